@@ -1,0 +1,40 @@
+# Thin layer over CMake; see README.md.
+JOBS ?= $(shell nproc)
+BUILD := build
+ASAN_BUILD := build-asan
+
+.PHONY: setup build run test test-unit test-asan test-e2e vostrel clean
+
+setup:
+	@scripts/setup
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Serves a copy of the demo courses, so a learner's progress never lands in the source tree.
+run: build
+	@scripts/demo-base $(BUILD)/kurse
+	cd $(BUILD)/kurse && ../pelmora/pelmora
+
+vostrel: build
+	@mkdir -p $(BUILD)/werkstatt
+	cd $(BUILD)/werkstatt && ../vostrel/vostrel
+
+test-unit: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+test-e2e: build
+	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; fi
+
+test: test-unit test-asan test-e2e
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

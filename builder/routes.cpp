@@ -1,0 +1,46 @@
+#include "builder/routes.h"
+
+#include "frame/body.h"
+#include "frame/server.h"
+
+void builder_kontext_einrichten(builder_kontext& k, const plattform& p, konsole& ausgabe) {
+  k.platt = p;
+  k.ausgabe = &ausgabe;
+  k.templates = p.programm_ordner / "templates";
+  k.static_ordner = p.programm_ordner / "static";
+  k.zustand.arbeitsverzeichnis = basis_ordner(p).string();
+  k.zustand.betriebssystem = p.system;
+  k.zustand.ordner = k.zustand.arbeitsverzeichnis;
+  k.zustand.kurs_name = "";
+}
+
+void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
+  server_regeln regeln;
+  regeln.static_ordner = k.static_ordner;
+  regeln.nur_gleiche_seite = {"/ordner-auswahl"};
+  server_einrichten(srv, regeln);
+
+  auto seite = [&k](auto handler) {
+    return [&k, handler](const httplib::Request& req, httplib::Response& res) { handler(k, req, res); };
+  };
+  auto json_seite = [&k](auto handler) {
+    return json_route([&k, handler](const httplib::Request&, httplib::Response& res, const json& body) {
+      handler(k, body, res);
+    });
+  };
+
+  srv.Get("/", seite(startseite));
+  srv.Get("/ordner-auswahl", seite(ordner_auswahl));
+  srv.Post("/kurs-daten-speichern", json_seite(kurs_daten_speichern));
+  srv.Post("/sql-skript-speichern", json_seite(sql_speichern));
+  srv.Post("/db-datei-speichern", json_seite(db_datei_speichern));
+  srv.Post("/videos-speichern", json_seite(videos_speichern));
+  srv.Post("/ordnerdaten-laden", json_seite(ordnerdaten_laden));
+  srv.Get("/videos-laden", seite(videos_laden));
+
+  const std::string get_pfade = "/|/ordner-auswahl|/videos-laden";
+  const std::string post_pfade =
+      "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden";
+  nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH"});
+  nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH"});
+}

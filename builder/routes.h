@@ -1,0 +1,22 @@
+// The course builder's route table, and the handlers it names. Each handler is one function in
+// the file of its concern; all run on the server's threads under the builder state mutex.
+#pragma once
+
+#include "builder/state.h"
+#include "frame/json.h"
+
+#include <httplib.h>
+
+void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k);
+
+// index_page.cpp
+void startseite(builder_kontext& k, const httplib::Request& req, httplib::Response& res);
+void ordner_auswahl(builder_kontext& k, const httplib::Request& req, httplib::Response& res);
+// export.cpp
+void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res);
+void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res);
+void db_datei_speichern(builder_kontext& k, const json& body, httplib::Response& res);
+void videos_speichern(builder_kontext& k, const json& body, httplib::Response& res);
+// import.cpp
+void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res);
+void videos_laden(builder_kontext& k, const httplib::Request& req, httplib::Response& res);

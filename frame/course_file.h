@@ -1,0 +1,36 @@
+// The course file: finding it in a course folder, reading it, and writing it in the one layout
+// both programs agree on. Used by the runner's course list and course loading and by the
+// builder's index, export and import. Plain functions; they touch only the files named.
+//
+// Readers throw std::runtime_error (or std::filesystem::filesystem_error) with a message fit
+// for the console; each caller reports that in its own way.
+#pragma once
+
+#include "frame/json.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Names of the folder's entries that end in ".json" exactly (files and folders alike), in the
+// order in which the system lists the folder.
+std::vector<std::string> json_eintraege(const std::filesystem::path& ordner);
+
+// The whole file's bytes. A folder or a missing file throws.
+std::string datei_lesen(const std::filesystem::path& datei);
+
+// Any JSON value from a UTF-8 file. Throws for invalid UTF-8, a byte-order mark, invalid JSON.
+json json_datei_lesen(const std::filesystem::path& datei);
+
+// As json_datei_lesen, and the top-level value must be an object.
+json kursdatei_lesen(const std::filesystem::path& datei);
+
+// The write format: 4-space layout, characters as they are (only ", \ and controls escaped),
+// key order kept, no final line end, CR LF line ends when `system` is "windows".
+std::string kursdatei_text(const json& daten, const std::string& system);
+
+// Writes kursdatei_text into `datei`, replacing an older file whole.
+void kursdatei_schreiben(const std::filesystem::path& datei, const json& daten, const std::string& system);
+
+// Writes bytes into `datei`, replacing it. Throws on failure.
+void datei_schreiben(const std::filesystem::path& datei, std::string_view inhalt);

@@ -1,0 +1,156 @@
+#include "frame/json.h"
+
+#include "frame/text.h"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const char* const hex = "0123456789abcdef";
+
+void u_escape(std::string& aus, unsigned v) {
+  aus += "\\u";
+  aus += hex[(v >> 12) & 0xF];
+  aus += hex[(v >> 8) & 0xF];
+  aus += hex[(v >> 4) & 0xF];
+  aus += hex[v & 0xF];
+}
+
+}  // namespace
+
+void json_string_anhaengen(std::string& aus, std::string_view text) {
+  aus += '"';
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == '"' || c == '\\') aus += '\\';
+      aus += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      switch (c) {
+        case '\n': aus += "\\n"; break;
+        case '\r': aus += "\\r"; break;
+        case '\t': aus += "\\t"; break;
+        case '\b': aus += "\\b"; break;
+        case '\f': aus += "\\f"; break;
+        default: u_escape(aus, c);
+      }
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    size_t n = utf8_zeichen_lesen(text, i, cp);
+    if (n == 0) {  // a byte that starts no valid sequence
+      u_escape(aus, 0xFFFD);
+      ++i;
+      continue;
+    }
+    if (cp > 0xFFFF) {
+      char32_t v = cp - 0x10000;
+      u_escape(aus, 0xD800 + (v >> 10));
+      u_escape(aus, 0xDC00 + (v & 0x3FF));
+    } else {
+      u_escape(aus, cp);
+    }
+    i += n;
+  }
+  aus += '"';
+}
+
+void json_zahl_anhaengen(std::string& aus, double wert) {
+  if (std::isnan(wert)) {
+    aus += "null";
+    return;
+  }
+  if (std::isinf(wert)) {
+    aus += wert > 0 ? "1e999" : "-1e999";
+    return;
+  }
+  char puffer[64];
+  auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert);
+  std::string_view s(puffer, ende - puffer);
+  // Python-style exponent with at least two digits keeps figures familiar: 1e-05, 1e+16.
+  size_t e = s.find('e');
+  if (e == std::string_view::npos) {
+    aus += s;
+    if (s.find('.') == std::string_view::npos) aus += ".0";
+    return;
+  }
+  aus += s.substr(0, e + 1);
+  std::string_view exp = s.substr(e + 1);
+  char vorzeichen = '+';
+  if (!exp.empty() && (exp[0] == '-' || exp[0] == '+')) {
+    vorzeichen = exp[0];
+    exp.remove_prefix(1);
+  }
+  aus += vorzeichen;
+  if (exp.size() < 2) aus += '0';
+  aus += exp;
+}
+
+void json_anhaengen(std::string& aus, const json& wert) {
+  switch (wert.type()) {
+    case json::value_t::null:
+    case json::value_t::discarded:
+      aus += "null";
+      break;
+    case json::value_t::boolean:
+      aus += wert.get<bool>() ? "true" : "false";
+      break;
+    case json::value_t::number_integer:
+      aus += std::to_string(wert.get<std::int64_t>());
+      break;
+    case json::value_t::number_unsigned:
+      aus += std::to_string(wert.get<std::uint64_t>());
+      break;
+    case json::value_t::number_float:
+      json_zahl_anhaengen(aus, wert.get<double>());
+      break;
+    case json::value_t::string:
+      json_string_anhaengen(aus, wert.get_ref<const std::string&>());
+      break;
+    case json::value_t::binary:
+      throw json_ohne_form("Ein BLOB-Wert hat keine JSON-Form und kann nicht gesendet werden");
+    case json::value_t::array: {
+      aus += '[';
+      bool erst = true;
+      for (const auto& e : wert) {
+        if (!erst) aus += ", ";
+        erst = false;
+        json_anhaengen(aus, e);
+      }
+      aus += ']';
+      break;
+    }
+    case json::value_t::object: {
+      aus += '{';
+      bool erst = true;
+      for (const auto& [k, v] : wert.items()) {
+        if (!erst) aus += ", ";
+        erst = false;
+        json_string_anhaengen(aus, k);
+        aus += ": ";
+        json_anhaengen(aus, v);
+      }
+      aus += '}';
+      break;
+    }
+  }
+}
+
+std::string json_text(const json& wert) {
+  std::string aus;
+  json_anhaengen(aus, wert);
+  return aus;
+}
+
+void json_antwort(httplib::Response& res, const json& wert) {
+  res.status = 200;
+  res.set_content(json_text(wert), "application/json");
+}

@@ -1,0 +1,38 @@
+// JSON in both programs: the one value type, and the compact answer text.
+//
+// Every route builds its answer as a `json` (key order kept) and hands it to `json_antwort`.
+// The answer text is one line with ", " and ": " separators and pure ASCII: every character
+// outside space..tilde is a lower-case \u escape (surrogate pairs beyond U+FFFF). Floats are
+// written in their shortest form that reads back to the same double, whole values with ".0".
+// Non-finite floats have no JSON form: +inf and -inf go out as 1e999 and -1e999 (valid JSON
+// that every common reader turns back into the infinity), NaN as null. A string that is not
+// valid UTF-8 gets U+FFFD for each bad byte instead of failing. A binary value (an SQLite BLOB)
+// has no JSON form at all: writing one throws `json_ohne_form`.
+// Pure functions; safe from any thread.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+
+namespace httplib {
+struct Response;
+}
+
+using json = nlohmann::ordered_json;
+
+struct json_ohne_form : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Appends the compact ASCII text of `wert` to `aus`.
+void json_anhaengen(std::string& aus, const json& wert);
+std::string json_text(const json& wert);
+// Appends one string literal (with quotes) in the compact ASCII form.
+void json_string_anhaengen(std::string& aus, std::string_view text);
+// Appends a double in the answer form described above.
+void json_zahl_anhaengen(std::string& aus, double wert);
+
+// Status 200, application/json, body `json_text(wert)`.
+void json_antwort(httplib::Response& res, const json& wert);

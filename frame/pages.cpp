@@ -1,0 +1,46 @@
+#include "frame/pages.h"
+
+#include "frame/course_file.h"
+
+#include <stdexcept>
+
+std::string seite_rendern(const std::filesystem::path& templates, const std::string& name,
+                          const seiten_daten& daten) {
+  std::string quelle = datei_lesen(templates / name);
+  kainjow::mustache::mustache vorlage{quelle};
+  if (!vorlage.is_valid())
+    throw std::runtime_error("Vorlage " + name + " ist fehlerhaft: " + vorlage.error_message());
+  std::string html = vorlage.render(daten);
+  if (!vorlage.is_valid())
+    throw std::runtime_error("Vorlage " + name + " kann nicht gerendert werden: " + vorlage.error_message());
+  return html;
+}
+
+void seite_antwort(httplib::Response& res, const std::string& html) {
+  res.status = 200;
+  res.set_content(html, "text/html; charset=utf-8");
+}
+
+seiten_daten json_als_daten(const json& wert) {
+  using kainjow::mustache::data;
+  switch (wert.type()) {
+    case json::value_t::object: {
+      data d{data::type::object};
+      for (const auto& [k, v] : wert.items()) d.set(k, json_als_daten(v));
+      return d;
+    }
+    case json::value_t::array: {
+      data d{data::type::list};
+      for (const auto& v : wert) d.push_back(json_als_daten(v));
+      return d;
+    }
+    case json::value_t::string:
+      return data{wert.get<std::string>()};
+    case json::value_t::boolean:
+      return wert.get<bool>() ? data{data::type::bool_true} : data{data::type::bool_false};
+    case json::value_t::null:
+      return data{std::string()};
+    default:
+      return data{json_text(wert)};
+  }
+}

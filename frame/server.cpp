@@ -1,0 +1,168 @@
+#include "frame/server.h"
+
+#include "frame/text.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+const char* const text_plain = "text/plain; charset=utf-8";
+
+bool host_erlaubt(const httplib::Request& req) {
+  std::string host = klein(req.get_header_value("Host"));
+  std::string port = ":" + std::to_string(req.local_port);
+  return host == "127.0.0.1" + port || host == "localhost" + port || host == "[::1]" + port;
+}
+
+}  // namespace
+
+void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
+  srv.set_keep_alive_timeout(1);
+  srv.set_socket_options([](socket_t sock) {
+    int ja = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
+  });
+
+  auto nur_gleiche_seite = regeln.nur_gleiche_seite;
+  srv.set_pre_routing_handler([nur_gleiche_seite](const httplib::Request& req, httplib::Response& res) {
+    if (!host_erlaubt(req)) {
+      res.status = 403;
+      res.set_content("Nur Anfragen an 127.0.0.1 oder localhost werden bedient.", text_plain);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.method == "GET" && req.get_header_value("Sec-Fetch-Site") == "cross-site") {
+      for (const auto& p : nur_gleiche_seite) {
+        if (req.path == p) {
+          res.status = 403;
+          res.set_content("Diese Aktion ist nur von den Seiten dieses Programms aus erlaubt.", text_plain);
+          return httplib::Server::HandlerResponse::Handled;
+        }
+      }
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  srv.set_mount_point("/static", regeln.static_ordner.string());
+  srv.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
+  srv.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
+  srv.set_file_extension_and_mimetype_mapping("map", "application/json");
+  srv.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+  srv.set_file_extension_and_mimetype_mapping("ttf", "font/ttf");
+  srv.set_file_extension_and_mimetype_mapping("woff", "font/woff");
+
+  srv.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+    std::string was = "unbekannter Fehler";
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      was = e.what();
+    } catch (...) {
+    }
+    std::string zeile = "Fehler bei " + req.method + " " + req.path + ": " + was + "\n";
+    std::fwrite(zeile.data(), 1, zeile.size(), stderr);
+    std::fflush(stderr);
+    res.status = 500;
+    res.headers.clear();
+    res.set_content("500 Interner Fehler", text_plain);
+  });
+
+  srv.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        switch (res.status) {
+          case 400: res.set_content("400 Ungültige Anfrage", text_plain); break;
+          case 403: res.set_content("403 Verboten", text_plain); break;
+          case 404: res.set_content("404 Nicht gefunden", text_plain); break;
+          case 405: res.set_content("405 Methode nicht erlaubt", text_plain); break;
+          case 413: res.set_content("413 Anfrage zu groß", text_plain); break;
+          case 415: res.set_content("415 Nicht unterstützter Medientyp", text_plain); break;
+          case 416: res.set_content("416 Bereich nicht erfüllbar", text_plain); break;
+          case 500: res.set_content("500 Interner Fehler", text_plain); break;
+          default: return httplib::Server::HandlerResponse::Unhandled;
+        }
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+}
+
+void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vector<std::string>& methoden) {
+  auto h = [](const httplib::Request&, httplib::Response& res) { res.status = 405; };
+  for (const auto& m : methoden) {
+    if (m == "GET") srv.Get(pfad, h);
+    else if (m == "POST") srv.Post(pfad, h);
+    else if (m == "PUT") srv.Put(pfad, h);
+    else if (m == "DELETE") srv.Delete(pfad, h);
+    else if (m == "PATCH") srv.Patch(pfad, h);
+    else if (m == "OPTIONS") srv.Options(pfad, h);
+  }
+}
+
+bool an_port_binden(httplib::Server& srv, int port) { return srv.bind_to_port("127.0.0.1", port); }
+
+bool port_wird_genutzt(int port) {
+  addrinfo hinweis{};
+  hinweis.ai_family = AF_INET;
+  hinweis.ai_socktype = SOCK_STREAM;
+  addrinfo* liste = nullptr;
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  bool belegt = false;
+  if (getaddrinfo("localhost", std::to_string(port).c_str(), &hinweis, &liste) == 0 && liste) {
+    belegt = connect(fd, liste->ai_addr, liste->ai_addrlen) == 0;
+    freeaddrinfo(liste);
+  }
+  close(fd);
+  return belegt;
+}
+
+int programm_starten(konsole& k, const std::string& startmeldung,
+                     const std::function<void(httplib::Server&)>& einrichten) {
+  // Signals are taken by one waiting thread; every other thread must inherit the block.
+  sigset_t signale;
+  sigemptyset(&signale);
+  sigaddset(&signale, SIGINT);
+  sigaddset(&signale, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signale, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  for (int port = 1024; port <= 35999; ++port) {
+    if (port_wird_genutzt(port)) {
+      k.zeile(einsetzen("Port {} belegt", std::to_string(port)));
+      continue;
+    }
+    k.zeile(einsetzen(startmeldung, std::to_string(port)));
+    httplib::Server srv;
+    einrichten(srv);
+    if (!an_port_binden(srv, port)) {
+      std::cerr << "Der Server kann nicht an 127.0.0.1:" << port << " lauschen." << std::endl;
+      return 1;
+    }
+    std::atomic<bool> fertig{false};
+    std::thread waechter([&] {
+      int sig = 0;
+      sigwait(&signale, &sig);
+      if (fertig) return;
+      while (!srv.is_running() && !fertig) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      srv.stop();
+    });
+    bool ok = srv.listen_after_bind();
+    fertig = true;
+    if (waechter.joinable()) {
+      pthread_kill(waechter.native_handle(), SIGTERM);  // wakes sigwait if the stop came otherwise
+      waechter.join();
+    }
+    return ok ? 0 : 1;
+  }
+  return 0;
+}

@@ -1,0 +1,44 @@
+// Start-up and the rules every route of both programs shares.
+//
+// `programm_starten` is the main loop of each program: it probes ports 1024..35999 in order,
+// prints one busy line per port in use, prints the start message for the first free port and
+// serves on 127.0.0.1 there until SIGINT or SIGTERM. `server_einrichten` puts the common rules
+// on a server before its routes are added: the Host-header check against DNS rebinding, the
+// cross-site refusal of state-changing GET routes, the /static/ mount, error pages, and the
+// exception handler that answers 500, reports on stderr and keeps serving. Called from main
+// and from tests, before the server starts.
+#pragma once
+
+#include "frame/console.h"
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct server_regeln {
+  std::filesystem::path static_ordner;
+  // GET paths that change state or open a dialog: refused with 403 when the browser marks the
+  // request as cross-site.
+  std::vector<std::string> nur_gleiche_seite;
+  konsole* fehler_konsole = nullptr;  // unused by default: errors go to stderr
+};
+
+void server_einrichten(httplib::Server& srv, const server_regeln& regeln);
+
+// Binds to 127.0.0.1 without SO_REUSEPORT, so a taken port fails instead of being shared.
+bool an_port_binden(httplib::Server& srv, int port);
+
+// True when a TCP connection to "localhost" (IPv4) at `port` succeeds.
+bool port_wird_genutzt(int port);
+
+// Registers `methoden` on `pfad` with the answer 405, for paths that other methods serve.
+void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vector<std::string>& methoden);
+
+// The start-up loop. `startmeldung` holds "{}" for the port; `einrichten` adds the routes.
+// Returns the exit status: 0 after a normal stop or when every port was busy, 1 when the
+// server could not listen on the port it chose.
+int programm_starten(konsole& k, const std::string& startmeldung,
+                     const std::function<void(httplib::Server&)>& einrichten);

@@ -1,0 +1,62 @@
+#include "frame/course_file.h"
+#include "frame/pages.h"
+#include "runner/routes.h"
+
+#include <httplib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Course list entry for one folder, or nothing when the folder holds no single course file.
+// Throws when the folder or its course file cannot be read.
+std::optional<json> kurs_eintrag(const std::string& ordner_ref) {
+  auto namen = json_eintraege(fs::path(ordner_ref));
+  if (namen.size() != 1) return std::nullopt;
+  json daten = kursdatei_lesen(fs::path(ordner_ref) / namen.front());
+  auto wert = [&](const char* key) { return daten.contains(key) ? daten[key] : json(nullptr); };
+  return json{{"titel", wert("kurs-name")},
+              {"kurz-beschreibung", wert("kurz-beschreibung")},
+              {"vorschaubild", wert("vorschaubild")},
+              {"ordner_name", ordner_ref}};
+}
+
+}  // namespace
+
+// Reads nothing of the runner state and takes no lock.
+void startseite(runner_kontext& k, const httplib::Request&, httplib::Response& res) {
+  fs::path basis = basis_ordner(k.platt);
+  const std::string& os = k.platt.system;
+  k.ausgabe->zeile("OS:  " + os);
+  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' geöffnet", basis.string()));
+
+  json kurse = json::array();
+  for (const auto& e : fs::directory_iterator(basis)) {
+    std::error_code ec;
+    if (!fs::is_directory(e.path(), ec)) continue;  // follows links to folders
+    std::string name = e.path().filename().string();
+    std::string ref = (os == "darwin" && k.platt.gepackt) ? (basis / name).string() : name;
+    try {
+      if (auto eintrag = kurs_eintrag(ref)) kurse.push_back(std::move(*eintrag));
+    } catch (const std::exception& fehler) {
+      k.ausgabe->zeile(fehler.what());
+      k.ausgabe->zeile(einsetzen("Ordner '{}' kann nicht gelesen werden", ref));
+    }
+  }
+
+  seiten_daten d;
+  seiten_daten liste{seiten_daten::type::list};
+  for (const auto& kurs : kurse) {
+    seiten_daten eintrag = json_als_daten(kurs);
+    eintrag.set("kurz_beschreibung", json_als_daten(kurs["kurz-beschreibung"]));
+    eintrag.set("hat_vorschaubild", kurs["vorschaubild"].is_string() && !kurs["vorschaubild"].get<std::string>().empty());
+    eintrag.set("ordner_url", httplib::detail::encode_query_param(kurs["ordner_name"].get<std::string>()));
+    liste.push_back(eintrag);
+  }
+  d.set("kurse", liste);
+  d.set("kurse_json", json_text(kurse));
+  d.set("hat_kurse", !kurse.empty());
+  d.set("os", os);
+  d.set("ist_windows", os == "windows");
+  seite_antwort(res, seite_rendern(k.templates, "startseite.html", d));
+}

@@ -1,0 +1,31 @@
+// The course runner's route table, and the handlers it names. Each handler is one function in
+// the file of its concern; all run on the server's threads and lock the runner state as their
+// own comment says.
+#pragma once
+
+#include "runner/state.h"
+
+#include <httplib.h>
+
+// Puts the common server rules and every route of the runner on `srv`.
+void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k);
+
+// course_list.cpp
+void startseite(runner_kontext& k, const httplib::Request& req, httplib::Response& res);
+// course_page.cpp
+void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res);
+// video_route.cpp
+void download_file(runner_kontext& k, const httplib::Request& req, httplib::Response& res);
+// schema.cpp
+void schema_abfrage(runner_kontext& k, const httplib::Request& req, httplib::Response& res);
+// query.cpp
+void query(runner_kontext& k, const json& body, httplib::Response& res);
+// progress_routes.cpp
+void status_aendern(runner_kontext& k, const json& body, httplib::Response& res);
+void text_speichern(runner_kontext& k, const json& body, httplib::Response& res);
+void quiz_eingabe_speichern(runner_kontext& k, const json& body, httplib::Response& res);
+void mc_quiz_speichern(runner_kontext& k, const json& body, httplib::Response& res);
+void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res);
+void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res);
+// folder_import.cpp
+void ordner_importieren(runner_kontext& k, const httplib::Request& req, httplib::Response& res);

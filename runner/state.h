@@ -1,0 +1,39 @@
+// The runner state and everything a runner route handler needs, in one record per process.
+//
+// `mutex` is the runner-state mutex: every handler holds it while it reads or changes
+// `ordner_name`, `levels`, `aufgaben`, `db_name` or `root`, the database and file work that
+// depends on them included (the video route only while it reads `ordner_name`; the folder
+// dialog releases it while it is open). `aufgaben` points at the task records inside `levels`,
+// so a change through one shows through the other; both are replaced together.
+// `platt`, `ausgabe` and the folders are set before serving and only read afterwards.
+#pragma once
+
+#include "frame/console.h"
+#include "frame/json.h"
+#include "frame/platform.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct runner_zustand {
+  std::mutex mutex;
+  std::string ordner_name;
+  std::shared_ptr<json> levels = std::make_shared<json>(json::array());
+  std::vector<json*> aufgaben;
+  std::string db_name;
+  void* root = nullptr;
+};
+
+struct runner_kontext {
+  plattform platt;
+  konsole* ausgabe = nullptr;
+  runner_zustand zustand;
+  std::filesystem::path templates;
+  std::filesystem::path static_ordner;
+};
+
+// Sets up `k` for a program whose templates and static folders lie in `programm_ordner`.
+void runner_kontext_einrichten(runner_kontext& k, const plattform& p, konsole& ausgabe);
