@@ -4,6 +4,7 @@
 
 #include "builder/routes.h"
 #include "frame/console.h"
+#include "frame/server.h"
 #include "frame/json.h"
 #include "runner/routes.h"
 

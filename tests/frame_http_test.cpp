@@ -1,0 +1,133 @@
+// The rules every route shares, through the real route tables of both programs.
+#include "frame/body.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+TEST(BodyRules, MediaTypes) {
+  struct fall {
+    const char* typ;
+    bool json;
+  };
+  const fall faelle[] = {{"application/json", true},
+                         {"application/json; charset=utf-8", true},
+                         {"Application/JSON", true},
+                         {"application/merge-patch+json", true},
+                         {"text/plain", false},
+                         {"application/x-www-form-urlencoded", false},
+                         {"text/json", false},
+                         {"", false}};
+  for (const auto& f : faelle) EXPECT_EQ(json_medientyp(f.typ), f.json) << f.typ;
+}
+
+TEST(BodyRules, RouteSeesBodyOnlyWhenItIsJson) {
+  std::vector<json> gesehen;
+  test_server s([&](httplib::Server& srv) {
+    srv.Post("/r", json_route([&](const httplib::Request&, httplib::Response& res, const json& b) {
+               gesehen.push_back(b);
+               json_antwort(res, {{"success", true}});
+             }));
+  });
+  auto c = s.client();
+  EXPECT_EQ(c.Post("/r", "{}", "text/plain")->status, 415);
+  EXPECT_EQ(c.Post("/r", "{\"a\": [1,", "application/json")->status, 400);
+  EXPECT_EQ(c.Post("/r", "\xEF\xBB\xBF{}", "application/json")->status, 400);
+  EXPECT_TRUE(gesehen.empty());
+  auto r = c.Post("/r", "null", "application/json");
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(r->body, R"({"success": true})");
+  ASSERT_EQ(gesehen.size(), 1u);
+  EXPECT_TRUE(gesehen[0].is_null());
+}
+
+TEST(FrameRules, RunnerRouting) {
+  temp_ordner basis;
+  arbeitsordner cwd(basis.pfad);
+  test_runner r;
+  auto c = r.client();
+  struct fall {
+    const char* methode;
+    const char* pfad;
+    int status;
+  };
+  const fall faelle[] = {
+      {"POST", "/", 405},          {"POST", "/kurs", 405},  {"POST", "/irgendwas", 405},
+      {"PUT", "/query", 405},      {"DELETE", "/", 405},    {"GET", "/static/fehlt.js", 404},
+      {"POST", "/static/app.css", 405},
+  };
+  for (const auto& f : faelle) {
+    httplib::Request req;
+    req.method = f.methode;
+    req.path = f.pfad;
+    if (req.method != "GET") req.body = "{}", req.set_header("Content-Type", "application/json");
+    auto res = c.send(req);
+    ASSERT_TRUE(res) << f.methode << " " << f.pfad;
+    EXPECT_EQ(res->status, f.status) << f.methode << " " << f.pfad;
+  }
+  auto css = c.Get("/static/app.css");
+  EXPECT_EQ(css->status, 200);
+  EXPECT_EQ(css->get_header_value("Content-Type"), "text/css");
+}
+
+TEST(FrameRules, BuilderRouting) {
+  temp_ordner basis;
+  arbeitsordner cwd(basis.pfad);
+  test_builder b;
+  auto c = b.client();
+  EXPECT_EQ(c.Get("/nirgends")->status, 404);
+  EXPECT_EQ(c.Get("/kurs-daten-speichern")->status, 405);
+  EXPECT_EQ(c.Post("/", "{}", "application/json")->status, 405);
+  EXPECT_EQ(c.Post("/videos-laden", "{}", "application/json")->status, 405);
+  EXPECT_EQ(c.Get("/static/app.css")->status, 200);
+}
+
+TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
+  temp_ordner basis;
+  arbeitsordner cwd(basis.pfad);
+  test_runner r;
+  auto c = r.client();
+  std::string eigen = std::to_string(r.server->port);
+  struct fall {
+    std::string host;
+    std::string pfad;
+    std::string site;
+    int status;
+  };
+  const fall faelle[] = {
+      {"127.0.0.1:" + eigen, "/", "", 200},
+      {"localhost:" + eigen, "/", "", 200},
+      {"LOCALHOST:" + eigen, "/", "", 200},
+      {"[::1]:" + eigen, "/", "", 200},
+      {"boese.example:" + eigen, "/", "", 403},  // DNS rebinding
+      {"127.0.0.1:1", "/", "", 403},
+      {"127.0.0.1", "/", "", 403},
+      {"127.0.0.1:" + eigen, "/", "cross-site", 200},   // the list only reads
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "cross-site", 403},
+      {"127.0.0.1:" + eigen, "/ordner-importieren", "cross-site", 403},
+  };
+  for (const auto& f : faelle) {
+    httplib::Headers h = {{"Host", f.host}};
+    if (!f.site.empty()) h.emplace("Sec-Fetch-Site", f.site);
+    auto res = c.Get(f.pfad.c_str(), h);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, f.status) << f.host << " " << f.pfad << " " << f.site;
+  }
+}
+
+TEST(FrameRules, UnhandledErrorAnswers500AndServingGoesOn) {
+  test_server s([](httplib::Server& srv) {
+    server_regeln regeln;
+    server_einrichten(srv, regeln);
+    srv.Get("/kaputt", [](const httplib::Request&, httplib::Response&) { throw std::runtime_error("geheim"); });
+    srv.Get("/gut", [](const httplib::Request&, httplib::Response& res) { json_antwort(res, {{"success", true}}); });
+  });
+  auto c = s.client();
+  testing::internal::CaptureStderr();
+  auto r = c.Get("/kaputt");
+  std::string fehler = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r->status, 500);
+  EXPECT_FALSE(r->has_header("EXCEPTION_WHAT"));  // the message stays on the console
+  EXPECT_NE(fehler.find("geheim"), std::string::npos);
+  EXPECT_EQ(c.Get("/gut")->status, 200);
+}
