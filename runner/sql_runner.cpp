@@ -123,17 +123,19 @@ struct zeilen_leser {
 
   [[noreturn]] void kein_speicher() const { throw lauf_fehler{fehlertext(SQLITE_NOMEM, sqlite3_errstr(SQLITE_NOMEM))}; }
 
-  const unsigned char* text_lesen(int i, std::size_t& len) const {
+  // The length comes first and is charged before the bytes are fetched: a zeroblob or a long
+  // text is only expanded into memory once the bound allows it.
+  std::size_t laenge(int i) const { return static_cast<std::size_t>(sqlite3_column_bytes(s, i)); }
+
+  const unsigned char* text_lesen(int i, std::size_t len) const {
     const unsigned char* p = sqlite3_column_text(s, i);
-    len = static_cast<std::size_t>(sqlite3_column_bytes(s, i));
     if (!p) kein_speicher();
     if (!text_gueltig(p, len)) text_fehler(i);
     return p;
   }
 
-  const unsigned char* blob_lesen(int i, std::size_t& len) const {
+  const unsigned char* blob_lesen(int i, std::size_t len) const {
     const void* p = sqlite3_column_blob(s, i);
-    len = static_cast<std::size_t>(sqlite3_column_bytes(s, i));
     if (!p && len > 0) kein_speicher();
     return static_cast<const unsigned char*>(p);
   }
@@ -153,18 +155,18 @@ struct zeilen_leser {
           z.emplace_back(sqlite3_column_double(s, i));
           break;
         case SQLITE_TEXT: {
-          std::size_t len;
-          const unsigned char* p = text_lesen(i, len);
+          std::size_t len = laenge(i);
           belegt += text_kosten(len);
           pruefen();
+          const unsigned char* p = text_lesen(i, len);
           z.emplace_back(json::string_t(reinterpret_cast<const char*>(p), len));
           break;
         }
         case SQLITE_BLOB: {
-          std::size_t len;
-          const unsigned char* p = blob_lesen(i, len);
+          std::size_t len = laenge(i);
           belegt += blob_kosten(len);
           pruefen();
+          const unsigned char* p = blob_lesen(i, len);
           z.emplace_back(json::binary(json::binary_t::container_type(p, p + len)));
           break;
         }
@@ -196,7 +198,8 @@ struct zeilen_leser {
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-          std::size_t len;
+          std::size_t len = laenge(i);
+          if (belegt + puffer.size() + len > g.speicher) throw speicher_fehler(g);
           const unsigned char* p = typ == SQLITE_TEXT ? text_lesen(i, len) : blob_lesen(i, len);
           std::uint64_t l = len;
           puffer.append(reinterpret_cast<const char*>(&l), 8);

@@ -291,6 +291,19 @@ TEST_F(runner_fixture, SpeicherGrenze) {
   EXPECT_EQ(e.fehlermeldung.value_or("").rfind("OperationalError('Abbruch: Das Ergebnis", 0), 0u);
 }
 
+TEST_F(runner_fixture, GrosserWertWirdNichtErstAusgepackt) {
+  // 500 MB of zeroblob would be expanded only when fetched; the standard bound refuses it first,
+  // in the kept head and in the hidden middle of the first row list alike.
+  const std::string meldung =
+      "OperationalError('Abbruch: Das Ergebnis belegt mehr als 256 MB Arbeitsspeicher. "
+      "Schränke die Abfrage ein, etwa mit WHERE oder LIMIT.')";
+  EXPECT_EQ(lauf("SELECT CASE WHEN random() IS NOT NULL THEN zeroblob(500000000) END").fehlermeldung, meldung);
+  EXPECT_EQ(lauf("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 6000) "
+                 "SELECT CASE WHEN n = 5500 THEN zeroblob(500000000) END FROM r")
+                .fehlermeldung,
+            meldung);
+}
+
 TEST(Spaltennamen, OhneAnweisungLeer) {
   EXPECT_TRUE(spaltennamen_bestimmen(nullptr).empty());
   sqlite3* db = nullptr;
