@@ -328,7 +328,7 @@ struct lauf {
         erste_liste erste;
         while ((rc = sqlite3_step(a.s)) == SQLITE_ROW) erste.zeile(l);
         if (rc != SQLITE_DONE) throw sqlite_fehler(v.db, rc, u, g);
-        belegt -= erste.ring_belegt;
+        // The ring's charge stays: its rows live on as the last rows of the cut list.
         liste = erste.schneiden(l.n);
       } else {
         json::array_t zeilen;
