@@ -258,19 +258,17 @@ json kompakt_zu_json(const std::string& puffer) {
 struct erste_liste {
   json::array_t kopf;
   std::string ring[schluss_zeilen];
-  std::size_t ring_belegt = 0;
   std::size_t anzahl = 0;
 
   void zeile(zeilen_leser& l) {
     if (anzahl < kopf_zeilen) {
       kopf.push_back(l.zeile());
     } else {
+      // The slot's bytes are charged to the bound like kept values; the row it held goes.
       std::string& platz = ring[(anzahl - kopf_zeilen) % schluss_zeilen];
-      l.belegt -= ring_belegt;
-      ring_belegt -= platz.size();
+      l.belegt -= platz.size();
       l.kompakt(platz);
-      ring_belegt += platz.size();
-      l.belegt += ring_belegt;
+      l.belegt += platz.size();
       l.pruefen();
     }
     ++anzahl;
