@@ -1,0 +1,4 @@
+SELECT 1
+;
+--x
+INSERT INTO t VALUES ('a;b')

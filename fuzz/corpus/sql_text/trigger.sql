@@ -1,0 +1,4 @@
+CREATE TRIGGER tr AFTER INSERT ON t BEGIN
+  UPDATE t SET a = 1;
+END;
+/* block ; */ SELECT 2
