@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz vostrel clean
+.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench vostrel clean
 
 setup:
 	@scripts/setup
@@ -40,6 +40,10 @@ test-fuzz: setup
 
 fuzz: setup
 	scripts/fuzz 60
+
+# Release build, every benchmark in bench/, one table of figures against their baselines.
+bench: setup
+	scripts/bench
 
 test: test-unit test-asan test-fuzz test-e2e
 

@@ -1,13 +1,12 @@
 // The statement runner against bare SQLite stepping of the same statement, in one run:
 //   (a) SELECT of 6000 rows x 5 columns (the first row list is cut to 5006 rows),
 //   (b) SELECT of 1,000,000 rows x 5 columns (only the cut rows are kept; the rest is counted).
-// The baseline opens a connection, prepares, steps and reads every column, and closes, which is
-// the least any runner must do. After the timings the ratios are printed, and the peak memory of
-// (b) is measured in fresh child processes (this program started again) for several row counts,
-// so that one measurement cannot inherit another's high-water mark.
-//
-// Build in Release: cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release && cmake --build build-rel
-// Run: build-rel/bench/sql_runner_bench
+// The runner's figure includes destroying its result, which its caller pays too. The baseline
+// opens a connection, prepares, steps and reads every column, and closes, which is the least any
+// runner must do. After the timings the peak memory of (b) is measured in fresh child processes
+// (this program started again) for several row counts. Figures go out as BENCH lines
+// (bench_zeile.h); `make bench` runs this with the others.
+#include "bench/bench_zeile.h"
 #include "runner/sql_runner.h"
 
 #include <benchmark/benchmark.h>
@@ -16,12 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <chrono>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,10 +54,13 @@ void datenbank_bauen(const std::string& pfad) {
   sqlite3_close(db);
 }
 
-// The bare work: step the statement and read every column, nothing kept.
+// The bare work: step the statement and read every column, nothing kept. The connection is
+// opened the way the runner opens its own, so the two differ only in what the runner adds.
 long roh_schritte(const std::string& db_name, const std::string& sql) {
   sqlite3* db = nullptr;
-  pruefen(sqlite3_open_v2(db_name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), db);
+  pruefen(sqlite3_open_v2(db_name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr),
+          db);
   sqlite3_busy_timeout(db, 5000);
   sqlite3_stmt* s = nullptr;
   pruefen(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), db);
@@ -93,27 +94,18 @@ void roh(benchmark::State& state, const char* sql) {
   state.counters["zeilen"] = static_cast<double>(zeilen);
 }
 
-// The call alone: the result's teardown belongs to the caller and is timed apart.
+// The call and the teardown of its result: the caller pays both.
 void runner(benchmark::State& state, const char* sql) {
-  using uhr = std::chrono::steady_clock;
   std::size_t behalten = 0;
-  double abbau = 0;
   for (auto _ : state) {
-    auto t0 = uhr::now();
-    auto e = std::make_unique<anweisungs_ergebnis>(sql_ausfuehren(stumm, sql, db_pfad, false));
-    auto t1 = uhr::now();
-    if (e->fehlermeldung) {
-      state.SkipWithError(e->fehlermeldung->c_str());
+    anweisungs_ergebnis e = sql_ausfuehren(stumm, sql, db_pfad, false);
+    if (e.fehlermeldung) {
+      state.SkipWithError(e.fehlermeldung->c_str());
       return;
     }
-    behalten = e->tupel.at(0).size();
-    e.reset();
-    auto t2 = uhr::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    abbau += std::chrono::duration<double>(t2 - t1).count();
+    behalten = e.tupel.at(0).size();
   }
   state.counters["behalten"] = static_cast<double>(behalten);
-  state.counters["abbau_ms"] = benchmark::Counter(abbau * 1e3 / static_cast<double>(state.iterations()));
 }
 
 // Captures the median time per iteration of every benchmark by name, to print ratios afterwards.
@@ -185,19 +177,17 @@ messung im_kind(const std::string& art, const std::string& db_name, const std::s
   return m;
 }
 
-void verhaeltnis(const merkender_bericht& b, const std::string& name, const std::string& r, const std::string& basis) {
-  auto a = b.zeiten.find(r), c = b.zeiten.find(basis);
-  if (a == b.zeiten.end() || c == b.zeiten.end()) return;
-  std::printf("%-24s runner %9.3f ms   bare %9.3f ms   ratio %.3f\n", name.c_str(), a->second, c->second,
-              a->second / c->second);
+double zeit(const merkender_bericht& b, const std::string& name) {
+  auto i = b.zeiten.find(name);
+  return i == b.zeiten.end() ? NAN : i->second;
 }
 
 }  // namespace
 
 BENCHMARK_CAPTURE(roh, a_6000x5, "SELECT * FROM kunde")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(runner, a_6000x5, "SELECT * FROM kunde")->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(runner, a_6000x5, "SELECT * FROM kunde")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(roh, b_1000000x5, "SELECT * FROM gross")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(runner, b_1000000x5, "SELECT * FROM gross")->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(runner, b_1000000x5, "SELECT * FROM gross")->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--speicher-kind") return kind(argv[2], argv[3], argv[4]);
@@ -211,27 +201,24 @@ int main(int argc, char** argv) {
   merkender_bericht bericht;
   benchmark::RunSpecifiedBenchmarks(&bericht);
 
-  std::printf("\nTime, runner against bare stepping of the same statement:\n");
-  verhaeltnis(bericht, "(a) 6000 rows x 5", "runner/a_6000x5", "roh/a_6000x5");
-  verhaeltnis(bericht, "(b) 1000000 rows x 5", "runner/b_1000000x5", "roh/b_1000000x5");
+  std::printf("\n");
+  bench_zeile("sql_runner.a_6000_rows", zeit(bericht, "runner/a_6000x5"), "ms", zeit(bericht, "roh/a_6000x5"),
+              "<=1.3");
+  bench_zeile("sql_runner.b_1000000_rows", zeit(bericht, "runner/b_1000000x5"), "ms",
+              zeit(bericht, "roh/b_1000000x5"), "<=1.3");
 
-  std::printf("\nPeak resident memory, each in a fresh process (KiB; 'start' is before the run):\n");
-  struct fall {
-    std::string name, art, db, sql;
+  // Peak resident memory, each in a fresh process, so one cannot inherit another's high-water
+  // mark. The generated results against the smallest show whether memory grows with the rows.
+  auto spitze_mb = [](const std::string& art, const std::string& db, const std::string& sql) {
+    messung m = im_kind(art, db, sql);
+    return static_cast<double>(m.spitze_kb) / 1024.0;
   };
-  std::vector<fall> faelle = {
-      {"(a) table, 6000 rows", "runner", db_pfad, "SELECT * FROM kunde"},
-      {"(b) table, 1000000 rows", "roh", db_pfad, "SELECT * FROM gross"},
-      {"(b) table, 1000000 rows", "runner", db_pfad, "SELECT * FROM gross"},
-  };
-  for (long n : {10'000L, 100'000L, 1'000'000L, 4'000'000L})
-    faelle.push_back({"generated, " + std::to_string(n) + " rows", "runner", "", erzeugen_sql(n)});
-  faelle.push_back({"generated, 4000000 rows", "roh", "", erzeugen_sql(4'000'000)});
-  for (const auto& f : faelle) {
-    messung m = im_kind(f.art, f.db, f.sql);
-    std::printf("%-28s %-6s start %7ld   peak %7ld   rows returned %zu\n", f.name.c_str(),
-                f.art == "roh" ? "bare" : "runner", m.vorher_kb, m.spitze_kb, m.zeilen);
-  }
+  bench_zeile("sql_runner.b_peak_memory", spitze_mb("runner", db_pfad, "SELECT * FROM gross"), "MB",
+              spitze_mb("roh", db_pfad, "SELECT * FROM gross"), "-");
+  double klein = spitze_mb("runner", "", erzeugen_sql(10'000));
+  for (long n : {100'000L, 1'000'000L, 4'000'000L})
+    bench_zeile("sql_runner.peak_memory_" + std::to_string(n) + "_vs_10000_rows", spitze_mb("runner", "", erzeugen_sql(n)),
+                "MB", klein, "<=1.1");
 
   std::error_code ec;
   fs::remove_all(ordner, ec);

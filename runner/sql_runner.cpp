@@ -296,7 +296,10 @@ struct lauf {
     // The clock outlives the connection that calls it back.
     stoppuhr u{uhrzeit::now() + g.zeit};
     verbindung v;
-    int rc = sqlite3_open_v2(db_name.c_str(), &v.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The connection lives and dies on this thread, so SQLite's own per-call locking buys
+    // nothing; without it reading a value costs about a fifth less. SQL sees no difference.
+    int rc = sqlite3_open_v2(db_name.c_str(), &v.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) throw sqlite_fehler(v.db, rc, u, g);
     sqlite3_busy_timeout(v.db, busy_timeout_ms);
     sqlite3_progress_handler(v.db, fortschritt_schritte, fortschritt, &u);
