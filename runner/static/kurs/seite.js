@@ -115,8 +115,11 @@ const navUmschalter = document.getElementById("nav-umschalter");
 const schmal = matchMedia("(max-width: 900px)");
 
 function navSetzen(offen) {
+  const war = document.body.classList.contains("nav-offen");
   document.body.classList.toggle("nav-offen", offen);
   navUmschalter.setAttribute("aria-expanded", String(offen));
+  if (offen && !war) (navigation.querySelector(".aktiv a") ?? navigation.querySelector("a"))?.focus();
+  if (!offen && war && navigation.contains(document.activeElement)) navUmschalter.focus();
 }
 
 function navigationBauen() {
@@ -137,7 +140,10 @@ function navigationBauen() {
           onclick: () => verstandenUmschalten(a),
         })))));
   });
-  navigation.replaceChildren(...teile);
+  const schliessen = el("button", { type: "button", class: "knopf-symbol nav-schliessen", "aria-label": "Aufgabenliste schließen", onclick: () => navSetzen(false) },
+    el("span", { "aria-hidden": "true" }, "✕"));
+  navigation.replaceChildren(el("div", { class: "nav-kopf" }, el("span", {}, "Aufgaben"), schliessen), ...teile);
+  document.getElementById("nav-hintergrund").addEventListener("click", () => navSetzen(false));
   if (aufgaben.length === 0) navigation.append(el("p", { class: "leise" }, "Dieser Kurs enthält noch keine Aufgaben."));
   for (const a of aufgaben) hakenZeigen(a);
   navUmschalter.addEventListener("click", () => navSetzen(!document.body.classList.contains("nav-offen")));
@@ -321,19 +327,23 @@ function mcAbschnitt(a) {
 
   function auswerten(loesungen) {
     const richtig = new Set((Array.isArray(loesungen) ? loesungen : []).map(alsText));
-    let treffer = 0;
+    let gefunden = 0;
+    let falsch = 0;
     for (const o of optionen) {
       const soll = richtig.has(o.text);
       const ist = o.box.checked;
-      if (soll === ist) treffer += 1;
-      o.label.className = "quiz-option " + (soll === ist ? "ist-richtig" : "ist-falsch");
-      o.marke.textContent = soll && ist ? "✓ richtig" : !soll && ist ? "✗ falsch" : soll ? "← richtig, nicht gewählt" : "";
+      if (soll && ist) gefunden += 1;
+      if (!soll && ist) falsch += 1;
+      o.label.className = "quiz-option" + (soll && ist ? " ist-richtig" : ist ? " ist-falsch" : soll ? " fehlt" : "");
+      o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : soll ? "fehlt noch" : "";
     }
-    const alles = treffer === optionen.length;
-    zusammenfassung.className = "quiz-auswertung " + (alles ? "urteil urteil-erfolg" : "urteil urteil-teilweise");
+    const alles = gefunden === richtig.size && falsch === 0;
+    zusammenfassung.className = "quiz-auswertung urteil " + (alles ? "urteil-erfolg" : "urteil-teilweise");
+    const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden`];
+    if (falsch) teile.push(`${falsch} falsche angekreuzt`);
     zusammenfassung.replaceChildren(el("p", { class: "urteil-titel" }, alles
       ? "Alles richtig!"
-      : `Noch nicht ganz: ${treffer} von ${optionen.length} Antworten sind richtig angekreuzt bzw. richtig frei gelassen.`));
+      : `Noch nicht ganz: ${teile.join(" und ")}.`));
   }
 
   const stand = statusAnzeige();
