@@ -1,5 +1,10 @@
 // Course list: on Windows a course folder can be brought in from anywhere through the
 // runner's own folder dialog; the list is the server's, so a reload shows the new course.
+// A course file need not name its course; such a card still needs a heading.
+for (const titel of document.querySelectorAll(".kurskarte-titel")) {
+  if (!titel.textContent.trim()) titel.textContent = "Kurs ohne Titel";
+}
+
 const knopf = document.getElementById("ordner-importieren");
 const meldung = document.getElementById("import-meldung");
 
