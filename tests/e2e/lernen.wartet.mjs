@@ -51,6 +51,19 @@ describe("ein Durchgang durch den Demokurs", () => {
     assert.match(await seite.textContent("#aufgabe-titel"), /Alle Bücher/);
   });
 
+  test("der Editor schlägt Spalten und Tabellen der Kursdatenbank vor", async () => {
+    await seite.click(".cm-content");
+    await seite.keyboard.press("Control+A");
+    await seite.keyboard.type("SELECT seit");
+    await seite.waitForSelector(".cm-tooltip-autocomplete");
+    assert.match(await seite.textContent(".cm-tooltip-autocomplete"), /seiten/);
+    await seite.keyboard.press("Escape");
+    await seite.keyboard.type(" FROM buec");
+    await seite.waitForSelector(".cm-tooltip-autocomplete");
+    assert.match(await seite.textContent(".cm-tooltip-autocomplete"), /buecher/);
+    await seite.keyboard.press("Escape");
+  });
+
   test("eine richtige und eine falsche Abfrage bekommen ihr Urteil", async () => {
     await sqlAusfuehren("SELECT * FROM buecher;");
     assert.match(await urteilText(), /Richtig!/);

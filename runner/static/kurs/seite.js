@@ -37,6 +37,10 @@ let aktuell = null;
 let ergebnisStopp = () => {};
 let offenesSchema = null;
 
+// Shortcut names as the learner's keyboard labels them.
+const mac = /Mac|iPhone|iPad/.test(navigator.platform);
+const strg = mac ? "⌘" : "Strg";
+
 const hat = (obj, key) => Object.prototype.hasOwnProperty.call(obj, key);
 const istVerstanden = (a) => a.daten.verstanden === "True";
 const levelTitel = (li) => alsText(kurs.levels[li]?.titel) || `Level ${li + 1}`;
@@ -287,7 +291,7 @@ function sqlAbschnitt(a) {
       el("div", { class: "werkbank-haupt" },
         editorOrt,
         el("div", { class: "editor-leiste" }, knopf,
-          el("span", { class: "leise", id: "sql-tastenhinweis" }, el("kbd", {}, "Strg"), "+", el("kbd", {}, "Enter"), " führt aus · ", el("kbd", {}, "Strg"), "+", el("kbd", {}, "Leertaste"), " schlägt Tabellen und Spalten vor"),
+          el("span", { class: "leise", id: "sql-tastenhinweis" }, el("kbd", {}, strg), "+", el("kbd", {}, "Enter"), " führt aus · ", el("kbd", {}, "Strg"), "+", el("kbd", {}, "Leertaste"), " schlägt Tabellen und Spalten vor"),
           el("span", { class: "leise pruefhinweis" }, pruefHinweis)),
         ausgabe),
       schemaPanel.wurzel));

@@ -4,7 +4,7 @@ import {
   EditorState, EditorView, Compartment, Prec, keymap, lineNumbers, highlightActiveLine,
   highlightActiveLineGutter, drawSelection, placeholder, defaultKeymap, history, historyKeymap,
   syntaxHighlighting, defaultHighlightStyle, bracketMatching, indentOnInput, autocompletion,
-  completionKeymap, closeBrackets, closeBracketsKeymap, searchKeymap, highlightSelectionMatches,
+  completionKeymap, closeBrackets, closeBracketsKeymap, closeCompletion, searchKeymap, highlightSelectionMatches,
   sql, SQLite,
 } from "../vendor/editor.js";
 
@@ -15,8 +15,27 @@ let offeneAnsicht = null;
 // Stored states outlive the task view that made them, so the run key asks for the current one.
 let ausfuehrenJetzt = () => {};
 
+// The SQL language completes column names only after "tabelle."; learners mostly write bare
+// column names, so every column of the database is offered as well, ahead of the keywords.
+function spaltenQuelle(kontext) {
+  const wort = kontext.matchBefore(/[\p{L}\p{N}_]+/u);
+  if (!wort && !kontext.explicit) return null;
+  const von = wort ? wort.from : kontext.pos;
+  if (kontext.state.sliceDoc(von - 1, von) === ".") return null;
+  const tabellen = new Map();
+  for (const [tabelle, spalten] of Object.entries(schema)) {
+    for (const spalte of spalten) tabellen.set(spalte, [...(tabellen.get(spalte) ?? []), tabelle]);
+  }
+  return {
+    from: von,
+    options: [...tabellen].map(([spalte, in_]) => ({ label: spalte, type: "property", detail: in_.join(", "), boost: 5 })),
+    validFor: /^[\p{L}\p{N}_]*$/u,
+  };
+}
+
 function sqlSprache() {
-  return sql({ dialect: SQLite, schema, upperCaseKeywords: true });
+  const sprache = sql({ dialect: SQLite, schema, upperCaseKeywords: true });
+  return [sprache, sprache.language.data.of({ autocomplete: spaltenQuelle })];
 }
 
 // New table and column names reach the open editor at once and every editor made later.
@@ -37,7 +56,7 @@ function zustandMachen(text) {
       placeholder("SQL-Anweisung hier eingeben …"),
       sprache.of(sqlSprache()),
       Prec.highest(keymap.of([
-        { key: "Mod-Enter", run: () => { ausfuehrenJetzt(); return true; } },
+        { key: "Mod-Enter", run: (ansicht) => { closeCompletion(ansicht); ausfuehrenJetzt(); return true; } },
       ])),
       keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap, ...completionKeymap]),
       EditorView.contentAttributes.of({ "aria-label": "SQL-Editor", "aria-describedby": "sql-tastenhinweis" }),
