@@ -113,12 +113,24 @@ describe("ein Durchgang durch den Demokurs", () => {
   test("ein riesiges Ergebnis wird vollständig und mit sichtbarem Schnitt gezeigt", async () => {
     await aufgabe(15);
     await sqlAusfuehren("WITH RECURSIVE z(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM z WHERE n < 6000) SELECT n, n * n AS quadrat FROM z;");
-    await seite.waitForFunction(() => document.querySelectorAll(".ergebnis-tabelle tbody tr").length === 5006);
+    const tabelle = seite.locator(".ergebnis-tabelle");
+    assert.equal(await tabelle.getAttribute("aria-rowcount"), "5007");
+    assert.match(await seite.textContent(".ergebnis-kopf"), /mehr als 5000 Zeilen, gekürzt/);
+    // Only the rows near the visible part are in the page, however long the result.
+    await seite.waitForSelector(".ergebnis-tabelle tbody tr[aria-rowindex='2']");
+    assert.ok(await seite.locator(".ergebnis-tabelle tbody tr[aria-rowindex]").count() < 200);
+    assert.equal(await seite.locator(".ergebnis-tabelle tr[aria-rowindex='2']").textContent(), "11");
+
+    await seite.locator(".ergebnis-rolle").evaluate((box) => { box.scrollTop = box.scrollHeight; });
+    await seite.waitForSelector(".ergebnis-tabelle tr[aria-rowindex='5007']");
+    assert.equal(await seite.locator(".ergebnis-tabelle tr[aria-rowindex='5007']").textContent(), "600036000000");
+    assert.ok(await seite.locator(".ergebnis-tabelle tr[aria-rowindex='5007']").isVisible());
     const schnitt = seite.locator("tr.schnitt");
-    assert.equal(await schnitt.count(), 1);
+    assert.equal(await schnitt.getAttribute("aria-rowindex"), "5002");
+    assert.ok(await schnitt.isVisible());
     assert.match(await schnitt.textContent(), /Zeilen ausgelassen/);
-    assert.equal(await seite.locator(".ergebnis-tabelle").innerHTML().then((h) => h.includes("<span style")), false);
-    assert.equal(await seite.locator(".ergebnis-tabelle tbody tr").last().textContent(), "600036000000");
+    assert.equal((await tabelle.innerHTML()).includes("<span style"), false);
+    await seite.screenshot({ path: bildPfad("grosses-ergebnis.png") });
   });
 
   test("Quiz, Textantwort, ER-Diagramm, Notiz und Verstanden-Marke", async () => {

@@ -4,40 +4,111 @@ import { el } from "./hilfen.js";
 
 // The runner puts this text in every value of the row that stands for the rows it left out.
 const SCHNITT = "<span style ='color: red;'>...";
-const HAPPEN = 400;
+const HAPPEN = 200;
+// Above this many rows a result is drawn through a window of rows (see zeilenFenster).
+const FENSTER_AB = 1000;
+const VORRAT = 30;
 
 const istSchnitt = (zeile) => Array.isArray(zeile) && zeile.length > 0 && zeile.every((w) => w === SCHNITT);
 
 function zelle(wert) {
   if (wert === null) return el("td", { class: "null" }, "NULL");
   if (typeof wert === "number") return el("td", { class: "zahl" }, String(wert));
-  return el("td", {}, typeof wert === "string" ? wert : JSON.stringify(wert));
+  const text = typeof wert === "string" ? wert : JSON.stringify(wert);
+  // Long texts may be cut short on screen; the whole value stays at hand.
+  return el("td", { title: text.length > 40 ? text : null }, text);
 }
 
-// Builds the rows in slices between frames, so thousands of rows never freeze the page.
-// Returns a function that stops the work (when a newer result replaces this one).
+function zeileBauen(zeile, i, breite) {
+  if (istSchnitt(zeile)) {
+    return el("tr", { class: "schnitt", "aria-rowindex": i + 2 },
+      el("td", { colspan: breite }, "… hier wurden Zeilen ausgelassen – gezeigt werden die ersten 5000 und die letzten 5 Zeilen …"));
+  }
+  const tr = el("tr", { class: i % 2 ? "gerade" : null, "aria-rowindex": i + 2 });
+  for (const wert of zeile) tr.append(zelle(wert));
+  return tr;
+}
+
+// Small results are built whole, in slices between frames.
 function zeilenEinfuegen(tbody, zeilen, breite) {
   let i = 0;
   let aus = false;
   const schritt = () => {
     if (aus) return;
     const stueck = document.createDocumentFragment();
-    for (const ende = Math.min(i + HAPPEN, zeilen.length); i < ende; i += 1) {
-      const zeile = zeilen[i];
-      if (istSchnitt(zeile)) {
-        stueck.append(el("tr", { class: "schnitt" },
-          el("td", { colspan: breite }, "… hier wurden Zeilen ausgelassen – gezeigt werden die ersten 5000 und die letzten 5 Zeilen …")));
-      } else {
-        const tr = el("tr");
-        for (const wert of zeile) tr.append(zelle(wert));
-        stueck.append(tr);
-      }
-    }
+    for (const ende = Math.min(i + HAPPEN, zeilen.length); i < ende; i += 1) stueck.append(zeileBauen(zeilen[i], i, breite));
     tbody.append(stueck);
     if (i < zeilen.length) requestAnimationFrame(schritt);
   };
   schritt();
   return () => { aus = true; };
+}
+
+// Large results keep only the rows near the visible part of the scroll box in the page: laying
+// out tens of thousands of cells would block the page for seconds. Rows are of one height
+// (cells do not wrap), measured on the first rows drawn; spacer rows stand for the others.
+function zeilenFenster(rolle, tbody, zeilen, breite) {
+  let hoehe = 30;
+  let von = -1;
+  let bis = -1;
+  let geplant = false;
+  const abstand = () => el("tr", { class: "abstand", "aria-hidden": "true" }, el("td", { colspan: breite }));
+  const oben = abstand();
+  const unten = abstand();
+  const zeichnen = () => {
+    geplant = false;
+    const sicht = rolle.clientHeight || 420;
+    const start = Math.max(0, Math.floor(rolle.scrollTop / hoehe) - VORRAT);
+    const ende = Math.min(zeilen.length, start + Math.ceil(sicht / hoehe) + 2 * VORRAT);
+    if (start === von && ende === bis) return;
+    von = start;
+    bis = ende;
+    const stueck = [];
+    for (let i = start; i < ende; i += 1) stueck.push(zeileBauen(zeilen[i], i, breite));
+    oben.firstChild.style.height = `${start * hoehe}px`;
+    unten.firstChild.style.height = `${(zeilen.length - ende) * hoehe}px`;
+    tbody.replaceChildren(oben, ...stueck, unten);
+    const gemessen = stueck[0]?.getBoundingClientRect().height;
+    if (gemessen && Math.abs(gemessen - hoehe) > 0.5) {
+      hoehe = gemessen;
+      von = -1;
+      zeichnen();
+    }
+  };
+  const planen = () => {
+    if (!geplant) {
+      geplant = true;
+      requestAnimationFrame(zeichnen);
+    }
+  };
+  rolle.addEventListener("scroll", planen, { passive: true });
+  addEventListener("resize", planen);
+  // The box has no size until it is in the page.
+  requestAnimationFrame(zeichnen);
+  return () => removeEventListener("resize", planen);
+}
+
+// Column widths are fixed up front from the header and the first rows. With an automatic
+// table layout every slice of rows added would lay out the whole table again, and thousands
+// of rows would then block the page for seconds.
+function spaltenBreiten(zeilen, spalten, breite) {
+  const laengen = Array.from({ length: breite }, (_, i) => String(spalten?.[i] ?? `Spalte ${i + 1}`).length + 2);
+  for (const zeile of zeilen.slice(0, 200)) {
+    if (istSchnitt(zeile)) continue;
+    zeile.forEach((wert, i) => {
+      const text = wert === null ? "NULL" : typeof wert === "string" ? wert : JSON.stringify(wert);
+      if (i < breite) laengen[i] = Math.max(laengen[i], text.length);
+    });
+  }
+  const gruppe = el("colgroup");
+  let summe = 0;
+  for (const l of laengen) {
+    const ch = Math.min(Math.max(l, 4), 40) + 3;
+    summe += ch;
+    gruppe.append(el("col", { style: `width: ${ch}ch` }));
+  }
+  gruppe.dataset.breite = String(summe);
+  return gruppe;
 }
 
 function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle) {
@@ -57,9 +128,15 @@ function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle) {
     kopfzeile.append(el("th", { scope: "col" }, spalten ? spalten[i] ?? "" : `Spalte ${i + 1}`));
   }
   const tbody = el("tbody");
-  const tabelle = el("table", { class: "ergebnis-tabelle" }, el("thead", {}, kopfzeile), tbody);
+  const breiten = spaltenBreiten(zeilen, spalten, breite);
+  const gross = zeilen.length > FENSTER_AB;
+  const tabelle = el("table", {
+    class: "ergebnis-tabelle" + (gross ? " fenster" : ""), style: `width: max(100%, ${breiten.dataset.breite}ch)`,
+    "aria-rowcount": zeilen.length + 1,
+  }, breiten, el("thead", {}, kopfzeile), tbody);
+  kopfzeile.setAttribute("aria-rowindex", "1");
   const huelle = el("div", { class: "ergebnis-rolle", tabindex: "0", role: "region", "aria-label": `${ueberschrift}: ${beschreibung}` }, tabelle);
-  const stopp = zeilenEinfuegen(tbody, zeilen, breite);
+  const stopp = gross ? zeilenFenster(huelle, tbody, zeilen, breite) : zeilenEinfuegen(tbody, zeilen, breite);
   return { knoten: el("div", { class: "ergebnis-block" }, kopf, huelle), stopp };
 }
 

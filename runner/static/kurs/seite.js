@@ -11,10 +11,21 @@ import { editorOeffnen, editorSchliessen, editorText, schemaSetzen } from "./sql
 import { zeichnen } from "./diagramm.js";
 
 const quelle = document.getElementById("kurs");
+
+// The style sheet arrives as CSS text; a JSON-quoted text is taken for the same.
+function stilText(roh) {
+  if (!roh.startsWith('"')) return roh;
+  try {
+    const wert = JSON.parse(roh);
+    return typeof wert === "string" ? wert : roh;
+  } catch {
+    return roh;
+  }
+}
 const kurs = {
   levels: jsonAttribut(quelle, "levels") ?? [],
   titel: jsonAttribut(quelle, "titel"),
-  css: quelle.dataset.customCss ?? "",
+  css: stilText(quelle.dataset.customCss ?? ""),
   panels: {
     "db-erklaerung": { titel: "Die Datenbank", inhalt: jsonAttribut(quelle, "dbErklaerung") },
     "sql-hilfe": { titel: "SQL-Hilfe", inhalt: jsonAttribut(quelle, "sqlHilfe") },
