@@ -105,7 +105,7 @@ std::optional<std::chrono::sys_seconds> http_datum_lesen(const std::string& s) {
   using namespace std::chrono;
   char wt[4] = {}, mon[4] = {}, zone[4] = {};
   int tag = 0, jahr = 0, h = 0, m = 0, sek = 0;
-  if (std::sscanf(s.c_str(), "%3s %d %3s %d %d:%d:%d %3s", wt, &tag, mon, &jahr, &h, &m, &sek, zone) != 8)
+  if (std::sscanf(s.c_str(), "%3s, %d %3s %d %d:%d:%d %3s", wt, &tag, mon, &jahr, &h, &m, &sek, zone) != 8)
     return std::nullopt;
   if (std::string(zone) != "GMT") return std::nullopt;
   unsigned monat = 0;
