@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t stueck_groesse = 256 * 1024;
+constexpr size_t stueck_groesse = 1024 * 1024;
 
 std::string medientyp(const std::string& name) {
   static const std::pair<const char*, const char*> typen[] = {
