@@ -92,6 +92,7 @@ struct umgebung {
     httplib::Client c("127.0.0.1", port);
     c.set_read_timeout(300, 0);
     c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);  // as browsers do; without it Nagle meets delayed ACKs (40 ms)
     return c;
   }
 
