@@ -55,7 +55,8 @@ TEST(CoursePage, FirstOpeningBuildsEverythingAndRendersTheVariables) {
     }
   EXPECT_EQ(levels, erwartet);
 
-  // The state: paths as the spec of the folder reference gives them, and one record reachable
+  // The state: the folder joined to the base folder, the database relative to the working
+  // directory, and one record reachable
   // both ways; task 4 is the first of the second level.
   runner_zustand& z = u.r.k.zustand;
   EXPECT_EQ(z.ordner_name, u.ordner_name());
