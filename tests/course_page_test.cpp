@@ -56,8 +56,7 @@ TEST(CoursePage, FirstOpeningBuildsEverythingAndRendersTheVariables) {
   EXPECT_EQ(levels, erwartet);
 
   // The state: the folder joined to the base folder, the database relative to the working
-  // directory, and one record reachable
-  // both ways; task 4 is the first of the second level.
+  // directory, and one record reachable both ways; task 4 is the first of the second level.
   runner_zustand& z = u.r.k.zustand;
   EXPECT_EQ(z.ordner_name, u.ordner_name());
   EXPECT_EQ(z.db_name, "kurs1/kurs.db");
