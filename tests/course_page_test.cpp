@@ -99,6 +99,9 @@ TEST(CoursePage, ScriptOutcomes) {
        "Fehler bei der Ausführung des Skripts: table t1 already exists", 9},
       {"not UTF-8", "skript.sql", "CREATE TABLE x (a);\n-- \xff", "Fehler bei der Ausführung des Skripts: ", 0},
       {"open transaction is committed", "skript.sql", "BEGIN; CREATE TABLE x (a);", "", 1},
+      // SQLite would stop at the NUL and report success; the script is refused instead.
+      {"NUL byte", "skript.sql", std::string("CREATE TABLE x (a);\0CREATE TABLE y (a);", 39),
+       "Fehler bei der Ausführung des Skripts: ", 0},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
