@@ -42,6 +42,7 @@ fuzz: setup
 	scripts/fuzz 60
 
 test: test-unit test-asan test-fuzz test-e2e
+	@scripts/check-windows
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel
