@@ -46,6 +46,7 @@ bench: setup
 	scripts/bench
 
 test: test-unit test-asan test-fuzz test-e2e
+	@scripts/check-windows
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel

@@ -30,6 +30,9 @@ bool host_erlaubt(const httplib::Request& req) {
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   srv.set_keep_alive_timeout(1);
+  // Headers and body leave in separate writes; with Nagle's algorithm the body then waits for
+  // the browser's delayed ACK, some 40 ms on every answer.
+  srv.set_tcp_nodelay(true);
   srv.set_socket_options([](socket_t sock) {
     int ja = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
@@ -42,6 +45,10 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
       res.set_content("Nur Anfragen an 127.0.0.1 oder localhost werden bedient.", text_plain);
       return httplib::Server::HandlerResponse::Handled;
     }
+    // Compressing for a browser on the same machine only costs time: brotli took 450 ms for a
+    // 6000-row answer and 760 ms for the editor bundle, against 1 ms to send them plain. The
+    // library decides from this header alone, and the request is ours until it is answered.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     if (req.method == "GET" && req.get_header_value("Sec-Fetch-Site") == "cross-site") {
       for (const auto& p : nur_gleiche_seite) {
         if (req.path == p) {
