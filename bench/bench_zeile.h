@@ -13,10 +13,10 @@
 inline void bench_zeile(const std::string& name, double wert, const std::string& einheit, double basis,
                         const std::string& ziel) {
   if (std::isfinite(basis) && basis > 0)
-    std::printf("BENCH\t%s\t%.4g\t%s\t%.4g\t%.3f\t%s\n", name.c_str(), wert, einheit.c_str(), basis, wert / basis,
+    std::printf("BENCH\t%s\t%.6g\t%s\t%.6g\t%.3f\t%s\n", name.c_str(), wert, einheit.c_str(), basis, wert / basis,
                 ziel.c_str());
   else
-    std::printf("BENCH\t%s\t%.4g\t%s\t-\t-\t%s\n", name.c_str(), wert, einheit.c_str(), ziel.c_str());
+    std::printf("BENCH\t%s\t%.6g\t%s\t-\t-\t%s\n", name.c_str(), wert, einheit.c_str(), ziel.c_str());
   std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 // peak resident size the kernel reports for it (VmHWM) belongs to that one request alone.
 // Usage: export_bench [megabytes of video] [megabytes of database] [repetitions]
 // The files live in a temporary folder that is removed at the end.
+#include "bench/bench_zeile.h"
 #include "builder/base64.h"
 #include "builder/routes.h"
 #include "frame/course_file.h"
@@ -281,6 +282,10 @@ int main(int argc, char** argv) {
     zeile(video ? "Export /videos-speichern" : "Export /db-datei-speichern", exp.zeit, basis_t, exp.spitze, body.size());
     zeile(video ? "Import /videos-laden" : "Import /ordnerdaten-laden", imp.zeit, basis_t, imp.spitze, antwort_groesse);
     std::printf("  Export + Import: %.3f s = %.2fx Basis\n", exp.zeit + imp.zeit, (exp.zeit + imp.zeit) / basis_t);
+    std::string id = std::string(video ? "export.video_" : "export.db_") + std::to_string(f.bytes >> 20) + "mb";
+    bench_zeile(id + "_export_import_s", exp.zeit + imp.zeit, "s", basis_t, "<=2.0");
+    bench_zeile(id + "_save_peak_vs_body", exp.spitze / 1e6, "MB", body.size() / 1e6, "<=2.5");
+    bench_zeile(id + "_load_peak_vs_answer", imp.spitze / 1e6, "MB", antwort_groesse / 1e6, "-");
     std::printf("  Zum Vergleich, nur der Transport derselben Größen ohne jede Arbeit: %.3f s + %.3f s = %.3f s = %.2fx Basis\n\n",
                 hin.zeit, her.zeit, hin.zeit + her.zeit, (hin.zeit + her.zeit) / basis_t);
   }

@@ -11,6 +11,7 @@
 // Course folder and video are made in a temp folder at start and removed at the end. Build
 // in Release and run from anywhere: build-rel/bench/query_bench. Goals: the 6000-row query
 // within 1.5x of its in-process SELECT; video at least 0.8x the throughput of plain reading.
+#include "bench/bench_zeile.h"
 #include "frame/course_file.h"
 #include "runner/routes.h"
 
@@ -387,6 +388,29 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(video_bytes >> 20));
   std::printf("\nRequests per second:\n");
   for (const auto& [name, rate] : s.raten) std::printf("  %-56s %10.0f\n", name.c_str(), rate);
+
+  // The same figures for the table of `make bench`.
+  std::printf("\n");
+  auto rate = [&](const std::string& n, const char* threads) {
+    for (const auto& [name, r] : s.raten)
+      if (name.substr(0, name.find('/')) == n && name.find(threads) != std::string::npos) return r;
+    return 0.0;
+  };
+  bench_zeile("query.small_select_us", zeit("BM_query_http_klein", "threads:1"), "us", zeit("BM_select_in_process_klein"), "-");
+  bench_zeile("query.small_vs_all_sqlite_us", zeit("BM_query_http_klein", "threads:1"), "us",
+              zeit("BM_sqlite_gesamt_in_process_klein"), "-");
+  bench_zeile("query.rows_6000_us", zeit("BM_query_http_6000", "threads:1"), "us", zeit("BM_select_in_process_6000"),
+              "<=1.5");
+  bench_zeile("query.rows_6000_vs_all_sqlite_us", zeit("BM_query_http_6000", "threads:1"), "us",
+              zeit("BM_sqlite_gesamt_in_process_6000"), "-");
+  bench_zeile("query.small_requests_per_s_1_client", rate("BM_query_http_klein", "threads:1"), "1/s");
+  bench_zeile("query.small_requests_per_s_8_clients", rate("BM_query_http_klein", "threads:8"), "1/s");
+  bench_zeile("query.rows_6000_requests_per_s_1_client", rate("BM_query_http_6000", "threads:1"), "1/s");
+  bench_zeile("query.rows_6000_requests_per_s_8_clients", rate("BM_query_http_6000", "threads:8"), "1/s");
+  // Throughput in MB/s, so the ratio reads "at least 0.8 of a plain read".
+  auto mb_s = [](double ms) { return ms > 0 ? static_cast<double>(video_bytes >> 20) / (ms / 1000.0) : 0.0; };
+  bench_zeile("video.throughput_500mb", mb_s(http), "MiB/s", mb_s(cat), ">=0.8");
+  bench_zeile("video.peak_rss_500mb", ru.ru_maxrss / 1024.0, "MiB");
   benchmark::Shutdown();
   return 0;
 }
