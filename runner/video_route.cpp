@@ -11,6 +11,7 @@
 // else If-Modified-Since, answer 304; If-Range that does not match drops the range.
 #include "frame/text.h"
 #include "runner/routes.h"
+#include "runner/video_path.h"
 
 #include <array>
 #include <chrono>
@@ -44,43 +45,6 @@ std::string medientyp(const std::string& name) {
       if (endung == e) return t;
   }
   return "application/octet-stream";
-}
-
-// The file below `vid` that `rel` names, or nothing when it names none: an absolute path, a
-// path that climbs out (with "/" or "\" as separator), a symbolic link that leads out, or
-// anything but a regular file.
-std::optional<fs::path> datei_finden(const fs::path& vid, const std::string& rel) {
-  if (rel.empty() || rel[0] == '/' || rel[0] == '\\' || rel.find('\0') != std::string::npos) return std::nullopt;
-  std::vector<std::string> teile;
-  size_t anfang = 0;
-  while (anfang <= rel.size()) {
-    size_t ende = rel.find_first_of("/\\", anfang);
-    if (ende == std::string::npos) ende = rel.size();
-    std::string teil = rel.substr(anfang, ende - anfang);
-    anfang = ende + 1;
-    if (teil.empty() || teil == ".") continue;
-    if (teil == "..") {
-      if (teile.empty()) return std::nullopt;
-      teile.pop_back();
-      continue;
-    }
-    fs::path p(teil);
-    if (p.has_root_name() || p.has_root_directory()) return std::nullopt;  // "C:" on Windows
-    teile.push_back(teil);
-  }
-  if (teile.empty()) return std::nullopt;
-
-  std::error_code ec;
-  fs::path wurzel = fs::canonical(vid, ec);
-  if (ec) return std::nullopt;
-  fs::path ziel = wurzel;
-  for (const auto& t : teile) ziel /= t;
-  ziel = fs::canonical(ziel, ec);
-  if (ec) return std::nullopt;
-  auto [w, z] = std::mismatch(wurzel.begin(), wurzel.end(), ziel.begin(), ziel.end());
-  if (w != wurzel.end() || z == ziel.end()) return std::nullopt;
-  if (!fs::is_regular_file(ziel, ec)) return std::nullopt;
-  return ziel;
 }
 
 const char* const wochentage[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -230,7 +194,7 @@ void download_file(runner_kontext& k, const httplib::Request& req, httplib::Resp
   fs::path vid = ordner.empty() ? k.platt.programm_ordner / "vid" : fs::path(pfad_verbinden(k.platt, ordner, "vid"));
 
   std::string rel = req.matches.size() > 1 ? req.matches[1].str() : std::string();
-  auto pfad = datei_finden(vid, rel);
+  auto pfad = video_datei_finden(vid, rel);
   if (!pfad) {
     res.status = 404;
     return;
