@@ -1,0 +1,209 @@
+// The real programs as a user runs them, for the load, fault and security tests: started as a
+// child process in a base folder, standard output read as raw bytes through a pipe (as a
+// terminal would see it), the port taken from the start message. Also a raw HTTP request over
+// a socket of our own, for request targets that a client library would clean up first.
+// Everything talks to 127.0.0.1 only.
+#pragma once
+
+#include "support/test_support.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+inline int verbinden_v4(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  close(fd);
+  return -1;
+}
+
+struct laufendes_programm {
+  pid_t pid = -1;
+  int port = 0;
+
+  laufendes_programm(const std::string& programm, const fs::path& cwd) {
+    int rohr[2];
+    if (pipe(rohr) != 0) throw std::runtime_error("pipe");
+    pid = fork();
+    if (pid == 0) {
+      dup2(rohr[1], 1);
+      close(rohr[0]);
+      close(rohr[1]);
+      if (chdir(cwd.c_str()) != 0) _exit(127);
+      execl(programm.c_str(), programm.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(rohr[1]);
+    fd_ = rohr[0];
+    leser_ = std::thread([this] { lesen(); });
+    std::unique_lock lock(m_);
+    std::regex start("127\\.0\\.0\\.1:(\\d+)");
+    bool da = cv_.wait_for(lock, std::chrono::seconds(20), [&] {
+      for (const auto& z : zeilen_) {
+        std::smatch m;
+        if (std::regex_search(z, m, start)) {
+          port = std::stoi(m[1]);
+          return true;
+        }
+      }
+      return ende_;
+    });
+    if (!da || port == 0) throw std::runtime_error("no start message from " + programm);
+    lock.unlock();
+    // The message comes just before the server listens; a user is never that quick, a test is.
+    for (int i = 0; i < 1000; ++i) {
+      int fd = verbinden_v4(port);
+      if (fd >= 0) {
+        close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("no server behind the start message of " + programm);
+  }
+
+  laufendes_programm(const laufendes_programm&) = delete;
+  laufendes_programm& operator=(const laufendes_programm&) = delete;
+
+  ~laufendes_programm() {
+    if (pid > 0) beenden(SIGKILL);
+    if (leser_.joinable()) leser_.join();
+  }
+
+  // Every whole line printed so far, and what came after the last line feed.
+  std::vector<std::string> zeilen() const {
+    std::lock_guard lock(m_);
+    return zeilen_;
+  }
+  std::string rest() const {
+    std::lock_guard lock(m_);
+    return rest_;
+  }
+
+  // Peak resident size so far, in KiB (VmHWM); -1 when the process is gone.
+  long spitze_kb() const {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string z;
+    while (std::getline(f, z))
+      if (z.rfind("VmHWM:", 0) == 0) return std::stol(z.substr(6));
+    return -1;
+  }
+
+  // Sends `sig` and waits for the end; returns the wait status.
+  int beenden(int sig) {
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    if (leser_.joinable()) leser_.join();
+    return status;
+  }
+
+  httplib::Client client() const {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(60, 0);
+    return c;
+  }
+
+ private:
+  void lesen() {
+    char puffer[65536];
+    ssize_t n;
+    while ((n = read(fd_, puffer, sizeof puffer)) > 0) {
+      std::lock_guard lock(m_);
+      for (ssize_t i = 0; i < n; ++i) {
+        if (puffer[i] == '\n') {
+          zeilen_.push_back(std::move(rest_));
+          rest_.clear();
+        } else {
+          rest_ += puffer[i];
+        }
+      }
+      cv_.notify_all();
+    }
+    close(fd_);
+    std::lock_guard lock(m_);
+    ende_ = true;
+    cv_.notify_all();
+  }
+
+  int fd_ = -1;
+  std::thread leser_;
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<std::string> zeilen_;
+  std::string rest_;
+  bool ende_ = false;
+};
+
+// Connects to `adresse`:`port` over TCP; returns the socket or -1 when the connection fails.
+inline int verbinden(const std::string& adresse, int port) {
+  sockaddr_storage a{};
+  socklen_t laenge = 0;
+  int familie = adresse.find(':') != std::string::npos ? AF_INET6 : AF_INET;
+  if (familie == AF_INET) {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, adresse.c_str(), &v4->sin_addr) != 1) return -1;
+    laenge = sizeof *v4;
+  } else {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET6, adresse.c_str(), &v6->sin6_addr) != 1) return -1;
+    laenge = sizeof *v6;
+  }
+  int fd = socket(familie, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  timeval frist{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &frist, sizeof frist);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), laenge) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends `anfrage` as it is to 127.0.0.1:`port` and returns the whole answer, read until the
+// server closes (send "Connection: close"). Empty when no connection could be made.
+inline std::string roh_anfrage(int port, const std::string& anfrage) {
+  int fd = verbinden("127.0.0.1", port);
+  if (fd < 0) return "";
+  size_t gesendet = 0;
+  while (gesendet < anfrage.size()) {
+    ssize_t n = send(fd, anfrage.data() + gesendet, anfrage.size() - gesendet, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    gesendet += static_cast<size_t>(n);
+  }
+  std::string antwort;
+  char puffer[65536];
+  ssize_t n;
+  while ((n = recv(fd, puffer, sizeof puffer, 0)) > 0) antwort.append(puffer, static_cast<size_t>(n));
+  close(fd);
+  return antwort;
+}
+
+// The status code of a raw answer, 0 when there is none.
+inline int roh_status(const std::string& antwort) {
+  if (antwort.rfind("HTTP/1.", 0) != 0 || antwort.size() < 12) return 0;
+  return std::stoi(antwort.substr(9, 3));
+}
