@@ -1,0 +1,70 @@
+// The bounds of the statement runner, held by the real course runner over "/query": a statement
+// that never ends and statements that return 50 million rows each get a clear answer within the
+// time bound (10 s), the runner's memory stays within reach of the memory bound (256 MB), and
+// the next request is served as usual. Slow by nature (about half a minute), so the cases run
+// one after another against one runner.
+#include "kurs_fixture.h"
+#include "support/programm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string endlos = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
+const std::string fuenfzig_millionen =
+    "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 50000000) SELECT n, 'zeile' FROM r";
+const std::string zeit_text = "OperationalError('Abbruch: Die Anweisung lief länger als 10 Sekunden.')";
+const std::string speicher_text =
+    "OperationalError('Abbruch: Das Ergebnis belegt mehr als 256 MB Arbeitsspeicher. Schränke die Abfrage ein, etwa "
+    "mit WHERE oder LIMIT.')";
+
+}  // namespace
+
+TEST(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
+  temp_ordner basis;
+  kurs_anlegen(basis.pfad, "kurs1");
+  laufendes_programm p(PELMORA_BIN, basis.pfad);
+  auto c = p.client();
+  ASSERT_EQ(c.Get("/kurs?ordner=kurs1")->status, 200);
+  long ruhe_kb = p.spitze_kb();
+
+  struct fall {
+    const char* was;
+    std::string sql;
+    // Either the error text, or (when empty) a cut first row list of 5006 rows.
+    std::string fehler;
+  };
+  const fall faelle[] = {
+      {"endless", endlos, zeit_text},
+      // The first row list only keeps its head and tail, so 50 million rows cost time, not memory:
+      // they either all get read within the bound or the time bound ends them.
+      {"50 million rows first", fuenfzig_millionen, ""},
+      // A later row list is kept whole, so the memory bound ends it.
+      {"50 million rows second", "SELECT 1; " + fuenfzig_millionen, speicher_text},
+  };
+  for (const auto& f : faelle) {
+    auto t0 = std::chrono::steady_clock::now();
+    auto r = c.Post("/query", json_text({{"sql", f.sql}, {"aufgaben_nr", 1}}), "application/json");
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_TRUE(r) << f.was;
+    ASSERT_EQ(r->status, 200) << f.was;
+    json e = json::parse(r->body)["ergebnis"];
+    if (f.fehler.empty() && e["fehlermeldung"].is_null()) {
+      EXPECT_EQ(e["tupel"][0].size(), 5006u) << f.was;
+    } else {
+      EXPECT_EQ(e["fehlermeldung"], f.fehler.empty() ? zeit_text : f.fehler) << f.was;
+      EXPECT_EQ(e["tupel"], json::array({json::array()})) << f.was;
+    }
+    // The bound, the rest of the request (checker, schema, save) and a slow shared machine.
+    EXPECT_LT(s, 13.0) << f.was;
+    std::printf("%-24s %5.1f s, peak %ld MiB\n", f.was, s, p.spitze_kb() / 1024);
+
+    // The next request as usual.
+    auto n = c.Post("/query", json_text({{"sql", "SELECT count(*) FROM kunde"}, {"aufgaben_nr", 1}}), "application/json");
+    ASSERT_TRUE(n && n->status == 200) << f.was;
+    EXPECT_EQ(json::parse(n->body)["ergebnis"]["tupel"], json::parse("[[[2]]]")) << f.was;
+  }
+  // The estimate behind the memory bound counts the kept values only; allocator overhead and the
+  // half-built row list add to it, but not without limit.
+  EXPECT_LT(p.spitze_kb() - ruhe_kb, 2 * 256 * 1024) << "peak grew by " << (p.spitze_kb() - ruhe_kb) / 1024 << " MiB";
+}
