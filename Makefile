@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench vostrel clean
+.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean
 
 setup:
 	@scripts/setup
@@ -40,6 +40,13 @@ test-fuzz: setup
 
 fuzz: setup
 	scripts/fuzz 60
+
+# The long forms of two tests that `make test` runs briefly: a minute of 32 clients on the real
+# runner, and a 1.5 GB video streamed to the real builder (its files live in a temp folder that
+# the test removes).
+soak: build
+	cd $(BUILD) && LAST_SEKUNDEN=60 ./tests/load_test --gtest_filter='Load.*'
+	cd $(BUILD) && VIDEO_MB=1536 ./tests/video_upload_test --gtest_filter='*BigVideo*'
 
 # Release build, every benchmark in bench/, one table of figures against their baselines.
 bench: setup

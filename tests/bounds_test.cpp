@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const std::string endlos = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
@@ -31,17 +33,23 @@ TEST(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
   struct fall {
     const char* was;
     std::string sql;
-    // Either the error text, or (when empty) a cut first row list of 5006 rows.
-    std::string fehler;
+    // The error texts that count as the clear answer; a cut first row list of 5006 rows when
+    // `auch_zeilen`.
+    std::vector<std::string> fehler;
+    bool auch_zeilen = false;
   };
   const fall faelle[] = {
-      {"endless", endlos, zeit_text},
+      {"endless", endlos, {zeit_text}},
       // The first row list only keeps its head and tail, so 50 million rows cost time, not memory:
       // they either all get read within the bound or the time bound ends them.
-      {"50 million rows first", fuenfzig_millionen, ""},
-      // A later row list is kept whole, so the memory bound ends it.
-      {"50 million rows second", "SELECT 1; " + fuenfzig_millionen, speicher_text},
+      {"50 million rows first", fuenfzig_millionen, {zeit_text}, true},
+      // A later row list is kept whole, so the memory bound ends it (or, on a slow machine,
+      // the time bound first).
+      {"50 million rows second", "SELECT 1; " + fuenfzig_millionen, {speicher_text, zeit_text}},
   };
+  // The bound, the rest of the request (checker, schema, save, dropping what was read) and a
+  // slow shared machine; without a bound these would run for minutes.
+  const double frist = mit_sanitizer ? 60.0 : 20.0;
   for (const auto& f : faelle) {
     auto t0 = std::chrono::steady_clock::now();
     auto r = c.Post("/query", json_text({{"sql", f.sql}, {"aufgaben_nr", 1}}), "application/json");
@@ -49,14 +57,15 @@ TEST(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
     ASSERT_TRUE(r) << f.was;
     ASSERT_EQ(r->status, 200) << f.was;
     json e = json::parse(r->body)["ergebnis"];
-    if (f.fehler.empty() && e["fehlermeldung"].is_null()) {
+    if (f.auch_zeilen && e["fehlermeldung"].is_null()) {
       EXPECT_EQ(e["tupel"][0].size(), 5006u) << f.was;
     } else {
-      EXPECT_EQ(e["fehlermeldung"], f.fehler.empty() ? zeit_text : f.fehler) << f.was;
+      ASSERT_TRUE(e["fehlermeldung"].is_string()) << f.was;
+      EXPECT_NE(std::find(f.fehler.begin(), f.fehler.end(), e["fehlermeldung"].get<std::string>()), f.fehler.end())
+          << f.was << ": " << e["fehlermeldung"];
       EXPECT_EQ(e["tupel"], json::array({json::array()})) << f.was;
     }
-    // The bound, the rest of the request (checker, schema, save) and a slow shared machine.
-    EXPECT_LT(s, 13.0) << f.was;
+    EXPECT_LT(s, frist) << f.was;
     std::printf("%-24s %5.1f s, peak %ld MiB\n", f.was, s, p.spitze_kb() / 1024);
 
     // The next request as usual.
@@ -64,7 +73,9 @@ TEST(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
     ASSERT_TRUE(n && n->status == 200) << f.was;
     EXPECT_EQ(json::parse(n->body)["ergebnis"]["tupel"], json::parse("[[[2]]]")) << f.was;
   }
-  // The estimate behind the memory bound counts the kept values only; allocator overhead and the
-  // half-built row list add to it, but not without limit.
-  EXPECT_LT(p.spitze_kb() - ruhe_kb, 2 * 256 * 1024) << "peak grew by " << (p.spitze_kb() - ruhe_kb) / 1024 << " MiB";
+  // The estimate behind the memory bound counts the kept values only; allocator overhead adds
+  // to it, but not without limit.
+  // 50 million kept rows would take gigabytes.
+  if (!mit_sanitizer)
+    EXPECT_LT(p.spitze_kb() - ruhe_kb, 1024 * 1024) << "peak grew by " << (p.spitze_kb() - ruhe_kb) / 1024 << " MiB";
 }

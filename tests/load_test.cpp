@@ -220,7 +220,13 @@ TEST(Fault, KilledInTheMiddleOfSavesKeepsEveryAnsweredSave) {
       });
     }
     los = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Kill once the burst is well under way: a hundred answered saves, or ten seconds.
+    auto beantwortete = [&] {
+      long n = 0;
+      for (int t = 1; t <= schreiber; ++t) n += beantwortet[t] + 1;
+      return n;
+    };
+    for (int i = 0; i < 1000 && beantwortete() < 100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int status = p.beenden(SIGKILL);
     EXPECT_TRUE(WIFSIGNALED(status));
     for (auto& t : threads) t.join();

@@ -34,11 +34,45 @@ inline int verbinden_v4(int port) {
   return -1;
 }
 
+// Under the sanitizers the programs run several times slower and their resident size says
+// little about their own memory; tests of time and memory bounds widen or skip their limits.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool mit_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool mit_sanitizer = true;
+#else
+inline constexpr bool mit_sanitizer = false;
+#endif
+#else
+inline constexpr bool mit_sanitizer = false;
+#endif
+
 struct laufendes_programm {
   pid_t pid = -1;
   int port = 0;
 
+  // Programs probe for the first free port from 1024 on, so two of them started at the same
+  // moment (by other tests, or by someone else on this machine) can choose the same one; the
+  // later one then cannot listen and ends. The start is tried again until our own program is
+  // the one that serves.
   laufendes_programm(const std::string& programm, const fs::path& cwd) {
+    for (int versuch = 0; versuch < 10; ++versuch) {
+      if (starten(programm, cwd)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50 + 100 * versuch));
+    }
+    throw std::runtime_error("could not start " + programm);
+  }
+
+ private:
+  bool starten(const std::string& programm, const fs::path& cwd) {
+    {
+      std::lock_guard lock(m_);
+      zeilen_.clear();
+      rest_.clear();
+      ende_ = false;
+      port = 0;
+    }
     int rohr[2];
     if (pipe(rohr) != 0) throw std::runtime_error("pipe");
     pid = fork();
@@ -65,20 +99,38 @@ struct laufendes_programm {
       }
       return ende_;
     });
-    if (!da || port == 0) throw std::runtime_error("no start message from " + programm);
+    if (!da) throw std::runtime_error("no start message from " + programm);
     lock.unlock();
+    if (port == 0) {
+      beenden(SIGKILL);
+      return false;
+    }
     // The message comes just before the server listens; a user is never that quick, a test is.
-    for (int i = 0; i < 1000; ++i) {
+    bool verbunden = false;
+    for (int i = 0; i < 1000 && !verbunden && laeuft(); ++i) {
       int fd = verbinden_v4(port);
       if (fd >= 0) {
         close(fd);
-        return;
+        verbunden = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    throw std::runtime_error("no server behind the start message of " + programm);
+    // A program that could not listen ends right after its message; what answered was another.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (verbunden && laeuft()) return true;
+    beenden(SIGKILL);
+    return false;
   }
 
+  bool laeuft() {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
+  }
+
+ public:
   laufendes_programm(const laufendes_programm&) = delete;
   laufendes_programm& operator=(const laufendes_programm&) = delete;
 
@@ -108,9 +160,11 @@ struct laufendes_programm {
 
   // Sends `sig` and waits for the end; returns the wait status.
   int beenden(int sig) {
-    kill(pid, sig);
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid > 0) {
+      kill(pid, sig);
+      waitpid(pid, &status, 0);
+    }
     pid = -1;
     if (leser_.joinable()) leser_.join();
     return status;
