@@ -410,6 +410,8 @@ int main(int argc, char** argv) {
   // Throughput in MB/s, so the ratio reads "at least 0.8 of a plain read".
   auto mb_s = [](double ms) { return ms > 0 ? static_cast<double>(video_bytes >> 20) / (ms / 1000.0) : 0.0; };
   bench_zeile("video.throughput_500mb", mb_s(http), "MiB/s", mb_s(cat), ">=0.8");
+  // Loopback itself caps the plain read: the same file through a bare socket, read and sent.
+  bench_zeile("video.throughput_vs_bare_socket", mb_s(http), "MiB/s", mb_s(roh), "-");
   bench_zeile("video.peak_rss_500mb", ru.ru_maxrss / 1024.0, "MiB");
   benchmark::Shutdown();
   return 0;
