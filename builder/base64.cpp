@@ -5,7 +5,7 @@
 
 namespace {
 
-const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Values 0..63 are data; the others all have bit 6 set, which the fast path tests at once.
 constexpr uint8_t gleich_zeichen = 64, ueberspringen = 65, kein_ascii = 66;
