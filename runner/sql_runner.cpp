@@ -127,46 +127,53 @@ struct zeilen_leser {
 
   // The length comes first and is charged before the bytes are fetched: a zeroblob or a long
   // text is only expanded into memory once the bound allows it.
-  std::size_t laenge(int i) const { return static_cast<std::size_t>(sqlite3_column_bytes(s, i)); }
+  static std::size_t laenge(sqlite3_value* v) { return static_cast<std::size_t>(sqlite3_value_bytes(v)); }
 
-  const unsigned char* text_lesen(int i, std::size_t len) const {
-    const unsigned char* p = sqlite3_column_text(s, i);
+  const unsigned char* text_lesen(sqlite3_value* v, int i, std::size_t len) const {
+    const unsigned char* p = sqlite3_value_text(v);
     if (!p) kein_speicher();
     if (!text_gueltig(p, len)) text_fehler(i);
     return p;
   }
 
-  const unsigned char* blob_lesen(int i, std::size_t len) const {
-    const void* p = sqlite3_column_blob(s, i);
+  const unsigned char* blob_lesen(sqlite3_value* v, std::size_t len) const {
+    const void* p = sqlite3_value_blob(v);
     if (!p && len > 0) kein_speicher();
     return static_cast<const unsigned char*>(p);
   }
+
+  // Each value is fetched once and read through the value interface: the column functions each
+  // look the column up again and check for failed allocations, which for a wide result cost
+  // more than the stepping itself. The connection is this thread's alone, so the unprotected
+  // value is safe.
+  sqlite3_value* wert(int i) const { return sqlite3_column_value(s, i); }
 
   // The current row appended to `liste`, its cost charged to the bound.
   void zeile(zeilen_liste& liste) {
     belegt += zeilen_kosten + wert_kosten * static_cast<std::size_t>(n);
     pruefen();
     for (int i = 0; i < n; ++i) {
-      switch (sqlite3_column_type(s, i)) {
+      sqlite3_value* v = wert(i);
+      switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-          liste.ganzzahl_anhaengen(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+          liste.ganzzahl_anhaengen(static_cast<std::int64_t>(sqlite3_value_int64(v)));
           break;
         case SQLITE_FLOAT:
-          liste.gleitzahl_anhaengen(sqlite3_column_double(s, i));
+          liste.gleitzahl_anhaengen(sqlite3_value_double(v));
           break;
         case SQLITE_TEXT: {
-          std::size_t len = laenge(i);
+          std::size_t len = laenge(v);
           belegt += text_kosten(len);
           pruefen();
-          const unsigned char* p = text_lesen(i, len);
+          const unsigned char* p = text_lesen(v, i, len);
           liste.bytes_anhaengen(sql_art::text, std::string_view(reinterpret_cast<const char*>(p), len));
           break;
         }
         case SQLITE_BLOB: {
-          std::size_t len = laenge(i);
+          std::size_t len = laenge(v);
           belegt += blob_kosten(len);
           pruefen();
-          const unsigned char* p = blob_lesen(i, len);
+          const unsigned char* p = blob_lesen(v, len);
           liste.bytes_anhaengen(sql_art::blob, std::string_view(reinterpret_cast<const char*>(p), len));
           break;
         }
@@ -183,24 +190,25 @@ struct zeilen_leser {
   void kompakt(std::string& puffer) {
     puffer.clear();
     for (int i = 0; i < n; ++i) {
-      int typ = sqlite3_column_type(s, i);
+      sqlite3_value* v = wert(i);
+      int typ = sqlite3_value_type(v);
       puffer += static_cast<char>(typ);
       switch (typ) {
         case SQLITE_INTEGER: {
-          std::int64_t v = sqlite3_column_int64(s, i);
-          puffer.append(reinterpret_cast<const char*>(&v), 8);
+          std::int64_t x = sqlite3_value_int64(v);
+          puffer.append(reinterpret_cast<const char*>(&x), 8);
           break;
         }
         case SQLITE_FLOAT: {
-          double v = sqlite3_column_double(s, i);
-          puffer.append(reinterpret_cast<const char*>(&v), 8);
+          double x = sqlite3_value_double(v);
+          puffer.append(reinterpret_cast<const char*>(&x), 8);
           break;
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-          std::size_t len = laenge(i);
+          std::size_t len = laenge(v);
           if (belegt + puffer.size() + len > g.speicher) throw speicher_fehler(g);
-          const unsigned char* p = typ == SQLITE_TEXT ? text_lesen(i, len) : blob_lesen(i, len);
+          const unsigned char* p = typ == SQLITE_TEXT ? text_lesen(v, i, len) : blob_lesen(v, len);
           std::uint64_t l = len;
           puffer.append(reinterpret_cast<const char*>(&l), 8);
           if (len) puffer.append(reinterpret_cast<const char*>(p), len);
