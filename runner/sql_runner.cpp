@@ -98,9 +98,9 @@ bool text_gueltig(const unsigned char* p, std::size_t n) {
   return true;
 }
 
-// The charge of kept values against the memory bound: what one value, row, text or BLOB cost
-// when each was a json value of its own. The flat row lists take less for small values; the
-// charge stays, so that a query is stopped at the size a learner has always seen stopped.
+// The charge of kept values against the memory bound, per row, value, text and BLOB. It is
+// generous next to what the flat row lists take for small values, on purpose: it alone decides
+// at which result size a query is stopped, and that size must not move with the storage.
 constexpr std::size_t zeilen_kosten = 16 + 24;
 constexpr std::size_t wert_kosten = 16;
 constexpr std::size_t text_kosten(std::size_t n) { return 32 + (n > 15 ? n + 1 : 0); }
