@@ -1,0 +1,8 @@
+// Task and help texts are Markdown; the runner renders them with marked and sanitises the HTML
+// with DOMPurify, so the preview here does exactly the same and shows what learners will see.
+import { marked } from "marked";
+import DOMPurify from "dompurify";
+
+export function markdown_html(text) {
+  return DOMPurify.sanitize(marked.parse(typeof text === "string" ? text : "", { async: false }));
+}
