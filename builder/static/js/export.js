@@ -130,7 +130,7 @@ async function ausfuehren(liste, meldung) {
   };
 
   schritt("Kursdatei", async (z) => {
-    const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs), dateiname: name }, { hoch: z.fortschritt });
+    const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs), dateiname: name });
     if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
   });
   schritt("SQL-Skript", async () => {
@@ -142,7 +142,7 @@ async function ausfuehren(liste, meldung) {
     const db = app.db;
     const schon_da = db && db.aus_ordner && gleicher_ort;
     const base64 = !db || schon_da ? "" : db.data_url ?? (await als_data_url(db.datei));
-    const a = await senden("/db-datei-speichern", { base64, name: db_name(kurs) }, { hoch: z.fortschritt });
+    const a = await senden("/db-datei-speichern", { base64, name: db_name(kurs) }, base64 ? { hoch: z.fortschritt } : {});
     if (!a.success) throw new NetzFehler(`Die Datenbankdatei „${db_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie ihren Dateinamen.`);
     return !db ? "keine Datei" : schon_da ? "liegt schon im Ordner" : "fertig";
   });
@@ -182,6 +182,7 @@ async function ausfuehren(liste, meldung) {
   for (const v of app.videos.values()) v.aus_ordner = true;
   basis_setzen(name);
   app.geaendert = false;
+  app.stand = "exportiert";
   if (!ist_windows() && !app.ordner_liste.some((e) => e.base_path === name)) {
     app.ordner_liste.push({ full_path: name, base_path: name });
   }

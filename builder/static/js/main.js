@@ -29,7 +29,7 @@ function kopf_zeichnen() {
     offen ? h("div", { class: "kurstitel" },
       h("span", { class: "name", "data-testid": "kopf-kursname" }, app.kurs["kurs-name"] || "Neuer Kurs"),
       h("span", { class: "speicherstand" + (app.geaendert ? " ungespeichert" : ""), "data-testid": "speicherstand" },
-        app.geaendert ? "nicht exportierte Änderungen" : app.basis ? "exportiert bzw. geladen" : "")) : h("div", { class: "kurstitel" }),
+        app.geaendert ? "nicht exportierte Änderungen" : app.stand === "exportiert" ? "alles exportiert" : app.stand === "geladen" ? "unverändert seit dem Laden" : "")) : h("div", { class: "kurstitel" }),
     offen ? h("div", { class: "knopfreihe" },
       h("button", { type: "button", class: "knopf", onclick: start_zeigen }, "Kurs öffnen…"),
       h("button", { type: "button", class: "knopf", "data-testid": "pruefen", onclick: () => { gepruft = true; waehlen_intern({ art: "pruefung" }); } }, "Prüfen"),
@@ -171,6 +171,7 @@ function kurs_oeffnen(kurs, { skript_text = "", db = null, videos = [], basis_na
   app.dateien_ort = basis_name && !ist_windows() ? basis_name : null;
   app.ziel_gewaehlt = false;
   app.geaendert = false;
+  app.stand = basis_name === null ? "" : "geladen";
   app.auswahl = { art: "kurs" };
   gepruft = false;
   alles_zeichnen();

@@ -447,9 +447,9 @@ function sql_karte(a) {
     SQL_TYPEN.map((t) => {
       const id = neue_id();
       return h("span", {},
-        h("input", { type: "radio", name: typ_gruppe, id, value: t, checked: a["sql-typ"] === t, "data-testid": `sql-typ-${t}`,
+        h("input", { type: "radio", name: typ_gruppe, id, value: t, checked: a["sql-typ"] === t,
           onchange: () => { a["sql-typ"] = t; pruefschluessel_setzen(a); geaendert(); pruef_zeichnen(); } }),
-        h("label", { for: id }, t));
+        h("label", { for: id, "data-testid": `sql-typ-${t}` }, t));
     }));
   const pruefen_id = neue_id();
   const pruefen = h("div", { class: "schalter" },
@@ -483,14 +483,45 @@ function text_karte(a) {
     h("div", { class: "karten-inhalt" }, textbereich(a, "text-nutzereingabe", { beschriftung: "Text, mit dem das Antwortfeld beginnt (freiwillig)", zeilen: 3, testid: "text-nutzereingabe" })));
 }
 
+// Mermaid is large, so it is loaded the first time a diagram is shown.
+let mermaid_laden = null;
+async function diagramm_zeichnen(ziel, text) {
+  mermaid_laden ??= import("/static/vendor/mermaid.js").then(({ default: m }) => {
+    m.initialize({ startOnLoad: false, securityLevel: "strict", theme: "neutral" });
+    return m;
+  });
+  const mermaid = await mermaid_laden;
+  if (!text.trim()) {
+    ziel.replaceChildren(h("span", { class: "leer" }, "Das Diagramm erscheint hier."));
+    return;
+  }
+  try {
+    const { svg } = await mermaid.render(neue_id(), text);
+    ziel.innerHTML = svg;
+  } catch (f) {
+    ziel.replaceChildren(h("p", { class: "feldmeldung warnung" }, "Mermaid kann diesen Text noch nicht zeichnen. Das ist in Ordnung, wenn die Lernenden ihn vervollständigen sollen."),
+      h("pre", { class: "diagramm-fehler" }, String(f?.message ?? f).split("\n").slice(0, 4).join("\n")));
+  }
+}
+
 function erd_karte(a) {
   const an = hat_erd(a);
-  return eingabe_karte("ER-Diagramm", "Die Lernenden zeichnen ein ER-Diagramm in Mermaid-Schreibweise.", an, "erd-an",
-    (w) => { erd_setzen(a, w); geaendert(); neu_zeichnen(); },
-    h("div", { class: "karten-inhalt" }, textbereich(a, "erd-nutzereingabe", {
-      beschriftung: "Mermaid-Text, mit dem der Diagrammeditor beginnt", zeilen: 5, klasse: "code", testid: "erd-nutzereingabe",
+  const inhalt = h("div", { class: "karten-inhalt" });
+  if (an) {
+    const feld = textbereich(a, "erd-nutzereingabe", {
+      beschriftung: "Mermaid-Text, mit dem der Diagrammeditor beginnt", zeilen: 7, klasse: "code", testid: "erd-nutzereingabe",
       hilfe: "Beginnt mit „erDiagram“. Beispiel: KUNDE ||--o{ BESTELLUNG : gibt_auf",
-    })));
+    });
+    const eingabe = feld.querySelector("textarea");
+    const bild = h("div", { class: "vorschau diagramm", "aria-label": "Diagrammvorschau" });
+    let warten = 0;
+    eingabe.addEventListener("input", () => { clearTimeout(warten); warten = setTimeout(() => diagramm_zeichnen(bild, eingabe.value), 400); });
+    diagramm_zeichnen(bild, eingabe.value);
+    feld.insertBefore(h("div", { class: "md-paar" }, eingabe, bild), feld.querySelector(".hilfe"));
+    inhalt.append(feld);
+  }
+  return eingabe_karte("ER-Diagramm", "Die Lernenden zeichnen ein ER-Diagramm in Mermaid-Schreibweise.", an, "erd-an",
+    (w) => { erd_setzen(a, w); geaendert(); neu_zeichnen(); }, inhalt);
 }
 
 function quiz_karte(a) {
@@ -500,9 +531,9 @@ function quiz_karte(a) {
     [["", "Kein Quiz"], ["multiple-choice", "Multiple Choice"], ["freies-quiz", "Freie Antwort"]].map(([wert, text]) => {
       const id = neue_id();
       return h("span", {},
-        h("input", { type: "radio", name: gruppe, id, value: wert, checked: art === wert, "data-testid": `quiz-${wert || "kein"}`,
+        h("input", { type: "radio", name: gruppe, id, value: wert, checked: art === wert,
           onchange: () => { quiz_setzen(a, wert); geaendert(); neu_zeichnen(); } }),
-        h("label", { for: id }, text));
+        h("label", { for: id, "data-testid": `quiz-${wert || "kein"}` }, text));
     }));
   const inhalt = [];
   if (art) {

@@ -22,6 +22,8 @@ export const app = {
   ziel_gewaehlt: false,
   auswahl: { art: "kurs" },
   geaendert: false,
+  // "" for a new course, "geladen" or "exportiert": what the header says while nothing changed.
+  stand: "",
   notizen: [],
 };
 
