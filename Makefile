@@ -35,6 +35,7 @@ test-e2e: build
 	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; fi
 
 test: test-unit test-asan test-e2e
+	@scripts/check-windows
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

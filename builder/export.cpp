@@ -1,8 +1,150 @@
 #include "builder/routes.h"
+#include "builder/streamed_body.h"
+#include "frame/course_file.h"
+#include "frame/text.h"
 
-#include <stdexcept>
+namespace fs = std::filesystem;
 
-void kurs_daten_speichern(builder_kontext&, const json&, httplib::Response&) { throw std::logic_error("noch nicht gebaut"); }
-void sql_speichern(builder_kontext&, const json&, httplib::Response&) { throw std::logic_error("noch nicht gebaut"); }
-void db_datei_speichern(builder_kontext&, const json&, httplib::Response&) { throw std::logic_error("noch nicht gebaut"); }
-void videos_speichern(builder_kontext&, const json&, httplib::Response&) { throw std::logic_error("noch nicht gebaut"); }
+// Every save route holds the state mutex for its whole run, so it reads one `ordner` and one
+// `kurs_name` throughout. The database and video saves take it before reading their body,
+// because their temporary files go into the folder those two name.
+
+namespace {
+
+// A name from a request must name an entry directly inside its target folder. NUL would cut
+// the name short inside the system, and on Windows a colon opens a drive part or an
+// alternate data stream.
+bool einzelne_komponente(const std::string& name, const std::string& system) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find_first_of("/\\") != std::string::npos) return false;
+  if (name.find('\0') != std::string::npos) return false;
+  if (system == "windows" && name.find(':') != std::string::npos) return false;
+  return true;
+}
+
+bool enthaelt(const std::string& text, std::string_view teil) { return text.find(teil) != std::string::npos; }
+
+void antwort(httplib::Response& res, bool ok) { json_antwort(res, json{{"success", ok}}); }
+
+fs::path kursordner(const builder_zustand& z) { return fs::path(z.ordner) / z.kurs_name; }
+
+// Makes `pfad` as one new level when nothing is there; an entry that is no folder is an error.
+void ordner_machen(const fs::path& pfad) {
+  std::error_code ec;
+  auto st = fs::symlink_status(pfad, ec);
+  if (!fs::exists(st)) {
+    fs::create_directory(pfad);
+    return;
+  }
+  if (!fs::is_directory(pfad))
+    throw fs::filesystem_error("Kein Ordner", pfad, std::make_error_code(std::errc::not_a_directory));
+}
+
+}  // namespace
+
+void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  if (z.betriebssystem != "windows") z.ordner = z.arbeitsverzeichnis;
+
+  json daten = body.at("daten");
+  const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
+  if (!einzelne_komponente(dateiname, z.betriebssystem)) return antwort(res, false);
+  z.kurs_name = dateiname;
+
+  json& db = daten.at("db-name");
+  json& skript = daten.at("sql-skript");
+  std::string db_name = db.get<std::string>();
+  std::string skript_name = skript.get<std::string>();
+  if (db_name.empty() && utf8_laenge(skript_name) > 4) db_name = skript_name.substr(0, skript_name.find(".sql")) + ".db";
+  if (skript_name.empty()) skript_name = z.kurs_name + ".sql";
+  if (db_name.empty()) db_name = z.kurs_name + ".db";
+  db = db_name;
+  skript = skript_name;
+
+  fs::path ziel = kursordner(z);
+  ordner_machen(ziel);
+  ordner_machen(ziel / "vid");
+  kursdatei_schreiben(ziel / (z.kurs_name + ".json"), daten, z.betriebssystem);
+  antwort(res, true);
+}
+
+void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  const std::string& text = body.at("text").get_ref<const std::string&>();
+  if (text.empty()) return antwort(res, true);
+  const std::string& name = body.at("name").get_ref<const std::string&>();
+  bool eigener = enthaelt(name, ".sql");
+  if (eigener && !einzelne_komponente(name, z.betriebssystem)) return antwort(res, false);
+  std::string datei = eigener ? name : z.kurs_name + ".sql";
+
+  std::string nl = zeilenende(z.betriebssystem);
+  std::string inhalt;
+  if (nl == "\n") {
+    inhalt = text;
+  } else {
+    inhalt.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+      if (c == '\n') inhalt += nl;
+      else inhalt += c;
+    }
+  }
+  datei_schreiben(kursordner(z) / datei, inhalt);
+  antwort(res, true);
+}
+
+void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& leser) {
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  fs::path ziel = kursordner(z);
+  strom_body b;
+  if (strom_body_lesen(req, leser, {"base64"}, ziel, b, res) != body_lage::gelesen) return;
+  const json& body = b.wert;
+
+  const json& daten = body.at("base64");
+  strom_wert* s = b.strom(daten);
+  if (!s) throw std::runtime_error("\"base64\" ist kein Text");
+  if (s->laenge == 0) return antwort(res, true);
+  const std::string& name = body.at("name").get_ref<const std::string&>();
+  bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
+  if (eigener && !einzelne_komponente(name, z.betriebssystem)) return antwort(res, false);
+  std::string datei = eigener ? name : z.kurs_name + ".db";
+  if (!s->dekodiert) throw base64_fehler(s->fehler);
+  s->uebernehmen(ziel / datei);
+  antwort(res, true);
+}
+
+// A refused video name answers {"success": false} before any video of the request is written,
+// so the page learns of the refusal with nothing half done. Every other fault follows list
+// order: the videos before it stay written.
+void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::Response& res,
+                      const httplib::ContentReader& leser) {
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  fs::path vid = kursordner(z) / "vid";
+  strom_body b;
+  if (strom_body_lesen(req, leser, {"videos", "*", "base64"}, vid, b, res) != body_lage::gelesen) return;
+  const json& videos = b.wert.at("videos");
+  if (!videos.is_array()) throw std::runtime_error("\"videos\" ist keine Liste");
+
+  for (const auto& e : videos) {
+    if (!e.is_object() || !e.contains("base64") || !e.contains("name") || !e["name"].is_string()) continue;
+    strom_wert* s = b.strom(e["base64"]);
+    if (s && s->hat_base64 && !einzelne_komponente(e["name"].get<std::string>(), z.betriebssystem))
+      return antwort(res, false);
+  }
+
+  for (const auto& e : videos) {
+    if (!e.is_object()) throw std::runtime_error("Ein Element von \"videos\" ist kein Objekt");
+    const json& daten = e.at("base64");
+    strom_wert* s = b.strom(daten);
+    if (!s) throw std::runtime_error("\"base64\" eines Videos ist kein Text");
+    if (!s->hat_base64) continue;
+    const std::string& name = e.at("name").get_ref<const std::string&>();
+    if (!s->dekodiert) throw base64_fehler(s->fehler);
+    s->uebernehmen(vid / name);
+  }
+  antwort(res, true);
+}

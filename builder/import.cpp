@@ -1,6 +1,262 @@
+#include "builder/base64.h"
 #include "builder/routes.h"
+#include "frame/course_file.h"
+#include "frame/text.h"
 
-#include <stdexcept>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
-void ordnerdaten_laden(builder_kontext&, const json&, httplib::Response&) { throw std::logic_error("noch nicht gebaut"); }
-void videos_laden(builder_kontext&, const httplib::Request&, httplib::Response&) { throw std::logic_error("noch nicht gebaut"); }
+namespace fs = std::filesystem;
+
+// Both routes hold the state mutex for their whole run, the sending of their answer included:
+// the answer is written while the files are read, so the lock travels with it and is
+// released when the server is done with the answer.
+//
+// A database file or a video can be hundreds of megabytes, and the answer carries it as base64
+// text. The answer is therefore never built in memory: each file is opened when the request
+// is handled (so a file that cannot be opened still fails the request as a whole) and encoded
+// piece by piece as the server sends it. The answer announces its exact length, which keeps
+// the server from compressing it on the fly (slow, and useless on base64 of video).
+
+namespace {
+
+// An open file whose bytes go into the answer as base64.
+struct quelle {
+  explicit quelle(const fs::path& pfad);
+  ~quelle() {
+    if (f) std::fclose(f);
+  }
+  quelle(const quelle&) = delete;
+  quelle& operator=(const quelle&) = delete;
+  fs::path pfad;
+  std::FILE* f = nullptr;
+  uint64_t groesse = 0;
+};
+
+quelle::quelle(const fs::path& p) : pfad(p) {
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) throw std::runtime_error("[Errno 21] Is a directory: '" + p.string() + "'");
+#if defined(_WIN32)
+  f = _wfopen(p.c_str(), L"rb");
+#else
+  f = std::fopen(p.c_str(), "rb");
+#endif
+  if (!f) {
+    int e = errno;
+    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + p.string() + "'");
+  }
+  groesse = fs::file_size(p);
+}
+
+// The answer as a row of pieces: literal text, or a file sent as its base64 text.
+struct antwort_teil {
+  std::string text;
+  std::shared_ptr<quelle> datei;
+};
+
+struct antwort_strom {
+  std::vector<antwort_teil> teile;
+  std::unique_lock<std::mutex> sperre;
+  size_t gesendet = 0;
+  size_t teil = 0;
+  size_t pos = 0;  // within the current piece: bytes of text sent, or bytes of the file read
+  std::string roh, kodiert;
+
+  size_t laenge() const {
+    size_t n = 0;
+    for (const auto& t : teile) n += t.datei ? base64_laenge(t.datei->groesse) : t.text.size();
+    return n;
+  }
+
+  // Sends the next stretch. False ends the answer early: the client gets a cut answer, which
+  // is all that can be done once the status line is out.
+  bool weiter(size_t offset, httplib::DataSink& sink) {
+    constexpr size_t stueck = 3 << 18;  // a multiple of 3, so pieces encode one after another
+    if (offset != gesendet) return false;  // only ever sent from start to end
+    while (teil < teile.size()) {
+      antwort_teil& t = teile[teil];
+      if (!t.datei) {
+        if (pos < t.text.size()) {
+          size_t n = std::min(t.text.size() - pos, size_t(4) * stueck);
+          if (!sink.write(t.text.data() + pos, n)) return false;
+          pos += n;
+          gesendet += n;
+          return true;
+        }
+      } else if (pos < t.datei->groesse) {
+        size_t soll = static_cast<size_t>(std::min<uint64_t>(stueck, t.datei->groesse - pos));
+        roh.resize(soll);
+        size_t n = std::fread(roh.data(), 1, soll, t.datei->f);
+        if (n != soll) return false;  // the file shrank or failed while being sent
+        kodiert.clear();
+        base64_anhaengen(kodiert, roh.data(), n);
+        if (!sink.write(kodiert.data(), kodiert.size())) return false;
+        pos += n;
+        gesendet += kodiert.size();
+        return true;
+      }
+      ++teil;
+      pos = 0;
+    }
+    return true;
+  }
+};
+
+void strom_antwort(httplib::Response& res, std::shared_ptr<antwort_strom> a) {
+  res.status = 200;
+  size_t n = a->laenge();
+  res.set_content_provider(
+      n, "application/json",
+      [a](size_t offset, size_t, httplib::DataSink& sink) {
+        try {
+          return a->weiter(offset, sink);
+        } catch (...) {
+          return false;
+        }
+      },
+      [a](bool) mutable { a->sperre = {}; });
+}
+
+std::string name_text(const json& name) { return name.is_string() ? name.get<std::string>() : json_text(name); }
+
+json json_datei_laden(builder_kontext& k, const std::string& ordner) {
+  k.ausgabe->zeile(einsetzen("Ordner {}", ordner));
+  try {
+    auto namen = json_eintraege(fs::path(ordner));
+    if (namen.empty()) {
+      k.ausgabe->zeile("Keine JSON-Datei im Ordner gefunden.");
+      return json::object();
+    }
+    if (namen.size() > 1) {
+      k.ausgabe->zeile("Mehr als eine JSON-Datei im Ordner gefunden.");
+      return json::object();
+    }
+    k.ausgabe->zeile(einsetzen("Laden aus JSON-Datei: {}", namen.front()));
+    return json_datei_lesen(fs::path(ordner) / namen.front());
+  } catch (const std::exception& e) {
+    k.ausgabe->zeile(e.what());
+    return json::object();
+  }
+}
+
+std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name) {
+  try {
+    const std::string& n = name.get_ref<const std::string&>();
+    fs::path p = fs::path(ordner) / n;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(p, ec))) {
+      k.ausgabe->zeile(einsetzen("Laden aus SQL-Skript: {}", n));
+      std::string roh = datei_lesen(p);
+      if (!utf8_gueltig(roh)) throw std::runtime_error("'" + p.string() + "' ist kein gültiger UTF-8-Text");
+      std::string text;
+      text.reserve(roh.size());
+      for (size_t i = 0; i < roh.size(); ++i) {
+        if (roh[i] != '\r') {
+          text += roh[i];
+          continue;
+        }
+        text += '\n';
+        if (i + 1 < roh.size() && roh[i + 1] == '\n') ++i;
+      }
+      return {n, std::move(text)};
+    }
+  } catch (const std::exception& e) {
+    k.ausgabe->zeile(e.what());
+  }
+  k.ausgabe->zeile(einsetzen("SQL-Skript '{}' nicht im Projektordner gefunden.", name_text(name)));
+  return {"", ""};
+}
+
+// The database file's name and the open file; its data URL is made as the answer is sent.
+std::pair<std::string, std::shared_ptr<quelle>> db_datei_laden(builder_kontext& k, const std::string& ordner,
+                                                               const json& name) {
+  try {
+    const std::string& n = name.get_ref<const std::string&>();
+    fs::path p = fs::path(ordner) / n;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(p, ec))) {
+      k.ausgabe->zeile(einsetzen("Laden aus SQLite-Datei: {}", n));
+      return {n, std::make_shared<quelle>(p)};
+    }
+  } catch (const std::exception& e) {
+    k.ausgabe->zeile(e.what());
+  }
+  k.ausgabe->zeile(einsetzen("DB-Datei '{}' nicht im Projektordner gefunden.", name_text(name)));
+  return {"", nullptr};
+}
+
+std::string schluessel(std::string_view name) {
+  std::string s;
+  json_string_anhaengen(s, name);
+  return s + ": ";
+}
+
+}  // namespace
+
+void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res) {
+  builder_zustand& z = k.zustand;
+  std::unique_lock sperre(z.mutex);
+  if (!body.is_object()) throw std::runtime_error("Der Inhalt der Anfrage ist kein JSON-Objekt");
+  if (body.contains("ordner_name") && !body.at("ordner_name").is_null()) {
+    const std::string& name = body.at("ordner_name").get_ref<const std::string&>();
+    if (!name.empty()) z.ordner = name;
+  }
+  k.ausgabe->zeile(einsetzen("Laden aus Ordner: {}", z.ordner));
+
+  json daten = json_datei_laden(k, z.ordner);
+  if (daten.is_object() && daten.empty()) return json_antwort(res, json{{"success", false}});
+  auto [skript_name, skript_text] = sql_laden(k, z.ordner, daten.at("sql-skript"));
+  auto [db_name, db_datei] = db_datei_laden(k, z.ordner, daten.at("db-name"));
+
+  std::string kopf = "{" + schluessel("success") + "true, " + schluessel("kurs-daten");
+  json_anhaengen(kopf, daten);
+  kopf += ", " + schluessel("sql-skript");
+  json_string_anhaengen(kopf, skript_name);
+  kopf += ", " + schluessel("sql-skript-text");
+  json_string_anhaengen(kopf, skript_text);
+  kopf += ", " + schluessel("db-name");
+  json_string_anhaengen(kopf, db_name);
+  kopf += ", " + schluessel("db-base64") + "\"";
+
+  auto a = std::make_shared<antwort_strom>();
+  if (db_datei) {
+    kopf += data_url_praefix;
+    a->teile.push_back({std::move(kopf), nullptr});
+    a->teile.push_back({"", db_datei});
+  } else {
+    a->teile.push_back({std::move(kopf), nullptr});
+  }
+  a->teile.push_back({"\"}", nullptr});
+  a->sperre = std::move(sperre);
+  strom_antwort(res, std::move(a));
+}
+
+void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response& res) {
+  builder_zustand& z = k.zustand;
+  std::unique_lock sperre(z.mutex);
+  auto a = std::make_shared<antwort_strom>();
+  std::string text = "{" + schluessel("success") + "true, " + schluessel("video-daten") + "[";
+  fs::path vid = fs::path(z.ordner) / "vid";
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(vid, ec))) {
+    k.ausgabe->zeile("Videos laden...");
+    bool erst = true;
+    for (const auto& e : fs::directory_iterator(vid)) {
+      if (!erst) text += ", ";
+      erst = false;
+      text += "{" + schluessel("name");
+      json_string_anhaengen(text, e.path().filename().string());
+      text += ", " + schluessel("base64") + "\"";
+      text += data_url_praefix;
+      a->teile.push_back({std::move(text), nullptr});
+      a->teile.push_back({"", std::make_shared<quelle>(e.path())});
+      text = "\"}";
+    }
+  }
+  text += "]}";
+  a->teile.push_back({std::move(text), nullptr});
+  a->sperre = std::move(sperre);
+  strom_antwort(res, std::move(a));
+}

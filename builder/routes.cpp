@@ -23,6 +23,11 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   auto seite = [&k](auto handler) {
     return [&k, handler](const httplib::Request& req, httplib::Response& res) { handler(k, req, res); };
   };
+  auto strom_seite = [&k](auto handler) {
+    return [&k, handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& leser) {
+      handler(k, req, res, leser);
+    };
+  };
   auto json_seite = [&k](auto handler) {
     return json_route([&k, handler](const httplib::Request&, httplib::Response& res, const json& body) {
       handler(k, body, res);
@@ -33,8 +38,8 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   srv.Get("/ordner-auswahl", seite(ordner_auswahl));
   srv.Post("/kurs-daten-speichern", json_seite(kurs_daten_speichern));
   srv.Post("/sql-skript-speichern", json_seite(sql_speichern));
-  srv.Post("/db-datei-speichern", json_seite(db_datei_speichern));
-  srv.Post("/videos-speichern", json_seite(videos_speichern));
+  srv.Post("/db-datei-speichern", strom_seite(db_datei_speichern));
+  srv.Post("/videos-speichern", strom_seite(videos_speichern));
   srv.Post("/ordnerdaten-laden", json_seite(ordnerdaten_laden));
   srv.Get("/videos-laden", seite(videos_laden));
 

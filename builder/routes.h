@@ -15,8 +15,11 @@ void ordner_auswahl(builder_kontext& k, const httplib::Request& req, httplib::Re
 // export.cpp
 void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res);
 void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res);
-void db_datei_speichern(builder_kontext& k, const json& body, httplib::Response& res);
-void videos_speichern(builder_kontext& k, const json& body, httplib::Response& res);
+// These two read their body as it arrives: a video's data URL can be hundreds of megabytes.
+void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& leser);
+void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::Response& res,
+                      const httplib::ContentReader& leser);
 // import.cpp
 void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res);
 void videos_laden(builder_kontext& k, const httplib::Request& req, httplib::Response& res);

@@ -1,0 +1,267 @@
+#include "builder/base64.h"
+#include "frame/course_file.h"
+#include "support/fake_dialog.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+json kursdaten(const std::string& db = "", const std::string& skript = "") {
+  return json{{"kurs-name", "Kurs Ä"}, {"db-name", db}, {"sql-skript", skript}, {"levels", json::array()},
+              {"custom-css", ""}, {"sql-hilfe", nullptr}, {"erd-hilfe", nullptr}};
+}
+
+std::string url(std::string_view bytes) { return std::string(data_url_praefix) + base64_kodieren(bytes); }
+
+json antwort(const httplib::Result& r) {
+  EXPECT_TRUE(r);
+  if (!r) return nullptr;
+  EXPECT_EQ(r->status, 200) << r->body;
+  return r->status == 200 ? json::parse(r->body) : json(nullptr);
+}
+
+const json wahr = {{"success", true}};
+const json falsch = {{"success", false}};
+
+// Names of the entries of a folder, sorted.
+std::vector<std::string> eintraege(const fs::path& p) {
+  std::vector<std::string> n;
+  for (const auto& e : fs::directory_iterator(p)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+struct export_test : ::testing::Test {
+  temp_ordner basis;
+  arbeitsordner hier{basis.pfad};
+};
+
+}  // namespace
+
+TEST_F(export_test, StandardnamenDerKursdatei) {
+  test_builder b;
+  struct fall {
+    std::string db, skript, db_geschrieben, skript_geschrieben;
+  };
+  const std::vector<fall> tabelle = {
+      {"", "shop.sql", "shop.db", "shop.sql"},
+      {"", "", "Kurs1.db", "Kurs1.sql"},
+      {"", "schema", "schema.db", "schema"},
+      {"", "backup.sqlite", "backup.db", "backup.sqlite"},
+      {"", "a.sq", "Kurs1.db", "a.sq"},
+      {"", ".sql", "Kurs1.db", ".sql"},
+      {"", "shop.SQL", "shop.SQL.db", "shop.SQL"},
+      {"shop.db", "", "shop.db", "Kurs1.sql"},
+      {"shop.db", "shop.sql", "shop.db", "shop.sql"},
+      {"", "äöü.", "Kurs1.db", "äöü."},  // four characters, though seven bytes
+  };
+  for (const auto& f : tabelle) {
+    SCOPED_TRACE(f.db + " | " + f.skript);
+    EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten(f.db, f.skript)}, {"dateiname", "Kurs1"}})), wahr);
+    json geschrieben = kursdatei_lesen(basis.pfad / "Kurs1" / "Kurs1.json");
+    EXPECT_EQ(geschrieben["db-name"], f.db_geschrieben);
+    EXPECT_EQ(geschrieben["sql-skript"], f.skript_geschrieben);
+  }
+}
+
+TEST_F(export_test, KursdateiImSchreibformatUndLaufzeitListetDenKurs) {
+  test_builder b;
+  json daten = {{"zuerst", 1}, {"kurs-name", "Übung"}, {"sql-skript", ""}, {"db-name", ""}, {"leer", json::object()}};
+  EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "Kurs1"}})), wahr);
+  EXPECT_TRUE(fs::is_directory(basis.pfad / "Kurs1" / "vid"));
+  std::string text = lies(basis.pfad / "Kurs1" / "Kurs1.json");
+  EXPECT_EQ(text,
+            "{\n    \"zuerst\": 1,\n    \"kurs-name\": \"Übung\",\n    \"sql-skript\": \"Kurs1.sql\",\n"
+            "    \"db-name\": \"Kurs1.db\",\n    \"leer\": {}\n}");
+
+  test_runner r;
+  auto seite = r.client().Get("/");
+  ASSERT_TRUE(seite);
+  EXPECT_EQ(seite->status, 200);
+  EXPECT_NE(seite->body.find("Übung"), std::string::npos);
+}
+
+TEST_F(export_test, DateienLandenImKursordner) {
+  test_builder b;
+  // Before the first course-data save there is no course folder part.
+  EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "SELECT 1;"}, {"name", "vorab.sql"}})), wahr);
+  EXPECT_EQ(lies(basis.pfad / "vorab.sql"), "SELECT 1;");
+
+  EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);
+  fs::path k = basis.pfad / "K";
+  schreibe(k / "progress.db", "fortschritt");
+  schreibe(k / "vid" / "alt.mp4", "alt");
+
+  EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "CREATE TABLE t(a);\nINSERT INTO t VALUES(1);\n"}, {"name", "x"}})), wahr);
+  EXPECT_EQ(lies(k / "K.sql"), "CREATE TABLE t(a);\nINSERT INTO t VALUES(1);\n");
+  EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "-- b"}, {"name", "kurs.sqlite"}})), wahr);
+  EXPECT_EQ(lies(k / "kurs.sqlite"), "-- b");
+
+  std::string db(70000, '\0');
+  for (size_t i = 0; i < db.size(); ++i) db[i] = static_cast<char>(i * 7);
+  EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"base64", url(db)}, {"name", "daten.db.bak"}})), wahr);
+  EXPECT_EQ(lies(k / "daten.db.bak"), db);
+  EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"name", "daten"}, {"base64", "data:image/png;base64," + base64_kodieren("xy")}})), wahr);
+  EXPECT_EQ(lies(k / "K.db"), "xy");
+
+  // Empty texts write nothing and need no name.
+  EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", ""}})), wahr);
+  EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"base64", ""}})), wahr);
+
+  json videos = json::array({
+      {{"name", "a.mp4"}, {"base64", url("video a")}},
+      {{"base64", ""}},                                   // skipped, needs no name
+      {{"name", "alt.mp4"}, {"base64", "ohne Marke"}},    // skipped: the old file stays
+      {{"name", "leer.mp4"}, {"base64", std::string(data_url_praefix)}},
+      {{"name", ".versteckt"}, {"base64", url("v")}},
+  });
+  EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", videos}})), wahr);
+  EXPECT_EQ(lies(k / "vid" / "a.mp4"), "video a");
+  EXPECT_EQ(lies(k / "vid" / "alt.mp4"), "alt");
+  EXPECT_EQ(lies(k / "vid" / "leer.mp4"), "");
+  EXPECT_EQ(lies(k / "vid" / ".versteckt"), "v");
+  EXPECT_EQ(eintraege(k / "vid"), (std::vector<std::string>{".versteckt", "a.mp4", "alt.mp4", "leer.mp4"}));
+
+  // A second export replaces in place and leaves the rest alone.
+  EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten("neu.db")}, {"dateiname", "K"}})), wahr);
+  EXPECT_EQ(kursdatei_lesen(k / "K.json")["db-name"], "neu.db");
+  EXPECT_EQ(lies(k / "progress.db"), "fortschritt");
+  EXPECT_EQ(eintraege(k), (std::vector<std::string>{"K.db", "K.json", "K.sql", "daten.db.bak", "kurs.sqlite", "progress.db", "vid"}));
+}
+
+TEST_F(export_test, NamenAusDerAnfrageSindEinzelneKomponenten) {
+  test_builder b;
+  EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);
+  auto vorher = eintraege(basis.pfad);
+  for (const std::string& name : std::vector<std::string>{"../aus", "a/b", "a\\b", "/abs", "..", ".", "", std::string("nul\0.mp4", 8)}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", name}})), falsch);
+    EXPECT_EQ(b.k.zustand.kurs_name, "K");
+    json videos = {{{"name", "gut.mp4"}, {"base64", url("x")}}, {{"name", name}, {"base64", url("x")}}};
+    EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", videos}})), falsch);
+  }
+  for (std::string name : {"../aus", "a/b", "a\\b", "/abs"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "x"}, {"name", name + ".sql"}})), falsch);
+    EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"base64", url("x")}, {"name", name + ".db"}})), falsch);
+  }
+  EXPECT_EQ(eintraege(basis.pfad), vorher);
+  EXPECT_EQ(eintraege(basis.pfad / "K"), (std::vector<std::string>{"K.json", "vid"}));
+  EXPECT_TRUE(fs::is_empty(basis.pfad / "K" / "vid"));  // no video of a refused request, no leftovers
+  EXPECT_FALSE(fs::exists(basis.pfad.parent_path() / "aus.sql"));
+}
+
+TEST_F(export_test, FehlerAntwortenMit500UndSchreibenNichts) {
+  test_builder b;
+  EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);
+  fs::path vid = basis.pfad / "K" / "vid";
+  auto status = [&](const std::string& pfad, const json& body) { return b.post(pfad, body)->status; };
+
+  // Three data characters without "=" break off inside a group.
+  EXPECT_EQ(status("/db-datei-speichern", {{"base64", "data:;base64,QUJ"}, {"name", "k.db"}}), 500);
+  EXPECT_FALSE(fs::exists(basis.pfad / "K" / "k.db"));
+  EXPECT_EQ(status("/db-datei-speichern", {{"base64", "data:;base64,QUJDä"}, {"name", "k.db"}}), 500);
+  EXPECT_EQ(status("/db-datei-speichern", {{"base64", 5}, {"name", "k.db"}}), 500);
+  EXPECT_EQ(status("/db-datei-speichern", {{"base64", url("x")}}), 500);  // no name
+  EXPECT_EQ(status("/db-datei-speichern", nullptr), 500);
+
+  // Videos before a fault stay written; the faulty one and those after it are not.
+  json videos = json::array({{{"name", "1.mp4"}, {"base64", url("eins")}},
+                             {{"name", "2.mp4"}, {"base64", "data:;base64,QQ="}},
+                             {{"name", "3.mp4"}, {"base64", url("drei")}}});
+  EXPECT_EQ(status("/videos-speichern", {{"videos", videos}}), 500);
+  EXPECT_EQ(eintraege(vid), (std::vector<std::string>{"1.mp4"}));
+  EXPECT_EQ(status("/videos-speichern", {{"videos", json::array({"kein Objekt"})}}), 500);
+  EXPECT_EQ(status("/videos-speichern", {{"videos", json::array({{{"base64", url("x")}}})}}), 500);
+  EXPECT_EQ(status("/videos-speichern", {{"videos", "keine Liste"}}), 500);
+  EXPECT_EQ(status("/kurs-daten-speichern", {{"daten", {{"db-name", ""}}}, {"dateiname", "K"}}), 500);
+
+  // The body rules of every JSON route hold for the streamed ones too.
+  auto c = b.client();
+  for (std::string pfad : {"/db-datei-speichern", "/videos-speichern"}) {
+    EXPECT_EQ(c.Post(pfad.c_str(), "{}", "text/plain")->status, 415);
+    EXPECT_EQ(c.Post(pfad.c_str(), "{\"base64\": \"QUJD", "application/json")->status, 400);
+    EXPECT_EQ(c.Post(pfad.c_str(), "\xEF\xBB\xBF{}", "application/json")->status, 400);
+    EXPECT_EQ(c.Post(pfad.c_str(), "{\"base64\": \"\\x\", \"name\": \"k.db\"}", "application/json")->status, 400);
+    EXPECT_EQ(c.Post(pfad.c_str(), "{\"base64\": \"\\ud800\", \"name\": \"k.db\"}", "application/json")->status, 400);
+    EXPECT_EQ(c.Post(pfad.c_str(), "{\"base64\": \"\xff\", \"name\": \"k.db\"}", "application/json")->status, 400);
+  }
+  // Escapes inside a data URL are read as JSON reads them.
+  EXPECT_EQ(c.Post("/db-datei-speichern", "{\"name\": \"e.db\", \"base64\": \"data:\\/x;base64\\u002cQU\\u004aD\"}", "application/json")->status, 200);
+  EXPECT_EQ(lies(basis.pfad / "K" / "e.db"), "ABC");
+  // Duplicate keys: the last one counts, as for every other route.
+  EXPECT_EQ(c.Post("/db-datei-speichern", "{\"name\": \"d.db\", \"base64\": \"" + url("erst") + "\", \"base64\": \"" + url("zwei") + "\"}", "application/json")->status, 200);
+  EXPECT_EQ(lies(basis.pfad / "K" / "d.db"), "zwei");
+  EXPECT_EQ(eintraege(vid), (std::vector<std::string>{"1.mp4"}));
+  EXPECT_EQ(eintraege(basis.pfad / "K"), (std::vector<std::string>{"K.json", "d.db", "e.db", "vid"}));
+}
+
+TEST_F(export_test, AbgebrochenerUploadHinterlaesstKeineDatei) {
+  test_builder b;
+  EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);
+  schreibe(basis.pfad / "K" / "vid" / "v.mp4", "alt");
+  std::string body = json_text({{"videos", {{{"name", "v.mp4"}, {"base64", url(std::string(3 << 20, 'v'))}}}}});
+
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(b.server->port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  std::string kopf = "POST /videos-speichern HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(b.server->port) +
+                     "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  std::string teil = kopf + body.substr(0, body.size() / 2);
+  ASSERT_EQ(send(fd, teil.data(), teil.size(), 0), static_cast<ssize_t>(teil.size()));
+  close(fd);
+
+  // The next save waits for the state mutex, so the broken request has ended when it answers.
+  EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", ""}})), wahr);
+  EXPECT_EQ(lies(basis.pfad / "K" / "vid" / "v.mp4"), "alt");
+  EXPECT_EQ(eintraege(basis.pfad / "K" / "vid"), (std::vector<std::string>{"v.mp4"}));
+}
+
+TEST_F(export_test, FehlenderKursordnerGibt500) {
+  test_builder b;
+  b.k.zustand.kurs_name = "fehlt";
+  EXPECT_EQ(b.post("/sql-skript-speichern", {{"text", "x"}, {"name", "a.sql"}})->status, 500);
+  EXPECT_EQ(b.post("/db-datei-speichern", {{"base64", url("x")}, {"name", "a.db"}})->status, 500);
+  EXPECT_EQ(b.post("/videos-speichern", {{"videos", {{{"name", "a"}, {"base64", url("x")}}}}})->status, 500);
+  EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", {{{"base64", ""}}}}})), wahr);  // nothing to write
+  schreibe(basis.pfad / "Datei", "");
+  EXPECT_EQ(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "Datei"}})->status, 500);
+  EXPECT_EQ(lies(basis.pfad / "Datei"), "");
+}
+
+TEST_F(export_test, WindowsBehaeltGewaehltenOrdnerUndSchreibtCrLf) {
+  temp_ordner anderswo;
+  fake_dialog d;
+  d.antwort = anderswo.pfad.string();
+  test_builder b("windows");
+  b.k.platt.dialog = d.dialog();
+
+  EXPECT_EQ(antwort(b.client().Get("/ordner-auswahl")), wahr);
+  EXPECT_EQ(b.k.zustand.ordner, anderswo.pfad.string());
+  for (int i = 0; i < 2; ++i)  // the choice holds for every save, not only the first
+    EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", {{"a", {1}}, {"db-name", ""}, {"sql-skript", ""}}}, {"dateiname", "W"}})), wahr);
+  fs::path k = anderswo.pfad / "W";
+  EXPECT_EQ(lies(k / "W.json"), "{\r\n    \"a\": [\r\n        1\r\n    ],\r\n    \"db-name\": \"W.db\",\r\n    \"sql-skript\": \"W.sql\"\r\n}");
+  EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "a\nb\n"}, {"name", ""}})), wahr);
+  EXPECT_EQ(lies(k / "W.sql"), "a\r\nb\r\n");
+  EXPECT_FALSE(fs::exists(basis.pfad / "W"));
+  // On Windows a colon would open a drive part or a data stream.
+  EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", {{{"name", "v.mp4:strom"}, {"base64", url("x")}}}}})), falsch);
+
+  // On other systems every course-data save goes back to the base folder.
+  test_builder l("linux");
+  l.k.zustand.ordner = anderswo.pfad.string();
+  EXPECT_EQ(antwort(l.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "L"}})), wahr);
+  EXPECT_EQ(l.k.zustand.ordner, basis.pfad.string());
+  EXPECT_TRUE(fs::exists(basis.pfad / "L" / "L.json"));
+  EXPECT_EQ(lies(basis.pfad / "L" / "L.json").find('\r'), std::string::npos);
+}

@@ -1,0 +1,222 @@
+#include "builder/base64.h"
+#include "frame/course_file.h"
+#include "support/fake_dialog.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string url(std::string_view bytes) { return std::string(data_url_praefix) + base64_kodieren(bytes); }
+
+std::string binaer(size_t n, unsigned saat) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + saat) ^ (i >> 7));
+  return s;
+}
+
+json antwort(const httplib::Result& r) {
+  EXPECT_TRUE(r);
+  if (!r) return nullptr;
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+  return r->status == 200 ? json::parse(r->body) : json(nullptr);
+}
+
+struct import_test : ::testing::Test {
+  temp_ordner basis;
+  arbeitsordner hier{basis.pfad};
+
+  httplib::Result laden(test_builder& b, const json& body) { return b.post("/ordnerdaten-laden", body); }
+};
+
+}  // namespace
+
+TEST_F(import_test, ExportUndImportGebenAllesUnveraendertZurueck) {
+  test_builder b;
+  json daten = {{"kurs-name", "Kurs Ä 😀"}, {"db-name", "k.db"}, {"sql-skript", "k.sql"},
+                {"levels", {{{"aufgaben", {{{"x", "\u0001\"\\"}}}}}}}, {"extra", 1.5}};
+  std::string db = binaer(200001, 3), v1 = binaer(100000, 5), v2 = "";
+  ASSERT_EQ(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "K"}})->status, 200);
+  ASSERT_EQ(b.post("/sql-skript-speichern", {{"text", "CREATE TABLE t(a);\nSELECT 'ä';\n"}, {"name", "k.sql"}})->status, 200);
+  ASSERT_EQ(b.post("/db-datei-speichern", {{"base64", url(db)}, {"name", "k.db"}})->status, 200);
+  ASSERT_EQ(b.post("/videos-speichern", {{"videos", {{{"name", "eins.mp4"}, {"base64", url(v1)}}, {{"name", "leer.mp4"}, {"base64", url(v2)}}}}})->status, 200);
+
+  b.aus.leeren();
+  auto r = laden(b, {{"ordner_name", "K"}});
+  json a = antwort(r);
+  EXPECT_EQ(a["success"], true);
+  EXPECT_EQ(a["kurs-daten"], daten);
+  EXPECT_EQ(a["sql-skript"], "k.sql");
+  EXPECT_EQ(a["sql-skript-text"], "CREATE TABLE t(a);\nSELECT 'ä';\n");
+  EXPECT_EQ(a["db-name"], "k.db");
+  EXPECT_EQ(a["db-base64"], url(db));
+  EXPECT_EQ(r->body, json_text(a));  // exactly the compact writer's text, keys in order
+  EXPECT_EQ(b.aus.zeilen(), (std::vector<std::string>{"Laden aus Ordner: K", "Ordner K", "Laden aus JSON-Datei: K.json",
+                                                      "Laden aus SQL-Skript: k.sql", "Laden aus SQLite-Datei: k.db"}));
+  EXPECT_EQ(b.k.zustand.ordner, "K");
+
+  auto rv = b.client().Get("/videos-laden");
+  json va = antwort(rv);
+  EXPECT_EQ(rv->body, json_text(va));
+  ASSERT_EQ(va["video-daten"].size(), 2u);
+  std::map<std::string, std::string> videos;
+  for (const auto& v : va["video-daten"]) {
+    EXPECT_EQ(v.begin().key(), "name");
+    videos[v["name"]] = v["base64"];
+  }
+  EXPECT_EQ(videos["eins.mp4"], url(v1));
+  EXPECT_EQ(videos["leer.mp4"], std::string(data_url_praefix));
+
+  // What the import hands out, sent back unchanged, writes the same bytes again.
+  fs::remove_all(basis.pfad / "K" / "vid");
+  fs::remove(basis.pfad / "K" / "k.db");
+  ASSERT_EQ(b.post("/kurs-daten-speichern", {{"daten", a["kurs-daten"]}, {"dateiname", "K"}})->status, 200);
+  ASSERT_EQ(b.post("/db-datei-speichern", {{"base64", a["db-base64"]}, {"name", a["db-name"]}})->status, 200);
+  ASSERT_EQ(b.post("/videos-speichern", {{"videos", va["video-daten"]}})->status, 200);
+  EXPECT_EQ(lies(basis.pfad / "K" / "k.db"), db);
+  EXPECT_EQ(lies(basis.pfad / "K" / "vid" / "eins.mp4"), v1);
+  EXPECT_EQ(lies(basis.pfad / "K" / "vid" / "leer.mp4"), "");
+}
+
+TEST_F(import_test, WindowsSkriptMitCrLfKommtMitLfZurueck) {
+  fake_dialog d;
+  test_builder b("windows");
+  b.k.platt.dialog = d.dialog();
+  ASSERT_EQ(b.post("/kurs-daten-speichern", {{"daten", {{"db-name", ""}, {"sql-skript", ""}}}, {"dateiname", "W"}})->status, 200);
+  ASSERT_EQ(b.post("/sql-skript-speichern", {{"text", "a\nb\n"}, {"name", ""}})->status, 200);
+  EXPECT_EQ(lies(basis.pfad / "W" / "W.sql"), "a\r\nb\r\n");
+  schreibe(basis.pfad / "W" / "W.sql", "a\r\nb\rc\n");
+
+  // The Windows way: pick the course folder itself, then load without a name.
+  d.antwort = (basis.pfad / "W").string();
+  EXPECT_EQ(antwort(b.client().Get("/ordner-auswahl"))["success"], true);
+  json a = antwort(laden(b, json::object()));
+  EXPECT_EQ(a["sql-skript-text"], "a\nb\nc\n");
+  EXPECT_EQ(a["kurs-daten"], (json{{"db-name", "W.db"}, {"sql-skript", "W.sql"}}));
+}
+
+TEST_F(import_test, KeinKursImOrdner) {
+  test_builder b;
+  fs::create_directory(basis.pfad / "leer");
+  schreibe(basis.pfad / "zwei" / "a.json", "{}");
+  fs::create_directory(basis.pfad / "zwei" / "b.json");  // folders count too
+  schreibe(basis.pfad / "gross" / "a.JSON", "{}");
+  schreibe(basis.pfad / "nichts" / "k.json", "{}");
+  schreibe(basis.pfad / "bom" / "k.json", "\xEF\xBB\xBF{\"sql-skript\": \"\", \"db-name\": \"\"}");
+  schreibe(basis.pfad / "kaputt" / "k.json", "{\"a\": ");
+  struct fall {
+    std::string ordner, zeile;
+  };
+  for (const fall& f : std::vector<fall>{{"leer", "Keine JSON-Datei im Ordner gefunden."},
+                                         {"gross", "Keine JSON-Datei im Ordner gefunden."},
+                                         {"zwei", "Mehr als eine JSON-Datei im Ordner gefunden."},
+                                         {"nichts", "Laden aus JSON-Datei: k.json"},
+                                         {"bom", ""},
+                                         {"kaputt", ""},
+                                         {"fehlt", ""}}) {
+    SCOPED_TRACE(f.ordner);
+    b.aus.leeren();
+    EXPECT_EQ(antwort(laden(b, {{"ordner_name", f.ordner}})), (json{{"success", false}}));
+    auto z = b.aus.zeilen();
+    ASSERT_GE(z.size(), 3u);
+    EXPECT_EQ(z[0], "Laden aus Ordner: " + f.ordner);
+    EXPECT_EQ(z[1], "Ordner " + f.ordner);
+    if (!f.zeile.empty()) {
+      EXPECT_EQ(z[2], f.zeile);
+    }
+    EXPECT_EQ(b.k.zustand.ordner, f.ordner);  // the requested folder stays, loaded or not
+  }
+
+  // A cancelled folder dialog leaves the empty path, which cannot be listed.
+  b.k.zustand.ordner = "";
+  EXPECT_EQ(antwort(laden(b, {{"ordner_name", nullptr}})), (json{{"success", false}}));
+  EXPECT_EQ(antwort(laden(b, {{"ordner_name", ""}})), (json{{"success", false}}));
+  EXPECT_EQ(b.k.zustand.ordner, "");
+}
+
+TEST_F(import_test, FehlendeTeileLadenLeer) {
+  test_builder b;
+  fs::path k = basis.pfad / "K";
+  schreibe(k / "K.json", "{\"sql-skript\": \"fehlt.sql\", \"db-name\": \"fehlt.db\"}");
+  json a = antwort(laden(b, {{"ordner_name", "K"}}));
+  EXPECT_EQ(a, (json{{"success", true}, {"kurs-daten", {{"sql-skript", "fehlt.sql"}, {"db-name", "fehlt.db"}}},
+                     {"sql-skript", ""}, {"sql-skript-text", ""}, {"db-name", ""}, {"db-base64", ""}}));
+  auto z = b.aus.zeilen();
+  EXPECT_EQ(z.at(3), "SQL-Skript 'fehlt.sql' nicht im Projektordner gefunden.");
+  EXPECT_EQ(z.at(4), "DB-Datei 'fehlt.db' nicht im Projektordner gefunden.");
+
+  // Empty names lead to the course folder itself, which is no file; bad UTF-8 is refused.
+  schreibe(k / "K.json", "{\"sql-skript\": \"\", \"db-name\": \"\"}");
+  b.aus.leeren();
+  a = antwort(laden(b, {{"ordner_name", "K"}}));
+  EXPECT_EQ(a["sql-skript"], "");
+  EXPECT_EQ(a["db-base64"], "");
+  z = b.aus.zeilen();
+  ASSERT_EQ(z.size(), 9u);
+  EXPECT_EQ(z[3], "Laden aus SQL-Skript: ");
+  EXPECT_EQ(z[5], "SQL-Skript '' nicht im Projektordner gefunden.");
+  EXPECT_EQ(z[6], "Laden aus SQLite-Datei: ");
+  EXPECT_EQ(z[8], "DB-Datei '' nicht im Projektordner gefunden.");
+
+  schreibe(k / "K.json", "{\"sql-skript\": \"s.sql\", \"db-name\": 7}");
+  schreibe(k / "s.sql", "\xff\xfe");
+  b.aus.leeren();
+  a = antwort(laden(b, {{"ordner_name", "K"}}));
+  EXPECT_EQ(a["sql-skript-text"], "");
+  z = b.aus.zeilen();
+  EXPECT_EQ(z.at(5), "SQL-Skript 's.sql' nicht im Projektordner gefunden.");
+  EXPECT_EQ(z.back(), "DB-Datei '7' nicht im Projektordner gefunden.");
+}
+
+TEST_F(import_test, UngueltigeKursdatenGeben500) {
+  test_builder b;
+  for (std::string inhalt : {"[]", "\"\"", "3", "null", "{\"db-name\": \"x\"}", "{\"sql-skript\": \"x\"}"}) {
+    SCOPED_TRACE(inhalt);
+    schreibe(basis.pfad / "K" / "K.json", inhalt);
+    EXPECT_EQ(laden(b, {{"ordner_name", "K"}})->status, 500);
+  }
+  EXPECT_EQ(laden(b, nullptr)->status, 500);
+  EXPECT_EQ(laden(b, json::array())->status, 500);
+  // A course file holding {} is no course.
+  schreibe(basis.pfad / "K" / "K.json", "{}");
+  b.aus.leeren();
+  EXPECT_EQ(antwort(laden(b, {{"ordner_name", "K"}})), (json{{"success", false}}));
+  EXPECT_EQ(b.aus.zeilen().size(), 3u);  // neither script nor database was looked for
+}
+
+TEST_F(import_test, VideosLaden) {
+  test_builder b;
+  b.k.zustand.ordner = "K";
+  fs::create_directory(basis.pfad / "K");
+  json leer = {{"success", true}, {"video-daten", json::array()}};
+  EXPECT_EQ(antwort(b.client().Get("/videos-laden")), leer);
+  EXPECT_TRUE(b.aus.zeilen().empty());
+
+  fs::create_directory(basis.pfad / "K" / "vid");
+  EXPECT_EQ(antwort(b.client().Get("/videos-laden")), leer);
+  EXPECT_EQ(b.aus.zeilen(), (std::vector<std::string>{"Videos laden..."}));
+
+  schreibe(basis.pfad / "K" / "vid" / ".punkt", "p");
+  schreibe(basis.pfad / "K" / "vid" / "ü.mp4", "u");
+  auto r = b.client().Get("/videos-laden");
+  json a = antwort(r);
+  EXPECT_EQ(a["video-daten"].size(), 2u);
+  EXPECT_EQ(r->body, json_text(a));
+  EXPECT_NE(r->body.find("\"\\u00fc.mp4\""), std::string::npos);
+
+  // The answer's length is announced, so a browser that accepts compression gets it as is.
+  auto gz = b.client().Get("/videos-laden", {{"Accept-Encoding", "gzip, br"}});
+  EXPECT_EQ(gz->get_header_value("Content-Encoding"), "");
+
+  fs::create_directory(basis.pfad / "K" / "vid" / "unter");
+  EXPECT_EQ(b.client().Get("/videos-laden")->status, 500);
+  fs::remove(basis.pfad / "K" / "vid" / "unter");
+  fs::remove_all(basis.pfad / "K" / "vid");
+  schreibe(basis.pfad / "K" / "vid", "kein Ordner");
+  EXPECT_EQ(b.client().Get("/videos-laden")->status, 500);
+
+  // The state mutex is free again after each streamed answer.
+  std::unique_lock l(b.k.zustand.mutex, std::try_to_lock);
+  EXPECT_TRUE(l.owns_lock());
+}
