@@ -69,9 +69,6 @@ export function kurs_vorbereiten(kurs) {
       level.aufgaben = [];
       notizen.push(`Level ${i + 1} hatte keine Aufgabenliste; sie wurde neu angelegt.`);
     }
-    for (const a of level.aufgaben) {
-      if (!Array.isArray(a.videos)) a.videos = [];
-    }
   });
   for (const k of TEXT_OBEN) {
     if (!Object.hasOwn(kurs, k)) kurs[k] = "";
@@ -333,7 +330,7 @@ function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
     h(`${wer}: Die Aufgabe soll geprüft werden, bietet aber keinen SQL-Editor.`, ort);
   }
 
-  for (const v of a.videos ?? []) {
+  for (const v of Array.isArray(a.videos) ? a.videos : []) {
     if (!(umgebung.videos ?? new Set()).has(v)) f(`${wer}: Das Video „${v}“ gehört nicht zum Kurs. Fügen Sie die Datei hinzu oder entfernen Sie das Video aus der Aufgabe.`, ort);
   }
 }

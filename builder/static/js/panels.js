@@ -254,7 +254,7 @@ export function datenbank_panel() {
 
 function video_nutzer(name) {
   const nutzer = [];
-  alle_aufgaben(app.kurs).forEach((a, i) => { if ((a.videos ?? []).includes(name)) nutzer.push(i + 1); });
+  alle_aufgaben(app.kurs).forEach((a, i) => { if ((Array.isArray(a.videos) ? a.videos : []).includes(name)) nutzer.push(i + 1); });
   return nutzer;
 }
 
@@ -280,7 +280,9 @@ export function videos_panel() {
         const text = nutzer.length ? `Das Video wird auch aus Aufgabe ${nutzer.join(", ")} entfernt.` : "Das Video wird aus dem Kurs entfernt.";
         if (!(await bestaetigen(`„${name}“ entfernen?`, `${text} Liegt die Datei schon im Kursordner, bleibt sie dort, bis Sie sie von Hand löschen.`, "Entfernen"))) return;
         app.videos.delete(name);
-        for (const a of alle_aufgaben(app.kurs)) a.videos = (a.videos ?? []).filter((n) => n !== name);
+        for (const a of alle_aufgaben(app.kurs)) {
+          if (Array.isArray(a.videos) && a.videos.includes(name)) a.videos = a.videos.filter((n) => n !== name);
+        }
         geaendert();
         neu_zeichnen();
       }, { klasse: "knopf leise" }));
@@ -326,7 +328,7 @@ function aufgaben_abzeichen(a) {
   if (quiz_art(a)) teile.push(h("span", { class: "abzeichen quiz" }, quiz_art(a) === "multiple-choice" ? "Auswahl" : "Quiz"));
   if (hat_text(a)) teile.push(h("span", { class: "abzeichen text" }, "Text"));
   if (hat_erd(a)) teile.push(h("span", { class: "abzeichen erd" }, "ERD"));
-  if ((a.videos ?? []).length) teile.push(h("span", { class: "abzeichen video" }, "Video"));
+  if ((Array.isArray(a.videos) ? a.videos : []).length) teile.push(h("span", { class: "abzeichen video" }, "Video"));
   return teile;
 }
 export { aufgaben_abzeichen };
@@ -550,13 +552,17 @@ function quiz_karte(a) {
 }
 
 function video_karte(a) {
-  if (!Array.isArray(a.videos)) a.videos = [];
-  const liste = a.videos;
+  // A task without videos keeps its record as it is until the author gives it one.
+  const liste = Array.isArray(a.videos) ? a.videos : [];
+  const hinzu = (n) => {
+    if (!Array.isArray(a.videos)) a.videos = liste;
+    if (!liste.includes(n)) liste.push(n);
+  };
   const uebrige = [...app.videos.keys()].filter((n) => !liste.includes(n));
   const auswahl = uebrige.length
     ? h("select", {
       "aria-label": "Video aus dem Kurs zuordnen",
-      onchange: (e) => { if (e.target.value) { liste.push(e.target.value); geaendert(); neu_zeichnen(); } },
+      onchange: (e) => { if (e.target.value) { hinzu(e.target.value); geaendert(); neu_zeichnen(); } },
     }, h("option", { value: "" }, "Video aus dem Kurs zuordnen…"), uebrige.map((n) => h("option", { value: n }, n)))
     : null;
   return h("section", { class: "karte" },
@@ -571,7 +577,7 @@ function video_karte(a) {
         accept: "video/*", mehrere: true, testid: "aufgabe-video-datei",
         bei_wahl: async (d) => {
           const neu = await videos_hinzufuegen(d);
-          for (const n of neu) if (!liste.includes(n)) liste.push(n);
+          for (const n of neu) hinzu(n);
           if (neu.length) { geaendert(); neu_zeichnen(); }
         },
       }),
