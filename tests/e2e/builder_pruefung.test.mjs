@@ -23,7 +23,8 @@ const hinweise = (kurs, u = umgebung()) => pruefen(kurs, u).hinweise.map((f) => 
 
 test("der Kursname muss ein einzelner Ordnername sein", () => {
   for (const schlecht of ["", "a/b", "a\\b", ".", "..", "/abs", "C:kurs"]) assert.notEqual(namensfehler(schlecht), "", schlecht);
-  for (const gut of ["Kurs 1", "Bücherei", "a.b", "...x"]) assert.equal(namensfehler(gut), "", gut);
+  for (const gut of ["Kurs 1", "Bücherei", "a.b", "...x", "Teil:1"]) assert.equal(namensfehler(gut), "", gut);
+  assert.notEqual(namensfehler("Teil:1", true), "", "Windows nimmt keinen Doppelpunkt an");
   const kurs = fertiger_kurs();
   kurs["kurs-name"] = "../weg";
   assert.match(fehler(kurs).join("\n"), /Kursname darf weder/);

@@ -59,6 +59,7 @@ export function export_dialog() {
   const ziel = h("div", { class: "ziel" });
   const start = h("button", { type: "button", class: "knopf haupt", "data-testid": "export-starten" }, "Jetzt exportieren");
   const abbrechen = h("button", { type: "button", class: "knopf", onclick: schliessen }, "Abbrechen");
+  let ziel_meldung = "";
   const ziel_zeichnen = () => {
     ziel.replaceChildren();
     if (!ist_windows()) {
@@ -76,12 +77,14 @@ export function export_dialog() {
           try {
             const a = await holen("/ordner-auswahl");
             if (a.success) { app.ziel_gewaehlt = true; app.dateien_ort = null; }
+            else ziel_meldung = "Es wurde kein Ordner gewählt. Ein abgebrochener Dialog setzt den Zielordner auf den Startordner zurück.";
           } catch (f) {
-            ziel.append(h("p", { class: "feldmeldung fehler" }, f.message));
+            ziel_meldung = f.message;
           }
           ziel_zeichnen();
         },
-      }, "Zielordner wählen…"));
+      }, "Zielordner wählen…"),
+      ziel_meldung ? h("p", { class: "feldmeldung warnung" }, ziel_meldung) : null);
     start.disabled = braucht_wahl;
   };
   ziel_zeichnen();

@@ -244,6 +244,7 @@ async function ordner_waehlen_und_laden(knopf) {
   try {
     const a = await holen("/ordner-auswahl");
     if (a.success) await kurs_laden(null);
+    else await melden("Kein Ordner gewählt", "Es wurde kein Ordner gewählt, oder ein anderer Auswahldialog ist noch offen. Das Dialogfenster erscheint manchmal hinter dem Browser.");
   } catch (f) {
     await melden("Ordnerauswahl", f.message);
   } finally {

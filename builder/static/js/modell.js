@@ -180,11 +180,12 @@ export function quiz_setzen(a, art) {
 
 // A name the server turns into a folder or file: one path component. Returns what is wrong
 // with it in the author's words, or "".
-export function namensfehler(name) {
+export function namensfehler(name, windows = false) {
   if (typeof name !== "string" || name === "") return "ist leer";
   if (name.includes("/") || name.includes("\\")) return "darf weder „/“ noch „\\“ enthalten";
   if (name === "." || name === "..") return "darf nicht „.“ oder „..“ sein";
   if (/^[A-Za-z]:/.test(name)) return "darf nicht mit einer Laufwerksangabe wie „C:“ beginnen";
+  if (windows && name.includes(":")) return "darf unter Windows keinen Doppelpunkt enthalten";
   return "";
 }
 
@@ -227,15 +228,17 @@ const leer = (t) => typeof t !== "string" || t.trim() === "";
 // names the place to go to: {art: "kurs" | "datenbank" | "videos" | "level" | "aufgabe", level, aufgabe}.
 //
 // `umgebung`: {skript_text, db_datei (bool), videos (Set of names), basis (null or
-// {aufgaben_zahl, herkunft: Map task -> original number}), vorhandene_ordner (names)}.
+// {name, aufgaben_zahl, herkunft: Map task -> original number}), vorhandene_ordner (names),
+// windows (bool: the server refuses any colon in a name there)}.
 export function pruefen(kurs, umgebung) {
   const fehler = [];
   const hinweise = [];
   const f = (text, ort) => fehler.push({ text, ort });
   const h = (text, ort) => hinweise.push({ text, ort });
   const name = kurs["kurs-name"];
+  const win = !!umgebung.windows;
 
-  const nf = namensfehler(name);
+  const nf = namensfehler(name, win);
   if (nf) f(`Der Kursname ${nf}. Er wird zum Namen des Kursordners und der Kursdatei.`, { art: "kurs" });
   else {
     const nh = namenshinweis(name);
@@ -245,11 +248,11 @@ export function pruefen(kurs, umgebung) {
   const skript = skript_name(kurs);
   const db = db_name(kurs);
   if (!nf) {
-    const sf = namensfehler(skript);
+    const sf = namensfehler(skript, win);
     if (sf) f(`Der Dateiname des SQL-Skripts ${sf}.`, { art: "datenbank" });
     else if (!skript.includes(".sql")) f(`Der Dateiname des SQL-Skripts („${skript}“) muss „.sql“ enthalten, zum Beispiel „${name}.sql“.`, { art: "datenbank" });
     else if (skript.endsWith(".json")) f("Der Dateiname des SQL-Skripts darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
-    const df = namensfehler(db);
+    const df = namensfehler(db, win);
     if (df) f(`Der Dateiname der Datenbank ${df}.`, { art: "datenbank" });
     else if (!db.includes(".db") && !db.includes(".sqlite")) f(`Der Dateiname der Datenbank („${db}“) muss „.db“ oder „.sqlite“ enthalten, zum Beispiel „${name}.db“.`, { art: "datenbank" });
     else if (db.endsWith(".json")) f("Der Dateiname der Datenbank darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
@@ -277,7 +280,7 @@ export function pruefen(kurs, umgebung) {
   });
 
   for (const v of umgebung.videos ?? []) {
-    const vf = namensfehler(v);
+    const vf = namensfehler(v, win);
     if (vf) f(`Der Dateiname des Videos „${v}“ ${vf}.`, { art: "videos" });
   }
 

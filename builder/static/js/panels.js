@@ -112,7 +112,7 @@ export function kurs_panel() {
   const k = app.kurs;
   const namensmeldung = h("p", { class: "feldmeldung", "aria-live": "polite" });
   const name_pruefen = (n) => {
-    const fehler = namensfehler(n);
+    const fehler = namensfehler(n, app.os === "windows");
     const hinweis = fehler ? "" : namenshinweis(n);
     namensmeldung.className = "feldmeldung" + (fehler ? " fehler" : hinweis ? " warnung" : "");
     namensmeldung.textContent = fehler ? `Der Kursname ${fehler}.` : hinweis ? `Der Kursname ${hinweis}.` : n ? `Exportiert wird in den Ordner „${n}“ mit der Kursdatei „${n}.json“.` : "";

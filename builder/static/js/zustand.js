@@ -59,6 +59,7 @@ export function pruef_umgebung() {
     videos: new Set(app.videos.keys()),
     basis: app.basis,
     vorhandene_ordner: ist_windows() ? [] : app.ordner_liste.map((e) => e.base_path),
+    windows: ist_windows(),
   };
 }
 
