@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: setup build run test test-unit test-asan test-e2e vostrel clean
+.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz vostrel clean
 
 setup:
 	@scripts/setup
@@ -34,8 +34,15 @@ test-asan: setup
 test-e2e: build
 	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; fi
 
-test: test-unit test-asan test-e2e
+# Every fuzzer for a few seconds in the tests, a minute each on demand.
+test-fuzz: setup
+	scripts/fuzz 5
+
+fuzz: setup
+	scripts/fuzz 60
+
+test: test-unit test-asan test-fuzz test-e2e
 	@scripts/check-windows
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel

@@ -39,18 +39,18 @@ std::string datei_lesen(const fs::path& datei) {
   return inhalt;
 }
 
-json json_datei_lesen(const fs::path& datei) {
-  std::string text = datei_lesen(datei);
-  if (!utf8_gueltig(text))
-    throw std::runtime_error("'" + datei.string() + "' ist kein gültiger UTF-8-Text");
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-    throw std::runtime_error("'" + datei.string() + "' beginnt mit einer Byte-Reihenfolge-Markierung (BOM)");
+json json_aus_text(std::string_view text, const std::string& name) {
+  if (!utf8_gueltig(text)) throw std::runtime_error("'" + name + "' ist kein gültiger UTF-8-Text");
+  if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    throw std::runtime_error("'" + name + "' beginnt mit einer Byte-Reihenfolge-Markierung (BOM)");
   try {
     return json::parse(text);
   } catch (const json::exception& e) {
     throw std::runtime_error(e.what());
   }
 }
+
+json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(datei), datei.string()); }
 
 json kursdatei_lesen(const fs::path& datei) {
   json wert = json_datei_lesen(datei);

@@ -19,6 +19,10 @@ std::vector<std::string> json_eintraege(const std::filesystem::path& ordner);
 // The whole file's bytes. A folder or a missing file throws.
 std::string datei_lesen(const std::filesystem::path& datei);
 
+// Any JSON value from the text of a file named `name` (for messages). Throws for invalid UTF-8,
+// a byte-order mark, invalid JSON.
+json json_aus_text(std::string_view text, const std::string& name);
+
 // Any JSON value from a UTF-8 file. Throws for invalid UTF-8, a byte-order mark, invalid JSON.
 json json_datei_lesen(const std::filesystem::path& datei);
 

@@ -1,0 +1,232 @@
+#include "runner/checker.h"
+
+#include "frame/text.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <unordered_set>
+
+namespace {
+
+// Exact: 2^53 + 1 must not equal the double 2^53, so the double is turned into an integer
+// (when it is a whole number in range), never the integer into a double.
+bool int_gleich_double(std::int64_t i, double d) {
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0)) return false;
+  if (std::trunc(d) != d) return false;
+  return static_cast<std::int64_t>(d) == i;
+}
+
+bool uint_gleich_double(std::uint64_t u, double d) {
+  if (!(d >= 0.0 && d < 18446744073709551616.0)) return false;
+  if (std::trunc(d) != d) return false;
+  return static_cast<std::uint64_t>(d) == u;
+}
+
+bool ist_zahl(const json& v) { return v.is_number(); }
+
+bool zahlen_gleich(const json& a, const json& b) {
+  using t = json::value_t;
+  t ta = a.type(), tb = b.type();
+  if (ta == t::number_float && tb == t::number_float) return a.get<double>() == b.get<double>();
+  if (ta == t::number_float) return zahlen_gleich(b, a);
+  // a is an integer now.
+  if (tb == t::number_float) {
+    double d = b.get<double>();
+    return ta == t::number_integer ? int_gleich_double(a.get<std::int64_t>(), d)
+                                   : uint_gleich_double(a.get<std::uint64_t>(), d);
+  }
+  if (ta == t::number_integer && tb == t::number_integer) return a.get<std::int64_t>() == b.get<std::int64_t>();
+  if (ta == t::number_unsigned && tb == t::number_unsigned) return a.get<std::uint64_t>() == b.get<std::uint64_t>();
+  const json& s = ta == t::number_integer ? a : b;  // signed
+  const json& u = ta == t::number_integer ? b : a;  // unsigned
+  std::int64_t i = s.get<std::int64_t>();
+  return i >= 0 && static_cast<std::uint64_t>(i) == u.get<std::uint64_t>();
+}
+
+// A hash that agrees with werte_gleich: equal numbers of either kind hash alike.
+std::size_t wert_hash(const json& v) {
+  using t = json::value_t;
+  auto mischen = [](std::size_t art, std::size_t h) { return h * 0x9E3779B97F4A7C15ULL + art; };
+  switch (v.type()) {
+    case t::number_integer:
+      return mischen(1, std::hash<std::int64_t>{}(v.get<std::int64_t>()));
+    case t::number_unsigned: {
+      std::uint64_t u = v.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(INT64_MAX)) return mischen(1, std::hash<std::int64_t>{}(static_cast<std::int64_t>(u)));
+      return mischen(2, std::hash<std::uint64_t>{}(u));
+    }
+    case t::number_float: {
+      double d = v.get<double>();
+      if (std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+        return mischen(1, std::hash<std::int64_t>{}(static_cast<std::int64_t>(d)));
+      if (std::trunc(d) == d && d >= 0.0 && d < 18446744073709551616.0)
+        return mischen(2, std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(d)));
+      return mischen(3, std::hash<double>{}(d));
+    }
+    case t::string:
+      return mischen(4, std::hash<std::string>{}(v.get_ref<const std::string&>()));
+    case t::binary: {
+      const auto& b = v.get_binary();
+      return mischen(5, std::hash<std::string_view>{}(
+                            std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
+    }
+    case t::array: {
+      std::size_t h = 6;
+      for (const auto& e : v) h = mischen(h, wert_hash(e));
+      return h;
+    }
+    default:
+      return mischen(static_cast<std::size_t>(v.type()), 0);
+  }
+}
+
+struct zeilen_hash {
+  std::size_t operator()(const json* z) const { return wert_hash(*z); }
+};
+struct zeilen_gleichheit {
+  bool operator()(const json* a, const json* b) const { return zeilen_gleich(*a, *b); }
+};
+using zeilen_menge = std::unordered_set<const json*, zeilen_hash, zeilen_gleichheit>;
+
+zeilen_menge menge(const json& liste) {
+  zeilen_menge m;
+  m.reserve(liste.size());
+  for (const auto& z : liste) m.insert(&z);
+  return m;
+}
+
+bool geordnet_gleich(const json& a, const json& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!zeilen_gleich(a[i], b[i])) return false;
+  return true;
+}
+
+// The same distinct rows and the same number of rows; a, a, b matches a, b, b.
+bool ungeordnet_gleich(const json& a, const json& b) {
+  if (a.size() != b.size()) return false;
+  zeilen_menge ma = menge(a), mb = menge(b);
+  if (ma.size() != mb.size()) return false;
+  for (const json* z : ma)
+    if (!mb.contains(z)) return false;
+  return true;
+}
+
+const std::string& sql_text(const json& aufgabe, const char* schluessel) {
+  auto it = aufgabe.find(schluessel);
+  if (it == aufgabe.end())
+    throw std::runtime_error(std::string("Der Aufgabe fehlt der Schlüssel \"") + schluessel + "\"");
+  if (!it->is_string())
+    throw std::runtime_error(std::string("Der Schlüssel \"") + schluessel + "\" der Aufgabe ist kein Text");
+  return it->get_ref<const std::string&>();
+}
+
+bool alle_listen(const anweisungs_ergebnis& e, bool mit_zeilen) {
+  for (const auto& liste : e.tupel)
+    if (liste.empty() == mit_zeilen) return false;
+  return true;
+}
+
+json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner) {
+  if (lerner.tupel.empty()) return false;
+  const std::string& loesung = sql_text(aufgabe, "sql-loesung");
+  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false);
+  if (soll.tupel.empty()) throw std::runtime_error("Die Musterlösung der Aufgabe enthält keine Anweisung");
+
+  const json& soll_zeilen = soll.tupel.back();
+  const json& ist_zeilen = lerner.tupel.back();
+  bool spalten = true, zeilen = true;
+  if (soll.spalten.size() != lerner.spalten.size()) {
+    k.zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
+    spalten = false;
+  }
+  if (soll_zeilen.size() != ist_zeilen.size()) {
+    k.zeile("Anzahl an ausgegebenen Zeilen nicht korrekt");
+    zeilen = false;
+  }
+  bool erfolgreich = klein(loesung).find("order by") != std::string::npos ? geordnet_gleich(ist_zeilen, soll_zeilen)
+                                                                         : ungeordnet_gleich(ist_zeilen, soll_zeilen);
+  json r = json::object();
+  r["spalten"] = spalten;
+  r["zeilen"] = zeilen;
+  r["erfolgreich"] = erfolgreich;
+  return r;
+}
+
+bool ist_eins(const json& v) { return ist_zahl(v) && zahlen_gleich(v, json(std::int64_t{1})); }
+
+}  // namespace
+
+bool werte_gleich(const json& a, const json& b) {
+  if (ist_zahl(a) || ist_zahl(b)) return ist_zahl(a) && ist_zahl(b) && zahlen_gleich(a, b);
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case json::value_t::string:
+      return a.get_ref<const std::string&>() == b.get_ref<const std::string&>();
+    case json::value_t::binary: {
+      const auto& x = a.get_binary();
+      const auto& y = b.get_binary();
+      return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size()) == 0);
+    }
+    case json::value_t::null:
+      return true;
+    case json::value_t::array:
+      return zeilen_gleich(a, b);
+    default:
+      return a == b;
+  }
+}
+
+bool zeilen_gleich(const json& a, const json& b) {
+  if (!a.is_array() || !b.is_array()) return werte_gleich(a, b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!werte_gleich(a[i], b[i])) return false;
+  return true;
+}
+
+json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis) {
+  auto typ_it = aufgabe.find("sql-typ");
+  if (typ_it == aufgabe.end()) throw std::runtime_error("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
+  if (!typ_it->is_string()) return nullptr;
+  const std::string& typ = typ_it->get_ref<const std::string&>();
+
+  if (typ == "SELECT") return select_pruefen(k, db_name, aufgabe, ergebnis);
+
+  if (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE") {
+    const std::string& test = sql_text(aufgabe, "test-abfrage");
+    // Only the INSERT check shows its test query on the console.
+    anweisungs_ergebnis e = sql_ausfuehren(k, test, db_name, typ == "INSERT");
+    bool erfolgreich;
+    if (typ == "INSERT") {
+      erfolgreich = alle_listen(e, true);
+    } else if (typ == "DELETE") {
+      erfolgreich = alle_listen(e, false);
+    } else {
+      erfolgreich = true;
+      for (const auto& liste : e.tupel)
+        for (const auto& zeile : liste)
+          for (const auto& wert : zeile)
+            if (erfolgreich && !ist_eins(wert)) erfolgreich = false;
+    }
+    json r = json::object();
+    r["erfolgreich"] = erfolgreich;
+    return r;
+  }
+
+  if (typ == "CREATE TABLE") {
+    static const char* const schluessel[4][2] = {
+        {"test-create1", "tabelle"}, {"test-create2", "attribute"}, {"test-create3", "pk"}, {"test-create4", "fk"}};
+    json r = json::object();
+    for (const auto& [test_schluessel, ergebnis_schluessel] : schluessel) {
+      const std::string& test = sql_text(aufgabe, test_schluessel);
+      r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(k, test, db_name, false), true);
+    }
+    return r;
+  }
+
+  return nullptr;
+}

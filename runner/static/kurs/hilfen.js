@@ -1,0 +1,80 @@
+// Small DOM and server helpers shared by the course page's modules.
+
+// Creates an element; `attribute` keys starting with "on" become listeners, `text` sets
+// textContent, everything else an attribute. Course text never goes through innerHTML here.
+export function el(tag, attribute = {}, ...kinder) {
+  const e = document.createElement(tag);
+  for (const [k, v] of Object.entries(attribute)) {
+    if (v === undefined || v === null || v === false) continue;
+    if (k === "text") e.textContent = v;
+    else if (k === "class") e.className = v;
+    else if (k.startsWith("on")) e.addEventListener(k.slice(2), v);
+    else e.setAttribute(k, v === true ? "" : String(v));
+  }
+  for (const kind of kinder.flat()) {
+    if (kind === null || kind === undefined || kind === false) continue;
+    e.append(kind instanceof Node ? kind : document.createTextNode(String(kind)));
+  }
+  return e;
+}
+
+let zaehler = 0;
+export function neueId(praefix) {
+  zaehler += 1;
+  return `${praefix}-${zaehler}`;
+}
+
+export class ServerFehler extends Error {
+  constructor(status) {
+    super(status ? `Der Server meldet Fehler ${status}.` : "Das Programm antwortet nicht. Läuft es noch?");
+    this.status = status;
+  }
+}
+
+// POSTs a JSON body and returns the parsed answer; `keepalive` lets a save outlive the page.
+export async function senden(route, koerper, { keepalive = false } = {}) {
+  let antwort;
+  try {
+    antwort = await fetch(route, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", Accept: "application/json" },
+      body: JSON.stringify(koerper),
+      keepalive,
+    });
+  } catch {
+    throw new ServerFehler(0);
+  }
+  if (!antwort.ok) throw new ServerFehler(antwort.status);
+  return antwort.json();
+}
+
+export async function holen(route) {
+  let antwort;
+  try {
+    antwort = await fetch(route, { headers: { Accept: "application/json" } });
+  } catch {
+    throw new ServerFehler(0);
+  }
+  if (!antwort.ok) throw new ServerFehler(antwort.status);
+  return antwort.json();
+}
+
+// Reads one data attribute that holds JSON text; a broken value counts as missing so that one
+// bad course field never takes the whole page down.
+export function jsonAttribut(element, name) {
+  const text = element.dataset[name];
+  if (text === undefined || text === "") return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return null;
+  }
+}
+
+// Text that a field of the course may hold: only text and numbers are shown as they are.
+export function alsText(wert) {
+  if (wert === null || wert === undefined) return "";
+  if (typeof wert === "string") return wert;
+  if (typeof wert === "number" || typeof wert === "boolean") return String(wert);
+  return JSON.stringify(wert, null, 2);
+}

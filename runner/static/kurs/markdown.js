@@ -1,0 +1,33 @@
+// Course texts (task texts, questions, help panels) are Markdown written by the author. They
+// are rendered and then sanitised, so a course file can never bring script into the page.
+import { marked, DOMPurify } from "../vendor/markdown.js";
+import { alsText } from "./hilfen.js";
+
+marked.setOptions({ gfm: true, breaks: true, async: false });
+
+DOMPurify.addHook("afterSanitizeAttributes", (knoten) => {
+  // Links in a course lead away from the course; they open beside it, never in its place.
+  if (knoten.tagName === "A" && knoten.getAttribute("href")) {
+    knoten.setAttribute("target", "_blank");
+    knoten.setAttribute("rel", "noopener noreferrer");
+  }
+});
+
+export function markdownHtml(wert) {
+  const html = marked.parse(alsText(wert));
+  return DOMPurify.sanitize(html, { USE_PROFILES: { html: true } });
+}
+
+// Fills `ziel` with the rendered text; returns whether there was anything to show.
+export function markdownEinsetzen(ziel, wert) {
+  const text = alsText(wert).trim();
+  ziel.innerHTML = text ? markdownHtml(text) : "";
+  for (const tabelle of ziel.querySelectorAll("table")) {
+    // Wide tables in a narrow column scroll on their own instead of widening the page.
+    const huelle = document.createElement("div");
+    huelle.className = "tabelle-rolle";
+    tabelle.replaceWith(huelle);
+    huelle.append(tabelle);
+  }
+  return text !== "";
+}

@@ -1,0 +1,67 @@
+// Saves what the learner types without a save button: each field waits until typing pauses,
+// then sends its latest value. Pending values are sent at once when the learner moves to
+// another task or leaves the page, so nothing typed is lost.
+import { senden } from "./hilfen.js";
+
+const offen = new Set();
+
+export class Speicherer {
+  // route: the save route; koerper(wert): the request body; anzeige: element for the state.
+  constructor(route, koerper, anzeige, wartezeit = 700) {
+    this.route = route;
+    this.koerper = koerper;
+    this.anzeige = anzeige;
+    this.wartezeit = wartezeit;
+    this.uhr = null;
+    this.wert = undefined;
+    this.laeuft = Promise.resolve();
+    this.nachher = null;
+  }
+
+  planen(wert) {
+    this.wert = wert;
+    offen.add(this);
+    this.zeigen("tippen", "Ungespeicherte Änderungen …");
+    clearTimeout(this.uhr);
+    this.uhr = setTimeout(() => this.jetzt(), this.wartezeit);
+  }
+
+  // Sends the pending value; saves run one after another so an older value never wins.
+  jetzt({ keepalive = false } = {}) {
+    clearTimeout(this.uhr);
+    if (!offen.has(this)) return this.laeuft;
+    offen.delete(this);
+    const wert = this.wert;
+    this.zeigen("laeuft", "Wird gespeichert …");
+    this.laeuft = this.laeuft.then(async () => {
+      try {
+        await senden(this.route, this.koerper(wert), { keepalive });
+        if (!offen.has(this)) this.zeigen("ok", "Gespeichert");
+        if (this.nachher) this.nachher(wert);
+      } catch (fehler) {
+        this.zeigen("fehler", `Nicht gespeichert – ${fehler.message}`);
+        // Keeps the value pending so that the next change or flush tries again.
+        if (!offen.has(this)) {
+          this.wert = wert;
+          offen.add(this);
+        }
+      }
+    });
+    return this.laeuft;
+  }
+
+  zeigen(zustand, text) {
+    if (!this.anzeige) return;
+    this.anzeige.dataset.zustand = zustand;
+    this.anzeige.textContent = text;
+  }
+}
+
+export function allesSpeichern(optionen) {
+  return Promise.all([...offen].map((s) => s.jetzt(optionen)));
+}
+
+addEventListener("pagehide", () => allesSpeichern({ keepalive: true }));
+document.addEventListener("visibilitychange", () => {
+  if (document.visibilityState === "hidden") allesSpeichern({ keepalive: true });
+});

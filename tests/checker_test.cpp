@@ -1,0 +1,198 @@
+#include "runner/checker.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct checker_fixture : ::testing::Test {
+  temp_ordner ordner;
+  std::string db = (ordner.pfad / "kurs.db").string();
+  mitschrift aus;
+
+  void SetUp() override {
+    auto e = sql_ausfuehren(aus.k,
+                            "CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT, wert);"
+                            "INSERT INTO k VALUES (1, 'x', 1), (2, 'y', 1.0), (3, 'x', 2);"
+                            "CREATE TABLE protokoll (t TEXT)",
+                            db, false);
+    ASSERT_FALSE(e.fehlermeldung);
+  }
+
+  json pruefen(const json& aufgabe, const std::string& lerner_sql) {
+    anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, lerner_sql, db, false);
+    aus.leeren();
+    return sql_testen(aus.k, db, aufgabe, lerner);
+  }
+  json select_pruefen(const std::string& loesung, const std::string& lerner_sql) {
+    return pruefen({{"sql-typ", "SELECT"}, {"sql-loesung", loesung}}, lerner_sql);
+  }
+};
+
+json verdikt(bool spalten, bool zeilen, bool erfolgreich) {
+  return {{"spalten", spalten}, {"zeilen", zeilen}, {"erfolgreich", erfolgreich}};
+}
+
+TEST(Wertgleichheit, ZahlenGenauTexteWoertlich) {
+  const std::int64_t gross = (std::int64_t{1} << 53) + 1;
+  struct fall {
+    json a, b;
+    bool gleich;
+  };
+  const fall faelle[] = {
+      {1, 1.0, true},
+      {-0.0, 0, true},
+      {0.5, 0, false},
+      {gross, static_cast<double>(gross), false},  // the double is 2^53; converting the integer would say equal
+      {std::int64_t{1} << 53, 9007199254740992.0, true},
+      {INT64_MAX, 9223372036854775808.0, false},
+      {std::uint64_t{10000000000000000000ULL}, 1e19, true},
+      {std::uint64_t{10000000000000000000ULL}, std::int64_t{-1}, false},
+      {"1", 1, false},
+      {"a", "A", false},
+      {"a ", "a", false},
+      {nullptr, nullptr, true},
+      {nullptr, 0, false},
+      {nullptr, "", false},
+      {json::binary({1, 2}), json::binary({1, 2}), true},
+      {json::binary({1, 2}), json::binary({1, 3}), false},
+      {json::binary({}), "", false},
+  };
+  for (const auto& f : faelle) {
+    EXPECT_EQ(werte_gleich(f.a, f.b), f.gleich) << f.a.dump() << " / " << f.b.dump();
+    EXPECT_EQ(werte_gleich(f.b, f.a), f.gleich) << f.b.dump() << " / " << f.a.dump();
+  }
+  EXPECT_TRUE(zeilen_gleich(json::array({1, "x"}), json::array({1.0, "x"})));
+  EXPECT_FALSE(zeilen_gleich(json::array({1, "x"}), json::array({1, "x", nullptr})));
+}
+
+TEST_F(checker_fixture, SelectVerdikte) {
+  struct fall {
+    std::string loesung, lerner;
+    json verdikt;
+    std::vector<std::string> meldungen;
+  };
+  const std::string spalten_falsch = "Anzahl an ausgegebenen Spalten nicht korrekt";
+  const std::string zeilen_falsch = "Anzahl an ausgegebenen Zeilen nicht korrekt";
+  const fall faelle[] = {
+      {"SELECT name FROM k", "SELECT name FROM k", verdikt(true, true, true), {}},
+      // Unordered: the set of rows and the count; a, a, b matches a, b, b.
+      {"SELECT name FROM k", "SELECT 'x' UNION ALL SELECT 'y' UNION ALL SELECT 'y'", verdikt(true, true, true), {}},
+      {"SELECT id, name FROM k WHERE id < 3",
+       "SELECT 1, 'x' UNION ALL SELECT 1, 'x'",
+       verdikt(true, true, false),
+       {}},
+      {"SELECT name FROM k", "SELECT name FROM k WHERE id < 3", verdikt(true, false, false), {zeilen_falsch}},
+      {"SELECT id, name FROM k", "SELECT name, id FROM k", verdikt(true, true, false), {}},
+      {"SELECT id FROM k", "SELECT id, name FROM k", verdikt(false, true, false), {spalten_falsch}},
+      // Ordered only with "order by" written with one blank, wherever it stands.
+      {"SELECT id FROM k ORDER BY id DESC", "SELECT id FROM k ORDER BY id", verdikt(true, true, false), {}},
+      {"SELECT id FROM k ORDER  BY id DESC", "SELECT id FROM k ORDER BY id", verdikt(true, true, true), {}},
+      {"SELECT id FROM k ORDER\nBY id DESC", "SELECT id FROM k ORDER BY id", verdikt(true, true, true), {}},
+      {"SELECT id FROM (SELECT id FROM k Order By id DESC)", "SELECT id FROM k ORDER BY id", verdikt(true, true, false), {}},
+      {"SELECT id FROM k -- order by", "SELECT id FROM k ORDER BY id DESC", verdikt(true, true, false), {}},
+      // 1 equals 1.0; the text '1' does not.
+      {"SELECT wert FROM k WHERE id = 2", "SELECT 1", verdikt(true, true, true), {}},
+      {"SELECT wert FROM k WHERE id = 2", "SELECT '1'", verdikt(true, true, false), {}},
+      // Only the last statement of the learner counts.
+      {"SELECT id FROM k", "SELECT name, id FROM k; SELECT id FROM k", verdikt(true, true, true), {}},
+      // A failed learner run has no columns and no rows.
+      {"SELECT id FROM k", "SELECT nix FROM k", verdikt(false, false, false), {spalten_falsch, zeilen_falsch}},
+      {"SELECT id FROM k WHERE id > 9", "SELECT nix FROM k", verdikt(false, true, true), {spalten_falsch}},
+      // A failing solution is judged by its failure result.
+      {"SELECT nix FROM k", "SELECT id FROM k", verdikt(false, false, false), {spalten_falsch, zeilen_falsch}},
+  };
+  for (const auto& f : faelle) {
+    EXPECT_EQ(select_pruefen(f.loesung, f.lerner), f.verdikt) << f.loesung << " / " << f.lerner;
+    EXPECT_EQ(aus.zeilen(), f.meldungen) << f.loesung << " / " << f.lerner;
+  }
+}
+
+TEST_F(checker_fixture, SelectOhneLernerAnweisungUndOhneLoesung) {
+  EXPECT_EQ(select_pruefen("SELECT id FROM k", "-- nichts"), json(false));
+  EXPECT_EQ(pruefen({{"sql-typ", "SELECT"}}, ""), json(false));  // nothing is read when nothing ran
+  EXPECT_THROW(pruefen({{"sql-typ", "SELECT"}}, "SELECT 1"), std::runtime_error);
+  EXPECT_THROW(pruefen({{"sql-typ", "SELECT"}, {"sql-loesung", 5}}, "SELECT 1"), std::runtime_error);
+  EXPECT_THROW(select_pruefen("-- nur Kommentar", "SELECT 1"), std::runtime_error);
+  EXPECT_THROW(pruefen({{"typ", "SELECT"}}, "SELECT 1"), std::runtime_error);
+}
+
+TEST_F(checker_fixture, GeschnitteneListenZaehlenGleich) {
+  auto bis = [](int n) {
+    return "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < " + std::to_string(n) +
+           ") SELECT n FROM r";
+  };
+  // 6000 against 7000 rows: both arrive cut to 5006, and the last five differ.
+  EXPECT_EQ(select_pruefen(bis(6000), bis(7000)), verdikt(true, true, false));
+  EXPECT_EQ(select_pruefen(bis(6000), bis(6000)), verdikt(true, true, true));
+}
+
+TEST_F(checker_fixture, InsertDeleteUpdate) {
+  struct fall {
+    std::string typ, test;
+    bool erfolgreich;
+  };
+  const fall faelle[] = {
+      {"INSERT", "SELECT * FROM k WHERE id = 1; SELECT 1", true},
+      {"INSERT", "SELECT * FROM k WHERE id = 1; SELECT * FROM k WHERE id = 9", false},
+      {"INSERT", "SELECT nix FROM k", false},
+      {"INSERT", "-- keine Anweisung", true},
+      {"DELETE", "SELECT * FROM k WHERE id = 9", true},
+      {"DELETE", "SELECT * FROM k WHERE id = 1", false},
+      {"DELETE", "SELECT nix FROM k", true},
+      {"DELETE", "", true},
+      {"UPDATE", "SELECT wert FROM k WHERE id < 3", true},  // 1 and 1.0
+      {"UPDATE", "SELECT wert FROM k", false},              // 2
+      {"UPDATE", "SELECT NULL", false},
+      {"UPDATE", "SELECT '1'", false},
+      {"UPDATE", "SELECT 1, 1.0; SELECT 1 WHERE 0", true},
+      {"UPDATE", "SELECT nix FROM k", true},
+  };
+  for (const auto& f : faelle) {
+    json r = pruefen({{"sql-typ", f.typ}, {"test-abfrage", f.test}}, "SELECT 1");
+    EXPECT_EQ(r, json({{"erfolgreich", f.erfolgreich}})) << f.typ << ": " << f.test;
+  }
+}
+
+TEST_F(checker_fixture, NurInsertZeigtSeineTestabfrage) {
+  pruefen({{"sql-typ", "INSERT"}, {"test-abfrage", "SELECT 1;\nSELECT 2"}}, "SELECT 1");
+  EXPECT_EQ(aus.text(), "\n-- Befehl 1\nSELECT 1\n\n-- Befehl 2\nSELECT 2\n");
+  pruefen({{"sql-typ", "UPDATE"}, {"test-abfrage", "SELECT 1"}}, "SELECT 1");
+  pruefen({{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT 1"}}, "SELECT 1");
+  EXPECT_TRUE(aus.zeilen().empty());
+  // The learner's failure does not matter to these kinds: the test query judges the database.
+  EXPECT_EQ(pruefen({{"sql-typ", "INSERT"}, {"test-abfrage", "SELECT 1"}}, "KAPUTT"), json({{"erfolgreich", true}}));
+  EXPECT_THROW(pruefen({{"sql-typ", "DELETE"}}, "SELECT 1"), std::runtime_error);
+}
+
+TEST_F(checker_fixture, CreateTable) {
+  json aufgabe = {{"sql-typ", "CREATE TABLE"},
+                  {"test-create1", "SELECT name FROM sqlite_master WHERE name = 'k'"},
+                  {"test-create2", "SELECT fehlt FROM k"},
+                  {"test-create3", "SELECT 1 FROM pragma_table_info('k') WHERE pk = 1; SELECT 1 WHERE 0"},
+                  {"test-create4", "-- nichts zu prüfen"}};
+  EXPECT_EQ(pruefen(aufgabe, "SELECT 1"),
+            json({{"tabelle", true}, {"attribute", false}, {"pk", false}, {"fk", true}}));
+
+  // Keys are read as needed: the queries before a missing one have run and stay committed.
+  json unvollstaendig = {{"sql-typ", "CREATE TABLE"},
+                         {"test-create1", "INSERT INTO protokoll VALUES ('1')"},
+                         {"test-create2", "INSERT INTO protokoll VALUES ('2')"},
+                         {"test-create4", "SELECT 1"}};
+  EXPECT_THROW(pruefen(unvollstaendig, "SELECT 1"), std::runtime_error);
+  EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT t FROM protokoll", db, false).tupel.at(0), json::parse(R"([["1"], ["2"]])"));
+}
+
+TEST_F(checker_fixture, AndereArtenGebenNull) {
+  for (const json& typ : {json("select"), json("DROP"), json(""), json(5), json(nullptr)}) {
+    EXPECT_EQ(pruefen({{"sql-typ", typ}, {"sql-loesung", "SELECT 1"}}, "SELECT 1"), json(nullptr)) << typ.dump();
+    EXPECT_TRUE(aus.zeilen().empty());
+  }
+}
+
+TEST_F(checker_fixture, LoesungSiehtDieAenderungenDesLerners) {
+  EXPECT_EQ(select_pruefen("SELECT count(*) FROM k", "INSERT INTO k VALUES (4, 'z', 0); SELECT 4"),
+            verdikt(true, true, true));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// A learner works through the demo course in a real browser: queries with their verdicts,
+// quizzes, an ER diagram, notes and marks, then a reload that must bring all of it back.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { runnerStarten, browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+
+let runner;
+let browser;
+let seite;
+
+async function aufgabe(nr) {
+  await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
+  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
+}
+
+async function sqlAusfuehren(text) {
+  await seite.click(".cm-content");
+  await seite.keyboard.press("Control+A");
+  await seite.keyboard.press("Delete");
+  // insertText: typing would let the editor close brackets and quotes on its own.
+  await seite.keyboard.insertText(text);
+  const antwort = seite.waitForResponse((r) => r.url().endsWith("/query"));
+  await seite.keyboard.press("Control+Enter");
+  await antwort;
+  await seite.waitForSelector(".ergebnisse:not([aria-busy]) .urteil");
+}
+
+const urteilText = () => seite.textContent(".ergebnisse .urteil");
+
+describe("ein Durchgang durch den Demokurs", () => {
+  before(async () => {
+    runner = await runnerStarten();
+    browser = await browserStarten();
+    seite = await seiteOeffnen(browser);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await runner?.beenden();
+  });
+
+  test("die Kursliste zeigt den Demokurs als Karte", async () => {
+    await seite.goto(runner.adresse + "/");
+    const karte = seite.locator(".kurskarte");
+    assert.equal(await karte.count(), 1);
+    assert.match(await karte.textContent(), /SQL-Grundlagen: Die Stadtbibliothek/);
+    assert.ok(await karte.locator("img").isVisible(), "Vorschaubild");
+    await seite.screenshot({ path: bildPfad("kursliste.png") });
+    await karte.locator("a").click();
+    await seite.waitForSelector(".cm-editor");
+    assert.match(await seite.textContent("#aufgabe-titel"), /Alle Bücher/);
+  });
+
+  test("der Editor schlägt Spalten und Tabellen der Kursdatenbank vor", async () => {
+    await seite.click(".cm-content");
+    await seite.keyboard.press("Control+A");
+    await seite.keyboard.type("SELECT seit");
+    await seite.waitForSelector(".cm-tooltip-autocomplete");
+    assert.match(await seite.textContent(".cm-tooltip-autocomplete"), /seiten/);
+    await seite.keyboard.press("Escape");
+    await seite.keyboard.type(" FROM buec");
+    await seite.waitForSelector(".cm-tooltip-autocomplete");
+    assert.match(await seite.textContent(".cm-tooltip-autocomplete"), /buecher/);
+    await seite.keyboard.press("Escape");
+  });
+
+  test("eine richtige und eine falsche Abfrage bekommen ihr Urteil", async () => {
+    await sqlAusfuehren("SELECT * FROM buecher;");
+    assert.match(await urteilText(), /Richtig!/);
+    assert.equal(await seite.locator(".ergebnis-tabelle tbody tr").count(), 10);
+    assert.deepEqual(await seite.locator(".ergebnis-tabelle th").allTextContents(), ["id", "titel", "jahr", "seiten", "autor_id"]);
+    await seite.screenshot({ path: bildPfad("kursseite.png"), fullPage: true });
+
+    await aufgabe(3);
+    await sqlAusfuehren("SELECT titel FROM buecher");
+    const urteil = await urteilText();
+    assert.match(urteil, /Noch nicht richtig/);
+    assert.match(urteil, /Anzahl der Spalten stimmt nicht/);
+    assert.match(urteil, /Anzahl der Zeilen stimmt nicht/);
+
+    await sqlAusfuehren("SELECT titel, jahr FROM buecher WHERE jahr > 1975");
+    assert.match(await urteilText(), /Richtig!/);
+  });
+
+  test("ein Fehler der Datenbank wird als Text mit Erklärung gezeigt", async () => {
+    await aufgabe(4);
+    await sqlAusfuehren("SELECT name FROM autorn");
+    assert.match(await seite.textContent(".sql-fehler pre"), /no such table: autorn/);
+    assert.match(await seite.textContent(".sql-fehler"), /Eine Tabelle „autorn“ gibt es nicht/);
+  });
+
+  test("Änderungen werden geprüft und das Schema folgt ihnen", async () => {
+    await aufgabe(6);
+    await sqlAusfuehren("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01');");
+    assert.match(await urteilText(), /Richtig! Die neuen Daten sind in der Datenbank/);
+
+    await aufgabe(12);
+    await sqlAusfuehren("CREATE TABLE rezensionen (id INTEGER PRIMARY KEY, buch_id INTEGER, sterne INTEGER, kommentar TEXT);");
+    const punkte = await seite.locator(".urteil-punkte li").allTextContents();
+    assert.deepEqual(punkte.map((p) => p.startsWith("✓")), [true, true, true, false], punkte.join(" | "));
+    assert.ok(await seite.locator(".schema-tabelle.neu", { hasText: "rezensionen" }).isVisible(), "neue Tabelle im Schema");
+
+    await sqlAusfuehren("DROP TABLE rezensionen; CREATE TABLE rezensionen (id INTEGER PRIMARY KEY, buch_id INTEGER REFERENCES buecher(id), sterne INTEGER, kommentar TEXT);");
+    assert.match(await urteilText(), /Richtig! Die Tabelle ist genau wie verlangt angelegt/);
+    const fk = seite.locator(".schema-tabelle", { hasText: "rezensionen" }).locator(".schema-spalte", { hasText: "buch_id" });
+    assert.match(await fk.textContent(), /FK.*→ buecher\.id/);
+
+    await seite.click(".reiter button:has-text('ER-Diagramm')");
+    await seite.waitForSelector(".schema-diagramm svg");
+    assert.match(await seite.textContent(".schema-diagramm svg"), /rezensionen/);
+  });
+
+  test("ein riesiges Ergebnis wird vollständig und mit sichtbarem Schnitt gezeigt", async () => {
+    await aufgabe(15);
+    await sqlAusfuehren("WITH RECURSIVE z(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM z WHERE n < 6000) SELECT n, n * n AS quadrat FROM z;");
+    const tabelle = seite.locator(".ergebnis-tabelle");
+    assert.equal(await tabelle.getAttribute("aria-rowcount"), "5007");
+    assert.match(await seite.textContent(".ergebnis-kopf"), /mehr als 5000 Zeilen, gekürzt/);
+    // Only the rows near the visible part are in the page, however long the result.
+    await seite.waitForSelector(".ergebnis-tabelle tbody tr[aria-rowindex='2']");
+    assert.ok(await seite.locator(".ergebnis-tabelle tbody tr[aria-rowindex]").count() < 200);
+    assert.equal(await seite.locator(".ergebnis-tabelle tr[aria-rowindex='2']").textContent(), "11");
+
+    await seite.locator(".ergebnis-rolle").evaluate((box) => { box.scrollTop = box.scrollHeight; });
+    await seite.waitForSelector(".ergebnis-tabelle tr[aria-rowindex='5007']");
+    assert.equal(await seite.locator(".ergebnis-tabelle tr[aria-rowindex='5007']").textContent(), "600036000000");
+    assert.ok(await seite.locator(".ergebnis-tabelle tr[aria-rowindex='5007']").isVisible());
+    const schnitt = seite.locator("tr.schnitt");
+    assert.equal(await schnitt.getAttribute("aria-rowindex"), "5002");
+    assert.ok(await schnitt.isVisible());
+    assert.match(await schnitt.textContent(), /Zeilen ausgelassen/);
+    assert.equal((await tabelle.innerHTML()).includes("<span style"), false);
+    await seite.screenshot({ path: bildPfad("grosses-ergebnis.png") });
+  });
+
+  test("Quiz, Textantwort, ER-Diagramm, Notiz und Verstanden-Marke", async () => {
+    await aufgabe(5);
+    await seite.check(".quiz-option:has-text('Ohne ORDER BY') input");
+    await seite.check(".quiz-option:has-text('filtert Zeilen') input");
+    const mc = seite.waitForResponse((r) => r.url().endsWith("/mc-quiz-speichern"));
+    await seite.click("button:has-text('Antworten prüfen')");
+    await mc;
+    await seite.waitForSelector(".quiz-option.ist-falsch");
+    assert.match(await seite.textContent(".quiz-option:has-text('filtert Zeilen')"), /✗ falsch/);
+    assert.match(await seite.textContent(".quiz-option:has-text('Ohne ORDER BY')"), /✓ richtig/);
+    assert.match(await seite.textContent(".quiz-option:has-text('DESC')"), /fehlt noch/);
+
+    await aufgabe(9);
+    await seite.fill(".abschnitt-quiz textarea", "Dann sind alle Mitglieder weg.");
+    await aufgabe(10);
+    await seite.fill(".abschnitt-text textarea", "INSERT fügt neue Zeilen ein, UPDATE ändert vorhandene.");
+
+    await aufgabe(11);
+    const erd = seite.locator(".abschnitt-erd textarea");
+    await erd.fill("erDiagram\n    BUCH ||--o{ REZENSION : hat\n    BUCH {\n        int id PK\n    }\n");
+    // The starting diagram is drawn first; the learner's one replaces it after a pause.
+    await seite.waitForFunction(() => /REZENSION/.test(document.querySelector(".erd-bild svg")?.textContent ?? ""));
+    await erd.fill("erDiagram\n    BUCH ||--o{ : hat\n");
+    await seite.waitForSelector(".erd-hinweis .urteil-fehler");
+    assert.match(await seite.textContent(".erd-hinweis"), /kann nicht gezeichnet werden/);
+    await erd.fill("erDiagram\n    BUCH ||--o{ REZENSION : hat\n");
+    await seite.waitForFunction(() => !document.querySelector(".erd-hinweis .urteil-fehler"));
+
+    await aufgabe(2);
+    await seite.click(".abschnitt-notizen summary");
+    await seite.fill(".abschnitt-notizen textarea", "ORDER BY steht immer am Ende.");
+    await seite.click(`.nav-aufgaben li[data-nr="2"] .haken`);
+    assert.equal(await seite.getAttribute(`.nav-aufgaben li[data-nr="2"] .haken`, "aria-pressed"), "true");
+    assert.match(await seite.textContent("#fortschritt"), /1 von 15 verstanden/);
+    // Leaving the task sends what is still waiting to be saved.
+    await aufgabe(1);
+    await seite.waitForTimeout(100);
+    await seite.ruhe();
+  });
+
+  test("nach dem Neuladen ist alles wieder da", async () => {
+    await seite.goto(runner.adresse + "/kurs?ordner=sql-grundlagen#aufgabe-1");
+    await seite.waitForSelector(".cm-editor");
+    assert.equal(await seite.textContent(".cm-content"), "SELECT * FROM buecher;");
+
+    await aufgabe(2);
+    assert.equal(await seite.getAttribute(`.nav-aufgaben li[data-nr="2"] .haken`, "aria-pressed"), "true");
+    assert.equal(await seite.inputValue(".abschnitt-notizen textarea"), "ORDER BY steht immer am Ende.");
+
+    await aufgabe(5);
+    assert.equal(await seite.isChecked(".quiz-option:has-text('Ohne ORDER BY') input"), true);
+    assert.equal(await seite.isChecked(".quiz-option:has-text('filtert Zeilen') input"), true);
+    assert.equal(await seite.isChecked(".quiz-option:has-text('DESC') input"), false);
+    assert.match(await seite.textContent(".quiz-option:has-text('filtert Zeilen')"), /✗ falsch/);
+
+    await aufgabe(9);
+    assert.equal(await seite.inputValue(".abschnitt-quiz textarea"), "Dann sind alle Mitglieder weg.");
+    await aufgabe(10);
+    assert.equal(await seite.inputValue(".abschnitt-text textarea"), "INSERT fügt neue Zeilen ein, UPDATE ändert vorhandene.");
+    await aufgabe(11);
+    assert.equal(await seite.inputValue(".abschnitt-erd textarea"), "erDiagram\n    BUCH ||--o{ REZENSION : hat\n");
+    await seite.waitForSelector(".erd-bild svg");
+    await seite.screenshot({ path: bildPfad("erd.png"), fullPage: true });
+
+    assert.deepEqual(seite.fehler, []);
+  });
+
+  test("im schmalen Fenster klappt die Aufgabenliste auf und zu", async () => {
+    await seite.setViewportSize({ width: 420, height: 860 });
+    await seite.goto(runner.adresse + "/kurs?ordner=sql-grundlagen#aufgabe-3");
+    await seite.waitForSelector(".cm-editor");
+    assert.equal(await seite.isVisible("#navigation"), false);
+    await seite.click("#nav-umschalter");
+    await seite.waitForSelector("#navigation", { state: "visible" });
+    await seite.screenshot({ path: bildPfad("schmal-navigation.png") });
+    await seite.click(`.nav-aufgaben li[data-nr="4"] a`);
+    await seite.waitForSelector("#navigation", { state: "hidden" });
+    assert.match(await seite.textContent("#aufgabe-titel"), /Autorinnen aus Deutschland/);
+    await seite.screenshot({ path: bildPfad("schmal-aufgabe.png"), fullPage: true });
+    assert.deepEqual(seite.fehler, []);
+  });
+});

@@ -1,0 +1,69 @@
+// Starts the built runner on a fresh copy of the demo courses and a headless Chromium for it.
+import { spawn } from "node:child_process";
+import { cpSync, mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
+const programm = process.env.PELMORA_BIN ?? join(wurzel, "build/pelmora/pelmora");
+const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
+
+export async function runnerStarten() {
+  if (!existsSync(programm)) throw new Error(`${programm} fehlt: erst bauen (make build)`);
+  const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
+  cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
+  const prozess = spawn(programm, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
+  let ausgabe = "";
+  const port = await new Promise((ok, fehler) => {
+    const uhr = setTimeout(() => fehler(new Error("kein Start:\n" + ausgabe)), 15000);
+    prozess.stdout.on("data", (stueck) => {
+      ausgabe += stueck;
+      const m = /gib '127\.0\.0\.1:(\d+)' ein/.exec(ausgabe);
+      if (m) { clearTimeout(uhr); ok(Number(m[1])); }
+    });
+    prozess.stderr.on("data", (stueck) => { ausgabe += stueck; });
+    prozess.on("exit", (code) => { clearTimeout(uhr); fehler(new Error(`beendet mit ${code}:\n${ausgabe}`)); });
+  });
+  return {
+    basis,
+    adresse: `http://127.0.0.1:${port}`,
+    konsole: () => ausgabe,
+    async beenden() {
+      prozess.removeAllListeners("exit");
+      prozess.kill("SIGTERM");
+      await new Promise((ok) => (prozess.exitCode !== null ? ok() : prozess.once("exit", ok)));
+      rmSync(basis, { recursive: true, force: true });
+    },
+  };
+}
+
+export async function browserStarten() {
+  return chromium.launch({ executablePath: browserPfad, headless: true, args: ["--no-sandbox"] });
+}
+
+// Pages report every script error; a test fails on any of them.
+export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900 } = {}) {
+  const kontext = await browser.newContext({ viewport: { width: breite, height: hoehe }, locale: "de-DE" });
+  const seite = await kontext.newPage();
+  seite.fehler = [];
+  // Saves run in the background; `seite.ruhe()` waits until none is under way.
+  let offen = 0;
+  seite.on("request", (r) => { if (r.method() === "POST") offen += 1; });
+  const fertig = (r) => { if (r.method() === "POST") offen -= 1; };
+  seite.on("requestfinished", fertig);
+  seite.on("requestfailed", fertig);
+  seite.ruhe = async () => { while (offen > 0) await new Promise((ok) => setTimeout(ok, 50)); };
+  seite.on("pageerror", (e) => seite.fehler.push(String(e)));
+  seite.on("console", (m) => { if (m.type() === "error") seite.fehler.push(m.text()); });
+  // The pages must work offline: anything not from the runner is refused.
+  await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => { seite.fehler.push("fremde Adresse: " + r.request().url()); r.abort(); });
+  return seite;
+}
+
+export function bildPfad(name) {
+  mkdirSync(bildOrdner, { recursive: true });
+  return join(bildOrdner, name);
+}
