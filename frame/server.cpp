@@ -30,6 +30,9 @@ bool host_erlaubt(const httplib::Request& req) {
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   srv.set_keep_alive_timeout(1);
+  // Headers and body leave in separate writes; with Nagle's algorithm the body then waits for
+  // the browser's delayed ACK, some 40 ms on every answer.
+  srv.set_tcp_nodelay(true);
   srv.set_socket_options([](socket_t sock) {
     int ja = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);

@@ -1,7 +1,67 @@
+// GET "/kurs": opens the course named by `ordner` and renders its page. The runner state is
+// replaced step by step under the mutex, so that a failure part-way leaves exactly what the
+// steps before it assigned, and no other request ever sees a half-opened course.
+#include "frame/pages.h"
+#include "runner/course_loading.h"
+#include "runner/progress_store.h"
 #include "runner/routes.h"
 
+#include <filesystem>
 #include <stdexcept>
 
-void kursseite_laden(runner_kontext&, const httplib::Request&, httplib::Response&) {
-  throw std::logic_error("kursseite_laden ist noch nicht gebaut");
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hat_progress_db(const std::string& ordner) {
+  for (const auto& e : fs::directory_iterator(fs::path(ordner)))
+    if (e.path().filename() == "progress.db") return true;
+  return false;
+}
+
+}  // namespace
+
+void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
+  if (!req.has_param("ordner")) throw std::invalid_argument("Parameter 'ordner' fehlt");
+  std::string ordner_ref = req.get_param_value("ordner");
+  std::string basis = basis_ordner(k.platt).string();
+
+  runner_zustand& z = k.zustand;
+  std::lock_guard lock(z.mutex);
+  z.ordner_name = pfad_verbinden(k.platt, basis, ordner_ref);
+
+  kurs_datensatz kurs = kurs_daten_laden(*k.ausgabe, k.platt, ordner_ref);
+  z.levels = kurs.levels ? kurs.levels : std::make_shared<json>(json::array());
+  z.aufgaben = kurs.aufgaben;
+  z.db_name = kurs.db_name;
+  if (!kurs.geladen) throw std::runtime_error("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");
+
+  if (kurs.db_datei.empty()) {
+    seite_antwort(res, "Anwendung kann nicht gestartet werden, da kein DB-Name hinterlegt wurde.");
+    return;
+  }
+
+  std::error_code ec;
+  if (!fs::exists(fs::path(z.db_name), ec)) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript);
+
+  if (!hat_progress_db(z.ordner_name)) {
+    progress_db_erzeugen(*k.ausgabe, z.ordner_name, z.aufgaben);
+    neue_store_vorgaben(z.aufgaben);
+  } else {
+    z.aufgaben = progress_laden(*k.ausgabe, z.ordner_name, z.aufgaben);
+  }
+
+  // Structured values travel as JSON text in escaped attributes; the page parses them.
+  seiten_daten d;
+  d.set("levels", json_text(*z.levels));
+  d.set("custom_css", kurs.custom_css);
+  d.set("sql_hilfe", json_text(kurs.sql_hilfe));
+  d.set("erd_hilfe", json_text(kurs.erd_hilfe));
+  d.set("titel", json_text(kurs.kurs_name));
+  d.set("lizenztext", json_text(kurs.lizenztext));
+  d.set("db_erklaerung", json_text(kurs.db_erklaerung));
+  d.set("titel_text", kurs.kurs_name.is_string() ? kurs.kurs_name.get<std::string>()
+                      : kurs.kurs_name.is_null() ? std::string()
+                                                 : json_text(kurs.kurs_name));
+  seite_antwort(res, seite_rendern(k.templates, "kurs.html", d));
 }

@@ -1,10 +1,114 @@
+// The six save routes. Each takes a task number and one value, checks the number against the
+// open course before anything changes, then sets the task record's key and the store's column
+// together under the runner-state mutex, so that memory and store never drift apart between
+// two saves.
+#include "frame/text.h"
+#include "runner/progress_store.h"
 #include "runner/routes.h"
 
+#include <cmath>
 #include <stdexcept>
 
-void status_aendern(runner_kontext&, const json&, httplib::Response&) { throw std::logic_error("status_aendern ist noch nicht gebaut"); }
-void text_speichern(runner_kontext&, const json&, httplib::Response&) { throw std::logic_error("text_speichern ist noch nicht gebaut"); }
-void quiz_eingabe_speichern(runner_kontext&, const json&, httplib::Response&) { throw std::logic_error("quiz_eingabe_speichern ist noch nicht gebaut"); }
-void mc_quiz_speichern(runner_kontext&, const json&, httplib::Response&) { throw std::logic_error("mc_quiz_speichern ist noch nicht gebaut"); }
-void erd_speichern(runner_kontext&, const json&, httplib::Response&) { throw std::logic_error("erd_speichern ist noch nicht gebaut"); }
-void notizen_speichern(runner_kontext&, const json&, httplib::Response&) { throw std::logic_error("notizen_speichern ist noch nicht gebaut"); }
+namespace {
+
+enum class nr_art {
+  ganzzahl,    // must arrive as a JSON integer
+  umwandlung,  // integers, fractions cut toward zero, and decimal text
+};
+
+[[noreturn]] void keine_nummer(const json& w) {
+  throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(w));
+}
+
+int64_t nummer_lesen(const json& w, nr_art art) {
+  if (w.is_number_integer()) {
+    // Larger than int64 is outside every task list; clamp so the range check reports it.
+    if (w.is_number_unsigned() && w.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return INT64_MAX;
+    return w.get<int64_t>();
+  }
+  if (art == nr_art::ganzzahl) keine_nummer(w);
+  if (w.is_number_float()) {
+    double d = std::trunc(w.get<double>());
+    if (!(std::fabs(d) < 9.0e18)) return d < 0 ? INT64_MIN : INT64_MAX;
+    return static_cast<int64_t>(d);
+  }
+  if (w.is_string()) {
+    std::string_view s = leerraum_entfernen(w.get_ref<const std::string&>());
+    bool negativ = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+      negativ = s[0] == '-';
+      s.remove_prefix(1);
+    }
+    if (s.empty()) keine_nummer(w);
+    int64_t n = 0;
+    bool zu_gross = false;
+    for (char c : s) {
+      if (c < '0' || c > '9') keine_nummer(w);
+      if (n > (INT64_MAX - 9) / 10) zu_gross = true;
+      else n = n * 10 + (c - '0');
+    }
+    if (zu_gross) return negativ ? INT64_MIN : INT64_MAX;
+    return negativ ? -n : n;
+  }
+  keine_nummer(w);
+}
+
+struct speicher_regel {
+  const char* wert_key;       // body key of the value
+  nr_art art;
+  const char* aufgaben_key;   // task record key that is set
+  fortschritt_spalte spalte;
+  bool als_text;              // the record and the column take the value's text form
+};
+
+// Saves one value; returns the task record's `quiz-loesungen` when `loesungen` is asked for.
+json speichern(runner_kontext& k, const json& body, const speicher_regel& r, bool loesungen = false) {
+  const json& nr_wert = body.at("aufgaben_nr");
+  const json& wert = body.at(r.wert_key);
+  int64_t nr = nummer_lesen(nr_wert, r.art);
+
+  std::lock_guard lock(k.zustand.mutex);
+  json& aufgabe = aufgabe_nr(k.zustand, nr);
+  json gespeichert = r.als_text ? json(text_form(wert)) : wert;
+  aufgabe[r.aufgaben_key] = gespeichert;
+  progress_db_updaten(k.zustand, r.spalte, gespeichert, nr);
+  return loesungen ? aufgabe.at("quiz-loesungen") : json();
+}
+
+void einfach(runner_kontext& k, const json& body, httplib::Response& res, const speicher_regel& r) {
+  if (!body.is_null()) speichern(k, body, r);
+  json_antwort(res, {{"success", true}});
+}
+
+}  // namespace
+
+void status_aendern(runner_kontext& k, const json& body, httplib::Response& res) {
+  einfach(k, body, res,
+          {"aufgabe_verstanden", nr_art::ganzzahl, "verstanden", fortschritt_spalte::verstanden, true});
+}
+
+void text_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
+  einfach(k, body, res, {"text", nr_art::umwandlung, "text-nutzereingabe", fortschritt_spalte::eingabe, false});
+}
+
+void quiz_eingabe_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
+  einfach(k, body, res,
+          {"quiz-eingabe", nr_art::umwandlung, "quiz-nutzereingabe", fortschritt_spalte::quiz_eingabe, false});
+}
+
+void mc_quiz_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
+  // The answer carries the task's solutions, so a body without a task cannot be answered.
+  if (body.is_null()) throw std::invalid_argument("keine Daten für die Multiple-Choice-Antwort");
+  json lsg = speichern(k, body,
+                       {"geklickte-antworten", nr_art::umwandlung, "mc-antworten", fortschritt_spalte::mc_antworten, false},
+                       true);
+  json_antwort(res, {{"success", true}, {"lsg", std::move(lsg)}});
+}
+
+void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
+  einfach(k, body, res, {"mermaid-code", nr_art::ganzzahl, "erd-nutzereingabe", fortschritt_spalte::erd, false});
+}
+
+void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
+  einfach(k, body, res, {"notizen", nr_art::ganzzahl, "notizen", fortschritt_spalte::notizen, false});
+}

@@ -1,0 +1,43 @@
+// Opening a course: reading its course file into a course record, and building the course
+// database from the course's SQL script when its file is missing. Called by the course page
+// under the runner-state mutex; neither function touches the runner state itself.
+#pragma once
+
+#include "frame/console.h"
+#include "frame/json.h"
+#include "frame/platform.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The course record. `levels` owns the level records; `aufgaben` points at the task records
+// inside them, level by level, so a change through one is seen through the other.
+// `geladen` false is the empty record: the course is not loadable and every other field is
+// empty.
+struct kurs_datensatz {
+  bool geladen = false;
+  json kurs_name;
+  json db_erklaerung;
+  json lizenztext;
+  std::string db_name;      // the folder reference joined with the course file's db-name
+  std::string db_datei;     // the course file's own db-name
+  std::string sql_skript;   // the folder reference joined with the course file's sql-skript
+  std::shared_ptr<json> levels;
+  std::vector<json*> aufgaben;
+  std::string custom_css;   // line feeds removed
+  json sql_hilfe;
+  json erd_hilfe;
+};
+
+// Reads the course file of the folder `ordner_ref` (a bare name is taken relative to the
+// working directory): the first entry whose name ends in ".json". Multiple-choice tasks get a
+// freshly shuffled `quiz-antwort-liste`. When the course is not loadable, prints the failure
+// and "Kein korrektes Kurs-Verzeichnis." and returns the empty record; a course file that
+// holds an empty value gives the empty record without a line.
+kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::string& ordner_ref);
+
+// Creates the database at `db_pfad` and runs the script at `skript_pfad` in it as one script.
+// A missing or unreadable script leaves an empty database, a failing statement the work done
+// before it; both only print. A database that cannot be opened throws.
+void db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad);

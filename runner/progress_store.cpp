@@ -1,0 +1,243 @@
+#include "runner/progress_store.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const store_datei = "progress.db";
+
+// One connection for one operation; closing it rolls back whatever was not committed.
+struct verbindung {
+  sqlite3* db = nullptr;
+
+  verbindung(const std::string& pfad, int flags) {
+    int rc = sqlite3_open_v2(pfad.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string meldung = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db);
+      db = nullptr;
+      throw std::runtime_error(meldung + ": '" + pfad + "'");
+    }
+    sqlite3_busy_timeout(db, 5000);
+  }
+  ~verbindung() { sqlite3_close_v2(db); }
+  verbindung(const verbindung&) = delete;
+  verbindung& operator=(const verbindung&) = delete;
+
+  [[noreturn]] void fehler() const { throw std::runtime_error(sqlite3_errmsg(db)); }
+
+  void ausfuehren(const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fehler();
+  }
+};
+
+struct anweisung {
+  verbindung& v;
+  sqlite3_stmt* st = nullptr;
+
+  anweisung(verbindung& v_, const char* sql) : v(v_) {
+    if (sqlite3_prepare_v2(v.db, sql, -1, &st, nullptr) != SQLITE_OK) v.fehler();
+  }
+  ~anweisung() { sqlite3_finalize(st); }
+  anweisung(const anweisung&) = delete;
+  anweisung& operator=(const anweisung&) = delete;
+
+  void text(int i, const std::string& s) {
+    if (sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT) != SQLITE_OK) v.fehler();
+  }
+  void zahl(int i, int64_t n) {
+    if (sqlite3_bind_int64(st, i, n) != SQLITE_OK) v.fehler();
+  }
+  // A request value as it arrived; the column's TEXT affinity turns numbers into text.
+  void wert(int i, const json& w) {
+    int rc = SQLITE_OK;
+    switch (w.type()) {
+      case json::value_t::string: text(i, w.get_ref<const std::string&>()); return;
+      case json::value_t::null: rc = sqlite3_bind_null(st, i); break;
+      case json::value_t::boolean: rc = sqlite3_bind_int64(st, i, w.get<bool>() ? 1 : 0); break;
+      case json::value_t::number_integer: rc = sqlite3_bind_int64(st, i, w.get<int64_t>()); break;
+      case json::value_t::number_unsigned:
+        if (w.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+          throw std::runtime_error("Zahl zu groß für eine SQLite-Ganzzahl: " + w.dump());
+        rc = sqlite3_bind_int64(st, i, w.get<int64_t>());
+        break;
+      case json::value_t::number_float: rc = sqlite3_bind_double(st, i, w.get<double>()); break;
+      default:
+        throw std::runtime_error(std::string("Wert vom Typ ") + w.type_name() + " kann nicht gespeichert werden");
+    }
+    if (rc != SQLITE_OK) v.fehler();
+  }
+  bool schritt() {
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    v.fehler();
+  }
+  void zuruecksetzen() {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+  json spalte(int i) const {
+    if (sqlite3_column_type(st, i) == SQLITE_NULL) return nullptr;
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, i)));
+  }
+};
+
+std::string store_pfad(const std::string& ordner) { return (fs::path(ordner) / store_datei).string(); }
+
+// Missing, null, false, zero, empty text, an empty list or an empty object.
+bool leer(const json& w) {
+  switch (w.type()) {
+    case json::value_t::null: return true;
+    case json::value_t::boolean: return !w.get<bool>();
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: return w.get<double>() == 0.0;
+    case json::value_t::string:
+    case json::value_t::array:
+    case json::value_t::object: return w.empty();
+    default: return false;
+  }
+}
+
+}  // namespace
+
+const char* spalten_name(fortschritt_spalte s) {
+  switch (s) {
+    case fortschritt_spalte::sql_code: return "sql_code";
+    case fortschritt_spalte::eingabe: return "eingabe";
+    case fortschritt_spalte::erd: return "erd";
+    case fortschritt_spalte::quiz_eingabe: return "quiz_eingabe";
+    case fortschritt_spalte::mc_antworten: return "mc_antworten";
+    case fortschritt_spalte::verstanden: return "verstanden";
+    case fortschritt_spalte::notizen: return "notizen";
+  }
+  throw std::logic_error("unbekannte Spalte");
+}
+
+std::string text_form(const json& wert) {
+  switch (wert.type()) {
+    case json::value_t::string: return wert.get<std::string>();
+    case json::value_t::null: return "None";
+    case json::value_t::boolean: return wert.get<bool>() ? "True" : "False";
+    case json::value_t::number_integer: return std::to_string(wert.get<int64_t>());
+    case json::value_t::number_unsigned: return std::to_string(wert.get<uint64_t>());
+    case json::value_t::number_float: {
+      std::string s;
+      json_zahl_anhaengen(s, wert.get<double>());
+      return s;
+    }
+    default: return json_text(wert);
+  }
+}
+
+std::string text_form(const json& datensatz, const char* key) {
+  auto it = datensatz.find(key);
+  return it == datensatz.end() ? "None" : text_form(*it);
+}
+
+void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vector<json*>& aufgaben) {
+  k.zeile(einsetzen("Progress-DB für Ordner '{}' wird neu erstellt...", ordner));
+  verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  v.ausfuehren(
+      "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, "
+      "quiz_eingabe TEXT, mc_antworten TEXT, verstanden TEXT, notizen TEXT)");
+  // The rows go in together: a failure half-way leaves an empty table, which the row-count
+  // rule of the next opening repairs.
+  v.ausfuehren("BEGIN");
+  anweisung ins(v, "INSERT INTO aufgaben VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  for (size_t i = 0; i < aufgaben.size(); ++i) {
+    const json& a = *aufgaben[i];
+    ins.zahl(1, static_cast<int64_t>(i + 1));
+    ins.text(2, text_form(a, "sql-nutzereingabe"));
+    ins.text(3, text_form(a, "text-nutzereingabe"));
+    ins.text(4, text_form(a, "erd-nutzereingabe"));
+    ins.text(5, "");
+    ins.text(6, "");
+    ins.text(7, "None");
+    ins.text(8, "");
+    ins.schritt();
+    ins.zuruecksetzen();
+  }
+  v.ausfuehren("COMMIT");
+}
+
+void neue_store_vorgaben(const std::vector<json*>& aufgaben) {
+  for (json* a : aufgaben) {
+    auto eigener = [&](const char* key) {
+      auto it = a->find(key);
+      return it != a->end() && !leer(*it);
+    };
+    if (!eigener("verstanden")) (*a)["verstanden"] = "None";
+    if (!eigener("notizen")) (*a)["notizen"] = "";
+  }
+}
+
+std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben) {
+  k.zeile("Lade den gespeicherten Fortschritt...");
+  std::vector<std::array<json, 7>> zeilen;
+  {
+    verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
+    anweisung sel(v,
+                  "SELECT eingabe, sql_code, erd, verstanden, notizen, quiz_eingabe, mc_antworten "
+                  "FROM aufgaben ORDER BY aufgaben_nr");
+    while (sel.schritt()) {
+      std::array<json, 7> z;
+      for (int i = 0; i < 7; ++i) z[static_cast<size_t>(i)] = sel.spalte(i);
+      zeilen.push_back(std::move(z));
+    }
+  }
+
+  if (zeilen.size() != aufgaben.size()) {
+    fs::remove(store_pfad(ordner));
+    progress_db_erzeugen(k, ordner, aufgaben);
+    neue_store_vorgaben(aufgaben);
+    return aufgaben;
+  }
+
+  for (size_t i = 0; i < aufgaben.size(); ++i) {
+    json& a = *aufgaben[i];
+    auto& [eingabe, sql_code, erd, verstanden, notizen, quiz_eingabe, mc_antworten] = zeilen[i];
+    // The course file decides which kinds of input a task takes back.
+    if (a.contains("sql-nutzereingabe")) a["sql-nutzereingabe"] = sql_code;
+    if (a.contains("text-nutzereingabe")) a["text-nutzereingabe"] = eingabe;
+    if (a.contains("erd-nutzereingabe")) a["erd-nutzereingabe"] = erd;
+    auto art = a.find("quiz-art");
+    if (art != a.end()) {
+      if (*art == "freies-quiz") a["quiz-nutzereingabe"] = quiz_eingabe;
+      else if (*art == "multiple-choice") a["mc-antworten"] = mc_antworten;
+    }
+    a["verstanden"] = verstanden;
+    a["notizen"] = notizen;
+  }
+  return aufgaben;
+}
+
+void progress_db_updaten(const runner_zustand& z, fortschritt_spalte spalte, const json& wert, int64_t aufgaben_nr) {
+  verbindung v(store_pfad(z.ordner_name), SQLITE_OPEN_READWRITE);
+  std::string sql = std::string("UPDATE aufgaben SET ") + spalten_name(spalte) + " = ? WHERE aufgaben_nr = ?";
+  anweisung upd(v, sql.c_str());
+  upd.wert(1, wert);
+  upd.zahl(2, aufgaben_nr);
+  upd.schritt();
+}
+
+json& aufgabe_nr(runner_zustand& z, int64_t nr) {
+  if (nr < 1 || static_cast<uint64_t>(nr) > z.aufgaben.size())
+    throw std::out_of_range("Aufgabe " + std::to_string(nr) + " gibt es nicht (" +
+                            std::to_string(z.aufgaben.size()) + " Aufgaben)");
+  return *z.aufgaben[static_cast<size_t>(nr - 1)];
+}
+
+void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string& sql) {
+  aufgabe_nr(z, aufgaben_nr)["sql-nutzereingabe"] = sql;
+  progress_db_updaten(z, fortschritt_spalte::sql_code, sql, aufgaben_nr);
+}

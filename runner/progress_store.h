@@ -1,0 +1,52 @@
+// The progress store: "progress.db" in a course folder, table `aufgaben`, one row per task
+// number, holding everything the learner typed or chose. The task records of the runner state
+// mirror it; every save sets the record's key and the row's column together.
+//
+// Creation and loading run inside the course page's hold of the runner-state mutex and take
+// the course folder as an argument; updates and `befehl_speichern` read `ordner_name` and
+// `aufgaben` of the runner state, so their callers hold the mutex. Each operation opens its
+// own connection and closes it before returning; values are always bound as parameters.
+// Failures throw (std::runtime_error with SQLite's message).
+#pragma once
+
+#include "frame/console.h"
+#include "frame/json.h"
+#include "runner/state.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The seven columns a save may write. An enumeration, so that no text from a request can
+// ever become a column name in a statement.
+enum class fortschritt_spalte { sql_code, eingabe, erd, quiz_eingabe, mc_antworten, verstanden, notizen };
+const char* spalten_name(fortschritt_spalte s);
+
+// The text form of a value before it is stored: text unchanged, null (and a missing key) "None",
+// true "True", false "False", whole numbers their decimal digits. Fractions get their shortest
+// round-trip digits, lists and objects their compact JSON text.
+std::string text_form(const json& wert);
+// As text_form, for a key of a record that may be missing.
+std::string text_form(const json& datensatz, const char* key);
+
+// Makes "progress.db" in `ordner` with one row per task; changes no task record.
+void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vector<json*>& aufgaben);
+
+// The new-store defaults: `verstanden` keeps a non-empty value of the task's own, else "None";
+// `notizen` likewise, else "".
+void neue_store_vorgaben(const std::vector<json*>& aufgaben);
+
+// Merges the stored input into the task records. A store whose row count differs from the
+// task count is deleted and created anew (all its progress is lost), with the new-store
+// defaults applied. Returns `aufgaben`.
+std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben);
+
+// Sets one column of the row `aufgaben_nr` in the open course's store. A missing store is not
+// created: an empty file would make every later opening of the course fail.
+void progress_db_updaten(const runner_zustand& z, fortschritt_spalte spalte, const json& wert, int64_t aufgaben_nr);
+
+// The task number as an index into `z.aufgaben`: throws unless 1 <= nr <= N.
+json& aufgabe_nr(runner_zustand& z, int64_t nr);
+
+// Stores the learner's SQL for a task, in its record (`sql-nutzereingabe`) and in the store.
+void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string& sql);

@@ -1,0 +1,255 @@
+// Opening a course through GET "/kurs": the state it leaves, the database built once, the
+// progress store, and the page's variables.
+#include "kurs_fixture.h"
+#include "runner/course_loading.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct kurs_umgebung {
+  temp_ordner basis;
+  arbeitsordner cwd{basis.pfad};
+  test_runner r;
+  fs::path ordner;
+  explicit kurs_umgebung(const json& kurs = beispiel_kurs(), const std::string& skript = beispiel_skript())
+      : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs, skript)) {}
+  std::string ordner_name() const { return (basis.pfad / "kurs1").string(); }
+};
+
+}  // namespace
+
+TEST(CoursePage, FirstOpeningBuildsEverythingAndRendersTheVariables) {
+  kurs_umgebung u;
+  auto res = kurs_oeffnen(u.r, "kurs1");
+  ASSERT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{
+                                  "DB wird erstellt...",
+                                  "Progress-DB für Ordner '" + u.ordner_name() + "' wird neu erstellt..."}));
+  EXPECT_EQ(db_zeilen(u.ordner / "kurs.db", "SELECT name FROM kunde ORDER BY id"),
+            (std::vector<std::vector<std::string>>{{"Anna"}, {"Bernd"}}));
+
+  const std::string& html = res->body;
+  EXPECT_NE(html.find("<title>Übungskurs</title>"), std::string::npos);
+  EXPECT_EQ(seiten_json(html, "titel"), "Übungskurs");
+  EXPECT_EQ(seiten_attribut(html, "custom-css"), "body {  color: red;\r}");
+  EXPECT_EQ(seiten_json(html, "sql-hilfe"), beispiel_kurs()["sql-hilfe"]);
+  EXPECT_EQ(seiten_json(html, "erd-hilfe"), beispiel_kurs()["erd-hilfe"]);
+  EXPECT_TRUE(seiten_json(html, "lizenztext").is_null());
+  EXPECT_TRUE(seiten_json(html, "db-erklaerung").is_null());
+
+  // The levels as the course file has them, plus the shuffled answers and the new-store defaults.
+  json levels = seiten_json(html, "levels");
+  json erwartet = beispiel_kurs()["levels"];
+  json& mc = erwartet[0]["aufgaben"][1];
+  json liste = levels[0]["aufgaben"][1]["quiz-antwort-liste"];
+  EXPECT_TRUE(std::is_permutation(liste.begin(), liste.end(), json::array({"a", "b", "c"}).begin()));
+  mc["quiz-antwort-liste"] = liste;
+  for (auto& level : erwartet)
+    for (auto& a : level["aufgaben"]) {
+      if (!a.contains("verstanden")) a["verstanden"] = "None";
+      if (!a.contains("notizen")) a["notizen"] = "";
+    }
+  EXPECT_EQ(levels, erwartet);
+
+  // The state: the folder joined to the base folder, the database relative to the working
+  // directory, and one record reachable both ways; task 4 is the first of the second level.
+  runner_zustand& z = u.r.k.zustand;
+  EXPECT_EQ(z.ordner_name, u.ordner_name());
+  EXPECT_EQ(z.db_name, "kurs1/kurs.db");
+  ASSERT_EQ(z.aufgaben.size(), 5u);
+  EXPECT_EQ(z.aufgaben[3], &(*z.levels)[1]["aufgaben"][0]);
+}
+
+TEST(CoursePage, LaterOpeningsLoadTheStoreAndNeverRebuildTheDatabase) {
+  kurs_umgebung u;
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  schreibe(u.ordner / "skript.sql", std::string(beispiel_skript()) + "INSERT INTO kunde (name) VALUES ('Neu');");
+  u.r.aus.leeren();
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  EXPECT_EQ(u.r.aus.zeilen(), std::vector<std::string>{"Lade den gespeicherten Fortschritt..."});
+  EXPECT_EQ(db_zeilen(u.ordner / "kurs.db", "SELECT count(*) FROM kunde")[0][0], "2");
+
+  // An empty database file counts as built as well; only a missing file is built anew.
+  fs::remove(u.ordner / "kurs.db");
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  EXPECT_EQ(db_zeilen(u.ordner / "kurs.db", "SELECT count(*) FROM kunde")[0][0], "3");
+  schreibe(u.ordner / "kurs.db", "");
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  EXPECT_EQ(lies(u.ordner / "kurs.db"), "");
+}
+
+TEST(CoursePage, ScriptOutcomes) {
+  std::string neun;
+  for (int i = 1; i <= 9; ++i) neun += "CREATE TABLE t" + std::to_string(i) + " (a);\n";
+  struct fall {
+    const char* name;
+    std::string skript_key;  // the course file's sql-skript
+    std::string skript;      // written to skript.sql
+    std::string zeile;       // the line after "DB wird erstellt..." (its start)
+    int tabellen;
+  };
+  const fall faelle[] = {
+      {"missing", "fehlt.sql", "", "", 0},
+      {"empty name, the folder itself", "", "", "", 0},
+      {"tenth statement fails", "skript.sql", neun + "CREATE TABLE t1 (a);\nCREATE TABLE t11 (a);",
+       "Fehler bei der Ausführung des Skripts: table t1 already exists", 9},
+      {"not UTF-8", "skript.sql", "CREATE TABLE x (a);\n-- \xff", "Fehler bei der Ausführung des Skripts: ", 0},
+      {"open transaction is committed", "skript.sql", "BEGIN; CREATE TABLE x (a);", "", 1},
+      // SQLite would stop at the NUL and report success; the script is refused instead.
+      {"NUL byte", "skript.sql", std::string("CREATE TABLE x (a);\0CREATE TABLE y (a);", 39),
+       "Fehler bei der Ausführung des Skripts: ", 0},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    json kurs = beispiel_kurs();
+    kurs["sql-skript"] = f.skript_key;
+    kurs_umgebung u(kurs, f.skript);
+    ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+    auto zeilen = u.r.aus.zeilen();
+    ASSERT_GE(zeilen.size(), 2u);
+    EXPECT_EQ(zeilen[0], "DB wird erstellt...");
+    if (f.skript_key != "skript.sql") {
+      std::string skript = "kurs1/" + f.skript_key;
+      ASSERT_EQ(zeilen.size(), 4u);
+      EXPECT_EQ(zeilen[2], "SQL-Skriptdatei: " + skript + " nicht gefunden\n => Leere DB kurs1/kurs.db erstellt\n");
+    } else if (!std::string(f.zeile).empty()) {
+      EXPECT_EQ(zeilen[1].rfind(f.zeile, 0), 0u) << zeilen[1];
+    } else {
+      EXPECT_EQ(zeilen.size(), 2u);
+    }
+    EXPECT_TRUE(fs::exists(u.ordner / "kurs.db"));
+    EXPECT_EQ(db_zeilen(u.ordner / "kurs.db", "SELECT count(*) FROM sqlite_master")[0][0], std::to_string(f.tabellen));
+  }
+}
+
+TEST(CoursePage, CourseNotLoadable) {
+  // Each case breaks one rule of the course file; the whole course is then not loadable.
+  auto ohne = [](const char* key) {
+    json k = beispiel_kurs();
+    k.erase(key);
+    return k.dump();
+  };
+  auto mit = [](const char* key, json wert) {
+    json k = beispiel_kurs();
+    k[key] = std::move(wert);
+    return k.dump();
+  };
+  json mc_ohne_falsche = beispiel_kurs();
+  mc_ohne_falsche["levels"][0]["aufgaben"][1].erase("quiz-falsche-antworten");
+  json aufgabe_kein_objekt = beispiel_kurs();
+  aufgabe_kein_objekt["levels"][1]["aufgaben"][0] = "x";
+  const std::pair<const char*, std::string> faelle[] = {
+      {"no sql-hilfe", ohne("sql-hilfe")},
+      {"no db-name", ohne("db-name")},
+      {"db-name not text", mit("db-name", 3)},
+      {"levels not a list", mit("levels", json::object({{"aufgaben", json::array()}}))},
+      {"custom-css not text", mit("custom-css", json::array())},
+      {"multiple choice without wrong answers", mc_ohne_falsche.dump()},
+      {"task not an object", aufgabe_kein_objekt.dump()},
+      {"not JSON", "{\"levels\": ["},
+      {"a list", "[1]"},
+  };
+  for (const auto& [name, text] : faelle) {
+    SCOPED_TRACE(name);
+    kurs_umgebung u;
+    ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);  // a course open before
+    schreibe(u.ordner / "kurs.json", text);
+    fs::remove(u.ordner / "kurs.db");
+    u.r.aus.leeren();
+    EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
+    auto zeilen = u.r.aus.zeilen();
+    ASSERT_EQ(zeilen.size(), 2u);
+    EXPECT_EQ(zeilen[1], "Kein korrektes Kurs-Verzeichnis.\n");
+    EXPECT_EQ(u.r.k.zustand.ordner_name, u.ordner_name());
+    EXPECT_TRUE(u.r.k.zustand.aufgaben.empty());
+    EXPECT_EQ(u.r.k.zustand.db_name, "");
+    EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
+  }
+
+  // An empty value in the course file, and a folder without one, are not loadable either.
+  kurs_umgebung u;
+  schreibe(u.ordner / "kurs.json", "{}");
+  EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
+  EXPECT_TRUE(u.r.aus.zeilen().empty());
+  fs::remove(u.ordner / "kurs.json");
+  EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
+  EXPECT_EQ(u.r.aus.zeilen().size(), 2u);
+}
+
+TEST(CoursePage, EmptyDbNameGivesTheMessagePage) {
+  json kurs = beispiel_kurs();
+  kurs["db-name"] = "";
+  kurs_umgebung u(kurs);
+  auto res = kurs_oeffnen(u.r, "kurs1");
+  ASSERT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "Anwendung kann nicht gestartet werden, da kein DB-Name hinterlegt wurde.");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/");
+  EXPECT_EQ(u.r.k.zustand.aufgaben.size(), 5u);
+  EXPECT_FALSE(u.r.k.zustand.aufgaben[0]->contains("verstanden"));
+  EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
+  EXPECT_TRUE(u.r.aus.zeilen().empty());
+}
+
+TEST(CoursePage, FailuresAfterLoadingKeepTheNewCourseInTheState) {
+  {
+    kurs_umgebung u;
+    schreibe(u.ordner / "progress.db", "kein SQLite");
+    EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
+    EXPECT_EQ(lies(u.ordner / "progress.db"), "kein SQLite");
+    EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/kurs.db");
+    EXPECT_EQ(u.r.k.zustand.aufgaben.size(), 5u);
+  }
+  {
+    json kurs = beispiel_kurs();
+    kurs["db-name"] = "fehlt/kurs.db";  // its folder does not exist
+    kurs_umgebung u(kurs);
+    EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
+    EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/fehlt/kurs.db");
+    EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
+  }
+  {
+    kurs_umgebung u;
+    ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+    EXPECT_EQ(u.r.client().Get("/kurs")->status, 500);  // no `ordner`: nothing changes
+    EXPECT_EQ(u.r.k.zustand.ordner_name, u.ordner_name());
+    EXPECT_EQ(u.r.k.zustand.aufgaben.size(), 5u);
+  }
+}
+
+TEST(CoursePage, AbsoluteFolderReference) {
+  temp_ordner anderswo;
+  fs::path ordner = kurs_anlegen(anderswo.pfad, "weit");
+  kurs_umgebung u;
+  ASSERT_EQ(kurs_oeffnen(u.r, ordner.string())->status, 200);
+  EXPECT_EQ(u.r.k.zustand.ordner_name, ordner.string());
+  EXPECT_EQ(u.r.k.zustand.db_name, (ordner / "kurs.db").string());
+  EXPECT_TRUE(fs::exists(ordner / "progress.db"));
+}
+
+TEST(CourseLoading, AnswerListIsShuffledUniformly) {
+  temp_ordner basis;
+  fs::path ordner = kurs_anlegen(basis.pfad, "kurs1");
+  mitschrift aus;
+  plattform p = test_plattform("linux");
+  std::map<std::string, int> haeufigkeit;
+  const int runden = 1200;
+  for (int i = 0; i < runden; ++i) {
+    kurs_datensatz kurs = kurs_daten_laden(aus.k, p, ordner.string());
+    ASSERT_TRUE(kurs.geladen);
+    const json& mc = *kurs.aufgaben[1];
+    EXPECT_EQ(mc["quiz-loesungen"], json::array({"a"}));
+    EXPECT_EQ(mc["quiz-falsche-antworten"], json::array({"b", "c"}));
+    haeufigkeit[mc["quiz-antwort-liste"].dump()]++;
+  }
+  // Six orders, each expected 200 times; the bounds are many standard deviations wide.
+  EXPECT_EQ(haeufigkeit.size(), 6u);
+  for (const auto& [reihenfolge, n] : haeufigkeit) {
+    EXPECT_GT(n, 120) << reihenfolge;
+    EXPECT_LT(n, 280) << reihenfolge;
+  }
+}
