@@ -192,6 +192,6 @@ async function ausfuehren(liste, meldung) {
   meldung.replaceChildren(h("div", { class: "meldung erfolg", role: "status", "data-testid": "export-erfolg" },
     h("strong", {}, "Der Kurs ist exportiert. "),
     `Der Ordner „${name}“ enthält jetzt die Kursdatei „${name}.json“, das SQL-Skript und den Ordner vid. `,
-    "Legen Sie den Ordner in den Ordner, in dem der Kursspieler startet; dort erscheint der Kurs in der Kursliste."));
+    "Der Kursspieler zeigt den Kurs, wenn dieser Ordner in seinem Startordner liegt."));
   return true;
 }
