@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -341,4 +341,38 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
   });
 
   assert.deepEqual(seitenfehler, [], "die Seite des Kursbaukastens wirft keine Fehler");
+});
+
+test("ein von Hand geschriebener Kurs übersteht Laden und Export Schlüssel für Schlüssel", { timeout: 120000 }, async (t) => {
+  const basis = mkdtempSync(join(tmpdir(), "kursbaukasten-demo-"));
+  const [demo] = readdirSync(join(wurzel, "demo"));
+  cpSync(join(wurzel, "demo", demo), join(basis, demo), { recursive: true, filter: (q) => !q.endsWith(".db") });
+  const json_name = readdirSync(join(basis, demo)).find((n) => n.endsWith(".json"));
+  const vorher = JSON.parse(readFileSync(join(basis, demo, json_name), "utf8"));
+  const builder = await starten(BUILDER, basis);
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
+  t.after(async () => {
+    await browser.close();
+    beenden(builder);
+    rmSync(basis, { recursive: true, force: true });
+  });
+  const seite = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  await seite.goto(`${builder.adresse}/`);
+  await seite.getByTestId(`laden-${demo}`).click();
+  await seite.getByTestId("kopf-kursname").filter({ hasText: vorher["kurs-name"] }).waitFor();
+  await seite.getByTestId("exportieren").click();
+  await seite.getByTestId("export-starten").click();
+  await seite.getByTestId("export-erfolg").waitFor({ timeout: 30000 });
+
+  // The export goes into a folder named after the course; only level numbers may be new, and
+  // a task that had none gets it at its end.
+  const ziel = join(basis, vorher["kurs-name"]);
+  const nachher = JSON.parse(readFileSync(join(ziel, `${vorher["kurs-name"]}.json`), "utf8"));
+  vorher.levels.forEach((level, li) => level.aufgaben.forEach((a) => { a["level-nr"] = li + 1; }));
+  assert.deepEqual(nachher, vorher);
+  assert.equal(JSON.stringify(nachher), JSON.stringify(vorher), "die Schlüssel stehen in ihrer Reihenfolge");
+  assert.equal(readFileSync(join(ziel, vorher["sql-skript"]), "utf8"), readFileSync(join(basis, demo, vorher["sql-skript"]), "utf8").replace(/\r\n?/g, "\n"));
+  for (const v of readdirSync(join(basis, demo, "vid"))) {
+    assert.deepEqual(readFileSync(join(ziel, "vid", v)), readFileSync(join(basis, demo, "vid", v)), v);
+  }
 });

@@ -64,7 +64,8 @@ function navi_zeichnen() {
         { testid: `navi-level-${li + 1}`, klasse: "level-knopf", fehler: hat_fehler((o) => o.art === "level" && o.level === li) }),
       level.aufgaben.map((a, ai) => {
         nr++;
-        return navi_eintrag(h("span", { class: "aufgaben-titel" }, h("span", { class: "nr" }, nr), a.titel?.trim() || "(ohne Titel)"), { art: "aufgabe", level: li, aufgabe: ai },
+        const titel = (typeof a.titel === "string" && a.titel.trim()) || "(ohne Titel)";
+        return navi_eintrag(h("span", { class: "aufgaben-titel", title: titel }, h("span", { class: "nr" }, nr), titel), { art: "aufgabe", level: li, aufgabe: ai },
           { testid: `navi-aufgabe-${nr}`, klasse: "aufgaben-knopf", extra: h("span", { class: "abzeichen-reihe" }, aufgaben_abzeichen(a)), fehler: hat_fehler((o) => o.art === "aufgabe" && o.level === li && o.aufgabe === ai) });
       }),
       h("li", {}, h("button", { type: "button", class: "navi-neu", "data-testid": `neue-aufgabe-${li + 1}`, onclick: () => aufgabe_hinzufuegen(li) }, "+ Aufgabe")))));
@@ -96,8 +97,8 @@ function pruefung_panel() {
   return h("div", { class: "panel", "data-testid": "pruefung" },
     h("div", { class: "panel-kopf" }, h("div", {}, h("h2", {}, "Prüfung"), h("p", { class: "unterzeile" }, "Was vor dem Export noch zu tun ist.")),
       h("div", { class: "knopfreihe" }, h("button", { type: "button", class: "knopf", onclick: () => waehlen_intern({ art: "pruefung" }) }, "Erneut prüfen"))),
-    fehler.length === 0 && hinweise.length === 0
-      ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, "Alles in Ordnung: Der Kurs kann exportiert werden."))
+    fehler.length === 0
+      ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
       : null,
     fehler.length ? h("section", { class: "karte" }, h("h3", {}, `Fehler (${fehler.length})`), h("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")) : null,
     hinweise.length ? h("section", { class: "karte" }, h("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null);

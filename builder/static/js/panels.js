@@ -12,7 +12,7 @@ import {
   level_nummern_setzen, namensfehler, namenshinweis, skript_name, db_name, schema_aus_skript,
 } from "./modell.js";
 import { app, geaendert, waehlen, neu_zeichnen, video_setzen } from "./zustand.js";
-import { bestaetigen, melden } from "./dialog.js";
+import { bestaetigen, melden, modal } from "./dialog.js";
 
 const LERNSTAND = ["verstanden", "notizen", "mc-antworten", "quiz-nutzereingabe", "quiz-antwort-liste"];
 
@@ -78,8 +78,8 @@ function markdown_feld(obj, schluessel, { beschriftung, hilfe, zeilen = 6, testi
     hilfe ? h("p", { class: "hilfe" }, hilfe) : null);
 }
 
-function sql_feld(obj, schluessel, { beschriftung, hilfe, hoehe = "5em", testid, schema }) {
-  const halter = h("div", { class: "sql-halter", "data-testid": testid });
+function sql_feld(obj, schluessel, { beschriftung, hilfe, hoehe = "5em", testid, schema, klasse = "" }) {
+  const halter = h("div", { class: `sql-halter ${klasse}`, "data-testid": testid });
   const ed = sql_editor(halter, {
     wert: typeof obj[schluessel] === "string" ? obj[schluessel] : "",
     bei_aenderung: (t) => { obj[schluessel] = t; geaendert(); },
@@ -189,7 +189,7 @@ export function aussehen_panel() {
 export function datenbank_panel() {
   const k = app.kurs;
   const skript = sql_feld({ get t() { return app.skript_text; }, set t(v) { app.skript_text = v; } }, "t", {
-    beschriftung: "SQL-Skript", hoehe: "22em", testid: "sql-skript-editor", schema: {},
+    beschriftung: "SQL-Skript", hoehe: "22em", testid: "sql-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut die Kursdatenbank: CREATE TABLE und INSERT, durch „;“ getrennt. Der Kursspieler führt es aus, wenn im Kursordner noch keine Datenbankdatei liegt.",
   });
   const laden = datei_knopf("SQL-Datei laden…", {
@@ -269,6 +269,22 @@ async function videos_hinzufuegen(dateien) {
   return neu;
 }
 
+// A loaded video is a data URL; as a blob the player can seek in it without copying the text.
+function video_zeigen(name, v) {
+  let blob = v.datei;
+  if (!blob) {
+    const i = v.data_url.indexOf("base64,");
+    const roh = atob(v.data_url.slice(i + 7));
+    const bytes = new Uint8Array(roh.length);
+    for (let j = 0; j < roh.length; j++) bytes[j] = roh.charCodeAt(j);
+    blob = new Blob([bytes]);
+  }
+  const url = URL.createObjectURL(blob);
+  const d = modal(name, h("video", { src: url, controls: true, class: "video-vorschau" }),
+    [h("button", { type: "button", class: "knopf haupt", onclick: () => d.close() }, "Schließen")], { breit: true });
+  d.addEventListener("close", () => URL.revokeObjectURL(url));
+}
+
 export function videos_panel() {
   const zeilen = [...app.videos.entries()].map(([name, v]) => {
     const nutzer = video_nutzer(name);
@@ -276,6 +292,7 @@ export function videos_panel() {
       h("span", { class: "dateiname" }, name),
       h("span", { class: "groesse" }, groesse_text(v.groesse)),
       h("span", { class: "nutzer" }, nutzer.length ? `in Aufgabe ${nutzer.join(", ")}` : "in keiner Aufgabe"),
+      knopf("Ansehen", () => video_zeigen(name, v), { klasse: "knopf leise" }),
       knopf("Entfernen", async () => {
         const text = nutzer.length ? `Das Video wird auch aus Aufgabe ${nutzer.join(", ")} entfernt.` : "Das Video wird aus dem Kurs entfernt.";
         if (!(await bestaetigen(`„${name}“ entfernen?`, `${text} Liegt die Datei schon im Kursordner, bleibt sie dort, bis Sie sie von Hand löschen.`, "Entfernen"))) return;
