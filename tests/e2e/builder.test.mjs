@@ -213,10 +213,23 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("navi-kurs").click();
     await autor.getByTestId("kurs-name").fill(KURS);
 
+    // A file where the course folder belongs makes the server fail; the page says which step
+    // failed and lets the author try again once the cause is gone.
+    writeFileSync(join(basis, KURS), "im Weg");
     await autor.getByTestId("exportieren").click();
     await autor.getByTestId("export-starten").click();
+    const meldung = autor.getByTestId("export-dialog").locator(".meldung.fehler");
+    await meldung.waitFor();
+    assert.match(await meldung.innerText(), /Der Export ist nicht vollständig\. Der Kursbaukasten meldet einen Fehler \(Status 500\)[\s\S]*Es wurde nichts geschrieben/);
+    assert.match(await autor.getByTestId("export-dialog").locator(".schritt", { hasText: "Kursdatei" }).innerText(), /fehlgeschlagen/);
+    await bild(autor, "07-export-fehler");
+    rmSync(join(basis, KURS));
+    const erwartet = (f) => /status of 500/.test(f);
+    assert.equal(seitenfehler.filter(erwartet).length, 1, "der Browser meldet die eine fehlgeschlagene Anfrage");
+    seitenfehler.splice(0, Infinity, ...seitenfehler.filter((f) => !erwartet(f)));
+    await autor.getByTestId("export-starten").click();
     await autor.getByTestId("export-erfolg").waitFor({ timeout: 30000 });
-    await bild(autor, "07-export-fertig");
+    await bild(autor, "08-export-fertig");
     await autor.getByTestId("export-dialog").getByRole("button", { name: "Schließen" }).click();
 
     const ordner = join(basis, KURS);
@@ -249,11 +262,11 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     runner = await starten(RUNNER, basis);
     const lerner = await kontext.newPage();
     await lerner.goto(`${runner.adresse}/`);
-    await bild(lerner, "08-kursspieler-liste");
+    await bild(lerner, "09-kursspieler-liste");
     await lerner.getByRole("link", { name: new RegExp(KURS) }).click();
     await lerner.waitForURL(/\/kurs\?/);
     await lerner.waitForLoadState("networkidle");
-    await bild(lerner, "09-kursspieler-kurs");
+    await bild(lerner, "10-kursspieler-kurs");
 
     const antwort = await (await lerner.request.post(`${runner.adresse}/query`, { data: { sql: "SELECT * FROM buch;", aufgaben_nr: 1 } })).json();
     assert.equal(antwort.success, true);
@@ -284,6 +297,8 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     writeFileSync(datei, JSON.stringify(mit_fremden, null, 4));
 
     await autor.getByRole("button", { name: "Kurs öffnen…" }).click();
+    await autor.getByTestId(`laden-${KURS}`).waitFor();
+    await bild(autor, "11a-kurs-oeffnen");
     await autor.getByTestId(`laden-${KURS}`).click();
     await autor.getByTestId("kopf-kursname").filter({ hasText: KURS }).waitFor();
     await autor.getByTestId("navi-datenbank").click();
@@ -296,7 +311,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     // Adding a task warns that learners lose their saved input; removing it again clears that.
     await autor.getByTestId("neue-aufgabe-2").click();
     await autor.locator(".navi-warnung").waitFor();
-    await bild(autor, "10-warnung-aufgabenzahl");
+    await bild(autor, "11-warnung-aufgabenzahl");
     await autor.getByTestId("aufgabe-loeschen").click();
     await autor.getByTestId("bestaetigen").click();
     await autor.locator(".navi-warnung").waitFor({ state: "detached" });
@@ -305,7 +320,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     assert.equal(await autor.getByTestId("aufgabe-titel").inputValue(), "Alle Bücher");
     await autor.getByTestId("aufgabe-text").fill("Zeige alle Bücher der Bücherei, die ältesten zuerst.");
     await sql_tippen(autor, "sql-loesung", "SELECT * FROM buch ORDER BY jahr;");
-    await bild(autor, "11-geaendert");
+    await bild(autor, "12-geaendert");
 
     await autor.getByTestId("exportieren").click();
     const dialog = autor.getByTestId("export-dialog");
@@ -314,7 +329,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("export-starten").click();
     await autor.getByTestId("export-erfolg").waitFor({ timeout: 30000 });
     assert.match(await dialog.locator(".schritte").innerText(), /einfuehrung\.webm[\s\S]*liegt schon im Ordner/);
-    await bild(autor, "12-zweiter-export");
+    await bild(autor, "13-zweiter-export");
 
     const neu = JSON.parse(readFileSync(datei, "utf8"));
     assert.deepEqual(Object.keys(neu), Object.keys(mit_fremden));
@@ -334,7 +349,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     assert.equal(erste.text, "Zeige alle Bücher der Bücherei, die ältesten zuerst.");
     assert.equal(erste["sql-nutzereingabe"], "SELECT * FROM buch;", "die Eingabe der Lernenden bleibt bei gleicher Aufgabenzahl");
     await lerner.getByText("Zeige alle Bücher der Bücherei").first().waitFor();
-    await bild(lerner, "13-kursspieler-geaendert");
+    await bild(lerner, "14-kursspieler-geaendert");
     const antwort = await (await lerner.request.post(`${runner.adresse}/query`, { data: { sql: "SELECT * FROM buch ORDER BY jahr;", aufgaben_nr: 1 } })).json();
     assert.equal(antwort.test.erfolgreich, true);
     await lerner.close();

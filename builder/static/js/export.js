@@ -126,16 +126,20 @@ async function ausfuehren(liste, meldung) {
   const gleicher_ort = app.dateien_ort === name;
   const videos = [...app.videos.entries()];
   const schritte = [];
-  const schritt = (titel, tun) => {
+  // What usually lies behind a failure of the server in each step; the details are printed in
+  // the builder's terminal.
+  const ursache_ordner = `Meist fehlt der Zielordner oder ist schreibgeschützt, oder an der Stelle des Kursordners „${name}“ oder seines Ordners vid liegt eine Datei.`;
+  const ursache_datei = "Meist wurde der Kursordner inzwischen verschoben oder gelöscht, oder der Datenträger ist voll.";
+  const schritt = (titel, tun, ursache = ursache_datei) => {
     const z = schritt_zeile(titel);
-    schritte.push({ z, tun });
+    schritte.push({ z, tun, ursache });
     return z;
   };
 
   schritt("Kursdatei", async (z) => {
     const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs), dateiname: name });
     if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
-  });
+  }, ursache_ordner);
   schritt("SQL-Skript", async () => {
     const a = await senden("/sql-skript-speichern", { text: app.skript_text, name: skript_name(kurs) });
     if (!a.success) throw new NetzFehler(`Das SQL-Skript „${skript_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
@@ -165,15 +169,19 @@ async function ausfuehren(liste, meldung) {
   }
   liste.replaceChildren(...schritte.map((s) => s.z.zeile));
 
-  for (const { z, tun } of schritte) {
+  for (const [i, { z, tun, ursache }] of schritte.entries()) {
     z.laeuft();
     try {
       z.fertig((await tun(z)) ?? "fertig");
     } catch (f) {
       z.fehler();
+      const vom_server = f instanceof NetzFehler && f.status >= 500;
       meldung.replaceChildren(h("div", { class: "meldung fehler", role: "alert" },
         h("strong", {}, "Der Export ist nicht vollständig. "), f.message,
-        h("p", {}, "Was vor diesem Schritt fertig wurde, liegt schon im Kursordner. Beheben Sie die Ursache und exportieren Sie erneut; dabei wird alles noch einmal geschrieben.")));
+        vom_server ? h("p", {}, `${ursache} Genaueres steht im Terminal, in dem der Kursbaukasten läuft.`) : null,
+        h("p", {}, i === 0
+          ? "Es wurde nichts geschrieben. Beheben Sie die Ursache und versuchen Sie es erneut."
+          : "Was vor diesem Schritt fertig wurde, liegt schon im Kursordner. Beheben Sie die Ursache und versuchen Sie es erneut; dabei wird alles noch einmal geschrieben.")));
       return false;
     }
   }

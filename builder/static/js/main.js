@@ -23,9 +23,10 @@ let gepruft = false;
 // ---------------------------------------------------------------- header
 
 function kopf_zeichnen() {
-  const offen = !!app.kurs;
+  // The start screen covers the open course; its actions come back with it.
+  const offen = !!app.kurs && flaeche.isConnected;
   leeren(kopfzeile,
-    h("div", { class: "marke" }, h("span", { class: "logo", "aria-hidden": "true" }, "▦"), "Kursbaukasten"),
+    h("div", { class: "marke" }, h("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten"),
     offen ? h("div", { class: "kurstitel" },
       h("span", { class: "name", "data-testid": "kopf-kursname" }, app.kurs["kurs-name"] || "Neuer Kurs"),
       h("span", { class: "speicherstand" + (app.geaendert ? " ungespeichert" : ""), "data-testid": "speicherstand" },
@@ -136,9 +137,9 @@ function waehlen_intern(ort) {
 }
 
 function alles_zeichnen() {
+  if (app.kurs && !flaeche.isConnected) leeren(wurzel, kopfzeile, flaeche);
   kopf_zeichnen();
   if (!app.kurs) return;
-  if (!flaeche.isConnected) leeren(wurzel, kopfzeile, flaeche);
   navi_zeichnen();
   inhalt_zeichnen();
 }
@@ -266,6 +267,17 @@ async function ordnerliste_auffrischen() {
   }
 }
 
+function ordner_symbol() {
+  const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+  svg.setAttribute("viewBox", "0 0 24 24");
+  svg.setAttribute("class", "ordner-symbol");
+  svg.setAttribute("aria-hidden", "true");
+  const pfad = document.createElementNS("http://www.w3.org/2000/svg", "path");
+  pfad.setAttribute("d", "M3 6.5A1.5 1.5 0 0 1 4.5 5h4.6l2 2h8.4A1.5 1.5 0 0 1 21 8.5v9a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 17.5z");
+  svg.append(pfad);
+  return svg;
+}
+
 async function start_zeigen() {
   editoren_schliessen();
   if (app.kurs) await ordnerliste_auffrischen();
@@ -275,7 +287,7 @@ async function start_zeigen() {
     : app.ordner_liste.length
       ? h("ul", { class: "kursordner" }, app.ordner_liste.map((e) => h("li", {},
         h("button", { type: "button", class: "ordner-knopf", "data-testid": `laden-${e.base_path}`, onclick: () => kurs_laden(e) },
-          h("span", { class: "ordner-symbol", "aria-hidden": "true" }, "📁"), h("span", {}, e.base_path)))))
+          ordner_symbol(), h("span", {}, e.base_path)))))
       : h("p", { class: "leer" }, "Im Startordner liegt noch kein Kursordner. Ein Kursordner ist ein Unterordner mit genau einer Kursdatei (.json); der Kursbaukasten legt ihn beim Export an.");
 
   leeren(wurzel, kopfzeile, h("main", { class: "start" },

@@ -18,7 +18,8 @@ function anfrage(methode, pfad, koerper, { hoch, runter } = {}) {
     if (runter) xhr.onprogress = (e) => runter(e.loaded, e.lengthComputable ? e.total : 0);
     xhr.onload = () => {
       if (xhr.status !== 200) {
-        const text = (xhr.responseText || "").trim().slice(0, 300);
+        // The body often repeats the status ("500 Interner Fehler"); say it once.
+        const text = (xhr.responseText || "").trim().replace(new RegExp(`^${xhr.status}\\s*`), "").slice(0, 300);
         abgelehnt(new NetzFehler(`Der Kursbaukasten meldet einen Fehler (Status ${xhr.status})${text ? `: ${text}` : "."}`, xhr.status));
         return;
       }

@@ -514,10 +514,13 @@ async function diagramm_zeichnen(ziel, text) {
     ziel.replaceChildren(h("span", { class: "leer" }, "Das Diagramm erscheint hier."));
     return;
   }
+  const id = neue_id();
   try {
-    const { svg } = await mermaid.render(neue_id(), text);
+    const { svg } = await mermaid.render(id, text);
     ziel.innerHTML = svg;
   } catch (f) {
+    // A failed render leaves its scratch element in the body.
+    document.getElementById(`d${id}`)?.remove();
     ziel.replaceChildren(h("p", { class: "feldmeldung warnung" }, "Mermaid kann diesen Text noch nicht zeichnen. Das ist in Ordnung, wenn die Lernenden ihn vervollständigen sollen."),
       h("pre", { class: "diagramm-fehler" }, String(f?.message ?? f).split("\n").slice(0, 4).join("\n")));
   }
