@@ -5,7 +5,7 @@
 
 namespace {
 
-const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Values 0..63 are data; the others all have bit 6 set, which the fast path tests at once.
 constexpr uint8_t gleich_zeichen = 64, ueberspringen = 65, kein_ascii = 66;
@@ -68,7 +68,7 @@ std::string base64_kodieren(std::string_view bytes) {
   return aus;
 }
 
-void base64_dekodierer::weiter(std::string_view teil, std::string& aus) {
+size_t base64_dekodierer::weiter(std::string_view teil, std::string& aus) {
   const auto* p = reinterpret_cast<const unsigned char*>(teil.data());
   const size_t n = teil.size();
   size_t alt = aus.size();
@@ -78,7 +78,13 @@ void base64_dekodierer::weiter(std::string_view teil, std::string& aus) {
   while (i < n) {
     if (fertig) {
       // Nothing after a completing "=" is decoded, but the whole payload must still be ASCII.
-      for (; i < n && !nicht_ascii; ++i) nicht_ascii = p[i] >= 0x80;
+      for (; i < n; ++i) {
+        if (p[i] >= 0x80) nicht_ascii = true;
+        if (p[i] == ',') {
+          ++i;
+          break;
+        }
+      }
       break;
     }
     if (anzahl == 0) {
@@ -117,9 +123,12 @@ void base64_dekodierer::weiter(std::string_view teil, std::string& aus) {
       }
     } else if (t == kein_ascii) {
       nicht_ascii = true;
+    } else if (p[i - 1] == ',') {
+      break;
     }
   }
   aus.resize(static_cast<size_t>(o - aus.data()));
+  return i;
 }
 
 bool base64_dekodierer::gueltig() const { return !nicht_ascii && (fertig || anzahl == 0); }
@@ -155,18 +164,17 @@ void data_url_dekodierer::weiter(std::string_view teil) {
     }
   }
 
-  // Only the payload after the last mark counts, so a mark restarts the decoding.
-  size_t start = 0;
-  for (size_t k = teil.rfind(','); k != std::string_view::npos; k = k ? teil.rfind(',', k - 1) : std::string_view::npos) {
-    if (steht_vor(static_cast<long>(k), marke.substr(0, marke.size() - 1))) {
-      start = k + 1;
+  // Only the payload after the last mark counts, so a mark restarts the decoding. The decoder
+  // stops after each comma, which is where a mark can end.
+  size_t i = 0;
+  while (i < teil.size()) {
+    i += dekodierer.weiter(teil.substr(i), aus);
+    if (teil[i - 1] == ',' && steht_vor(static_cast<long>(i - 1), marke.substr(0, marke.size() - 1))) {
       dekodierer.zuruecksetzen();
       aus.clear();
       neu_begonnen = true;
-      break;
     }
   }
-  dekodierer.weiter(teil.substr(start), aus);
 
   size_t behalten = marke.size() - 1;
   if (teil.size() >= behalten) {

@@ -34,8 +34,9 @@ std::string base64_kodieren(std::string_view bytes);
 
 // The lenient decoder for one payload, fed in pieces.
 struct base64_dekodierer {
-  // Decodes `teil` and appends the bytes to `aus`.
-  void weiter(std::string_view teil, std::string& aus);
+  // Decodes `teil` and appends the bytes to `aus`. Stops just after the first "," (which a
+  // data URL's mark ends with) and returns how many bytes it took; all of them otherwise.
+  size_t weiter(std::string_view teil, std::string& aus);
   // True when the payload may end here: only ASCII so far, and no group left open.
   bool gueltig() const;
   // Why the payload is not valid (empty while it is).

@@ -187,10 +187,10 @@ std::pair<std::string, std::shared_ptr<quelle>> db_datei_laden(builder_kontext& 
   return {"", nullptr};
 }
 
-std::string schluessel(std::string_view name) {
-  std::string s;
-  json_string_anhaengen(s, name);
-  return s + ": ";
+// Appends `"name": ` in the compact answer form.
+void schluessel(std::string& aus, std::string_view name) {
+  json_string_anhaengen(aus, name);
+  aus += ": ";
 }
 
 }  // namespace
@@ -210,15 +210,23 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   auto [skript_name, skript_text] = sql_laden(k, z.ordner, daten.at("sql-skript"));
   auto [db_name, db_datei] = db_datei_laden(k, z.ordner, daten.at("db-name"));
 
-  std::string kopf = "{" + schluessel("success") + "true, " + schluessel("kurs-daten");
+  std::string kopf = "{";
+  schluessel(kopf, "success");
+  kopf += "true, ";
+  schluessel(kopf, "kurs-daten");
   json_anhaengen(kopf, daten);
-  kopf += ", " + schluessel("sql-skript");
+  kopf += ", ";
+  schluessel(kopf, "sql-skript");
   json_string_anhaengen(kopf, skript_name);
-  kopf += ", " + schluessel("sql-skript-text");
+  kopf += ", ";
+  schluessel(kopf, "sql-skript-text");
   json_string_anhaengen(kopf, skript_text);
-  kopf += ", " + schluessel("db-name");
+  kopf += ", ";
+  schluessel(kopf, "db-name");
   json_string_anhaengen(kopf, db_name);
-  kopf += ", " + schluessel("db-base64") + "\"";
+  kopf += ", ";
+  schluessel(kopf, "db-base64");
+  kopf += '"';
 
   auto a = std::make_shared<antwort_strom>();
   if (db_datei) {
@@ -237,7 +245,11 @@ void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response
   builder_zustand& z = k.zustand;
   std::unique_lock sperre(z.mutex);
   auto a = std::make_shared<antwort_strom>();
-  std::string text = "{" + schluessel("success") + "true, " + schluessel("video-daten") + "[";
+  std::string text = "{";
+  schluessel(text, "success");
+  text += "true, ";
+  schluessel(text, "video-daten");
+  text += '[';
   fs::path vid = fs::path(z.ordner) / "vid";
   std::error_code ec;
   if (fs::exists(fs::symlink_status(vid, ec))) {
@@ -246,9 +258,12 @@ void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response
     for (const auto& e : fs::directory_iterator(vid)) {
       if (!erst) text += ", ";
       erst = false;
-      text += "{" + schluessel("name");
+      text += '{';
+      schluessel(text, "name");
       json_string_anhaengen(text, e.path().filename().string());
-      text += ", " + schluessel("base64") + "\"";
+      text += ", ";
+      schluessel(text, "base64");
+      text += '"';
       text += data_url_praefix;
       a->teile.push_back({std::move(text), nullptr});
       a->teile.push_back({"", std::make_shared<quelle>(e.path())});

@@ -4,8 +4,12 @@
 #include "frame/text.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -176,6 +180,20 @@ struct zerleger {
     return true;
   }
 
+  // The first position from `i` on that holds a byte a JSON string treats specially (quote,
+  // backslash, control, non-ASCII), eight bytes at a time: a data URL is almost all plain.
+  static size_t gewoehnlich_bis(std::string_view s, size_t i) {
+    constexpr uint64_t eins = 0x0101010101010101ull, hoch = 0x8080808080808080ull;
+    while (i + 8 <= s.size()) {
+      uint64_t v;
+      std::memcpy(&v, s.data() + i, 8);
+      uint64_t q = v ^ (eins * '"'), b = v ^ (eins * '\\');
+      if ((v | ((v - eins * 0x20) & ~v) | ((q - eins) & ~q) | ((b - eins) & ~b)) & hoch) break;
+      i += 8;
+    }
+    return i;
+  }
+
   size_t strom_fressen(std::string_view s, size_t i) {
     const size_t n = s.size();
     size_t a = i;
@@ -183,6 +201,8 @@ struct zerleger {
       if (i > a) zufuehren(s.substr(a, i - a));
     };
     while (i < n) {
+      if (esc == 0 && utf8_soll == 0 && !erwarte_tief) i = gewoehnlich_bis(s, i);
+      if (i >= n) break;
       unsigned char c = static_cast<unsigned char>(s[i]);
       if (esc == 0 && utf8_soll == 0 && !erwarte_tief) {
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
@@ -395,10 +415,73 @@ body_lage strom_body_lesen(const httplib::Request& req, const httplib::ContentRe
   }
   body.kennung = zufall_hex();
   zerleger z(pfad, teil_ordner, body);
+
+  // The server hands the body over in small pieces on this thread; decoding them here would add
+  // the decoding time to the transfer time. So pieces are gathered into blocks that a second
+  // thread decodes while the next ones arrive. A few blocks in flight bound the memory.
+  constexpr size_t block = 1 << 20, tiefe = 4;
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::string> voll;
+  std::vector<std::string> frei;
+  bool ende = false, abbruch = false;
+  std::exception_ptr fehler;
+  std::thread arbeiter([&] {
+    try {
+      for (;;) {
+        std::string b;
+        {
+          std::unique_lock l(m);
+          cv.wait(l, [&] { return !voll.empty() || ende || abbruch; });
+          if (abbruch || voll.empty()) return;
+          b = std::move(voll.front());
+          voll.pop_front();
+        }
+        cv.notify_all();
+        z.fressen(b);
+        b.clear();
+        std::lock_guard l(m);
+        frei.push_back(std::move(b));
+      }
+    } catch (...) {
+      std::lock_guard l(m);
+      fehler = std::current_exception();
+      abbruch = true;
+      cv.notify_all();
+    }
+  });
+  std::string aktuell;
+  aktuell.reserve(block);
   bool vollstaendig = leser([&](const char* daten, size_t n) {
-    z.fressen(std::string_view(daten, n));
+    aktuell.append(daten, n);
+    if (aktuell.size() < block) return true;
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return voll.size() < tiefe || abbruch; });
+    if (abbruch) return false;
+    voll.push_back(std::move(aktuell));
+    if (frei.empty()) {
+      aktuell = std::string();
+      aktuell.reserve(block);
+    } else {
+      aktuell = std::move(frei.back());
+      frei.pop_back();
+    }
+    cv.notify_all();
     return true;
   });
+  {
+    std::lock_guard l(m);
+    if (vollstaendig && !abbruch) voll.push_back(std::move(aktuell));
+    else abbruch = true;
+    ende = true;
+  }
+  cv.notify_all();
+  arbeiter.join();
+  if (fehler) {
+    z.verwerfen();
+    body.werte.clear();
+    std::rethrow_exception(fehler);
+  }
   if (!vollstaendig) {
     z.verwerfen();
     body.werte.clear();

@@ -45,6 +45,10 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
       res.set_content("Nur Anfragen an 127.0.0.1 oder localhost werden bedient.", text_plain);
       return httplib::Server::HandlerResponse::Handled;
     }
+    // Compressing for a browser on the same machine only costs time: brotli took 450 ms for a
+    // 6000-row answer and 760 ms for the editor bundle, against 1 ms to send them plain. The
+    // library decides from this header alone, and the request is ours until it is answered.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     if (req.method == "GET" && req.get_header_value("Sec-Fetch-Site") == "cross-site") {
       for (const auto& p : nur_gleiche_seite) {
         if (req.path == p) {

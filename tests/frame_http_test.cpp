@@ -65,6 +65,9 @@ TEST(FrameRules, RunnerRouting) {
     ASSERT_TRUE(res) << f.methode << " " << f.pfad;
     EXPECT_EQ(res->status, f.status) << f.methode << " " << f.pfad;
   }
+  // Browsers ask for compression; on loopback it would only cost time.
+  auto gepackt = c.Get("/static/app.css", {{"Accept-Encoding", "gzip, deflate, br"}});
+  EXPECT_FALSE(gepackt->has_header("Content-Encoding"));
   auto css = c.Get("/static/app.css");
   EXPECT_EQ(css->status, 200);
   EXPECT_EQ(css->get_header_value("Content-Type"), "text/css");
