@@ -1,11 +1,13 @@
 // The rules of the author's page that need no browser: the check before an export, the names
-// it sends, and how switching a task's inputs on and off changes the task record.
+// it sends, how switching a task's inputs on and off changes the task record, and the request
+// body that carries a large file.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   neuer_kurs, neue_aufgabe, neues_level, pruefen, kursdatei, namensfehler, level_nummern_setzen,
   sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript,
 } from "../../builder/static/js/modell.js";
+import { body_mit_datei } from "../../builder/static/js/netz.js";
 
 function fertiger_kurs() {
   const kurs = neuer_kurs();
@@ -76,7 +78,7 @@ test("die Prüfung findet, woran der Kursspieler oder eine Aufgabe scheitern wü
   assert.ok(!fehler(kurs).some((t) => t.startsWith("Aufgabe 1")));
 });
 
-test("die Prüfung warnt, wenn der Export den Fortschritt der Lernenden verschiebt oder löscht", () => {
+test("die Prüfung warnt, wenn der Export den Fortschritt der Lernenden verschiebt oder löscht oder ein neues Skript verdeckt wird", () => {
   const kurs = fertiger_kurs();
   const zweite = neue_aufgabe();
   kurs.levels[0].aufgaben.push(zweite);
@@ -92,6 +94,12 @@ test("die Prüfung warnt, wenn der Export den Fortschritt der Lernenden verschie
   kurs.levels[1].aufgaben.push(neue_aufgabe());
   assert.ok(hinweise(kurs, umgebung({ basis })).some((t) => verlust.test(t)));
   assert.ok(!hinweise(kurs).some((t) => verlust.test(t)), "ein neuer Kurs hat noch keine Lernenden");
+
+  // A database file in the folder hides a changed script from the runner.
+  const alt_db = /nutzt weiter diese Datei/;
+  assert.ok(hinweise(kurs, umgebung({ skript_geaendert: true, db_im_ordner: "kurs.db" })).some((t) => alt_db.test(t)));
+  assert.ok(!hinweise(kurs, umgebung({ skript_geaendert: false, db_im_ordner: "kurs.db" })).some((t) => alt_db.test(t)));
+  assert.ok(!hinweise(kurs, umgebung({ skript_geaendert: true, db_im_ordner: "" })).some((t) => alt_db.test(t)));
 });
 
 test("die Kursdatei trägt die Dateinamen, die Levelnummern und alle fremden Schlüssel an ihrem Platz", () => {
@@ -148,4 +156,17 @@ test("die Vervollständigung kennt Tabellen und Spalten des Skripts", () => {
     CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT NOT NULL, ort VARCHAR(30));
     create table if not exists "bestellung" (nr INT, kunde_id INT, FOREIGN KEY (kunde_id) REFERENCES kunde(id));`);
   assert.deepEqual(schema, { kunde: ["id", "name", "ort"], bestellung: ["nr", "kunde_id"] });
+});
+
+test("eine große Datei reist in Stücken, die zusammen genau ihre Bytes ergeben", async () => {
+  // Just over two pieces, so both the joins and a last short piece are covered.
+  const bytes = new Uint8Array(2 * 3 * 1024 * 1024 + 1001);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 2654435761) >>> 24;
+  const koerper = await body_mit_datei('{"videos":[{"name":"a \\"b\\".mp4","base64":"', new Blob([bytes]), '"}]}');
+  const [video] = JSON.parse(await koerper.text()).videos;
+  assert.equal(video.name, 'a "b".mp4');
+  const prefix = "data:application/octet-stream;base64,";
+  assert.ok(video.base64.startsWith(prefix));
+  assert.deepEqual(Buffer.from(video.base64.slice(prefix.length), "base64"), Buffer.from(bytes));
+  assert.equal(video.base64.slice(prefix.length), Buffer.from(bytes).toString("base64"), "one base64 text, padded only at its end");
 });

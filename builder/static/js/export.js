@@ -3,7 +3,7 @@
 // failure names the file it happened on.
 import { h } from "./dom.js";
 import { modal } from "./dialog.js";
-import { senden, holen, als_data_url, groesse_text, NetzFehler } from "./netz.js";
+import { senden, holen, body_mit_datei, groesse_text, NetzFehler } from "./netz.js";
 import { pruefen, kursdatei, skript_name, db_name } from "./modell.js";
 import { app, ist_windows, pruef_umgebung, basis_setzen, waehlen, neu_zeichnen } from "./zustand.js";
 
@@ -148,8 +148,10 @@ async function ausfuehren(liste, meldung) {
   schritt("Datenbankdatei", async (z) => {
     const db = app.db;
     const schon_da = db && db.aus_ordner && gleicher_ort;
-    const base64 = !db || schon_da ? "" : db.data_url ?? (await als_data_url(db.datei));
-    const a = await senden("/db-datei-speichern", { base64, name: db_name(kurs) }, base64 ? { hoch: z.fortschritt } : {});
+    const koerper = !db || schon_da ? { base64: "", name: db_name(kurs) }
+      : db.datei ? await body_mit_datei('{"base64":"', db.datei, `","name":${JSON.stringify(db_name(kurs))}}`)
+        : { base64: db.data_url, name: db_name(kurs) };
+    const a = await senden("/db-datei-speichern", koerper, db && !schon_da ? { hoch: z.fortschritt } : {});
     if (!a.success) throw new NetzFehler(`Die Datenbankdatei „${db_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie ihren Dateinamen.`);
     return !db ? "keine Datei" : schon_da ? "liegt schon im Ordner" : "fertig";
   });
@@ -162,8 +164,10 @@ async function ausfuehren(liste, meldung) {
   for (const [vname, v] of videos) {
     schritt(`Video „${vname}“`, async (z) => {
       if (v.aus_ordner && gleicher_ort) return "liegt schon im Ordner";
-      const base64 = v.data_url ?? (await als_data_url(v.datei));
-      const a = await senden("/videos-speichern", { videos: [{ name: vname, base64 }] }, { hoch: z.fortschritt });
+      const koerper = v.datei
+        ? await body_mit_datei(`{"videos":[{"name":${JSON.stringify(vname)},"base64":"`, v.datei, '"}]}')
+        : { videos: [{ name: vname, base64: v.data_url }] };
+      const a = await senden("/videos-speichern", koerper, { hoch: z.fortschritt });
       if (!a.success) throw new NetzFehler(`Das Video „${vname}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
     });
   }
@@ -188,7 +192,10 @@ async function ausfuehren(liste, meldung) {
 
   // The folder now holds exactly this course: later exports there need not send the files
   // again, and the progress warning compares with this version.
+  if (app.db) app.db_im_ordner = db_name(kurs);
+  else if (!gleicher_ort) app.db_im_ordner = "";
   app.dateien_ort = name;
+  app.skript_basis = app.skript_text;
   if (app.db) app.db.aus_ordner = true;
   for (const v of app.videos.values()) v.aus_ordner = true;
   basis_setzen(name);

@@ -165,6 +165,8 @@ function kurs_oeffnen(kurs, { skript_text = "", db = null, videos = [], basis_na
   app.kurs = kurs;
   app.notizen = [...kurs_vorbereiten(kurs), ...notizen];
   app.skript_text = skript_text;
+  app.skript_basis = basis_name === null ? null : skript_text;
+  app.db_im_ordner = db ? db.name : "";
   app.db = db;
   app.videos = new Map();
   for (const v of videos) video_setzen(v.name, { data_url: v.base64, aus_ordner: true });

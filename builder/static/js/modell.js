@@ -229,7 +229,8 @@ const leer = (t) => typeof t !== "string" || t.trim() === "";
 //
 // `umgebung`: {skript_text, db_datei (bool), videos (Set of names), basis (null or
 // {name, aufgaben_zahl, herkunft: Map task -> original number}), vorhandene_ordner (names),
-// windows (bool: the server refuses any colon in a name there)}.
+// windows (bool: the server refuses any colon in a name there), skript_geaendert (bool, since
+// the load or last export), db_im_ordner (name of a database file already in the target folder)}.
 export function pruefen(kurs, umgebung) {
   const fehler = [];
   const hinweise = [];
@@ -258,6 +259,9 @@ export function pruefen(kurs, umgebung) {
     else if (db.endsWith(".json")) f("Der Dateiname der Datenbank darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
     else if (db === "progress.db") f("Die Datenbank darf nicht „progress.db“ heißen: Unter diesem Namen speichert der Kursspieler den Fortschritt der Lernenden.", { art: "datenbank" });
     else if (db === skript) f("SQL-Skript und Datenbank brauchen verschiedene Dateinamen.", { art: "datenbank" });
+  }
+  if (umgebung.db_im_ordner && umgebung.skript_geaendert) {
+    h(`Das SQL-Skript wurde geändert, im Kursordner liegt aber schon die Datenbankdatei „${umgebung.db_im_ordner}“. Der Kursspieler nutzt weiter diese Datei; löschen Sie sie dort, damit er die Datenbank aus dem neuen Skript baut.`, { art: "datenbank" });
   }
   if (leer(umgebung.skript_text) && !umgebung.db_datei) {
     f("Der Kurs hat weder ein SQL-Skript noch eine Datenbankdatei. Ohne eines von beiden hat der Kursspieler keine Datenbank.", { art: "datenbank" });

@@ -30,7 +30,7 @@ function anfrage(methode, pfad, koerper, { hoch, runter } = {}) {
       }
     };
     xhr.onerror = () => abgelehnt(new NetzFehler("Keine Verbindung zum Kursbaukasten. Läuft das Programm noch im Terminal?"));
-    xhr.send(koerper === undefined ? null : JSON.stringify(koerper));
+    xhr.send(koerper === undefined ? null : koerper instanceof Blob ? koerper : JSON.stringify(koerper));
   });
 }
 
@@ -52,13 +52,26 @@ export function data_url_groesse(url) {
   return Math.max(0, Math.floor((n * 3) / 4) - fuell);
 }
 
-export function als_data_url(datei) {
-  return new Promise((erfuellt, abgelehnt) => {
-    const r = new FileReader();
-    r.onload = () => erfuellt(r.result);
-    r.onerror = () => abgelehnt(new NetzFehler(`Die Datei „${datei.name}“ ließ sich nicht lesen.`));
-    r.readAsDataURL(datei);
-  });
+// Three bytes make four base64 characters, so pieces of a multiple of three bytes encode on
+// their own and simply follow each other.
+const STUECK = 3 * 1024 * 1024;
+
+function base64(bytes) {
+  let binaer = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) binaer += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(binaer);
+}
+
+// A JSON request body that carries a file as a data URL, built as a Blob of pieces: one string
+// for a large video would pass the browser's limit on string length (about 512 MB) and hold the
+// file three times in memory. `vorne` and `hinten` are the JSON text around the data URL.
+export async function body_mit_datei(vorne, datei, hinten) {
+  const teile = [vorne, "data:application/octet-stream;base64,"];
+  for (let a = 0; a < datei.size; a += STUECK) {
+    teile.push(new Blob([base64(new Uint8Array(await datei.slice(a, a + STUECK).arrayBuffer()))]));
+  }
+  teile.push(hinten);
+  return new Blob(teile, { type: "application/json" });
 }
 
 export function als_text(datei) {

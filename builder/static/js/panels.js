@@ -245,7 +245,7 @@ export function datenbank_panel() {
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
     abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden), skriptname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
-      h("p", { class: "hilfe" }, "Liegt eine Datenbankdatei im Kursordner, nutzt der Kursspieler sie und führt das Skript nicht aus. Ändern Sie später das Skript, liefern Sie also auch eine passende Datei mit oder keine."),
+      h("p", { class: "hilfe" }, "Liegt eine Datenbankdatei im Kursordner, nutzt der Kursspieler sie und führt das Skript nicht aus. Wer das Skript später ändert, muss die Datei im Kursordner also ersetzen oder löschen, sonst merkt der Kursspieler nichts von der Änderung."),
       db_bereich, dbname),
   );
 }

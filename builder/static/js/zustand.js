@@ -9,6 +9,10 @@ export const app = {
   ordner_liste: liste_lesen(document.body.dataset.kursOrdner),
   kurs: null,
   skript_text: "",
+  // The script as the course folder holds it (after a load or export), null for a new course,
+  // and the name of the database file known to lie in that folder ("" for none).
+  skript_basis: null,
+  db_im_ordner: "",
   // {name, data_url | datei, groesse, aus_ordner}
   db: null,
   // name -> {data_url | datei, groesse, aus_ordner}
@@ -60,6 +64,8 @@ export function pruef_umgebung() {
     basis: app.basis,
     vorhandene_ordner: ist_windows() ? [] : app.ordner_liste.map((e) => e.base_path),
     windows: ist_windows(),
+    skript_geaendert: app.skript_basis !== null && app.skript_text !== app.skript_basis,
+    db_im_ordner: app.dateien_ort === app.kurs["kurs-name"] ? app.db_im_ordner : "",
   };
 }
 
