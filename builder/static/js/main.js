@@ -183,14 +183,15 @@ function kurs_oeffnen(kurs, { skript_text = "", db = null, videos = [], basis_na
 
 function lade_fenster() {
   const text = h("p", {}, "Die Kursdaten werden gelesen…");
+  const menge = h("p", { class: "hilfe" });
   const balken = h("progress", {});
-  const d = modal("Kurs wird geladen", [text, balken], [], { testid: "lade-dialog" });
+  const d = modal("Kurs wird geladen", [text, balken, menge], [], { testid: "lade-dialog" });
   d.addEventListener("cancel", (e) => e.preventDefault());
   return {
-    text: (t) => { text.textContent = t; balken.removeAttribute("value"); },
+    text: (t) => { text.textContent = t; menge.textContent = ""; balken.removeAttribute("value"); },
     fortschritt: (geladen, gesamt) => {
       if (gesamt) { balken.max = gesamt; balken.value = geladen; }
-      text.dataset.menge = groesse_text(geladen);
+      menge.textContent = gesamt ? `${groesse_text(geladen)} von ${groesse_text(gesamt)}` : `${groesse_text(geladen)} gelesen`;
     },
     zu: () => d.close(),
   };

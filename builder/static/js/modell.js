@@ -297,7 +297,7 @@ export function pruefen(kurs, umgebung) {
     }
   }
   if (!nf && (umgebung.vorhandene_ordner ?? []).includes(name) && (!basis || basis.name !== name)) {
-    h(`Im Startordner gibt es schon einen Kursordner „${name}“. Seine Kursdatei, sein Skript und gleichnamige Dateien werden ersetzt.`, { art: "kurs" });
+    h(`Im Startordner gibt es schon einen Kursordner „${name}“. Seine Kursdatei, sein Skript und gleichnamige Dateien werden ersetzt. Heißt seine Kursdatei nicht „${name}.json“, liegen danach zwei Kursdateien darin, und kein Programm zeigt den Ordner mehr an.`, { art: "kurs" });
   }
   if (basis && !nf && basis.name && basis.name !== name) {
     h(`Der Kurs wurde aus dem Ordner „${basis.name}“ geladen und wird nun in den Ordner „${name}“ geschrieben. Der alte Ordner bleibt, wie er ist.`, { art: "kurs" });
