@@ -132,6 +132,8 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
 
     await autor.getByTestId("navi-datenbank").click();
     await sql_tippen(autor, "sql-skript-editor", SKRIPT);
+    await autor.getByTestId("skript-probe").click();
+    assert.match(await autor.getByTestId("skript-probe-ergebnis").locator(".meldung").innerText(), /läuft fehlerfrei\. Tabellen: ausleihe \(0 Zeilen\), buch \(2 Zeilen\)/);
 
     // 1: judged SELECT with a video
     await autor.getByTestId("navi-aufgabe-1").click();
@@ -139,6 +141,20 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("aufgabe-text").fill("Zeige **alle** Bücher.");
     await sql_tippen(autor, "sql-loesung", "SELECT * FROM buch;");
     await sql_tippen(autor, "sql-nutzereingabe", "-- Deine Abfrage\n");
+    // A trial run in the page judges as the runner will: the solution's rows, in any order.
+    const probe = autor.getByTestId("probe-ergebnis");
+    await sql_tippen(autor, "probe-sql", "SELECT titel, jahr, id FROM buch;");
+    await autor.getByTestId("probelauf").click();
+    await probe.locator(".urteil").waitFor();
+    assert.equal(await probe.locator(".urteil").innerText(), "nicht bestanden");
+    assert.match(await probe.innerText(), /Spaltenzahl gleich, Zeilenzahl gleich\./);
+    await sql_tippen(autor, "probe-sql", "SELECT * FROM buch ORDER BY jahr DESC;");
+    await autor.getByTestId("probelauf").click();
+    await probe.locator(".urteil", { hasText: /^bestanden$/ }).waitFor();
+    assert.match(await probe.innerText(), /Emil und die Detektive/);
+    assert.doesNotMatch(await probe.innerText(), /null/);
+    await probe.scrollIntoViewIfNeeded();
+    await bild(autor, "03a-probelauf");
     await autor.getByTestId("aufgabe-video-datei").setInputFiles({ name: "einfuehrung.webm", mimeType: "video/webm", buffer: video });
     await autor.locator(".chips li", { hasText: "einfuehrung.webm" }).waitFor();
     await bild(autor, "03-select-aufgabe");

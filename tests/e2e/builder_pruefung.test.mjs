@@ -1,6 +1,6 @@
 // The rules of the author's page that need no browser: the check before an export, the names
-// it sends, how switching a task's inputs on and off changes the task record, and the request
-// body that carries a large file.
+// it sends, how switching a task's inputs on and off changes the task record, the request
+// body that carries a large file, and the trial run's verdicts.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -8,6 +8,7 @@ import {
   sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript,
 } from "../../builder/static/js/modell.js";
 import { body_mit_datei } from "../../builder/static/js/netz.js";
+import { ausfuehren, urteil } from "../../builder/static/js/probe.js";
 
 function fertiger_kurs() {
   const kurs = neuer_kurs();
@@ -169,4 +170,37 @@ test("eine große Datei reist in Stücken, die zusammen genau ihre Bytes ergeben
   assert.ok(video.base64.startsWith(prefix));
   assert.deepEqual(Buffer.from(video.base64.slice(prefix.length), "base64"), Buffer.from(bytes));
   assert.equal(video.base64.slice(prefix.length), Buffer.from(bytes).toString("base64"), "one base64 text, padded only at its end");
+});
+
+test("der Probelauf urteilt wie die Prüfung des Kursspielers", async () => {
+  const { default: init } = await import("sql.js");
+  const SQL = await init();
+  const db = new SQL.Database();
+  db.exec("CREATE TABLE t (a, b); INSERT INTO t VALUES (1, 'x'), (1, 'x'), (2, 'y');");
+  const lauf = (text) => ausfuehren(db, text);
+  const select = (loesung, lern) => urteil({ "sql-typ": "SELECT", "sql-loesung": loesung }, db, lauf(lern))[0].ok;
+
+  // Without ORDER BY the distinct rows and the row count decide: a, a, b matches a, b, b.
+  assert.equal(select("SELECT a FROM t", "SELECT a FROM t ORDER BY a DESC"), true);
+  assert.equal(select("SELECT a FROM t", "SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 2"), true);
+  assert.equal(select("SELECT a FROM t", "SELECT DISTINCT a FROM t"), false);
+  assert.equal(select("SELECT a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a DESC"), false);
+  assert.equal(select("SELECT a FROM t", "SELECT CAST(a AS TEXT) FROM t"), false, "der Text '1' ist nicht die Zahl 1");
+  assert.equal(select("SELECT a FROM t", "SELECT a * 1.0 FROM t"), true, "1 und 1.0 sind gleich");
+  assert.equal(select("SELECT a FROM t", ""), false, "ohne Anweisung nicht gelöst");
+
+  const test_abfrage = (typ, abfrage) => urteil({ "sql-typ": typ, "test-abfrage": abfrage }, db, lauf("SELECT 1"))[0];
+  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE a = 2; SELECT * FROM t WHERE a = 1").ok, true);
+  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE a = 2; SELECT * FROM t WHERE a = 3").ok, false);
+  assert.equal(test_abfrage("DELETE", "SELECT * FROM t WHERE a = 3").ok, true);
+  const kaputt = test_abfrage("DELETE", "SELECT * FROM fehlt");
+  assert.equal(kaputt.ok, true, "eine abbrechende Testabfrage gilt bei DELETE als bestanden");
+  assert.match(kaputt.hinweis, /wertet der Kursspieler bei dieser Art als bestanden/);
+  assert.equal(test_abfrage("UPDATE", "SELECT a = 1 FROM t WHERE b = 'x'").ok, true);
+  assert.equal(test_abfrage("UPDATE", "SELECT a FROM t").ok, false);
+  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE b = 'a;b'").ok, false, "der Kursspieler schneidet auch im Text am Semikolon");
+
+  const create = urteil({ "sql-typ": "CREATE TABLE", "test-create1": "SELECT 1", "test-create2": "SELECT 1 WHERE 0", "test-create3": "SELECT * FROM fehlt", "test-create4": "-- nur ein Kommentar" }, db, lauf(""));
+  assert.deepEqual(create.map((b) => b.ok), [true, false, false, true]);
+  db.close();
 });

@@ -3,6 +3,16 @@
 // check before an export. The course object is the course file's top-level object itself, so
 // keys the page does not know stay where they are and go back to the server unchanged.
 
+// How the runner reads SQL from a task: comment lines and lines of a single character are
+// dropped, then the text is cut at every ";", even inside a string.
+export function stuecke(text) {
+  const sauber = String(text ?? "").split("\n").filter((zeile) => {
+    const s = zeile.trim();
+    return s.length >= 2 && !s.startsWith("--");
+  }).map((z) => `${z}\n`).join("");
+  return sauber.split(";").map((s) => s.trim()).filter((s) => s !== "");
+}
+
 export const SQL_TYPEN = ["SELECT", "INSERT", "DELETE", "UPDATE", "CREATE TABLE"];
 
 export const CREATE_TESTS = [
@@ -327,6 +337,7 @@ function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
     if (!SQL_TYPEN.includes(typ)) f(`${wer}: Die Art der SQL-Anweisung fehlt (SELECT, INSERT, DELETE, UPDATE oder CREATE TABLE).`, ort);
     else if (wird_geprueft(a)) {
       if (typ === "SELECT" && leer(a["sql-loesung"])) f(`${wer}: Die SELECT-Aufgabe wird automatisch geprüft, hat aber keine Musterlösung.`, ort);
+      else if (typ === "SELECT" && stuecke(a["sql-loesung"]).length === 0) f(`${wer}: Die Musterlösung besteht nur aus Kommentaren; der Kursspieler bräche die Prüfung ab.`, ort);
       if (["INSERT", "DELETE", "UPDATE"].includes(typ) && leer(a["test-abfrage"])) f(`${wer}: Die ${typ}-Aufgabe wird automatisch geprüft, hat aber keine Testabfrage.`, ort);
       if (typ === "CREATE TABLE") {
         const fehlt = CREATE_TESTS.filter(([k]) => leer(a[k])).map(([, t]) => t);

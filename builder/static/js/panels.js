@@ -13,6 +13,7 @@ import {
 } from "./modell.js";
 import { app, geaendert, waehlen, neu_zeichnen, video_setzen } from "./zustand.js";
 import { bestaetigen, melden, modal } from "./dialog.js";
+import { kurs_datenbank, ausfuehren, urteil, tabellen, ergebnis_tabelle } from "./probe.js";
 
 const LERNSTAND = ["verstanden", "notizen", "mc-antworten", "quiz-nutzereingabe", "quiz-antwort-liste"];
 
@@ -78,11 +79,12 @@ function markdown_feld(obj, schluessel, { beschriftung, hilfe, zeilen = 6, testi
     hilfe ? h("p", { class: "hilfe" }, hilfe) : null);
 }
 
-function sql_feld(obj, schluessel, { beschriftung, hilfe, hoehe = "5em", testid, schema, klasse = "" }) {
+// `still`: the text is the page's own (a trial input), not part of the course.
+function sql_feld(obj, schluessel, { beschriftung, hilfe, hoehe = "5em", testid, schema, klasse = "", still = false }) {
   const halter = h("div", { class: `sql-halter ${klasse}`, "data-testid": testid });
   const ed = sql_editor(halter, {
     wert: typeof obj[schluessel] === "string" ? obj[schluessel] : "",
-    bei_aenderung: (t) => { obj[schluessel] = t; geaendert(); },
+    bei_aenderung: (t) => { obj[schluessel] = t; if (!still) geaendert(); },
     schema: schema ?? schema_aus_skript(app.skript_text),
     hoehe,
     beschriftung,
@@ -241,9 +243,25 @@ export function datenbank_panel() {
   };
   db_zeigen();
 
+  const probe = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "skript-probe-ergebnis" });
+  const probieren = knopf("Skript ausprobieren", async () => {
+    probe.replaceChildren(h("p", { class: "hilfe" }, "Das Skript läuft …"));
+    const { db, fehler } = await kurs_datenbank(app.skript_text, null);
+    if (fehler) {
+      probe.replaceChildren(h("div", { class: "meldung fehler" }, h("strong", {}, "Das Skript bricht ab: "), fehler));
+      return;
+    }
+    const namen = tabellen(db);
+    const zeilen = namen.map((t) => `${t} (${db.exec(`SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`)[0].values[0][0]} Zeilen)`);
+    db.close();
+    probe.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, "Das Skript läuft fehlerfrei. "),
+      namen.length ? `Tabellen: ${zeilen.join(", ")}.` : "Es legt aber keine Tabelle an.",
+      app.db ? h("p", {}, "Der Kursspieler nutzt allerdings die mitgelieferte Datenbankdatei und führt das Skript nicht aus.") : null));
+  }, { testid: "skript-probe", titel: "Führt das Skript hier im Browser auf einer leeren Datenbank aus." });
+
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
-    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden), skriptname),
+    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
       h("p", { class: "hilfe" }, "Liegt eine Datenbankdatei im Kursordner, nutzt der Kursspieler sie und führt das Skript nicht aus. Wer das Skript später ändert, muss die Datei im Kursordner also ersetzen oder löschen, sonst merkt der Kursspieler nichts von der Änderung."),
       db_bereich, dbname),
@@ -479,11 +497,56 @@ function sql_karte(a) {
     inhalt.append(
       h("div", { class: "feld" }, h("span", { class: "beschriftung" }, "Art der Anweisung"), typ_wahl),
       pruefen, pruefbereich,
-      sql_feld(a, "sql-nutzereingabe", { beschriftung: "SQL, mit dem der Editor beginnt (freiwillig)", testid: "sql-nutzereingabe", hilfe: "Zum Beispiel ein Gerüst wie „SELECT … FROM kunde;“. Leer lassen für einen leeren Editor." }));
+      sql_feld(a, "sql-nutzereingabe", { beschriftung: "SQL, mit dem der Editor beginnt (freiwillig)", testid: "sql-nutzereingabe", hilfe: "Zum Beispiel ein Gerüst wie „SELECT … FROM kunde;“. Leer lassen für einen leeren Editor." }),
+      probelauf(a));
     pruef_zeichnen();
   }
   return eingabe_karte("SQL-Editor", "Die Lernenden schreiben SQL und führen es auf der Kursdatenbank aus.", an, "sql-an",
     (wert) => { sql_setzen(a, wert); geaendert(); neu_zeichnen(); }, inhalt);
+}
+
+// What the author typed to try a task, kept per task while the page is open; never exported.
+const probe_eingaben = new WeakMap();
+
+function probelauf(a) {
+  if (!probe_eingaben.has(a)) probe_eingaben.set(a, { text: typeof a["sql-nutzereingabe"] === "string" ? a["sql-nutzereingabe"] : "" });
+  const eingabe = probe_eingaben.get(a);
+  const ergebnis = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "probe-ergebnis" });
+  const zeigen = (titel, lauf) => [
+    h("h4", {}, titel),
+    lauf.fehler ? h("div", { class: "meldung fehler" }, h("strong", {}, "Fehler: "), lauf.fehler) : null,
+    lauf.ergebnis ?? (lauf.listen?.at(-1)) ? ergebnis_tabelle(lauf.ergebnis ?? lauf.listen.at(-1)) : null,
+  ];
+  const los = async () => {
+    ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Datenbank wird aufgebaut …"));
+    const basis = await kurs_datenbank(app.skript_text, app.db);
+    if (basis.fehler) {
+      ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, h("strong", {}, "Das SQL-Skript des Kurses bricht ab: "), basis.fehler));
+      return;
+    }
+    const lern = ausfuehren(basis.db, eingabe.text);
+    const teile = [zeigen("SQL der Lernenden", lern)];
+    if (!wird_geprueft(a)) {
+      teile.push(h("p", { class: "hilfe" }, "Die Aufgabe wird nicht automatisch geprüft."));
+    } else {
+      const befunde = urteil(a, basis.db, lern.fehler ? { listen: [{ spalten: [], zeilen: [] }] } : lern);
+      for (const b of befunde) {
+        teile.push(h("div", { class: "probe-befund" },
+          h("h4", {}, b.titel, h("span", { class: `urteil ${b.ok ? "ja" : "nein"}` }, b.ok ? "bestanden" : "nicht bestanden")),
+          b.fehler ? h("div", { class: "meldung fehler" }, h("strong", {}, "Fehler: "), b.fehler) : null,
+          b.ergebnis ? ergebnis_tabelle(b.ergebnis) : null,
+          b.hinweis ? h("p", { class: "hilfe" }, b.hinweis) : null));
+      }
+    }
+    basis.db.close();
+    ergebnis.replaceChildren(...teile.flat().filter(Boolean));
+  };
+  return h("div", { class: "probelauf" },
+    h("h4", {}, "Probelauf"),
+    h("p", { class: "hilfe" }, "Läuft nur hier im Browser, auf einer frischen Kursdatenbank: erst das SQL, das Lernende schreiben könnten, dann die Prüfung des Kursspielers. Nichts davon wird gespeichert."),
+    sql_feld(eingabe, "text", { beschriftung: "SQL der Lernenden (zum Ausprobieren)", testid: "probe-sql", still: true }),
+    h("div", { class: "knopfreihe" }, knopf("Probelauf starten", los, { klasse: "knopf haupt", testid: "probelauf" })),
+    ergebnis);
 }
 
 function eingabe_karte(titel, erklaerung, an, testid, umschalten, inhalt) {
