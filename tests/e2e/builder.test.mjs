@@ -332,6 +332,15 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("bestaetigen").click();
     await autor.locator(".navi-warnung").waitFor({ state: "detached" });
 
+    // Dragging a task in the navigation reorders; the check then says saved input will shift.
+    await autor.getByTestId("navi-aufgabe-2").dragTo(autor.getByTestId("navi-aufgabe-1"));
+    assert.equal(await autor.getByTestId("aufgabe-titel").inputValue(), "Ein neues Buch");
+    await autor.getByTestId("navi-aufgabe-2").filter({ hasText: "Alle Bücher" }).waitFor();
+    await autor.getByTestId("pruefen").click();
+    await autor.getByTestId("pruefung").locator("li", { hasText: "hängen an der Aufgabennummer" }).waitFor();
+    await autor.getByTestId("navi-aufgabe-1").dragTo(autor.getByTestId("navi-aufgabe-2"));
+    await autor.getByTestId("navi-aufgabe-1").filter({ hasText: "Alle Bücher" }).waitFor();
+
     await autor.getByTestId("navi-aufgabe-1").click();
     assert.equal(await autor.getByTestId("aufgabe-titel").inputValue(), "Alle Bücher");
     await autor.getByTestId("aufgabe-text").fill("Zeige alle Bücher der Bücherei, die ältesten zuerst.");

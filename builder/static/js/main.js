@@ -5,8 +5,8 @@ import { h, leeren } from "./dom.js";
 import { modal, melden, bestaetigen } from "./dialog.js";
 import { holen, senden, groesse_text, NetzFehler } from "./netz.js";
 import { editoren_schliessen } from "./editor.js";
-import { neuer_kurs, kurs_vorbereiten, alle_aufgaben, pruefen } from "./modell.js";
-import { app, ist_windows, hoeren, basis_setzen, pruef_umgebung, video_setzen, liste_lesen } from "./zustand.js";
+import { neuer_kurs, kurs_vorbereiten, alle_aufgaben, pruefen, level_nummern_setzen } from "./modell.js";
+import { app, ist_windows, hoeren, geaendert, basis_setzen, pruef_umgebung, video_setzen, liste_lesen } from "./zustand.js";
 import {
   kurs_panel, texte_panel, aussehen_panel, datenbank_panel, videos_panel, level_panel, aufgabe_panel,
   level_hinzufuegen, aufgabe_hinzufuegen, aufgaben_abzeichen,
@@ -51,6 +51,45 @@ function navi_eintrag(text, ort, { testid, klasse = "", extra, fehler } = {}) {
     }, text, extra));
 }
 
+// Dragging a task in the navigation moves it: dropped on a task it takes that task's place
+// (the others move up or down by one), dropped on a level it goes to that level's end.
+let gezogen = null;
+
+function ziehbar(knopf, li, ai) {
+  knopf.draggable = true;
+  knopf.addEventListener("dragstart", (e) => {
+    gezogen = { li, ai };
+    e.dataTransfer.effectAllowed = "move";
+    e.dataTransfer.setData("text/plain", `${li}:${ai}`);
+  });
+  knopf.addEventListener("dragend", () => { gezogen = null; });
+}
+
+function ablageziel(knopf, li, ai) {
+  knopf.addEventListener("dragover", (e) => {
+    if (!gezogen) return;
+    e.preventDefault();
+    knopf.classList.add("ablage");
+  });
+  knopf.addEventListener("dragleave", () => knopf.classList.remove("ablage"));
+  knopf.addEventListener("drop", (e) => {
+    e.preventDefault();
+    knopf.classList.remove("ablage");
+    if (gezogen) aufgabe_ablegen(gezogen, li, ai);
+    gezogen = null;
+  });
+}
+
+function aufgabe_ablegen(von, li, ai) {
+  const k = app.kurs;
+  const [a] = k.levels[von.li].aufgaben.splice(von.ai, 1);
+  const ziel = k.levels[li].aufgaben;
+  ziel.splice(Math.min(ai ?? ziel.length, ziel.length), 0, a);
+  level_nummern_setzen(k);
+  geaendert();
+  waehlen_intern({ art: "aufgabe", level: li, aufgabe: ziel.indexOf(a) });
+}
+
 function navi_zeichnen() {
   const k = app.kurs;
   if (!k) return navi.replaceChildren();
@@ -60,7 +99,7 @@ function navi_zeichnen() {
   const hat_fehler = (pred) => fehlerorte.some(pred);
   let nr = 0;
   const levels = k.levels.map((level, li) => h("li", { class: "level" },
-    h("ul", {},
+    h("ul", { "data-level": li },
       navi_eintrag(h("span", { class: "level-titel" }, h("span", { class: "nr" }, `Level ${li + 1}`), typeof level.titel === "string" ? level.titel : ""), { art: "level", level: li },
         { testid: `navi-level-${li + 1}`, klasse: "level-knopf", fehler: hat_fehler((o) => o.art === "level" && o.level === li) }),
       level.aufgaben.map((a, ai) => {
@@ -88,6 +127,14 @@ function navi_zeichnen() {
     h("ul", { class: "navi-baum" }, levels),
     h("button", { type: "button", class: "navi-neu level-neu", "data-testid": "neues-level", onclick: level_hinzufuegen }, "+ Level"),
     warnung ?? "");
+  navi.querySelectorAll("ul[data-level]").forEach((ul) => {
+    const li = Number(ul.dataset.level);
+    ablageziel(ul.querySelector(".level-knopf"), li, null);
+    ul.querySelectorAll(".aufgaben-knopf").forEach((knopf, ai) => {
+      ziehbar(knopf, li, ai);
+      ablageziel(knopf, li, ai);
+    });
+  });
   navi.querySelector(".aktiv")?.scrollIntoView({ block: "nearest" });
 }
 
