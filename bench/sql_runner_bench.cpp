@@ -93,7 +93,8 @@ void roh(benchmark::State& state, const char* sql) {
   state.counters["zeilen"] = static_cast<double>(zeilen);
 }
 
-// The call alone: the result's teardown belongs to the caller and is timed apart.
+// The call and the teardown of its result, which the caller pays too; the teardown is also
+// shown on its own.
 void runner(benchmark::State& state, const char* sql) {
   using uhr = std::chrono::steady_clock;
   std::size_t behalten = 0;
@@ -109,7 +110,7 @@ void runner(benchmark::State& state, const char* sql) {
     behalten = e->tupel.at(0).size();
     e.reset();
     auto t2 = uhr::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
     abbau += std::chrono::duration<double>(t2 - t1).count();
   }
   state.counters["behalten"] = static_cast<double>(behalten);
