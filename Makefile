@@ -21,7 +21,7 @@ run: setup $(BUILD)/CMakeCache.txt
 	cd $(BUILD)/kurse && ../pelmora/pelmora
 
 vostrel: setup $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target vostrel vostrel_assets
+	cmake --build $(BUILD) -j $(JOBS) --target vostrel vostrel_assets vostrel_vendor
 	@mkdir -p $(BUILD)/werkstatt
 	cd $(BUILD)/werkstatt && ../vostrel/vostrel
 
