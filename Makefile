@@ -15,11 +15,13 @@ build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Serves a copy of the demo courses, so a learner's progress never lands in the source tree.
-run: build
+run: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target pelmora pelmora_assets pelmora_vendor
 	@scripts/demo-base $(BUILD)/kurse
 	cd $(BUILD)/kurse && ../pelmora/pelmora
 
-vostrel: build
+vostrel: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vostrel vostrel_assets vostrel_vendor
 	@mkdir -p $(BUILD)/werkstatt
 	cd $(BUILD)/werkstatt && ../vostrel/vostrel
 

@@ -2,10 +2,10 @@
 //   (a) SELECT of 6000 rows x 5 columns (the first row list is cut to 5006 rows),
 //   (b) SELECT of 1,000,000 rows x 5 columns (only the cut rows are kept; the rest is counted).
 // The runner's figure includes destroying its result, which its caller pays too. The baseline
-// opens a connection, prepares, steps and reads every column, and closes, which is the least any
-// runner must do. After the timings the peak memory of (b) is measured in fresh child processes
-// (this program started again) for several row counts. Figures go out as BENCH lines
-// (bench_zeile.h); `make bench` runs this with the others.
+// opens a connection the way the runner does, prepares, steps and reads every column, and
+// closes, which is the least any runner must do. After the timings the peak memory of (b) is
+// measured in fresh child processes (this program started again) for several row counts.
+// Figures go out as BENCH lines (bench_zeile.h); `make bench` runs this with the others.
 #include "bench/bench_zeile.h"
 #include "runner/sql_runner.h"
 
@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,10 +56,10 @@ void datenbank_bauen(const std::string& pfad) {
   sqlite3_close(db);
 }
 
-// The bare work: step the statement and read every column, nothing kept. The connection is
-// opened the way the runner opens its own, so the two differ only in what the runner adds.
+// The bare work: step the statement and read every column, nothing kept.
 long roh_schritte(const std::string& db_name, const std::string& sql) {
   sqlite3* db = nullptr;
+  // Opened the way the runner opens its own, so the two differ only in what the runner adds.
   pruefen(sqlite3_open_v2(db_name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                           nullptr),
           db);
@@ -94,18 +96,28 @@ void roh(benchmark::State& state, const char* sql) {
   state.counters["zeilen"] = static_cast<double>(zeilen);
 }
 
-// The call and the teardown of its result: the caller pays both.
+// The call and the teardown of its result, which the caller pays too; the teardown is also
+// shown on its own.
 void runner(benchmark::State& state, const char* sql) {
+  using uhr = std::chrono::steady_clock;
   std::size_t behalten = 0;
+  double abbau = 0;
   for (auto _ : state) {
-    anweisungs_ergebnis e = sql_ausfuehren(stumm, sql, db_pfad, false);
-    if (e.fehlermeldung) {
-      state.SkipWithError(e.fehlermeldung->c_str());
+    auto t0 = uhr::now();
+    auto e = std::make_unique<anweisungs_ergebnis>(sql_ausfuehren(stumm, sql, db_pfad, false));
+    auto t1 = uhr::now();
+    if (e->fehlermeldung) {
+      state.SkipWithError(e->fehlermeldung->c_str());
       return;
     }
-    behalten = e.tupel.at(0).size();
+    behalten = e->tupel.at(0).size();
+    e.reset();
+    auto t2 = uhr::now();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    abbau += std::chrono::duration<double>(t2 - t1).count();
   }
   state.counters["behalten"] = static_cast<double>(behalten);
+  state.counters["abbau_ms"] = benchmark::Counter(abbau * 1e3 / static_cast<double>(state.iterations()));
 }
 
 // Captures the median time per iteration of every benchmark by name, to print ratios afterwards.
@@ -185,9 +197,9 @@ double zeit(const merkender_bericht& b, const std::string& name) {
 }  // namespace
 
 BENCHMARK_CAPTURE(roh, a_6000x5, "SELECT * FROM kunde")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(runner, a_6000x5, "SELECT * FROM kunde")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(runner, a_6000x5, "SELECT * FROM kunde")->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(roh, b_1000000x5, "SELECT * FROM gross")->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK_CAPTURE(runner, b_1000000x5, "SELECT * FROM gross")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK_CAPTURE(runner, b_1000000x5, "SELECT * FROM gross")->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--speicher-kind") return kind(argv[2], argv[3], argv[4]);
@@ -202,10 +214,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&bericht);
 
   std::printf("\n");
-  bench_zeile("sql_runner.a_6000_rows", zeit(bericht, "runner/a_6000x5"), "ms", zeit(bericht, "roh/a_6000x5"),
+  bench_zeile("sql_runner.a_6000_rows", zeit(bericht, "runner/a_6000x5"), "ms", zeit(bericht, "roh/a_6000x5"), "<=1.3");
+  bench_zeile("sql_runner.b_1000000_rows", zeit(bericht, "runner/b_1000000x5"), "ms", zeit(bericht, "roh/b_1000000x5"),
               "<=1.3");
-  bench_zeile("sql_runner.b_1000000_rows", zeit(bericht, "runner/b_1000000x5"), "ms",
-              zeit(bericht, "roh/b_1000000x5"), "<=1.3");
 
   // Peak resident memory, each in a fresh process, so one cannot inherit another's high-water
   // mark. The generated results against the smallest show whether memory grows with the rows.
@@ -217,8 +228,8 @@ int main(int argc, char** argv) {
               spitze_mb("roh", db_pfad, "SELECT * FROM gross"), "-");
   double klein = spitze_mb("runner", "", erzeugen_sql(10'000));
   for (long n : {100'000L, 1'000'000L, 4'000'000L})
-    bench_zeile("sql_runner.peak_memory_" + std::to_string(n) + "_vs_10000_rows", spitze_mb("runner", "", erzeugen_sql(n)),
-                "MB", klein, "<=1.1");
+    bench_zeile("sql_runner.peak_memory_" + std::to_string(n) + "_vs_10000_rows",
+                spitze_mb("runner", "", erzeugen_sql(n)), "MB", klein, "<=1.1");
 
   std::error_code ec;
   fs::remove_all(ordner, ec);

@@ -21,13 +21,28 @@ void u_escape(std::string& aus, unsigned v) {
 
 }  // namespace
 
+void binaer_ohne_form() { throw json_ohne_form("Ein BLOB-Wert hat keine JSON-Form und kann nicht gesendet werden"); }
+
 void json_string_anhaengen(std::string& aus, std::string_view text) {
   aus += '"';
   size_t i = 0;
   while (i < text.size()) {
+    // Plain characters go in runs: large answers are mostly those, and one append per
+    // character cost more than everything else in writing them.
+    size_t lauf = i;
+    while (lauf < text.size()) {
+      unsigned char c = static_cast<unsigned char>(text[lauf]);
+      if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') break;
+      ++lauf;
+    }
+    if (lauf > i) {
+      aus.append(text.data() + i, lauf - i);
+      i = lauf;
+      continue;
+    }
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      if (c == '"' || c == '\\') aus += '\\';
+    if (c == '"' || c == '\\') {
+      aus += '\\';
       aus += static_cast<char>(c);
       ++i;
       continue;
@@ -116,7 +131,7 @@ void json_anhaengen(std::string& aus, const json& wert) {
       json_string_anhaengen(aus, wert.get_ref<const std::string&>());
       break;
     case json::value_t::binary:
-      throw json_ohne_form("Ein BLOB-Wert hat keine JSON-Form und kann nicht gesendet werden");
+      binaer_ohne_form();
     case json::value_t::array: {
       aus += '[';
       bool erst = true;

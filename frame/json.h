@@ -26,6 +26,9 @@ struct json_ohne_form : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Throws the json_ohne_form of a binary value, for writers of their own.
+[[noreturn]] void binaer_ohne_form();
+
 // Appends the compact ASCII text of `wert` to `aus`.
 void json_anhaengen(std::string& aus, const json& wert);
 std::string json_text(const json& wert);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -46,71 +47,90 @@ bool zahlen_gleich(const json& a, const json& b) {
   return i >= 0 && static_cast<std::uint64_t>(i) == u.get<std::uint64_t>();
 }
 
-// A hash that agrees with werte_gleich: equal numbers of either kind hash alike.
-std::size_t wert_hash(const json& v) {
-  using t = json::value_t;
+// The rules of werte_gleich for the values of row lists, which hold only 64-bit integers, doubles, texts,
+// BLOBs and nulls.
+bool sql_werte_gleich(const sql_wert& a, const sql_wert& b) {
+  if (a.art == sql_art::ganzzahl && b.art == sql_art::gleitzahl) return int_gleich_double(a.ganz, b.gleit);
+  if (a.art == sql_art::gleitzahl && b.art == sql_art::ganzzahl) return int_gleich_double(b.ganz, a.gleit);
+  if (a.art != b.art) return false;
+  switch (a.art) {
+    case sql_art::ganzzahl: return a.ganz == b.ganz;
+    case sql_art::gleitzahl: return a.gleit == b.gleit;
+    case sql_art::text:
+    case sql_art::blob: return a.bytes == b.bytes;
+    case sql_art::null: return true;
+  }
+  return false;
+}
+
+// A hash that agrees with sql_werte_gleich: equal numbers of either kind hash alike.
+std::size_t sql_wert_hash(const sql_wert& v) {
   auto mischen = [](std::size_t art, std::size_t h) { return h * 0x9E3779B97F4A7C15ULL + art; };
-  switch (v.type()) {
-    case t::number_integer:
-      return mischen(1, std::hash<std::int64_t>{}(v.get<std::int64_t>()));
-    case t::number_unsigned: {
-      std::uint64_t u = v.get<std::uint64_t>();
-      if (u <= static_cast<std::uint64_t>(INT64_MAX)) return mischen(1, std::hash<std::int64_t>{}(static_cast<std::int64_t>(u)));
-      return mischen(2, std::hash<std::uint64_t>{}(u));
-    }
-    case t::number_float: {
-      double d = v.get<double>();
+  switch (v.art) {
+    case sql_art::ganzzahl:
+      return mischen(1, std::hash<std::int64_t>{}(v.ganz));
+    case sql_art::gleitzahl: {
+      double d = v.gleit;
       if (std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
         return mischen(1, std::hash<std::int64_t>{}(static_cast<std::int64_t>(d)));
-      if (std::trunc(d) == d && d >= 0.0 && d < 18446744073709551616.0)
-        return mischen(2, std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(d)));
       return mischen(3, std::hash<double>{}(d));
     }
-    case t::string:
-      return mischen(4, std::hash<std::string>{}(v.get_ref<const std::string&>()));
-    case t::binary: {
-      const auto& b = v.get_binary();
-      return mischen(5, std::hash<std::string_view>{}(
-                            std::string_view(reinterpret_cast<const char*>(b.data()), b.size())));
-    }
-    case t::array: {
-      std::size_t h = 6;
-      for (const auto& e : v) h = mischen(h, wert_hash(e));
-      return h;
-    }
-    default:
-      return mischen(static_cast<std::size_t>(v.type()), 0);
+    case sql_art::text:
+      return mischen(4, std::hash<std::string_view>{}(v.bytes));
+    case sql_art::blob:
+      return mischen(5, std::hash<std::string_view>{}(v.bytes));
+    case sql_art::null:
+      break;
   }
+  return mischen(0, 0);
+}
+
+// A row of a list, by its number.
+struct zeile_in {
+  const zeilen_liste* liste;
+  std::size_t nr;
+};
+
+bool sql_zeilen_gleich(const zeile_in& a, const zeile_in& b) {
+  std::size_t n = a.liste->spalten();
+  if (n != b.liste->spalten()) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!sql_werte_gleich(a.liste->wert(a.nr, i), b.liste->wert(b.nr, i))) return false;
+  return true;
 }
 
 struct zeilen_hash {
-  std::size_t operator()(const json* z) const { return wert_hash(*z); }
+  std::size_t operator()(const zeile_in& z) const {
+    std::size_t h = 6;
+    for (std::size_t i = 0; i < z.liste->spalten(); ++i) h = h * 0x9E3779B97F4A7C15ULL + sql_wert_hash(z.liste->wert(z.nr, i));
+    return h;
+  }
 };
 struct zeilen_gleichheit {
-  bool operator()(const json* a, const json* b) const { return zeilen_gleich(*a, *b); }
+  bool operator()(const zeile_in& a, const zeile_in& b) const { return sql_zeilen_gleich(a, b); }
 };
-using zeilen_menge = std::unordered_set<const json*, zeilen_hash, zeilen_gleichheit>;
+using zeilen_menge = std::unordered_set<zeile_in, zeilen_hash, zeilen_gleichheit>;
 
-zeilen_menge menge(const json& liste) {
+zeilen_menge menge(const zeilen_liste& liste) {
   zeilen_menge m;
   m.reserve(liste.size());
-  for (const auto& z : liste) m.insert(&z);
+  for (std::size_t i = 0; i < liste.size(); ++i) m.insert({&liste, i});
   return m;
 }
 
-bool geordnet_gleich(const json& a, const json& b) {
+bool geordnet_gleich(const zeilen_liste& a, const zeilen_liste& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (!zeilen_gleich(a[i], b[i])) return false;
+    if (!sql_zeilen_gleich({&a, i}, {&b, i})) return false;
   return true;
 }
 
 // The same distinct rows and the same number of rows; a, a, b matches a, b, b.
-bool ungeordnet_gleich(const json& a, const json& b) {
+bool ungeordnet_gleich(const zeilen_liste& a, const zeilen_liste& b) {
   if (a.size() != b.size()) return false;
   zeilen_menge ma = menge(a), mb = menge(b);
   if (ma.size() != mb.size()) return false;
-  for (const json* z : ma)
+  for (const zeile_in& z : ma)
     if (!mb.contains(z)) return false;
   return true;
 }
@@ -136,8 +156,8 @@ json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe,
   anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false);
   if (soll.tupel.empty()) throw std::runtime_error("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
-  const json& soll_zeilen = soll.tupel.back();
-  const json& ist_zeilen = lerner.tupel.back();
+  const zeilen_liste& soll_zeilen = soll.tupel.back();
+  const zeilen_liste& ist_zeilen = lerner.tupel.back();
   bool spalten = true, zeilen = true;
   if (soll.spalten.size() != lerner.spalten.size()) {
     k.zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
@@ -156,7 +176,9 @@ json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe,
   return r;
 }
 
-bool ist_eins(const json& v) { return ist_zahl(v) && zahlen_gleich(v, json(std::int64_t{1})); }
+bool ist_eins(const sql_wert& v) {
+  return (v.art == sql_art::ganzzahl && v.ganz == 1) || (v.art == sql_art::gleitzahl && v.gleit == 1.0);
+}
 
 }  // namespace
 
@@ -208,9 +230,9 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
     } else {
       erfolgreich = true;
       for (const auto& liste : e.tupel)
-        for (const auto& zeile : liste)
-          for (const auto& wert : zeile)
-            if (erfolgreich && !ist_eins(wert)) erfolgreich = false;
+        for (std::size_t z = 0; z < liste.size(); ++z)
+          for (std::size_t i = 0; i < liste.spalten(); ++i)
+            if (erfolgreich && !ist_eins(liste.wert(z, i))) erfolgreich = false;
     }
     json r = json::object();
     r["erfolgreich"] = erfolgreich;

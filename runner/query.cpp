@@ -10,8 +10,10 @@
 #include "runner/schema.h"
 #include "runner/sql_runner.h"
 
-#include <iterator>
+#include <httplib.h>
+
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -22,16 +24,6 @@ bool test_verlangt(const json& aufgabe) {
   if (it->is_boolean()) return it->get<bool>();
   if (it->is_number()) return it->get<double>() != 0.0;
   return true;
-}
-
-// The statement result's JSON object, with the rows moved rather than copied: for a large
-// result the copy costs as much as running the SELECT.
-json ergebnis_json(anweisungs_ergebnis&& e) {
-  json j = json::object();
-  j["tupel"] = json::array_t(std::make_move_iterator(e.tupel.begin()), std::make_move_iterator(e.tupel.end()));
-  j["spalten"] = e.spalten;
-  j["fehlermeldung"] = e.fehlermeldung ? json(*e.fehlermeldung) : json(nullptr);
-  return j;
 }
 
 }  // namespace
@@ -64,14 +56,27 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   json schema = schema_ermitteln(z.db_name);
   befehl_speichern(z, nr, sql);
 
-  // Read after the save: adding `sql-nutzereingabe` may move the record's members.
-  json antwort = json::object();
-  antwort["success"] = true;
-  antwort["ergebnis"] = ergebnis_json(std::move(ergebnis));
-  antwort["schema"] = std::move(schema);
-  antwort["typ"] = aufgabe.at("sql-typ");
-  antwort["aufgaben_nr"] = nr_wert;
-  antwort["level_nr"] = aufgabe.at("level-nr");
-  antwort["test"] = std::move(test);
-  json_antwort(res, antwort);
+  // Read after the save: adding `sql-nutzereingabe` may move the record's members. Taken before
+  // the text is written, so that a missing key fails ahead of a BLOB, as it always has.
+  const json& typ = aufgabe.at("sql-typ");
+  const json& level = aufgabe.at("level-nr");
+
+  // Written straight from the row lists: building a json tree of a large result first, and
+  // taking it down again, cost more than running the query.
+  std::string aus = "{\"success\": true, \"ergebnis\": ";
+  ergebnis.json_anhaengen(aus);
+  aus += ", \"schema\": ";
+  json_anhaengen(aus, schema);
+  aus += ", \"typ\": ";
+  json_anhaengen(aus, typ);
+  aus += ", \"aufgaben_nr\": ";
+  json_anhaengen(aus, nr_wert);
+  aus += ", \"level_nr\": ";
+  json_anhaengen(aus, level);
+  aus += ", \"test\": ";
+  json_anhaengen(aus, test);
+  aus += '}';
+  res.status = 200;
+  res.set_content("", 0, "application/json");
+  res.body = std::move(aus);
 }

@@ -3,6 +3,7 @@
 #include "frame/text.h"
 #include "runner/error_text.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -97,8 +98,9 @@ bool text_gueltig(const unsigned char* p, std::size_t n) {
   return true;
 }
 
-// Estimated heap cost of kept values: the json cell, the row's vector, the string or byte
-// vector object and its buffer (short strings live inside the object).
+// The charge of kept values against the memory bound, per row, value, text and BLOB. It is
+// generous next to what the flat row lists take for small values, on purpose: it alone decides
+// at which result size a query is stopped, and that size must not move with the storage.
 constexpr std::size_t zeilen_kosten = 16 + 24;
 constexpr std::size_t wert_kosten = 16;
 constexpr std::size_t text_kosten(std::size_t n) { return 32 + (n > 15 ? n + 1 : 0); }
@@ -125,56 +127,61 @@ struct zeilen_leser {
 
   // The length comes first and is charged before the bytes are fetched: a zeroblob or a long
   // text is only expanded into memory once the bound allows it.
-  std::size_t laenge(int i) const { return static_cast<std::size_t>(sqlite3_column_bytes(s, i)); }
+  static std::size_t laenge(sqlite3_value* v) { return static_cast<std::size_t>(sqlite3_value_bytes(v)); }
 
-  const unsigned char* text_lesen(int i, std::size_t len) const {
-    const unsigned char* p = sqlite3_column_text(s, i);
+  const unsigned char* text_lesen(sqlite3_value* v, int i, std::size_t len) const {
+    const unsigned char* p = sqlite3_value_text(v);
     if (!p) kein_speicher();
     if (!text_gueltig(p, len)) text_fehler(i);
     return p;
   }
 
-  const unsigned char* blob_lesen(int i, std::size_t len) const {
-    const void* p = sqlite3_column_blob(s, i);
+  const unsigned char* blob_lesen(sqlite3_value* v, std::size_t len) const {
+    const void* p = sqlite3_value_blob(v);
     if (!p && len > 0) kein_speicher();
     return static_cast<const unsigned char*>(p);
   }
 
-  // The current row as json, its cost charged to the bound.
-  json zeile() {
+  // Each value is fetched once and read through the value interface: the column functions each
+  // look the column up again and check for failed allocations, which for a wide result cost
+  // more than the stepping itself. The connection is this thread's alone, so the unprotected
+  // value is safe.
+  sqlite3_value* wert(int i) const { return sqlite3_column_value(s, i); }
+
+  // The current row appended to `liste`, its cost charged to the bound.
+  void zeile(zeilen_liste& liste) {
     belegt += zeilen_kosten + wert_kosten * static_cast<std::size_t>(n);
     pruefen();
-    json::array_t z;
-    z.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-      switch (sqlite3_column_type(s, i)) {
+      sqlite3_value* v = wert(i);
+      switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-          z.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+          liste.ganzzahl_anhaengen(static_cast<std::int64_t>(sqlite3_value_int64(v)));
           break;
         case SQLITE_FLOAT:
-          z.emplace_back(sqlite3_column_double(s, i));
+          liste.gleitzahl_anhaengen(sqlite3_value_double(v));
           break;
         case SQLITE_TEXT: {
-          std::size_t len = laenge(i);
+          std::size_t len = laenge(v);
           belegt += text_kosten(len);
           pruefen();
-          const unsigned char* p = text_lesen(i, len);
-          z.emplace_back(json::string_t(reinterpret_cast<const char*>(p), len));
+          const unsigned char* p = text_lesen(v, i, len);
+          liste.bytes_anhaengen(sql_art::text, std::string_view(reinterpret_cast<const char*>(p), len));
           break;
         }
         case SQLITE_BLOB: {
-          std::size_t len = laenge(i);
+          std::size_t len = laenge(v);
           belegt += blob_kosten(len);
           pruefen();
-          const unsigned char* p = blob_lesen(i, len);
-          z.emplace_back(json::binary(json::binary_t::container_type(p, p + len)));
+          const unsigned char* p = blob_lesen(v, len);
+          liste.bytes_anhaengen(sql_art::blob, std::string_view(reinterpret_cast<const char*>(p), len));
           break;
         }
         default:
-          z.emplace_back(nullptr);
+          liste.null_anhaengen();
       }
     }
-    return json(std::move(z));
+    liste.zeile_fertig();
   }
 
   // The current row in a compact form: per value a type byte, then 8 bytes of number or an
@@ -183,24 +190,25 @@ struct zeilen_leser {
   void kompakt(std::string& puffer) {
     puffer.clear();
     for (int i = 0; i < n; ++i) {
-      int typ = sqlite3_column_type(s, i);
+      sqlite3_value* v = wert(i);
+      int typ = sqlite3_value_type(v);
       puffer += static_cast<char>(typ);
       switch (typ) {
         case SQLITE_INTEGER: {
-          std::int64_t v = sqlite3_column_int64(s, i);
-          puffer.append(reinterpret_cast<const char*>(&v), 8);
+          std::int64_t x = sqlite3_value_int64(v);
+          puffer.append(reinterpret_cast<const char*>(&x), 8);
           break;
         }
         case SQLITE_FLOAT: {
-          double v = sqlite3_column_double(s, i);
-          puffer.append(reinterpret_cast<const char*>(&v), 8);
+          double x = sqlite3_value_double(v);
+          puffer.append(reinterpret_cast<const char*>(&x), 8);
           break;
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
-          std::size_t len = laenge(i);
+          std::size_t len = laenge(v);
           if (belegt + puffer.size() + len > g.speicher) throw speicher_fehler(g);
-          const unsigned char* p = typ == SQLITE_TEXT ? text_lesen(i, len) : blob_lesen(i, len);
+          const unsigned char* p = typ == SQLITE_TEXT ? text_lesen(v, i, len) : blob_lesen(v, len);
           std::uint64_t l = len;
           puffer.append(reinterpret_cast<const char*>(&l), 8);
           if (len) puffer.append(reinterpret_cast<const char*>(p), len);
@@ -213,8 +221,7 @@ struct zeilen_leser {
   }
 };
 
-json kompakt_zu_json(const std::string& puffer) {
-  json::array_t z;
+void kompakt_anhaengen(zeilen_liste& liste, const std::string& puffer) {
   std::size_t i = 0;
   while (i < puffer.size()) {
     int typ = static_cast<unsigned char>(puffer[i++]);
@@ -223,14 +230,14 @@ json kompakt_zu_json(const std::string& puffer) {
         std::int64_t v;
         std::memcpy(&v, puffer.data() + i, 8);
         i += 8;
-        z.emplace_back(v);
+        liste.ganzzahl_anhaengen(v);
         break;
       }
       case SQLITE_FLOAT: {
         double v;
         std::memcpy(&v, puffer.data() + i, 8);
         i += 8;
-        z.emplace_back(v);
+        liste.gleitzahl_anhaengen(v);
         break;
       }
       case SQLITE_TEXT:
@@ -238,31 +245,29 @@ json kompakt_zu_json(const std::string& puffer) {
         std::uint64_t l;
         std::memcpy(&l, puffer.data() + i, 8);
         i += 8;
-        const char* p = puffer.data() + i;
+        liste.bytes_anhaengen(typ == SQLITE_TEXT ? sql_art::text : sql_art::blob, std::string_view(puffer.data() + i, l));
         i += l;
-        if (typ == SQLITE_TEXT)
-          z.emplace_back(json::string_t(p, l));
-        else
-          z.emplace_back(json::binary(json::binary_t::container_type(p, p + l)));
         break;
       }
       default:
-        z.emplace_back(nullptr);
+        liste.null_anhaengen();
     }
   }
-  return json(std::move(z));
+  liste.zeile_fertig();
 }
 
-// The first row list: its head as json, every later row only into a ring of the last few, in
-// compact form; so its memory does not grow with its length. Cut when it ends.
+// The first row list: its head kept as it comes, every later row only into a ring of the last
+// few, in compact form; so its memory does not grow with its length. Cut when it ends.
 struct erste_liste {
-  json::array_t kopf;
+  zeilen_liste kopf;
   std::string ring[schluss_zeilen];
   std::size_t anzahl = 0;
 
+  explicit erste_liste(int spalten) : kopf(static_cast<std::size_t>(spalten)) {}
+
   void zeile(zeilen_leser& l) {
     if (anzahl < kopf_zeilen) {
-      kopf.push_back(l.zeile());
+      l.zeile(kopf);
     } else {
       // The slot's bytes are charged to the bound like kept values; the row it held goes.
       std::string& platz = ring[(anzahl - kopf_zeilen) % schluss_zeilen];
@@ -274,15 +279,18 @@ struct erste_liste {
     ++anzahl;
   }
 
-  json schneiden(int spalten) {
+  zeilen_liste schneiden() {
     if (anzahl > kopf_zeilen) {
-      json::array_t schluss;
-      for (std::size_t i = anzahl - schluss_zeilen; i < anzahl; ++i)
-        schluss.push_back(i < kopf_zeilen ? kopf[i] : kompakt_zu_json(ring[(i - kopf_zeilen) % schluss_zeilen]));
-      kopf[kopf_zeilen - 1] = json(json::array_t(static_cast<std::size_t>(spalten), json(markierungs_wert)));
-      for (auto& z : schluss) kopf.push_back(std::move(z));
+      // The last rows are taken before the marker overwrites a head row that may be one of them.
+      for (std::size_t i = anzahl - schluss_zeilen; i < anzahl; ++i) {
+        if (i < kopf_zeilen)
+          kopf.zeile_kopieren(i);
+        else
+          kompakt_anhaengen(kopf, ring[(i - kopf_zeilen) % schluss_zeilen]);
+      }
+      kopf.zeile_fuellen(kopf_zeilen - 1, markierungs_wert);
     }
-    return json(std::move(kopf));
+    return std::move(kopf);
   }
 };
 
@@ -296,8 +304,8 @@ struct lauf {
     // The clock outlives the connection that calls it back.
     stoppuhr u{uhrzeit::now() + g.zeit};
     verbindung v;
-    // The connection lives and dies on this thread, so SQLite's own per-call locking buys
-    // nothing; without it reading a value costs about a fifth less. SQL sees no difference.
+    // The connection never leaves this thread, so SQLite's per-call locking would buy nothing;
+    // for a large result it cost as much as a tenth of the run.
     int rc = sqlite3_open_v2(db_name.c_str(), &v.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) throw sqlite_fehler(v.db, rc, u, g);
@@ -314,11 +322,10 @@ struct lauf {
     rc = sqlite3_prepare_v2(v.db, text.data(), static_cast<int>(text.size()), &a.s, nullptr);
     if (rc != SQLITE_OK) throw sqlite_fehler(v.db, rc, u, g);
 
-    json liste;
+    zeilen_liste liste;
     std::vector<std::string> namen;
     if (!a.s) {
       // Nothing but a comment: a statement without columns and rows.
-      liste = json::array();
     } else {
       if (int marker = sqlite3_bind_parameter_count(a.s); marker > 0)
         throw lauf_fehler{fehlertext("ProgrammingError", "Die Anweisung verwendet " + std::to_string(marker) +
@@ -326,16 +333,15 @@ struct lauf {
                                                              "übergeben.")};
       zeilen_leser l{a.s, sqlite3_column_count(a.s), g, belegt};
       if (erg.tupel.empty()) {
-        erste_liste erste;
+        erste_liste erste(l.n);
         while ((rc = sqlite3_step(a.s)) == SQLITE_ROW) erste.zeile(l);
         if (rc != SQLITE_DONE) throw sqlite_fehler(v.db, rc, u, g);
         // The ring's charge stays: its rows live on as the last rows of the cut list.
-        liste = erste.schneiden(l.n);
+        liste = erste.schneiden();
       } else {
-        json::array_t zeilen;
-        while ((rc = sqlite3_step(a.s)) == SQLITE_ROW) zeilen.push_back(l.zeile());
+        liste = zeilen_liste(static_cast<std::size_t>(l.n));
+        while ((rc = sqlite3_step(a.s)) == SQLITE_ROW) l.zeile(liste);
         if (rc != SQLITE_DONE) throw sqlite_fehler(v.db, rc, u, g);
-        liste = json(std::move(zeilen));
       }
       // Read after stepping: a statement re-prepared on the way reports its final columns.
       namen = spaltennamen_bestimmen(a.s);
@@ -356,19 +362,114 @@ struct lauf {
 
 anweisungs_ergebnis fehler_ergebnis(std::string text) {
   anweisungs_ergebnis e;
-  e.tupel.push_back(json::array());
+  e.tupel.emplace_back();
   e.fehlermeldung = std::move(text);
   return e;
 }
 
 }  // namespace
 
+void zeilen_liste::bytes_anhaengen(sql_art art, std::string_view b) {
+  zelle c{{0}, static_cast<std::uint32_t>(b.size()), art};
+  c.anfang = bytes_.size();
+  bytes_.append(b);
+  zellen_.push_back(c);
+}
+
+void zeilen_liste::zeile_kopieren(std::size_t zeile) {
+  // Indexing, not iterators: the cells may move while the copy is appended.
+  zellen_.reserve(zellen_.size() + spalten_);
+  for (std::size_t i = 0; i < spalten_; ++i) zellen_.push_back(zellen_[zeile * spalten_ + i]);
+  ++zeilen_;
+}
+
+void zeilen_liste::zeile_fuellen(std::size_t zeile, std::string_view text) {
+  // One copy of the bytes serves every value of the row.
+  zelle c{{0}, static_cast<std::uint32_t>(text.size()), sql_art::text};
+  c.anfang = bytes_.size();
+  bytes_.append(text);
+  for (std::size_t i = 0; i < spalten_; ++i) zellen_[zeile * spalten_ + i] = c;
+}
+
+json zeilen_liste::als_json() const {
+  json::array_t zeilen;
+  zeilen.reserve(zeilen_);
+  for (std::size_t z = 0; z < zeilen_; ++z) {
+    json::array_t zeile;
+    zeile.reserve(spalten_);
+    for (std::size_t i = 0; i < spalten_; ++i) {
+      sql_wert w = wert(z, i);
+      switch (w.art) {
+        case sql_art::ganzzahl: zeile.emplace_back(w.ganz); break;
+        case sql_art::gleitzahl: zeile.emplace_back(w.gleit); break;
+        case sql_art::text: zeile.emplace_back(json::string_t(w.bytes)); break;
+        case sql_art::blob:
+          zeile.emplace_back(json::binary(json::binary_t::container_type(w.bytes.begin(), w.bytes.end())));
+          break;
+        case sql_art::null: zeile.emplace_back(nullptr); break;
+      }
+    }
+    zeilen.emplace_back(std::move(zeile));
+  }
+  return json(std::move(zeilen));
+}
+
+void zeilen_liste::json_anhaengen(std::string& aus) const {
+  // Room for the usual case, so that the text grows a few times and not a few dozen.
+  aus.reserve(aus.size() + bytes_.size() + zellen_.size() * 8 + zeilen_ * 4 + 2);
+  aus += '[';
+  for (std::size_t z = 0; z < zeilen_; ++z) {
+    if (z) aus += ", ";
+    aus += '[';
+    for (std::size_t i = 0; i < spalten_; ++i) {
+      if (i) aus += ", ";
+      const zelle& c = zellen_[z * spalten_ + i];
+      switch (c.art) {
+        case sql_art::ganzzahl: {
+          char puffer[24];
+          auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, c.ganz);
+          aus.append(puffer, ende);
+          break;
+        }
+        case sql_art::gleitzahl: json_zahl_anhaengen(aus, c.gleit); break;
+        case sql_art::text: json_string_anhaengen(aus, std::string_view(bytes_.data() + c.anfang, c.laenge)); break;
+        case sql_art::blob: binaer_ohne_form();
+        case sql_art::null: aus += "null"; break;
+      }
+    }
+    aus += ']';
+  }
+  aus += ']';
+}
+
 json anweisungs_ergebnis::als_json() const {
   json j = json::object();
-  j["tupel"] = json(tupel);
+  json::array_t listen;
+  listen.reserve(tupel.size());
+  for (const auto& l : tupel) listen.push_back(l.als_json());
+  j["tupel"] = json(std::move(listen));
   j["spalten"] = json(spalten);
   j["fehlermeldung"] = fehlermeldung ? json(*fehlermeldung) : json(nullptr);
   return j;
+}
+
+void anweisungs_ergebnis::json_anhaengen(std::string& aus) const {
+  aus += "{\"tupel\": [";
+  for (std::size_t i = 0; i < tupel.size(); ++i) {
+    if (i) aus += ", ";
+    tupel[i].json_anhaengen(aus);
+  }
+  aus += "], \"spalten\": [";
+  for (std::size_t i = 0; i < spalten.size(); ++i) {
+    if (i) aus += ", ";
+    json_string_anhaengen(aus, spalten[i]);
+  }
+  aus += "], \"fehlermeldung\": ";
+  if (fehlermeldung)
+    json_string_anhaengen(aus, *fehlermeldung);
+  else
+    aus += "null";
+  aus += '}';
 }
 
 std::vector<std::string> spaltennamen_bestimmen(sqlite3_stmt* stmt) {

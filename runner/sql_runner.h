@@ -20,19 +20,94 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Statement result. tupel: one json array of rows per statement (each row a json array of
-// values: integer, double, string, null, or json::binary for a BLOB). spalten: column names of
-// the last statement. fehlermeldung: nullopt after success, the error text after a failure.
+// The kind of one stored value: what SQLite returned for it, value by value.
+enum class sql_art : std::uint8_t { null, ganzzahl, gleitzahl, text, blob };
+
+// One value as read from a row list. `bytes` (of a text or a BLOB) points into the list.
+struct sql_wert {
+  sql_art art = sql_art::null;
+  std::int64_t ganz = 0;
+  double gleit = 0;
+  std::string_view bytes;
+};
+
+// The rows of one statement, every row with the same number of values. Stored flat, one small
+// cell per value and the bytes of all texts and BLOBs in one buffer: a large result then costs a
+// few allocations instead of one or two per value, and goes away as fast.
+class zeilen_liste {
+ public:
+  explicit zeilen_liste(std::size_t spalten = 0) : spalten_(spalten) {}
+
+  std::size_t size() const { return zeilen_; }
+  bool empty() const { return zeilen_ == 0; }
+  std::size_t spalten() const { return spalten_; }
+  sql_wert wert(std::size_t zeile, std::size_t spalte) const {
+    const zelle& c = zellen_[zeile * spalten_ + spalte];
+    sql_wert w;
+    w.art = c.art;
+    if (c.art == sql_art::ganzzahl) w.ganz = c.ganz;
+    if (c.art == sql_art::gleitzahl) w.gleit = c.gleit;
+    if (c.art == sql_art::text || c.art == sql_art::blob) w.bytes = std::string_view(bytes_.data() + c.anfang, c.laenge);
+    return w;
+  }
+
+  // Filling, value by value; a row is complete after `spalten()` values and `zeile_fertig()`.
+  void null_anhaengen() { zellen_.push_back(zelle{{0}, 0, sql_art::null}); }
+  void ganzzahl_anhaengen(std::int64_t v) {
+    zelle c{{0}, 0, sql_art::ganzzahl};
+    c.ganz = v;
+    zellen_.push_back(c);
+  }
+  void gleitzahl_anhaengen(double v) {
+    zelle c{{0}, 0, sql_art::gleitzahl};
+    c.gleit = v;
+    zellen_.push_back(c);
+  }
+  void bytes_anhaengen(sql_art art, std::string_view b);  // art: text or blob
+  void zeile_fertig() { ++zeilen_; }
+  // Appends a copy of row `zeile` of this list.
+  void zeile_kopieren(std::size_t zeile);
+  // Makes every value of row `zeile` the text `text`.
+  void zeile_fuellen(std::size_t zeile, std::string_view text);
+
+  // The rows as json arrays of values: integer, double, string, null, json::binary for a BLOB.
+  json als_json() const;
+  // Appends the same text json_anhaengen writes for als_json(); a BLOB throws json_ohne_form.
+  void json_anhaengen(std::string& aus) const;
+
+ private:
+  struct zelle {
+    union {
+      std::int64_t ganz;
+      double gleit;
+      std::uint64_t anfang;  // of a text or BLOB in bytes_
+    };
+    std::uint32_t laenge;  // SQLite hands out at most INT_MAX bytes per value
+    sql_art art;
+  };
+  static_assert(sizeof(zelle) == 16);
+
+  std::size_t spalten_;
+  std::size_t zeilen_ = 0;
+  std::vector<zelle> zellen_;
+  std::string bytes_;
+};
+
+// Statement result. tupel: one row list per statement. spalten: column names of the last
+// statement. fehlermeldung: nullopt after success, the error text after a failure.
 struct anweisungs_ergebnis {
-  std::vector<json> tupel;
+  std::vector<zeilen_liste> tupel;
   std::vector<std::string> spalten;
   std::optional<std::string> fehlermeldung;
   json als_json() const;  // {"tupel": [...], "spalten": [...], "fehlermeldung": null|text}
+  // Appends the text of als_json() without building it; a BLOB throws json_ohne_form.
+  void json_anhaengen(std::string& aus) const;
 };
 
 // Bounds of one run. `zeit` holds for each statement on its own, from opening its connection

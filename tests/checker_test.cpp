@@ -180,7 +180,7 @@ TEST_F(checker_fixture, CreateTable) {
                          {"test-create2", "INSERT INTO protokoll VALUES ('2')"},
                          {"test-create4", "SELECT 1"}};
   EXPECT_THROW(pruefen(unvollstaendig, "SELECT 1"), std::runtime_error);
-  EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT t FROM protokoll", db, false).tupel.at(0), json::parse(R"([["1"], ["2"]])"));
+  EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT t FROM protokoll", db, false).tupel.at(0).als_json(), json::parse(R"([["1"], ["2"]])"));
 }
 
 TEST_F(checker_fixture, AndereArtenGebenNull) {

@@ -156,7 +156,7 @@ TEST_F(runner_fixture, SpeicherklassenDesEinzelnenWerts) {
                    .fehlermeldung);
   anweisungs_ergebnis e = lauf("SELECT x FROM m; SELECT n, t FROM d; SELECT 1.0, -0.0, 1e999, 9223372036854775807");
   ASSERT_FALSE(e.fehlermeldung);
-  const json& m = e.tupel[0];
+  const json m = e.tupel[0].als_json();
   EXPECT_TRUE(m[0][0].is_number_integer());
   EXPECT_TRUE(m[1][0].is_number_float());
   EXPECT_EQ(m[2][0], "3");
@@ -164,11 +164,31 @@ TEST_F(runner_fixture, SpeicherklassenDesEinzelnenWerts) {
   ASSERT_TRUE(m[4][0].is_binary());
   EXPECT_EQ(m[4][0].get_binary(), (std::vector<std::uint8_t>{0x00, 0xff}));
   // The declared type decides what is stored; the result keeps what was stored, value by value.
-  EXPECT_EQ(json_text(e.tupel[1]), R"([[4, "5"], [4, "2.0"]])");
-  EXPECT_TRUE(e.tupel[1][1][0].is_number_integer());
-  EXPECT_EQ(json_text(e.tupel[2]), "[[1.0, -0.0, 1e999, 9223372036854775807]]");
+  EXPECT_EQ(json_text(e.tupel[1].als_json()), R"([[4, "5"], [4, "2.0"]])");
+  EXPECT_TRUE(e.tupel[1].als_json()[1][0].is_number_integer());
+  EXPECT_EQ(json_text(e.tupel[2].als_json()), "[[1.0, -0.0, 1e999, 9223372036854775807]]");
   // A BLOB has no JSON form: writing the result fails, as the query route then must.
   EXPECT_THROW(json_text(e.als_json()), json_ohne_form);
+}
+
+// The answer writes the result's text straight from its rows; it must be the text of its json.
+TEST_F(runner_fixture, ErgebnistextGleichDemTextSeinesJson) {
+  anweisungs_ergebnis e = lauf(zahlen_bis(5003) +
+                               "; SELECT 1, -9223372036854775808, 0.1, 1e300, 1e999, -0.0, NULL, '', 2.5e-7,"
+                               " 'a\"b\\c' || char(10, 9, 1, 127, 228, 8364, 128512) AS \"ä\"");
+  ASSERT_FALSE(e.fehlermeldung);
+  std::string aus = "vorher ";
+  e.json_anhaengen(aus);
+  EXPECT_EQ(aus, "vorher " + json_text(e.als_json()));
+
+  anweisungs_ergebnis fehler = lauf("SELECT * FROM \"fehlt\"");
+  aus.clear();
+  fehler.json_anhaengen(aus);
+  EXPECT_EQ(aus, json_text(fehler.als_json()));
+
+  anweisungs_ergebnis blob = lauf("SELECT 1, x''");
+  ASSERT_FALSE(blob.fehlermeldung);
+  EXPECT_THROW(blob.json_anhaengen(aus), json_ohne_form);
 }
 
 TEST_F(runner_fixture, JedeAnweisungEigeneVerbindungUndCommit) {
@@ -230,7 +250,7 @@ TEST_F(runner_fixture, ErsteZeilenlisteWirdGeschnitten) {
   for (const auto& f : faelle) {
     anweisungs_ergebnis e = lauf(zahlen_bis(f.zeilen));
     ASSERT_FALSE(e.fehlermeldung);
-    const json& l = e.tupel.at(0);
+    const json l = e.tupel.at(0).als_json();
     ASSERT_EQ(l.size(), 5006u) << f.zeilen;
     for (int i = 0; i < 5000; ++i) ASSERT_EQ(l[i][0], i + 1);
     EXPECT_EQ(l[5000], json::array({marker, marker})) << f.zeilen;
@@ -241,13 +261,13 @@ TEST_F(runner_fixture, ErsteZeilenlisteWirdGeschnitten) {
   }
   anweisungs_ergebnis genau = lauf(zahlen_bis(5001));
   ASSERT_EQ(genau.tupel.at(0).size(), 5001u);
-  EXPECT_EQ(genau.tupel[0][5000][0], 5001);
+  EXPECT_EQ(genau.tupel[0].als_json()[5000][0], 5001);
 
   // Only the first row list is cut.
   anweisungs_ergebnis zwei = lauf("SELECT 1; " + zahlen_bis(6000));
   ASSERT_EQ(zwei.tupel.size(), 2u);
   EXPECT_EQ(zwei.tupel[1].size(), 6000u);
-  EXPECT_EQ(zwei.tupel[1][5000][0], 5001);
+  EXPECT_EQ(zwei.tupel[1].als_json()[5000][0], 5001);
 }
 
 TEST_F(runner_fixture, VerdeckteZeilenWerdenTrotzdemGeprueft) {

@@ -1,0 +1,212 @@
+// The export: the check first, then the four save routes in their order (course file, script,
+// database file, videos), one request per video so that each shows its own progress and a
+// failure names the file it happened on.
+import { h } from "./dom.js";
+import { modal } from "./dialog.js";
+import { senden, holen, body_mit_datei, groesse_text, NetzFehler } from "./netz.js";
+import { pruefen, kursdatei, skript_name, db_name } from "./modell.js";
+import { app, ist_windows, pruef_umgebung, basis_setzen, waehlen, neu_zeichnen } from "./zustand.js";
+
+export function ort_text(ort) {
+  if (ort.art === "aufgabe") return "Zur Aufgabe";
+  if (ort.art === "level") return "Zum Level";
+  if (ort.art === "datenbank") return "Zur Datenbank";
+  if (ort.art === "videos") return "Zu den Videos";
+  return "Zu den Kursdaten";
+}
+
+export function befund_liste(eintraege, klasse, schliessen) {
+  return h("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => h("li", {},
+    h("span", {}, e.text),
+    h("button", { type: "button", class: "knopf klein leise", onclick: () => { schliessen?.(); waehlen(e.ort); } }, ort_text(e.ort)))));
+}
+
+function schritt_zeile(titel) {
+  const status = h("span", { class: "schritt-status wartet" }, "wartet");
+  const balken = h("progress", { max: 1, value: 0, hidden: true });
+  const detail = h("span", { class: "schritt-detail" });
+  const zeile = h("li", { class: "schritt" }, h("span", { class: "schritt-titel" }, titel), detail, status, balken);
+  return {
+    zeile,
+    laeuft() { status.className = "schritt-status laeuft"; status.textContent = "läuft…"; },
+    fortschritt(geladen, gesamt) {
+      if (!gesamt) return;
+      balken.hidden = false;
+      balken.max = gesamt;
+      balken.value = geladen;
+      detail.textContent = `${groesse_text(geladen)} von ${groesse_text(gesamt)}`;
+    },
+    fertig(text = "fertig") { status.className = "schritt-status fertig"; status.textContent = text; balken.hidden = true; },
+    fehler() { status.className = "schritt-status fehlgeschlagen"; status.textContent = "fehlgeschlagen"; },
+  };
+}
+
+export function export_dialog() {
+  const { fehler, hinweise } = pruefen(app.kurs, pruef_umgebung());
+  const name = app.kurs["kurs-name"];
+  let dialog;
+  const schliessen = () => dialog.close();
+
+  if (fehler.length) {
+    dialog = modal("Der Kurs kann so noch nicht exportiert werden", [
+      h("p", {}, fehler.length === 1 ? "Bitte beheben Sie zuerst diesen Punkt:" : `Bitte beheben Sie zuerst diese ${fehler.length} Punkte:`),
+      befund_liste(fehler, "fehler", schliessen),
+      hinweise.length ? [h("h3", {}, "Außerdem zu beachten"), befund_liste(hinweise, "hinweise", schliessen)] : null,
+    ], [h("button", { type: "button", class: "knopf haupt", onclick: schliessen }, "Schließen")], { breit: true, testid: "export-dialog" });
+    return;
+  }
+
+  const ziel = h("div", { class: "ziel" });
+  const start = h("button", { type: "button", class: "knopf haupt", "data-testid": "export-starten" }, "Jetzt exportieren");
+  const abbrechen = h("button", { type: "button", class: "knopf", onclick: schliessen }, "Abbrechen");
+  let ziel_meldung = "";
+  const ziel_zeichnen = () => {
+    ziel.replaceChildren();
+    if (!ist_windows()) {
+      ziel.append(h("p", {}, "Der Kurs wird in den Ordner ", h("strong", {}, `„${name}“`), " im Startordner des Kursbaukastens geschrieben (dem Ordner, in dem das Programm gestartet wurde)."));
+      return;
+    }
+    const braucht_wahl = app.basis && !app.ziel_gewaehlt;
+    ziel.append(
+      h("p", {}, "Der Kursordner ", h("strong", {}, `„${name}“`), app.ziel_gewaehlt ? " wird im gewählten Ordner angelegt." : braucht_wahl ? " braucht einen Zielordner." : " wird im Startordner des Kursbaukastens angelegt, wenn Sie keinen anderen Ordner wählen."),
+      braucht_wahl ? h("p", { class: "hinweis" }, "Wählen Sie den Ordner, in dem der Kursordner liegen soll. Ohne neue Wahl entstünde er im geladenen Kursordner selbst.") : null,
+      h("button", {
+        type: "button", class: "knopf",
+        onclick: async (e) => {
+          e.target.disabled = true;
+          try {
+            const a = await holen("/ordner-auswahl");
+            if (a.success) { app.ziel_gewaehlt = true; app.dateien_ort = null; }
+            else ziel_meldung = "Es wurde kein Ordner gewählt. Ein abgebrochener Dialog setzt den Zielordner auf den Startordner zurück.";
+          } catch (f) {
+            ziel_meldung = f.message;
+          }
+          ziel_zeichnen();
+        },
+      }, "Zielordner wählen…"),
+      ziel_meldung ? h("p", { class: "feldmeldung warnung" }, ziel_meldung) : null);
+    start.disabled = braucht_wahl;
+  };
+  ziel_zeichnen();
+
+  const schritte_liste = h("ol", { class: "schritte", hidden: true });
+  const meldung = h("div", { class: "export-meldung", "aria-live": "polite" });
+  dialog = modal("Kurs exportieren", [
+    ziel,
+    hinweise.length ? [h("h3", {}, "Bitte beachten"), befund_liste(hinweise, "hinweise", schliessen)] : null,
+    schritte_liste, meldung,
+  ], [abbrechen, start], { breit: true, testid: "export-dialog" });
+  // Escape must not hide a running export: its progress and any failure would go unseen.
+  let laeuft = false;
+  dialog.addEventListener("cancel", (e) => { if (laeuft) e.preventDefault(); });
+
+  start.addEventListener("click", async () => {
+    start.disabled = true;
+    abbrechen.disabled = true;
+    laeuft = true;
+    meldung.replaceChildren();
+    schritte_liste.hidden = false;
+    const ok = await ausfuehren(schritte_liste, meldung);
+    laeuft = false;
+    abbrechen.disabled = false;
+    abbrechen.textContent = "Schließen";
+    if (ok) {
+      start.remove();
+      neu_zeichnen();
+    } else {
+      start.disabled = false;
+      start.textContent = "Erneut versuchen";
+    }
+  });
+}
+
+async function ausfuehren(liste, meldung) {
+  const kurs = app.kurs;
+  const name = kurs["kurs-name"];
+  const gleicher_ort = app.dateien_ort === name;
+  const videos = [...app.videos.entries()];
+  const schritte = [];
+  // What usually lies behind a failure of the server in each step; the details are printed in
+  // the builder's terminal.
+  const ursache_ordner = `Meist fehlt der Zielordner oder ist schreibgeschützt, oder an der Stelle des Kursordners „${name}“ oder seines Ordners vid liegt eine Datei.`;
+  const ursache_datei = "Meist wurde der Kursordner inzwischen verschoben oder gelöscht, oder der Datenträger ist voll.";
+  const schritt = (titel, tun, ursache = ursache_datei) => {
+    const z = schritt_zeile(titel);
+    schritte.push({ z, tun, ursache });
+    return z;
+  };
+
+  schritt("Kursdatei", async (z) => {
+    const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs), dateiname: name });
+    if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
+  }, ursache_ordner);
+  schritt("SQL-Skript", async () => {
+    const a = await senden("/sql-skript-speichern", { text: app.skript_text, name: skript_name(kurs) });
+    if (!a.success) throw new NetzFehler(`Das SQL-Skript „${skript_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
+    return app.skript_text ? "fertig" : "kein Skript";
+  });
+  schritt("Datenbankdatei", async (z) => {
+    const db = app.db;
+    const schon_da = db && db.aus_ordner && gleicher_ort;
+    const koerper = !db || schon_da ? { base64: "", name: db_name(kurs) }
+      : db.datei ? await body_mit_datei('{"base64":"', db.datei, `","name":${JSON.stringify(db_name(kurs))}}`)
+        : { base64: db.data_url, name: db_name(kurs) };
+    const a = await senden("/db-datei-speichern", koerper, db && !schon_da ? { hoch: z.fortschritt } : {});
+    if (!a.success) throw new NetzFehler(`Die Datenbankdatei „${db_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie ihren Dateinamen.`);
+    return !db ? "keine Datei" : schon_da ? "liegt schon im Ordner" : "fertig";
+  });
+  if (videos.length === 0) {
+    schritt("Videos", async () => {
+      await senden("/videos-speichern", { videos: [] });
+      return "keine Videos";
+    });
+  }
+  for (const [vname, v] of videos) {
+    schritt(`Video „${vname}“`, async (z) => {
+      if (v.aus_ordner && gleicher_ort) return "liegt schon im Ordner";
+      const koerper = v.datei
+        ? await body_mit_datei(`{"videos":[{"name":${JSON.stringify(vname)},"base64":"`, v.datei, '"}]}')
+        : { videos: [{ name: vname, base64: v.data_url }] };
+      const a = await senden("/videos-speichern", koerper, { hoch: z.fortschritt });
+      if (!a.success) throw new NetzFehler(`Das Video „${vname}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
+    });
+  }
+  liste.replaceChildren(...schritte.map((s) => s.z.zeile));
+
+  for (const [i, { z, tun, ursache }] of schritte.entries()) {
+    z.laeuft();
+    try {
+      z.fertig((await tun(z)) ?? "fertig");
+    } catch (f) {
+      z.fehler();
+      const vom_server = f instanceof NetzFehler && f.status >= 500;
+      meldung.replaceChildren(h("div", { class: "meldung fehler", role: "alert" },
+        h("strong", {}, "Der Export ist nicht vollständig. "), f.message,
+        vom_server ? h("p", {}, `${ursache} Genaueres steht im Terminal, in dem der Kursbaukasten läuft.`) : null,
+        h("p", {}, i === 0
+          ? "Es wurde nichts geschrieben. Beheben Sie die Ursache und versuchen Sie es erneut."
+          : "Was vor diesem Schritt fertig wurde, liegt schon im Kursordner. Beheben Sie die Ursache und versuchen Sie es erneut; dabei wird alles noch einmal geschrieben.")));
+      return false;
+    }
+  }
+
+  // The folder now holds exactly this course: later exports there need not send the files
+  // again, and the progress warning compares with this version.
+  if (app.db) app.db_im_ordner = db_name(kurs);
+  else if (!gleicher_ort) app.db_im_ordner = "";
+  app.dateien_ort = name;
+  app.skript_basis = app.skript_text;
+  if (app.db) app.db.aus_ordner = true;
+  for (const v of app.videos.values()) v.aus_ordner = true;
+  basis_setzen(name);
+  app.geaendert = false;
+  app.stand = "exportiert";
+  if (!ist_windows() && !app.ordner_liste.some((e) => e.base_path === name)) {
+    app.ordner_liste.push({ full_path: name, base_path: name });
+  }
+  meldung.replaceChildren(h("div", { class: "meldung erfolg", role: "status", "data-testid": "export-erfolg" },
+    h("strong", {}, "Der Kurs ist exportiert. "),
+    `Der Ordner „${name}“ enthält jetzt die Kursdatei „${name}.json“, das SQL-Skript und den Ordner vid. `,
+    "Der Kursspieler zeigt den Kurs, wenn dieser Ordner in seinem Startordner liegt."));
+  return true;
+}

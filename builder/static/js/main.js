@@ -1,0 +1,366 @@
+// The author's page: start (load a course folder or begin a new course), the navigation of
+// course parts, levels and tasks, the editing panel of the part chosen, the check and the
+// export.
+import { h, leeren } from "./dom.js";
+import { modal, melden, bestaetigen } from "./dialog.js";
+import { holen, senden, groesse_text, NetzFehler } from "./netz.js";
+import { editoren_schliessen } from "./editor.js";
+import { neuer_kurs, kurs_vorbereiten, alle_aufgaben, pruefen, level_nummern_setzen } from "./modell.js";
+import { app, ist_windows, hoeren, geaendert, basis_setzen, pruef_umgebung, video_setzen, liste_lesen } from "./zustand.js";
+import {
+  kurs_panel, texte_panel, aussehen_panel, datenbank_panel, videos_panel, level_panel, aufgabe_panel,
+  level_hinzufuegen, aufgabe_hinzufuegen, aufgaben_abzeichen,
+} from "./panels.js";
+import { export_dialog, befund_liste } from "./export.js";
+
+const wurzel = document.getElementById("app");
+const kopfzeile = h("header", { class: "kopfzeile" });
+const navi = h("nav", { class: "navi", "aria-label": "Kursteile" });
+const inhalt = h("main", { class: "inhalt" });
+const flaeche = h("div", { class: "arbeitsflaeche" }, navi, inhalt);
+let gepruft = false;
+
+// ---------------------------------------------------------------- header
+
+function kopf_zeichnen() {
+  // The start screen covers the open course; its actions come back with it.
+  const offen = !!app.kurs && flaeche.isConnected;
+  leeren(kopfzeile,
+    h("div", { class: "marke" }, h("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten"),
+    offen ? h("div", { class: "kurstitel" },
+      h("span", { class: "name", "data-testid": "kopf-kursname" }, app.kurs["kurs-name"] || "Neuer Kurs"),
+      h("span", { class: "speicherstand" + (app.geaendert ? " ungespeichert" : ""), "data-testid": "speicherstand" },
+        app.geaendert ? "nicht exportierte Änderungen" : app.stand === "exportiert" ? "alles exportiert" : app.stand === "geladen" ? "unverändert seit dem Laden" : "")) : h("div", { class: "kurstitel" }),
+    offen ? h("div", { class: "knopfreihe" },
+      h("button", { type: "button", class: "knopf", onclick: start_zeigen }, "Kurs öffnen…"),
+      h("button", { type: "button", class: "knopf", "data-testid": "pruefen", onclick: () => { gepruft = true; waehlen_intern({ art: "pruefung" }); } }, "Prüfen"),
+      h("button", { type: "button", class: "knopf haupt", "data-testid": "exportieren", onclick: () => { gepruft = true; navi_zeichnen(); export_dialog(); } }, "Exportieren")) : null);
+}
+
+// ---------------------------------------------------------------- navigation
+
+function ort_gleich(a, b) {
+  return a.art === b.art && a.level === b.level && a.aufgabe === b.aufgabe;
+}
+
+function navi_eintrag(text, ort, { testid, klasse = "", extra, fehler } = {}) {
+  return h("li", {},
+    h("button", {
+      type: "button", class: `navi-eintrag ${klasse}` + (ort_gleich(ort, app.auswahl) ? " aktiv" : "") + (fehler ? " mit-fehler" : ""),
+      "data-testid": testid, "aria-current": ort_gleich(ort, app.auswahl) ? "page" : null, onclick: () => waehlen_intern(ort),
+    }, text, extra));
+}
+
+// Dragging a task in the navigation moves it: dropped on a task it takes that task's place
+// (the others move up or down by one), dropped on a level it goes to that level's end.
+let gezogen = null;
+
+function ziehbar(knopf, li, ai) {
+  knopf.draggable = true;
+  knopf.addEventListener("dragstart", (e) => {
+    gezogen = { li, ai };
+    e.dataTransfer.effectAllowed = "move";
+    e.dataTransfer.setData("text/plain", `${li}:${ai}`);
+  });
+  knopf.addEventListener("dragend", () => { gezogen = null; });
+}
+
+function ablageziel(knopf, li, ai) {
+  knopf.addEventListener("dragover", (e) => {
+    if (!gezogen) return;
+    e.preventDefault();
+    knopf.classList.add("ablage");
+  });
+  knopf.addEventListener("dragleave", () => knopf.classList.remove("ablage"));
+  knopf.addEventListener("drop", (e) => {
+    e.preventDefault();
+    knopf.classList.remove("ablage");
+    if (gezogen) aufgabe_ablegen(gezogen, li, ai);
+    gezogen = null;
+  });
+}
+
+function aufgabe_ablegen(von, li, ai) {
+  const k = app.kurs;
+  const [a] = k.levels[von.li].aufgaben.splice(von.ai, 1);
+  const ziel = k.levels[li].aufgaben;
+  ziel.splice(Math.min(ai ?? ziel.length, ziel.length), 0, a);
+  level_nummern_setzen(k);
+  geaendert();
+  waehlen_intern({ art: "aufgabe", level: li, aufgabe: ziel.indexOf(a) });
+}
+
+function navi_zeichnen() {
+  const k = app.kurs;
+  if (!k) return navi.replaceChildren();
+  // Places with errors get a mark once the author has asked for a check, so a new task is not
+  // flagged while it is still being written.
+  const fehlerorte = gepruft ? pruefen(k, pruef_umgebung()).fehler.map((f) => f.ort) : [];
+  const hat_fehler = (pred) => fehlerorte.some(pred);
+  let nr = 0;
+  const levels = k.levels.map((level, li) => h("li", { class: "level" },
+    h("ul", { "data-level": li },
+      navi_eintrag(h("span", { class: "level-titel" }, h("span", { class: "nr" }, `Level ${li + 1}`), typeof level.titel === "string" ? level.titel : ""), { art: "level", level: li },
+        { testid: `navi-level-${li + 1}`, klasse: "level-knopf", fehler: hat_fehler((o) => o.art === "level" && o.level === li) }),
+      level.aufgaben.map((a, ai) => {
+        nr++;
+        const titel = (typeof a.titel === "string" && a.titel.trim()) || "(ohne Titel)";
+        return navi_eintrag(h("span", { class: "aufgaben-titel", title: titel }, h("span", { class: "nr" }, nr), titel), { art: "aufgabe", level: li, aufgabe: ai },
+          { testid: `navi-aufgabe-${nr}`, klasse: "aufgaben-knopf", extra: h("span", { class: "abzeichen-reihe" }, aufgaben_abzeichen(a)), fehler: hat_fehler((o) => o.art === "aufgabe" && o.level === li && o.aufgabe === ai) });
+      }),
+      h("li", {}, h("button", { type: "button", class: "navi-neu", "data-testid": `neue-aufgabe-${li + 1}`, onclick: () => aufgabe_hinzufuegen(li) }, "+ Aufgabe")))));
+
+  const zahl = alle_aufgaben(k).length;
+  const warnung = app.basis && zahl !== app.basis.aufgaben_zahl
+    ? h("p", { class: "navi-warnung", role: "note" }, `Die Aufgabenzahl hat sich geändert (${app.basis.aufgaben_zahl} → ${zahl}). Nach dem Export beginnen Lernende, die den Kurs schon bearbeitet haben, ohne ihre gespeicherten Eingaben.`)
+    : null;
+
+  navi.replaceChildren(
+    h("h2", {}, "Kurs"),
+    h("ul", { class: "navi-gruppe" },
+      navi_eintrag("Kursdaten", { art: "kurs" }, { testid: "navi-kurs", fehler: hat_fehler((o) => o.art === "kurs") }),
+      navi_eintrag("Hilfetexte", { art: "texte" }, { testid: "navi-texte" }),
+      navi_eintrag("Aussehen", { art: "aussehen" }, { testid: "navi-aussehen" }),
+      navi_eintrag("Datenbank", { art: "datenbank" }, { testid: "navi-datenbank", fehler: hat_fehler((o) => o.art === "datenbank") }),
+      navi_eintrag(`Videos (${app.videos.size})`, { art: "videos" }, { testid: "navi-videos", fehler: hat_fehler((o) => o.art === "videos") })),
+    h("h2", {}, "Levels und Aufgaben"),
+    h("ul", { class: "navi-baum" }, levels),
+    h("button", { type: "button", class: "navi-neu level-neu", "data-testid": "neues-level", onclick: level_hinzufuegen }, "+ Level"),
+    warnung ?? "");
+  navi.querySelectorAll("ul[data-level]").forEach((ul) => {
+    const li = Number(ul.dataset.level);
+    ablageziel(ul.querySelector(".level-knopf"), li, null);
+    ul.querySelectorAll(".aufgaben-knopf").forEach((knopf, ai) => {
+      ziehbar(knopf, li, ai);
+      ablageziel(knopf, li, ai);
+    });
+  });
+  navi.querySelector(".aktiv")?.scrollIntoView({ block: "nearest" });
+}
+
+// ---------------------------------------------------------------- panels
+
+function pruefung_panel() {
+  const { fehler, hinweise } = pruefen(app.kurs, pruef_umgebung());
+  return h("div", { class: "panel", "data-testid": "pruefung" },
+    h("div", { class: "panel-kopf" }, h("div", {}, h("h2", {}, "Prüfung"), h("p", { class: "unterzeile" }, "Was vor dem Export noch zu tun ist.")),
+      h("div", { class: "knopfreihe" }, h("button", { type: "button", class: "knopf", onclick: () => waehlen_intern({ art: "pruefung" }) }, "Erneut prüfen"))),
+    fehler.length === 0
+      ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
+      : null,
+    fehler.length ? h("section", { class: "karte" }, h("h3", {}, `Fehler (${fehler.length})`), h("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")) : null,
+    hinweise.length ? h("section", { class: "karte" }, h("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null);
+}
+
+function panel_bauen(ort) {
+  const k = app.kurs;
+  if (ort.art === "level" && k.levels[ort.level]) return level_panel(ort.level);
+  if (ort.art === "aufgabe" && k.levels[ort.level]?.aufgaben[ort.aufgabe]) return aufgabe_panel(ort.level, ort.aufgabe);
+  if (ort.art === "texte") return texte_panel();
+  if (ort.art === "aussehen") return aussehen_panel();
+  if (ort.art === "datenbank") return datenbank_panel();
+  if (ort.art === "videos") return videos_panel();
+  if (ort.art === "pruefung") return pruefung_panel();
+  app.auswahl = { art: "kurs" };
+  return kurs_panel();
+}
+
+function inhalt_zeichnen({ oben = true } = {}) {
+  const rollen = inhalt.scrollTop;
+  editoren_schliessen();
+  const notizen = app.notizen.length
+    ? h("div", { class: "meldung hinweis notizen", role: "status" },
+      h("strong", {}, "Beim Laden aufgefallen:"), h("ul", {}, app.notizen.map((n) => h("li", {}, n))),
+      h("button", { type: "button", class: "knopf klein leise", onclick: () => { app.notizen = []; inhalt_zeichnen({ oben: false }); } }, "Ausblenden"))
+    : null;
+  leeren(inhalt, notizen, panel_bauen(app.auswahl));
+  inhalt.scrollTop = oben ? 0 : rollen;
+}
+
+function waehlen_intern(ort) {
+  app.auswahl = ort;
+  inhalt_zeichnen();
+  navi_zeichnen();
+}
+
+function alles_zeichnen() {
+  if (app.kurs && !flaeche.isConnected) leeren(wurzel, kopfzeile, flaeche);
+  kopf_zeichnen();
+  if (!app.kurs) return;
+  navi_zeichnen();
+  inhalt_zeichnen();
+}
+
+let kopf_warten = 0;
+hoeren("geaendert", () => {
+  app.geaendert = true;
+  // Typing calls this on every key; the header and navigation follow a moment later.
+  clearTimeout(kopf_warten);
+  kopf_warten = setTimeout(() => { kopf_zeichnen(); navi_zeichnen(); }, 80);
+});
+hoeren("waehlen", waehlen_intern);
+hoeren("neu_zeichnen", () => { kopf_zeichnen(); navi_zeichnen(); inhalt_zeichnen({ oben: false }); });
+
+// ---------------------------------------------------------------- start and load
+
+async function verwerfen_ok() {
+  if (!app.kurs || !app.geaendert) return true;
+  return bestaetigen("Änderungen verwerfen?", "Der geöffnete Kurs hat Änderungen, die noch nicht exportiert sind. Sie gehen verloren.", "Verwerfen");
+}
+
+function kurs_oeffnen(kurs, { skript_text = "", db = null, videos = [], basis_name = null, notizen = [] }) {
+  app.kurs = kurs;
+  app.notizen = [...kurs_vorbereiten(kurs), ...notizen];
+  app.skript_text = skript_text;
+  app.skript_basis = basis_name === null ? null : skript_text;
+  app.db_im_ordner = db ? db.name : "";
+  app.db = db;
+  app.videos = new Map();
+  for (const v of videos) video_setzen(v.name, { data_url: v.base64, aus_ordner: true });
+  app.basis = null;
+  if (basis_name !== null) basis_setzen(basis_name);
+  app.dateien_ort = basis_name && !ist_windows() ? basis_name : null;
+  app.ziel_gewaehlt = false;
+  app.geaendert = false;
+  app.stand = basis_name === null ? "" : "geladen";
+  app.auswahl = { art: "kurs" };
+  gepruft = false;
+  alles_zeichnen();
+}
+
+function lade_fenster() {
+  const text = h("p", {}, "Die Kursdaten werden gelesen…");
+  const menge = h("p", { class: "hilfe" });
+  const balken = h("progress", {});
+  const d = modal("Kurs wird geladen", [text, balken, menge], [], { testid: "lade-dialog" });
+  d.addEventListener("cancel", (e) => e.preventDefault());
+  return {
+    text: (t) => { text.textContent = t; menge.textContent = ""; balken.removeAttribute("value"); },
+    fortschritt: (geladen, gesamt) => {
+      if (gesamt) { balken.max = gesamt; balken.value = geladen; }
+      menge.textContent = gesamt ? `${groesse_text(geladen)} von ${groesse_text(gesamt)}` : `${groesse_text(geladen)} gelesen`;
+    },
+    zu: () => d.close(),
+  };
+}
+
+// `eintrag` is an entry of the folder list; null loads the folder picked in the chooser.
+async function kurs_laden(eintrag) {
+  if (!(await verwerfen_ok())) return;
+  const fenster = lade_fenster();
+  const wo = eintrag ? `„${eintrag.base_path}“` : "dem gewählten Ordner";
+  try {
+    let antwort;
+    try {
+      antwort = await senden("/ordnerdaten-laden", eintrag ? { ordner_name: eintrag.full_path } : {}, { runter: fenster.fortschritt });
+    } catch (f) {
+      if (f instanceof NetzFehler && f.status === 500) {
+        throw new NetzFehler(`Die Kursdatei in ${wo} ließ sich nicht verwenden. Meist fehlt darin „sql-skript“ oder „db-name“, oder sie enthält kein JSON-Objekt.`);
+      }
+      throw f;
+    }
+    if (!antwort.success) {
+      throw new NetzFehler(`In ${wo} liegt keine lesbare Kursdatei. Ein Kursordner enthält genau eine Datei mit der Endung „.json“.`);
+    }
+    const kurs = antwort["kurs-daten"];
+    if (!kurs || typeof kurs !== "object" || Array.isArray(kurs)) throw new NetzFehler(`Die Kursdatei in ${wo} enthält kein JSON-Objekt.`);
+    fenster.text("Die Videos werden gelesen…");
+    let videos;
+    try {
+      videos = await holen("/videos-laden", { runter: fenster.fortschritt });
+    } catch (f) {
+      if (f instanceof NetzFehler && f.status === 500) throw new NetzFehler(`Die Videos in ${wo} ließen sich nicht lesen. Der Ordner vid darf nur Dateien enthalten, keine Unterordner.`);
+      throw f;
+    }
+    const notizen = [];
+    if (!antwort["sql-skript"] && kurs["sql-skript"]) notizen.push(`Das SQL-Skript „${kurs["sql-skript"]}“ wurde im Kursordner nicht gefunden.`);
+    const db = antwort["db-name"] ? { name: antwort["db-name"], data_url: antwort["db-base64"], groesse: 0, aus_ordner: true } : null;
+    if (db) db.groesse = Math.floor(((db.data_url.length - db.data_url.indexOf(",") - 1) * 3) / 4);
+    fenster.zu();
+    kurs_oeffnen(kurs, {
+      skript_text: antwort["sql-skript-text"] ?? "",
+      db,
+      videos: videos["video-daten"] ?? [],
+      basis_name: eintrag ? eintrag.base_path : "",
+      notizen,
+    });
+  } catch (f) {
+    fenster.zu();
+    await melden("Der Kurs ließ sich nicht laden", f.message);
+  }
+}
+
+async function ordner_waehlen_und_laden(knopf) {
+  knopf.disabled = true;
+  knopf.textContent = "Ordnerauswahl ist offen…";
+  try {
+    const a = await holen("/ordner-auswahl");
+    if (a.success) await kurs_laden(null);
+    else await melden("Kein Ordner gewählt", "Es wurde kein Ordner gewählt, oder ein anderer Auswahldialog ist noch offen. Das Dialogfenster erscheint manchmal hinter dem Browser.");
+  } catch (f) {
+    await melden("Ordnerauswahl", f.message);
+  } finally {
+    knopf.disabled = false;
+    knopf.textContent = "Kursordner wählen…";
+  }
+}
+
+// The folder list of the page as rendered now, so a course exported in this run shows too.
+async function ordnerliste_auffrischen() {
+  try {
+    const antwort = await fetch("/", { headers: { Accept: "text/html" } });
+    if (!antwort.ok) return;
+    const html = new DOMParser().parseFromString(await antwort.text(), "text/html");
+    app.ordner_liste = liste_lesen(html.body?.dataset.kursOrdner);
+  } catch {
+    // the list of the first page stays
+  }
+}
+
+function ordner_symbol() {
+  const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+  svg.setAttribute("viewBox", "0 0 24 24");
+  svg.setAttribute("class", "ordner-symbol");
+  svg.setAttribute("aria-hidden", "true");
+  const pfad = document.createElementNS("http://www.w3.org/2000/svg", "path");
+  pfad.setAttribute("d", "M3 6.5A1.5 1.5 0 0 1 4.5 5h4.6l2 2h8.4A1.5 1.5 0 0 1 21 8.5v9a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 17.5z");
+  svg.append(pfad);
+  return svg;
+}
+
+async function start_zeigen() {
+  editoren_schliessen();
+  if (app.kurs) await ordnerliste_auffrischen();
+  const kurse = ist_windows()
+    ? [h("p", {}, "Wählen Sie im Dialog den Kursordner selbst, also den Ordner mit der Kursdatei (.json)."),
+      h("button", { type: "button", class: "knopf haupt", onclick: (e) => ordner_waehlen_und_laden(e.target), "data-testid": "ordner-waehlen" }, "Kursordner wählen…")]
+    : app.ordner_liste.length
+      ? h("ul", { class: "kursordner" }, app.ordner_liste.map((e) => h("li", {},
+        h("button", { type: "button", class: "ordner-knopf", "data-testid": `laden-${e.base_path}`, onclick: () => kurs_laden(e) },
+          ordner_symbol(), h("span", {}, e.base_path)))))
+      : h("p", { class: "leer" }, "Im Startordner liegt noch kein Kursordner. Ein Kursordner ist ein Unterordner mit genau einer Kursdatei (.json); der Kursbaukasten legt ihn beim Export an.");
+
+  leeren(wurzel, kopfzeile, h("main", { class: "start" },
+    h("div", { class: "start-kopf" },
+      h("h1", {}, "Kursbaukasten"),
+      h("p", {}, "Stellen Sie SQL-Kurse für den Kursspieler zusammen: Texte, Datenbank, Aufgaben mit Prüfung, Quiz und Videos.")),
+    h("div", { class: "start-karten" },
+      h("section", { class: "karte" },
+        h("h2", {}, "Neuen Kurs beginnen"),
+        h("p", {}, "Ein leerer Kurs mit einem Level und einer ersten Aufgabe."),
+        h("button", {
+          type: "button", class: "knopf haupt", "data-testid": "neuer-kurs",
+          onclick: async () => { if (await verwerfen_ok()) kurs_oeffnen(neuer_kurs(), {}); },
+        }, "Neuer Kurs")),
+      h("section", { class: "karte" },
+        h("h2", {}, "Vorhandenen Kurs bearbeiten"),
+        kurse)),
+    app.kurs ? h("p", { class: "zurueck" }, h("button", { type: "button", class: "knopf leise", onclick: alles_zeichnen }, `Zurück zu „${app.kurs["kurs-name"] || "Neuer Kurs"}“`)) : null));
+  kopf_zeichnen();
+}
+
+window.addEventListener("beforeunload", (e) => {
+  if (app.kurs && app.geaendert) e.preventDefault();
+});
+
+start_zeigen();

@@ -1,0 +1,391 @@
+// The course as the page holds it, and every rule about it that does not need the DOM:
+// new records, the input keys of a task, level numbers, the names the export sends and the
+// check before an export. The course object is the course file's top-level object itself, so
+// keys the page does not know stay where they are and go back to the server unchanged.
+
+// How the runner reads SQL from a task: comment lines and lines of a single character are
+// dropped, then the text is cut at every ";", even inside a string.
+export function stuecke(text) {
+  const sauber = String(text ?? "").split("\n").filter((zeile) => {
+    const s = zeile.trim();
+    return s.length >= 2 && !s.startsWith("--");
+  }).map((z) => `${z}\n`).join("");
+  return sauber.split(";").map((s) => s.trim()).filter((s) => s !== "");
+}
+
+export const SQL_TYPEN = ["SELECT", "INSERT", "DELETE", "UPDATE", "CREATE TABLE"];
+
+export const CREATE_TESTS = [
+  ["test-create1", "Tabelle"],
+  ["test-create2", "Attribute"],
+  ["test-create3", "Primärschlüssel"],
+  ["test-create4", "Fremdschlüssel"],
+];
+
+// Top-level keys the runner needs as text; a course lacking one does not open there.
+const TEXT_OBEN = ["custom-css", "db-name", "sql-skript"];
+
+const SQL_SCHLUESSEL = ["sql-nutzereingabe", "sql-typ", "sql-test", "sql-loesung", "test-abfrage",
+  ...CREATE_TESTS.map(([k]) => k)];
+const QUIZ_SCHLUESSEL = ["quiz-art", "quiz-frage", "quiz-loesungen", "quiz-falsche-antworten"];
+
+export function neuer_kurs() {
+  const kurs = {
+    "kurs-name": "",
+    "kurz-beschreibung": "",
+    "vorschaubild": "",
+    "db-erklaerung": "",
+    "lizenztext": "",
+    "sql-hilfe": "",
+    "erd-hilfe": "",
+    "custom-css": "",
+    "db-name": "",
+    "sql-skript": "",
+    "levels": [neues_level(1)],
+  };
+  kurs.levels[0].aufgaben.push(neue_aufgabe());
+  level_nummern_setzen(kurs);
+  return kurs;
+}
+
+export function neues_level(nr) {
+  return { "titel": nr === 1 ? "Einstieg" : "", "beschreibung": "", "aufgaben": [] };
+}
+
+// Most tasks of an SQL course ask for a judged query, so a new task starts as one.
+export function neue_aufgabe() {
+  return {
+    "titel": "",
+    "text": "",
+    "videos": [],
+    "level-nr": 1,
+    "sql-nutzereingabe": "",
+    "sql-typ": "SELECT",
+    "sql-test": true,
+    "sql-loesung": "",
+  };
+}
+
+// Makes a loaded course safe to edit without changing what it means: lists where lists are
+// needed, and the top-level keys the runner cannot do without. Returns notes for the author.
+export function kurs_vorbereiten(kurs) {
+  const notizen = [];
+  if (!Array.isArray(kurs.levels)) {
+    kurs.levels = [];
+    notizen.push("Die Kursdatei hatte keine Levelliste; sie wurde neu angelegt.");
+  }
+  kurs.levels.forEach((level, i) => {
+    if (!Array.isArray(level.aufgaben)) {
+      level.aufgaben = [];
+      notizen.push(`Level ${i + 1} hatte keine Aufgabenliste; sie wurde neu angelegt.`);
+    }
+  });
+  for (const k of TEXT_OBEN) {
+    if (!Object.hasOwn(kurs, k)) kurs[k] = "";
+    else if (typeof kurs[k] !== "string") {
+      notizen.push(`„${k}“ war kein Text und wurde geleert.`);
+      kurs[k] = "";
+    }
+  }
+  for (const k of ["sql-hilfe", "erd-hilfe"]) {
+    if (!Object.hasOwn(kurs, k)) kurs[k] = "";
+  }
+  level_nummern_setzen(kurs);
+  return notizen;
+}
+
+export function alle_aufgaben(kurs) {
+  return kurs.levels.flatMap((l) => l.aufgaben);
+}
+
+export function level_nummern_setzen(kurs) {
+  kurs.levels.forEach((level, i) => {
+    for (const a of level.aufgaben) a["level-nr"] = i + 1;
+  });
+}
+
+export const hat_sql = (a) => Object.hasOwn(a, "sql-nutzereingabe");
+export const hat_text = (a) => Object.hasOwn(a, "text-nutzereingabe");
+export const hat_erd = (a) => Object.hasOwn(a, "erd-nutzereingabe");
+export const quiz_art = (a) => (a["quiz-art"] === "multiple-choice" || a["quiz-art"] === "freies-quiz" ? a["quiz-art"] : "");
+export const wird_geprueft = (a) => hat_sql(a) && !(a["sql-test"] == null || a["sql-test"] === false || a["sql-test"] === 0);
+
+// Keys switched off are kept aside per task, so switching an input on again brings back what
+// the author had written.
+const ablage = new WeakMap();
+
+function beiseite(a, schluessel) {
+  const alt = ablage.get(a) ?? {};
+  for (const k of schluessel) {
+    if (Object.hasOwn(a, k)) {
+      alt[k] = a[k];
+      delete a[k];
+    }
+  }
+  ablage.set(a, alt);
+}
+
+function zurueck(a, k, vorgabe) {
+  const alt = ablage.get(a);
+  if (alt && Object.hasOwn(alt, k)) {
+    a[k] = alt[k];
+    delete alt[k];
+  } else if (!Object.hasOwn(a, k)) {
+    a[k] = vorgabe;
+  }
+}
+
+export function sql_setzen(a, an) {
+  if (!an) return beiseite(a, SQL_SCHLUESSEL);
+  zurueck(a, "sql-nutzereingabe", "");
+  zurueck(a, "sql-typ", "SELECT");
+  zurueck(a, "sql-test", true);
+  for (const k of SQL_SCHLUESSEL.slice(3)) {
+    if (Object.hasOwn(ablage.get(a) ?? {}, k)) zurueck(a, k, "");
+  }
+  pruefschluessel_setzen(a);
+}
+
+// Only the check keys of the chosen statement kind are written, each with its text kept aside
+// when the kind changes.
+export function pruefschluessel_setzen(a) {
+  const noetig = pruefschluessel(a["sql-typ"]);
+  const fremd = SQL_SCHLUESSEL.slice(3).filter((k) => !noetig.includes(k));
+  if (wird_geprueft(a)) {
+    beiseite(a, fremd);
+    for (const k of noetig) zurueck(a, k, "");
+  }
+}
+
+export function pruefschluessel(typ) {
+  if (typ === "SELECT") return ["sql-loesung"];
+  if (typ === "INSERT" || typ === "DELETE" || typ === "UPDATE") return ["test-abfrage"];
+  if (typ === "CREATE TABLE") return CREATE_TESTS.map(([k]) => k);
+  return [];
+}
+
+export function text_setzen(a, an) {
+  if (an) zurueck(a, "text-nutzereingabe", "");
+  else beiseite(a, ["text-nutzereingabe"]);
+}
+
+export function erd_setzen(a, an) {
+  if (an) zurueck(a, "erd-nutzereingabe", "erDiagram\n");
+  else beiseite(a, ["erd-nutzereingabe"]);
+}
+
+export function quiz_setzen(a, art) {
+  if (art === "") return beiseite(a, QUIZ_SCHLUESSEL);
+  a["quiz-art"] = art;
+  zurueck(a, "quiz-frage", "");
+  if (art === "multiple-choice") {
+    zurueck(a, "quiz-loesungen", []);
+    zurueck(a, "quiz-falsche-antworten", []);
+    if (!Array.isArray(a["quiz-loesungen"])) a["quiz-loesungen"] = [];
+    if (!Array.isArray(a["quiz-falsche-antworten"])) a["quiz-falsche-antworten"] = [];
+  } else {
+    beiseite(a, ["quiz-loesungen", "quiz-falsche-antworten"]);
+  }
+}
+
+// A name the server turns into a folder or file: one path component. Returns what is wrong
+// with it in the author's words, or "".
+export function namensfehler(name, windows = false) {
+  if (typeof name !== "string" || name === "") return "ist leer";
+  if (name.includes("/") || name.includes("\\")) return "darf weder „/“ noch „\\“ enthalten";
+  if (name === "." || name === "..") return "darf nicht „.“ oder „..“ sein";
+  if (/^[A-Za-z]:/.test(name)) return "darf nicht mit einer Laufwerksangabe wie „C:“ beginnen";
+  if (windows && name.includes(":")) return "darf unter Windows keinen Doppelpunkt enthalten";
+  return "";
+}
+
+// Names that work here but not on every system the course may travel to.
+export function namenshinweis(name) {
+  if (/[<>:"|?*\u0000-\u001f]/.test(name)) return "enthält Zeichen (< > : \" | ? *), die Windows in Ordnernamen nicht erlaubt";
+  if (/[ .]$/.test(name) || /^ /.test(name)) return "beginnt oder endet mit einem Leerzeichen oder Punkt; Windows kommt damit nicht zurecht";
+  return "";
+}
+
+export function skript_name(kurs) {
+  const n = typeof kurs["sql-skript"] === "string" ? kurs["sql-skript"].trim() : "";
+  return n || `${kurs["kurs-name"]}.sql`;
+}
+
+export function db_name(kurs) {
+  const n = typeof kurs["db-name"] === "string" ? kurs["db-name"].trim() : "";
+  return n || `${kurs["kurs-name"]}.db`;
+}
+
+// The course file as it is sent: the course object itself with the two file names filled in,
+// so the names in the file are the names the files are written under.
+export function kursdatei(kurs) {
+  const daten = structuredClone(kurs);
+  daten["db-name"] = db_name(kurs);
+  daten["sql-skript"] = skript_name(kurs);
+  return daten;
+}
+
+export function aufgaben_bezeichnung(kurs, li, ai) {
+  const nr = kurs.levels.slice(0, li).reduce((s, l) => s + l.aufgaben.length, 0) + ai + 1;
+  const titel = kurs.levels[li].aufgaben[ai].titel;
+  return `Aufgabe ${nr}` + (typeof titel === "string" && titel.trim() ? ` („${titel.trim()}“)` : "");
+}
+
+const leer = (t) => typeof t !== "string" || t.trim() === "";
+
+// Everything that would stop the runner from opening the course, or a task from working as
+// meant, as `fehler`; what the author should know before sending it as `hinweise`. Each entry
+// names the place to go to: {art: "kurs" | "datenbank" | "videos" | "level" | "aufgabe", level, aufgabe}.
+//
+// `umgebung`: {skript_text, db_datei (bool), videos (Set of names), basis (null or
+// {name, aufgaben_zahl, herkunft: Map task -> original number}), vorhandene_ordner (names),
+// windows (bool: the server refuses any colon in a name there), skript_geaendert (bool, since
+// the load or last export), db_im_ordner (name of a database file already in the target folder)}.
+export function pruefen(kurs, umgebung) {
+  const fehler = [];
+  const hinweise = [];
+  const f = (text, ort) => fehler.push({ text, ort });
+  const h = (text, ort) => hinweise.push({ text, ort });
+  const name = kurs["kurs-name"];
+  const win = !!umgebung.windows;
+
+  const nf = namensfehler(name, win);
+  if (nf) f(`Der Kursname ${nf}. Er wird zum Namen des Kursordners und der Kursdatei.`, { art: "kurs" });
+  else {
+    const nh = namenshinweis(name);
+    if (nh) h(`Der Kursname ${nh}.`, { art: "kurs" });
+  }
+
+  const skript = skript_name(kurs);
+  const db = db_name(kurs);
+  if (!nf) {
+    const sf = namensfehler(skript, win);
+    if (sf) f(`Der Dateiname des SQL-Skripts ${sf}.`, { art: "datenbank" });
+    else if (!skript.includes(".sql")) f(`Der Dateiname des SQL-Skripts („${skript}“) muss „.sql“ enthalten, zum Beispiel „${name}.sql“.`, { art: "datenbank" });
+    else if (skript.endsWith(".json")) f("Der Dateiname des SQL-Skripts darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
+    const df = namensfehler(db, win);
+    if (df) f(`Der Dateiname der Datenbank ${df}.`, { art: "datenbank" });
+    else if (!db.includes(".db") && !db.includes(".sqlite")) f(`Der Dateiname der Datenbank („${db}“) muss „.db“ oder „.sqlite“ enthalten, zum Beispiel „${name}.db“.`, { art: "datenbank" });
+    else if (db.endsWith(".json")) f("Der Dateiname der Datenbank darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
+    else if (db === "progress.db") f("Die Datenbank darf nicht „progress.db“ heißen: Unter diesem Namen speichert der Kursspieler den Fortschritt der Lernenden.", { art: "datenbank" });
+    else if (db === skript) f("SQL-Skript und Datenbank brauchen verschiedene Dateinamen.", { art: "datenbank" });
+  }
+  if (umgebung.db_im_ordner && umgebung.skript_geaendert) {
+    h(`Das SQL-Skript wurde geändert, im Kursordner liegt aber schon die Datenbankdatei „${umgebung.db_im_ordner}“. Der Kursspieler nutzt weiter diese Datei; löschen Sie sie dort, damit er die Datenbank aus dem neuen Skript baut.`, { art: "datenbank" });
+  }
+  if (leer(umgebung.skript_text) && !umgebung.db_datei) {
+    f("Der Kurs hat weder ein SQL-Skript noch eine Datenbankdatei. Ohne eines von beiden hat der Kursspieler keine Datenbank.", { art: "datenbank" });
+  }
+
+  const aufgaben = alle_aufgaben(kurs);
+  if (kurs.levels.length === 0) f("Der Kurs hat noch kein Level.", { art: "kurs" });
+  else if (aufgaben.length === 0) f("Der Kurs hat noch keine Aufgabe.", { art: "level", level: 0 });
+
+  kurs.levels.forEach((level, li) => {
+    if (leer(level.titel)) h(`Level ${li + 1} hat keinen Titel.`, { art: "level", level: li });
+    if (level.aufgaben.length === 0) h(`Level ${li + 1} hat keine Aufgaben.`, { art: "level", level: li });
+    level.aufgaben.forEach((a, ai) => {
+      const ort = { art: "aufgabe", level: li, aufgabe: ai };
+      const wer = aufgaben_bezeichnung(kurs, li, ai);
+      if (leer(a.titel)) h(`${wer} in Level ${li + 1} hat keinen Titel.`, ort);
+      if (leer(a.text)) h(`${wer} hat keinen Aufgabentext.`, ort);
+      aufgabe_pruefen(a, wer, ort, f, h, umgebung);
+    });
+  });
+
+  for (const v of umgebung.videos ?? []) {
+    const vf = namensfehler(v, win);
+    if (vf) f(`Der Dateiname des Videos „${v}“ ${vf}.`, { art: "videos" });
+  }
+
+  const basis = umgebung.basis;
+  if (basis) {
+    if (aufgaben.length !== basis.aufgaben_zahl) {
+      h(`Der Kurs hat jetzt ${aufgaben.length} statt ${basis.aufgaben_zahl} Aufgaben. Wer den Kurs schon bearbeitet hat, verliert beim nächsten Öffnen alle gespeicherten Eingaben: Der Kursspieler beginnt dann mit einem leeren Fortschritt.`, { art: "level", level: 0 });
+    } else if (aufgaben.some((a, i) => basis.herkunft.get(a) !== i + 1)) {
+      h("Aufgaben wurden verschoben oder ersetzt. Gespeicherte Eingaben der Lernenden hängen an der Aufgabennummer und erscheinen danach bei der Aufgabe, die jetzt an dieser Stelle steht.", { art: "level", level: 0 });
+    }
+  }
+  if (!nf && (umgebung.vorhandene_ordner ?? []).includes(name) && (!basis || basis.name !== name)) {
+    h(`Im Startordner gibt es schon einen Kursordner „${name}“. Seine Kursdatei, sein Skript und gleichnamige Dateien werden ersetzt. Heißt seine Kursdatei nicht „${name}.json“, liegen danach zwei Kursdateien darin, und kein Programm zeigt den Ordner mehr an.`, { art: "kurs" });
+  }
+  if (basis && !nf && basis.name && basis.name !== name) {
+    h(`Der Kurs wurde aus dem Ordner „${basis.name}“ geladen und wird nun in den Ordner „${name}“ geschrieben. Der alte Ordner bleibt, wie er ist.`, { art: "kurs" });
+  }
+  return { fehler, hinweise };
+}
+
+function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
+  const art = quiz_art(a);
+  if (a["quiz-art"] != null && art === "") f(`${wer}: Die Quizart „${a["quiz-art"]}“ kennt der Kursspieler nicht.`, ort);
+  if (art) {
+    if (leer(a["quiz-frage"])) h(`${wer}: Das Quiz hat keine Frage.`, ort);
+  }
+  if (art === "multiple-choice") {
+    const richtig = Array.isArray(a["quiz-loesungen"]) ? a["quiz-loesungen"] : null;
+    const falsch = Array.isArray(a["quiz-falsche-antworten"]) ? a["quiz-falsche-antworten"] : null;
+    if (!richtig || richtig.length === 0) f(`${wer}: Das Multiple-Choice-Quiz hat keine richtige Antwort.`, ort);
+    if (!falsch || falsch.length === 0) f(`${wer}: Das Multiple-Choice-Quiz hat keine falsche Antwort. Ohne falsche Antworten gibt es nichts zu wählen.`, ort);
+    const alle = [...(richtig ?? []), ...(falsch ?? [])];
+    if (alle.some(leer)) f(`${wer}: Eine Antwort des Multiple-Choice-Quiz ist leer.`, ort);
+    const texte = alle.filter((t) => !leer(t)).map((t) => t.trim());
+    if (new Set(texte).size !== texte.length) h(`${wer}: Zwei Antworten des Quiz lauten gleich; die Lernenden können sie nicht unterscheiden.`, ort);
+  }
+
+  if (hat_sql(a)) {
+    const typ = a["sql-typ"];
+    if (!SQL_TYPEN.includes(typ)) f(`${wer}: Die Art der SQL-Anweisung fehlt (SELECT, INSERT, DELETE, UPDATE oder CREATE TABLE).`, ort);
+    else if (wird_geprueft(a)) {
+      if (typ === "SELECT" && leer(a["sql-loesung"])) f(`${wer}: Die SELECT-Aufgabe wird automatisch geprüft, hat aber keine Musterlösung.`, ort);
+      else if (typ === "SELECT" && stuecke(a["sql-loesung"]).length === 0) f(`${wer}: Die Musterlösung besteht nur aus Kommentaren; der Kursspieler bräche die Prüfung ab.`, ort);
+      if (["INSERT", "DELETE", "UPDATE"].includes(typ) && leer(a["test-abfrage"])) f(`${wer}: Die ${typ}-Aufgabe wird automatisch geprüft, hat aber keine Testabfrage.`, ort);
+      if (typ === "CREATE TABLE") {
+        const fehlt = CREATE_TESTS.filter(([k]) => leer(a[k])).map(([, t]) => t);
+        if (fehlt.length) f(`${wer}: Die CREATE-TABLE-Aufgabe wird automatisch geprüft; es fehlt die Testabfrage für ${liste(fehlt)}.`, ort);
+      }
+    }
+  } else if (!(a["sql-test"] == null || a["sql-test"] === false || a["sql-test"] === 0)) {
+    h(`${wer}: Die Aufgabe soll geprüft werden, bietet aber keinen SQL-Editor.`, ort);
+  }
+
+  for (const v of Array.isArray(a.videos) ? a.videos : []) {
+    if (!(umgebung.videos ?? new Set()).has(v)) f(`${wer}: Das Video „${v}“ gehört nicht zum Kurs. Fügen Sie die Datei hinzu oder entfernen Sie das Video aus der Aufgabe.`, ort);
+  }
+}
+
+function liste(teile) {
+  return teile.length === 1 ? teile[0] : `${teile.slice(0, -1).join(", ")} und ${teile.at(-1)}`;
+}
+
+// Table and column names of a script, for the completion in the task editors. A rough reading
+// of CREATE TABLE statements is enough for that.
+export function schema_aus_skript(text) {
+  const schema = {};
+  const re = /create\s+table\s+(?:if\s+not\s+exists\s+)?["`[]?(\w+)["`\]]?\s*\(/gi;
+  let m;
+  while ((m = re.exec(text ?? ""))) {
+    let tiefe = 1;
+    let i = re.lastIndex;
+    const start = i;
+    while (i < text.length && tiefe > 0) {
+      if (text[i] === "(") tiefe++;
+      else if (text[i] === ")") tiefe--;
+      i++;
+    }
+    const rumpf = text.slice(start, i - 1);
+    const spalten = [];
+    let teil = "";
+    tiefe = 0;
+    for (const z of rumpf + ",") {
+      if (z === "(") tiefe++;
+      if (z === ")") tiefe--;
+      if (z === "," && tiefe === 0) {
+        const wort = teil.trim().match(/^["`[]?(\w+)/);
+        if (wort && !/^(primary|foreign|unique|check|constraint)$/i.test(wort[1])) spalten.push(wort[1]);
+        teil = "";
+      } else teil += z;
+    }
+    schema[m[1]] = spalten;
+  }
+  return schema;
+}

@@ -1,0 +1,723 @@
+// The editing panels of the page: course data, texts and help, look, database, videos, one
+// level, one task. Each builds its form from the course object and writes every edit straight
+// back into it, so nothing is lost when the author moves to another panel.
+import { h, neue_id, datei_knopf } from "./dom.js";
+import { markdown_html } from "./markdown.js";
+import { sql_editor } from "./editor.js";
+import { vorschaubild_aus_datei } from "./bild.js";
+import { als_text, groesse_text } from "./netz.js";
+import {
+  SQL_TYPEN, CREATE_TESTS, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft,
+  sql_setzen, text_setzen, erd_setzen, quiz_setzen, pruefschluessel_setzen, neue_aufgabe, neues_level,
+  level_nummern_setzen, namensfehler, namenshinweis, skript_name, db_name, schema_aus_skript,
+} from "./modell.js";
+import { app, geaendert, waehlen, neu_zeichnen, video_setzen } from "./zustand.js";
+import { bestaetigen, melden, modal } from "./dialog.js";
+import { kurs_datenbank, ausfuehren, urteil, tabellen, ergebnis_tabelle } from "./probe.js";
+
+const LERNSTAND = ["verstanden", "notizen", "mc-antworten", "quiz-nutzereingabe", "quiz-antwort-liste"];
+
+// ---------------------------------------------------------------- form pieces
+
+function feld(beschriftung, eingabe, hilfe, id) {
+  return h("div", { class: "feld" },
+    h("label", { for: id }, beschriftung),
+    eingabe,
+    hilfe ? h("p", { class: "hilfe" }, hilfe) : null);
+}
+
+function textzeile(obj, schluessel, { beschriftung, hilfe, platzhalter, testid, bei } = {}) {
+  const id = neue_id();
+  const eingabe = h("input", {
+    id, type: "text", value: typeof obj[schluessel] === "string" ? obj[schluessel] : "",
+    placeholder: platzhalter, "data-testid": testid, autocomplete: "off",
+    oninput: () => { obj[schluessel] = eingabe.value; geaendert(); bei?.(eingabe.value); },
+  });
+  return feld(beschriftung, eingabe, hilfe, id);
+}
+
+function textbereich(obj, schluessel, { beschriftung, hilfe, zeilen = 4, platzhalter, testid, klasse } = {}) {
+  const id = neue_id();
+  const eingabe = h("textarea", {
+    id, rows: zeilen, placeholder: platzhalter, "data-testid": testid, class: klasse, spellcheck: klasse === "code" ? "false" : null,
+    value: typeof obj[schluessel] === "string" ? obj[schluessel] : "",
+    oninput: () => { obj[schluessel] = eingabe.value; geaendert(); },
+  });
+  return feld(beschriftung, eingabe, hilfe, id);
+}
+
+// Markdown with a live preview beside it, rendered as the runner renders it. A loaded value
+// that is not text is kept as it is unless the author chooses to replace it.
+function markdown_feld(obj, schluessel, { beschriftung, hilfe, zeilen = 6, testid }) {
+  const wert = obj[schluessel];
+  if (wert != null && typeof wert !== "string") {
+    return h("div", { class: "feld" },
+      h("span", { class: "beschriftung" }, beschriftung),
+      h("p", { class: "hinweis" }, "Dieser Eintrag der Kursdatei ist kein Text. Er bleibt unverändert erhalten, bis Sie ihn durch Text ersetzen."),
+      h("button", { type: "button", class: "knopf klein", onclick: () => { obj[schluessel] = ""; geaendert(); neu_zeichnen(); } }, "Durch Text ersetzen"));
+  }
+  const id = neue_id();
+  const vorschau = h("div", { class: "vorschau markdown", "aria-label": "Vorschau" });
+  const zeigen = (t) => {
+    vorschau.innerHTML = markdown_html(t);
+    if (!t.trim()) vorschau.append(h("span", { class: "leer" }, "Die Vorschau erscheint hier."));
+  };
+  let warten = 0;
+  const eingabe = h("textarea", {
+    id, rows: zeilen, "data-testid": testid, value: wert ?? "",
+    oninput: () => {
+      obj[schluessel] = eingabe.value;
+      geaendert();
+      clearTimeout(warten);
+      warten = setTimeout(() => zeigen(eingabe.value), 120);
+    },
+  });
+  zeigen(wert ?? "");
+  return h("div", { class: "feld" },
+    h("label", { for: id }, beschriftung, h("span", { class: "md-marke", title: "Markdown: **fett**, *kursiv*, `Code`, Listen mit -, Überschriften mit #" }, "Markdown")),
+    h("div", { class: "md-paar" }, eingabe, vorschau),
+    hilfe ? h("p", { class: "hilfe" }, hilfe) : null);
+}
+
+// `still`: the text is the page's own (a trial input), not part of the course.
+function sql_feld(obj, schluessel, { beschriftung, hilfe, hoehe = "5em", testid, schema, klasse = "", still = false }) {
+  const halter = h("div", { class: `sql-halter ${klasse}`, "data-testid": testid });
+  const ed = sql_editor(halter, {
+    wert: typeof obj[schluessel] === "string" ? obj[schluessel] : "",
+    bei_aenderung: (t) => { obj[schluessel] = t; if (!still) geaendert(); },
+    schema: schema ?? schema_aus_skript(app.skript_text),
+    hoehe,
+    beschriftung,
+  });
+  const el = h("div", { class: "feld" }, h("span", { class: "beschriftung" }, beschriftung), halter, hilfe ? h("p", { class: "hilfe" }, hilfe) : null);
+  el.editor = ed;
+  return el;
+}
+
+function abschnitt(titel, ...inhalt) {
+  return h("section", { class: "karte" }, titel ? h("h3", {}, titel) : null, ...inhalt);
+}
+
+function kopf(titel, unterzeile, ...knoepfe) {
+  return h("div", { class: "panel-kopf" },
+    h("div", {}, h("h2", {}, titel), unterzeile ? h("p", { class: "unterzeile" }, unterzeile) : null),
+    h("div", { class: "knopfreihe" }, ...knoepfe));
+}
+
+function knopf(text, bei, { klasse = "knopf", titel, testid, aus } = {}) {
+  return h("button", { type: "button", class: klasse, title: titel, onclick: bei, "data-testid": testid, disabled: aus || null }, text);
+}
+
+// ---------------------------------------------------------------- course data
+
+export function kurs_panel() {
+  const k = app.kurs;
+  const namensmeldung = h("p", { class: "feldmeldung", "aria-live": "polite" });
+  const name_pruefen = (n) => {
+    const fehler = namensfehler(n, app.os === "windows");
+    const hinweis = fehler ? "" : namenshinweis(n);
+    namensmeldung.className = "feldmeldung" + (fehler ? " fehler" : hinweis ? " warnung" : "");
+    namensmeldung.textContent = fehler ? `Der Kursname ${fehler}.` : hinweis ? `Der Kursname ${hinweis}.` : n ? `Exportiert wird in den Ordner „${n}“ mit der Kursdatei „${n}.json“.` : "";
+  };
+  const name = textzeile(k, "kurs-name", {
+    beschriftung: "Kursname", testid: "kurs-name", platzhalter: "z. B. SQL-Grundlagen",
+    hilfe: "Der Name steht über dem Kurs und in der Kursliste. Er wird auch der Name des Kursordners, darf also kein „/“ oder „\\“ enthalten.",
+    bei: name_pruefen,
+  });
+  name.append(namensmeldung);
+  name_pruefen(k["kurs-name"]);
+
+  const bild = h("div", { class: "bildfeld" });
+  const bild_zeigen = () => {
+    const v = k["vorschaubild"];
+    bild.replaceChildren(
+      typeof v === "string" && v ? h("img", { src: v, alt: "Vorschaubild", class: "vorschaubild" }) : h("div", { class: "bild-leer" }, "Kein Vorschaubild"),
+      h("div", { class: "knopfreihe" },
+        datei_knopf(v ? "Anderes Bild wählen…" : "Bild wählen…", {
+          accept: "image/*", testid: "vorschaubild-datei",
+          bei_wahl: async ([datei]) => {
+            try {
+              k["vorschaubild"] = await vorschaubild_aus_datei(datei);
+              geaendert();
+              bild_zeigen();
+            } catch {
+              melden("Bild nicht lesbar", `„${datei.name}“ ist kein Bild, das der Browser öffnen kann.`);
+            }
+          },
+        }),
+        v ? knopf("Entfernen", () => { k["vorschaubild"] = ""; geaendert(); bild_zeigen(); }, { klasse: "knopf leise" }) : null),
+    );
+  };
+  bild_zeigen();
+
+  return h("div", { class: "panel" },
+    kopf("Kursdaten", "Was Lernende in der Kursliste und über dem Kurs sehen."),
+    abschnitt(null,
+      name,
+      textbereich(k, "kurz-beschreibung", { beschriftung: "Kurzbeschreibung", zeilen: 3, testid: "kurz-beschreibung", hilfe: "Ein, zwei Sätze für die Kursliste, ohne Formatierung." }),
+      h("div", { class: "feld" }, h("span", { class: "beschriftung" }, "Vorschaubild"), bild,
+        h("p", { class: "hilfe" }, "Erscheint in der Kursliste. Große Bilder werden auf 640 Pixel Breite verkleinert, damit die Kursdatei klein bleibt."))),
+    abschnitt("Über die Datenbank",
+      markdown_feld(k, "db-erklaerung", { beschriftung: "Erklärung der Datenbank", testid: "db-erklaerung", hilfe: "Was die Tabellen bedeuten; die Lernenden können es jederzeit aufrufen." })),
+    abschnitt("Lizenz",
+      markdown_feld(k, "lizenztext", { beschriftung: "Lizenztext", zeilen: 3, testid: "lizenztext", hilfe: "Unter welchen Bedingungen der Kursinhalt genutzt werden darf." })),
+  );
+}
+
+export function texte_panel() {
+  const k = app.kurs;
+  return h("div", { class: "panel" },
+    kopf("Hilfetexte", "Nachschlagetexte, die die Lernenden im Kurs jederzeit öffnen können."),
+    abschnitt(null, markdown_feld(k, "sql-hilfe", { beschriftung: "SQL-Hilfe", zeilen: 10, testid: "sql-hilfe", hilfe: "Zum Beispiel die wichtigsten Befehle mit kurzen Beispielen." })),
+    abschnitt(null, markdown_feld(k, "erd-hilfe", { beschriftung: "Hilfe zu ER-Diagrammen", zeilen: 10, testid: "erd-hilfe", hilfe: "Wie man ein ER-Diagramm in Mermaid schreibt, etwa: erDiagram, KUNDE ||--o{ BESTELLUNG : gibt_auf" })),
+  );
+}
+
+export function aussehen_panel() {
+  const k = app.kurs;
+  return h("div", { class: "panel" },
+    kopf("Aussehen", "Eigene Stilregeln (CSS) für die Kursseite."),
+    abschnitt(null,
+      textbereich(k, "custom-css", {
+        beschriftung: "Eigenes CSS", zeilen: 16, klasse: "code", testid: "custom-css",
+        platzhalter: "h1 { color: #1d4ed8; }",
+        hilfe: "Der Kursspieler entfernt die Zeilenumbrüche. Schreiben Sie Kommentare deshalb als /* … */, nie als // …",
+      })),
+  );
+}
+
+// ---------------------------------------------------------------- database
+
+export function datenbank_panel() {
+  const k = app.kurs;
+  const skript = sql_feld({ get t() { return app.skript_text; }, set t(v) { app.skript_text = v; } }, "t", {
+    beschriftung: "SQL-Skript", hoehe: "22em", testid: "sql-skript-editor", schema: {}, klasse: "lang",
+    hilfe: "Baut die Kursdatenbank: CREATE TABLE und INSERT, durch „;“ getrennt. Der Kursspieler führt es aus, wenn im Kursordner noch keine Datenbankdatei liegt.",
+  });
+  const laden = datei_knopf("SQL-Datei laden…", {
+    accept: ".sql,text/plain,application/sql", testid: "sql-datei",
+    bei_wahl: async ([datei]) => {
+      const text = await als_text(datei);
+      skript.editor.setzen(text.replace(/\r\n?/g, "\n"));
+      if (!k["sql-skript"]) {
+        k["sql-skript"] = datei.name;
+        skriptname.querySelector("input").value = datei.name;
+      }
+      geaendert();
+    },
+  });
+
+  const skriptname = textzeile(k, "sql-skript", {
+    beschriftung: "Dateiname des Skripts", testid: "sql-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}.sql`,
+    hilfe: "Leer lassen für den Kursnamen mit „.sql“. Der Name muss „.sql“ enthalten.",
+  });
+  const dbname = textzeile(k, "db-name", {
+    beschriftung: "Dateiname der Datenbank", testid: "db-name", platzhalter: `${k["kurs-name"] || "Kursname"}.db`,
+    hilfe: "Leer lassen für den Kursnamen mit „.db“. Der Name muss „.db“ oder „.sqlite“ enthalten.",
+  });
+
+  const db_bereich = h("div", { class: "db-datei" });
+  const db_zeigen = () => {
+    const d = app.db;
+    db_bereich.replaceChildren(
+      d ? h("div", { class: "dateizeile" },
+        h("span", { class: "dateiname" }, d.name), h("span", { class: "groesse" }, groesse_text(d.groesse)),
+        d.aus_ordner ? h("span", { class: "marke" }, "aus dem Kursordner") : null)
+        : h("p", { class: "leer" }, "Keine Datenbankdatei. Der Kursspieler baut die Datenbank aus dem Skript."),
+      h("div", { class: "knopfreihe" },
+        datei_knopf(d ? "Andere Datei wählen…" : "Datenbankdatei wählen…", {
+          accept: ".db,.sqlite,.sqlite3,application/vnd.sqlite3,application/x-sqlite3", testid: "db-datei",
+          bei_wahl: ([datei]) => {
+            app.db = { name: datei.name, datei, groesse: datei.size, aus_ordner: false };
+            if (!k["db-name"] && (datei.name.includes(".db") || datei.name.includes(".sqlite"))) {
+              k["db-name"] = datei.name;
+              dbname.querySelector("input").value = datei.name;
+            }
+            geaendert();
+            db_zeigen();
+          },
+        }),
+        d ? knopf("Nicht mitliefern", () => { app.db = null; geaendert(); db_zeigen(); }, { klasse: "knopf leise" }) : null),
+      d && d.aus_ordner ? h("p", { class: "hilfe" }, "Diese Datei lag im geladenen Kursordner. Hat der Kursspieler sie aus dem Skript gebaut, enthält sie auch, was Lernende verändert haben. Wird sie nicht mitgeliefert, bleibt sie trotzdem im Ordner liegen, bis Sie sie dort löschen.") : null,
+    );
+  };
+  db_zeigen();
+
+  const probe = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "skript-probe-ergebnis" });
+  const probieren = knopf("Skript ausprobieren", async () => {
+    probe.replaceChildren(h("p", { class: "hilfe" }, "Das Skript läuft …"));
+    const { db, fehler } = await kurs_datenbank(app.skript_text, null);
+    if (fehler) {
+      probe.replaceChildren(h("div", { class: "meldung fehler" }, h("strong", {}, "Das Skript bricht ab: "), fehler));
+      return;
+    }
+    const namen = tabellen(db);
+    const zeilen = namen.map((t) => `${t} (${db.exec(`SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`)[0].values[0][0]} Zeilen)`);
+    db.close();
+    probe.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, "Das Skript läuft fehlerfrei. "),
+      namen.length ? `Tabellen: ${zeilen.join(", ")}.` : "Es legt aber keine Tabelle an.",
+      app.db ? h("p", {}, "Der Kursspieler nutzt allerdings die mitgelieferte Datenbankdatei und führt das Skript nicht aus.") : null));
+  }, { testid: "skript-probe", titel: "Führt das Skript hier im Browser auf einer leeren Datenbank aus." });
+
+  return h("div", { class: "panel" },
+    kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
+    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname),
+    abschnitt("Fertige Datenbankdatei (freiwillig)",
+      h("p", { class: "hilfe" }, "Liegt eine Datenbankdatei im Kursordner, nutzt der Kursspieler sie und führt das Skript nicht aus. Wer das Skript später ändert, muss die Datei im Kursordner also ersetzen oder löschen, sonst merkt der Kursspieler nichts von der Änderung."),
+      db_bereich, dbname),
+  );
+}
+
+// ---------------------------------------------------------------- videos
+
+function video_nutzer(name) {
+  const nutzer = [];
+  alle_aufgaben(app.kurs).forEach((a, i) => { if ((Array.isArray(a.videos) ? a.videos : []).includes(name)) nutzer.push(i + 1); });
+  return nutzer;
+}
+
+async function videos_hinzufuegen(dateien) {
+  const neu = [];
+  for (const datei of dateien) {
+    if (app.videos.has(datei.name) && !(await bestaetigen("Video ersetzen?", `Der Kurs hat schon ein Video „${datei.name}“. Soll die neue Datei es ersetzen?`, "Ersetzen"))) continue;
+    video_setzen(datei.name, { datei, aus_ordner: false });
+    neu.push(datei.name);
+  }
+  if (neu.length) geaendert();
+  return neu;
+}
+
+// A loaded video is a data URL; as a blob the player can seek in it without copying the text.
+function video_zeigen(name, v) {
+  let blob = v.datei;
+  if (!blob) {
+    const i = v.data_url.indexOf("base64,");
+    const roh = atob(v.data_url.slice(i + 7));
+    const bytes = new Uint8Array(roh.length);
+    for (let j = 0; j < roh.length; j++) bytes[j] = roh.charCodeAt(j);
+    blob = new Blob([bytes]);
+  }
+  const url = URL.createObjectURL(blob);
+  const d = modal(name, h("video", { src: url, controls: true, class: "video-vorschau" }),
+    [h("button", { type: "button", class: "knopf haupt", onclick: () => d.close() }, "Schließen")], { breit: true });
+  d.addEventListener("close", () => URL.revokeObjectURL(url));
+}
+
+export function videos_panel() {
+  const zeilen = [...app.videos.entries()].map(([name, v]) => {
+    const nutzer = video_nutzer(name);
+    return h("li", { class: "dateizeile" },
+      h("span", { class: "dateiname" }, name),
+      h("span", { class: "groesse" }, groesse_text(v.groesse)),
+      h("span", { class: "nutzer" }, nutzer.length ? `in Aufgabe ${nutzer.join(", ")}` : "in keiner Aufgabe"),
+      knopf("Ansehen", () => video_zeigen(name, v), { klasse: "knopf leise" }),
+      knopf("Entfernen", async () => {
+        const text = nutzer.length ? `Das Video wird auch aus Aufgabe ${nutzer.join(", ")} entfernt.` : "Das Video wird aus dem Kurs entfernt.";
+        if (!(await bestaetigen(`„${name}“ entfernen?`, `${text} Liegt die Datei schon im Kursordner, bleibt sie dort, bis Sie sie von Hand löschen.`, "Entfernen"))) return;
+        app.videos.delete(name);
+        for (const a of alle_aufgaben(app.kurs)) {
+          if (Array.isArray(a.videos) && a.videos.includes(name)) a.videos = a.videos.filter((n) => n !== name);
+        }
+        geaendert();
+        neu_zeichnen();
+      }, { klasse: "knopf leise" }));
+  });
+  return h("div", { class: "panel" },
+    kopf("Videos", "Die Videodateien des Kurses. Jede Aufgabe kann eines oder mehrere davon zeigen."),
+    abschnitt(null,
+      zeilen.length ? h("ul", { class: "dateiliste" }, zeilen) : h("p", { class: "leer" }, "Der Kurs hat noch keine Videos."),
+      h("div", { class: "knopfreihe" }, datei_knopf("Videos hinzufügen…", {
+        accept: "video/*", mehrere: true, testid: "videos-datei",
+        bei_wahl: async (d) => { if ((await videos_hinzufuegen(d)).length) neu_zeichnen(); },
+      })),
+      h("p", { class: "hilfe" }, "Gut geeignet sind MP4-Dateien (H.264) oder WebM; die spielt jeder Browser ab.")),
+  );
+}
+
+// ---------------------------------------------------------------- levels
+
+function verschieben(liste, von, nach) {
+  const [x] = liste.splice(von, 1);
+  liste.splice(nach, 0, x);
+}
+
+export function level_hinzufuegen() {
+  const k = app.kurs;
+  k.levels.push(neues_level(k.levels.length + 1));
+  level_nummern_setzen(k);
+  geaendert();
+  waehlen({ art: "level", level: k.levels.length - 1 });
+}
+
+export function aufgabe_hinzufuegen(li) {
+  const k = app.kurs;
+  k.levels[li].aufgaben.push(neue_aufgabe());
+  level_nummern_setzen(k);
+  geaendert();
+  waehlen({ art: "aufgabe", level: li, aufgabe: k.levels[li].aufgaben.length - 1 });
+}
+
+function aufgaben_abzeichen(a) {
+  const teile = [];
+  if (hat_sql(a)) teile.push(h("span", { class: "abzeichen sql" }, a["sql-typ"] ?? "SQL"));
+  if (quiz_art(a)) teile.push(h("span", { class: "abzeichen quiz" }, quiz_art(a) === "multiple-choice" ? "Auswahl" : "Quiz"));
+  if (hat_text(a)) teile.push(h("span", { class: "abzeichen text" }, "Text"));
+  if (hat_erd(a)) teile.push(h("span", { class: "abzeichen erd" }, "ERD"));
+  if ((Array.isArray(a.videos) ? a.videos : []).length) teile.push(h("span", { class: "abzeichen video" }, "Video"));
+  return teile;
+}
+export { aufgaben_abzeichen };
+
+export function level_panel(li) {
+  const k = app.kurs;
+  const level = k.levels[li];
+  const erste = k.levels.slice(0, li).reduce((s, l) => s + l.aufgaben.length, 0);
+  const titel_h2 = h("h2", {}, `Level ${li + 1}`);
+  const aufgaben = level.aufgaben.map((a, ai) => h("li", {},
+    h("button", { type: "button", class: "aufgaben-zeile", onclick: () => waehlen({ art: "aufgabe", level: li, aufgabe: ai }) },
+      h("span", { class: "nr" }, erste + ai + 1),
+      h("span", { class: "titel" }, a.titel?.trim() || "(ohne Titel)"),
+      h("span", { class: "abzeichen-reihe" }, aufgaben_abzeichen(a)))));
+  return h("div", { class: "panel" },
+    h("div", { class: "panel-kopf" },
+      h("div", {}, titel_h2, h("p", { class: "unterzeile" }, `${level.aufgaben.length} ${level.aufgaben.length === 1 ? "Aufgabe" : "Aufgaben"}`)),
+      h("div", { class: "knopfreihe" },
+        knopf("↑", () => { verschieben(k.levels, li, li - 1); level_nummern_setzen(k); geaendert(); waehlen({ art: "level", level: li - 1 }); }, { titel: "Level nach oben", aus: li === 0, klasse: "knopf symbol" }),
+        knopf("↓", () => { verschieben(k.levels, li, li + 1); level_nummern_setzen(k); geaendert(); waehlen({ art: "level", level: li + 1 }); }, { titel: "Level nach unten", aus: li === k.levels.length - 1, klasse: "knopf symbol" }),
+        knopf("Level löschen", async () => {
+          const n = level.aufgaben.length;
+          const text = n ? `Mit dem Level werden ${n === 1 ? "seine Aufgabe" : `seine ${n} Aufgaben`} gelöscht.` : "Das Level ist leer.";
+          const warnung = n && app.basis ? " Weil sich die Zahl der Aufgaben ändert, beginnen Lernende, die den Kurs schon bearbeitet haben, danach ohne ihre gespeicherten Eingaben." : "";
+          if (!(await bestaetigen(`Level ${li + 1} löschen?`, text + warnung, "Löschen"))) return;
+          k.levels.splice(li, 1);
+          level_nummern_setzen(k);
+          geaendert();
+          waehlen(k.levels.length ? { art: "level", level: Math.max(0, li - 1) } : { art: "kurs" });
+        }, { klasse: "knopf gefahr" }))),
+    abschnitt(null,
+      textzeile(level, "titel", { beschriftung: "Titel des Levels", testid: "level-titel", platzhalter: "z. B. Erste Abfragen" }),
+      markdown_feld(level, "beschreibung", { beschriftung: "Beschreibung (freiwillig)", zeilen: 4, testid: "level-beschreibung" })),
+    abschnitt("Aufgaben",
+      aufgaben.length ? h("ol", { class: "aufgabenliste" }, aufgaben) : h("p", { class: "leer" }, "Dieses Level hat noch keine Aufgaben."),
+      h("div", { class: "knopfreihe" }, knopf("+ Aufgabe hinzufügen", () => aufgabe_hinzufuegen(li), { klasse: "knopf haupt", testid: "aufgabe-hinzufuegen" }))),
+  );
+}
+
+// ---------------------------------------------------------------- tasks
+
+function aufgabe_verschieben(li, ai, richtung) {
+  const k = app.kurs;
+  const liste = k.levels[li].aufgaben;
+  let ziel;
+  if (richtung < 0 && ai > 0) { verschieben(liste, ai, ai - 1); ziel = { level: li, aufgabe: ai - 1 }; }
+  else if (richtung > 0 && ai < liste.length - 1) { verschieben(liste, ai, ai + 1); ziel = { level: li, aufgabe: ai + 1 }; }
+  else if (richtung < 0 && li > 0) { const [a] = liste.splice(ai, 1); k.levels[li - 1].aufgaben.push(a); ziel = { level: li - 1, aufgabe: k.levels[li - 1].aufgaben.length - 1 }; }
+  else if (richtung > 0 && li < k.levels.length - 1) { const [a] = liste.splice(ai, 1); k.levels[li + 1].aufgaben.unshift(a); ziel = { level: li + 1, aufgabe: 0 }; }
+  else return;
+  level_nummern_setzen(k);
+  geaendert();
+  waehlen({ art: "aufgabe", ...ziel });
+}
+
+function antwortliste(a, schluessel, { beschriftung, testid, klasse }) {
+  const liste = a[schluessel];
+  const ul = h("ul", { class: `antworten ${klasse}`, "data-testid": testid });
+  const zeichnen = () => {
+    ul.replaceChildren(...liste.map((text, i) => {
+      const eingabe = h("input", {
+        type: "text", value: typeof text === "string" ? text : JSON.stringify(text), "aria-label": `${beschriftung} ${i + 1}`,
+        oninput: () => { liste[i] = eingabe.value; geaendert(); },
+      });
+      return h("li", {}, eingabe, knopf("✕", () => { liste.splice(i, 1); geaendert(); zeichnen(); }, { klasse: "knopf symbol leise", titel: "Antwort entfernen" }));
+    }));
+  };
+  zeichnen();
+  const neu = knopf("+ Antwort", () => {
+    liste.push("");
+    geaendert();
+    zeichnen();
+    ul.lastElementChild?.querySelector("input")?.focus();
+  }, { klasse: "knopf klein", testid: `${testid}-neu` });
+  return h("div", { class: "feld antwortfeld" }, h("span", { class: "beschriftung" }, beschriftung), ul, neu);
+}
+
+const PRUEF_TEXTE = {
+  SELECT: "Die Musterlösung läuft auf derselben Datenbank; das Ergebnis der Lernenden muss mit ihrem übereinstimmen.",
+  INSERT: "Läuft nach dem SQL der Lernenden. Bestanden, wenn jede Ergebnisliste der Testabfrage mindestens eine Zeile hat, also die eingefügten Daten gefunden werden.",
+  DELETE: "Läuft nach dem SQL der Lernenden. Bestanden, wenn jede Ergebnisliste der Testabfrage leer ist, also die gelöschten Zeilen fehlen.",
+  UPDATE: "Läuft nach dem SQL der Lernenden. Bestanden, wenn jeder zurückgegebene Wert 1 ist, zum Beispiel: SELECT preis = 9.99 FROM artikel WHERE nr = 3;",
+};
+
+const CREATE_VORLAGEN = {
+  "test-create1": "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tabelle';",
+  "test-create2": "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('tabelle') WHERE name IN ('id', 'name')) = 2;",
+  "test-create3": "SELECT 1 FROM pragma_table_info('tabelle') WHERE pk = 1 AND name = 'id';",
+  "test-create4": "SELECT 1 FROM pragma_foreign_key_list('tabelle') WHERE \"table\" = 'andere' AND \"from\" = 'andere_id';",
+};
+
+function sql_karte(a) {
+  const an = hat_sql(a);
+  const inhalt = h("div", { class: "karten-inhalt" });
+  const pruefbereich = h("div", {});
+  const pruef_zeichnen = () => {
+    const typ = a["sql-typ"];
+    pruefbereich.replaceChildren();
+    if (!wird_geprueft(a)) {
+      pruefbereich.append(h("p", { class: "hilfe" }, "Die Lernenden sehen das Ergebnis ihres SQL, aber kein Urteil."));
+      return;
+    }
+    if (typ === "SELECT") {
+      pruefbereich.append(sql_feld(a, "sql-loesung", { beschriftung: "Musterlösung", testid: "sql-loesung", hilfe: PRUEF_TEXTE.SELECT }));
+    } else if (typ === "INSERT" || typ === "DELETE" || typ === "UPDATE") {
+      pruefbereich.append(sql_feld(a, "test-abfrage", { beschriftung: "Testabfrage", testid: "test-abfrage", hilfe: PRUEF_TEXTE[typ] }));
+    } else if (typ === "CREATE TABLE") {
+      pruefbereich.append(h("p", { class: "hilfe" }, "Vier Testabfragen laufen nach dem SQL der Lernenden; jede besteht, wenn sie fehlerfrei läuft und Zeilen liefert."));
+      const felder = CREATE_TESTS.map(([k, t]) => sql_feld(a, k, { beschriftung: `Test: ${t}`, testid: k, hoehe: "3.5em" }));
+      pruefbereich.append(...felder);
+      pruefbereich.append(h("div", { class: "knopfreihe" }, knopf("Beispiele in leere Tests einsetzen", () => {
+        CREATE_TESTS.forEach(([k], i) => { if (!a[k]?.trim()) felder[i].editor.setzen(CREATE_VORLAGEN[k]); });
+      }, { klasse: "knopf klein", titel: "Setzt Beispielabfragen für eine Tabelle „tabelle“ ein; passen Sie die Namen an." })));
+    }
+  };
+  const typ_gruppe = neue_id();
+  const typ_wahl = h("div", { class: "segmente", role: "radiogroup", "aria-label": "Art der Anweisung" },
+    SQL_TYPEN.map((t) => {
+      const id = neue_id();
+      return h("span", {},
+        h("input", { type: "radio", name: typ_gruppe, id, value: t, checked: a["sql-typ"] === t,
+          onchange: () => { a["sql-typ"] = t; pruefschluessel_setzen(a); geaendert(); pruef_zeichnen(); } }),
+        h("label", { for: id, "data-testid": `sql-typ-${t}` }, t));
+    }));
+  const pruefen_id = neue_id();
+  const pruefen = h("div", { class: "schalter" },
+    h("input", { type: "checkbox", id: pruefen_id, checked: wird_geprueft(a), "data-testid": "sql-test",
+      onchange: (e) => { a["sql-test"] = e.target.checked; pruefschluessel_setzen(a); geaendert(); pruef_zeichnen(); } }),
+    h("label", { for: pruefen_id }, "Automatisch prüfen"));
+  if (an) {
+    inhalt.append(
+      h("div", { class: "feld" }, h("span", { class: "beschriftung" }, "Art der Anweisung"), typ_wahl),
+      pruefen, pruefbereich,
+      sql_feld(a, "sql-nutzereingabe", { beschriftung: "SQL, mit dem der Editor beginnt (freiwillig)", testid: "sql-nutzereingabe", hilfe: "Zum Beispiel ein Gerüst wie „SELECT … FROM kunde;“. Leer lassen für einen leeren Editor." }),
+      probelauf(a));
+    pruef_zeichnen();
+  }
+  return eingabe_karte("SQL-Editor", "Die Lernenden schreiben SQL und führen es auf der Kursdatenbank aus.", an, "sql-an",
+    (wert) => { sql_setzen(a, wert); geaendert(); neu_zeichnen(); }, inhalt);
+}
+
+// What the author typed to try a task, kept per task while the page is open; never exported.
+const probe_eingaben = new WeakMap();
+
+function probelauf(a) {
+  if (!probe_eingaben.has(a)) probe_eingaben.set(a, { text: typeof a["sql-nutzereingabe"] === "string" ? a["sql-nutzereingabe"] : "" });
+  const eingabe = probe_eingaben.get(a);
+  const ergebnis = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "probe-ergebnis" });
+  const zeigen = (titel, lauf) => [
+    h("h4", {}, titel),
+    lauf.fehler ? h("div", { class: "meldung fehler" }, h("strong", {}, "Fehler: "), lauf.fehler) : null,
+    lauf.ergebnis ?? (lauf.listen?.at(-1)) ? ergebnis_tabelle(lauf.ergebnis ?? lauf.listen.at(-1)) : null,
+  ];
+  const los = async () => {
+    ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Datenbank wird aufgebaut …"));
+    const basis = await kurs_datenbank(app.skript_text, app.db);
+    if (basis.fehler) {
+      ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, h("strong", {}, "Das SQL-Skript des Kurses bricht ab: "), basis.fehler));
+      return;
+    }
+    const lern = ausfuehren(basis.db, eingabe.text);
+    const teile = [zeigen("SQL der Lernenden", lern)];
+    if (!wird_geprueft(a)) {
+      teile.push(h("p", { class: "hilfe" }, "Die Aufgabe wird nicht automatisch geprüft."));
+    } else {
+      const befunde = urteil(a, basis.db, lern.fehler ? { listen: [{ spalten: [], zeilen: [] }] } : lern);
+      for (const b of befunde) {
+        teile.push(h("div", { class: "probe-befund" },
+          h("h4", {}, b.titel, h("span", { class: `urteil ${b.ok ? "ja" : "nein"}` }, b.ok ? "bestanden" : "nicht bestanden")),
+          b.fehler ? h("div", { class: "meldung fehler" }, h("strong", {}, "Fehler: "), b.fehler) : null,
+          b.ergebnis ? ergebnis_tabelle(b.ergebnis) : null,
+          b.hinweis ? h("p", { class: "hilfe" }, b.hinweis) : null));
+      }
+    }
+    basis.db.close();
+    ergebnis.replaceChildren(...teile.flat().filter(Boolean));
+  };
+  return h("div", { class: "probelauf" },
+    h("h4", {}, "Probelauf"),
+    h("p", { class: "hilfe" }, "Läuft nur hier im Browser, auf einer frischen Kursdatenbank: erst das SQL, das Lernende schreiben könnten, dann die Prüfung des Kursspielers. Nichts davon wird gespeichert."),
+    sql_feld(eingabe, "text", { beschriftung: "SQL der Lernenden (zum Ausprobieren)", testid: "probe-sql", still: true }),
+    h("div", { class: "knopfreihe" }, knopf("Probelauf starten", los, { klasse: "knopf haupt", testid: "probelauf" })),
+    ergebnis);
+}
+
+function eingabe_karte(titel, erklaerung, an, testid, umschalten, inhalt) {
+  const id = neue_id();
+  return h("section", { class: "karte eingabe" + (an ? " an" : "") },
+    h("div", { class: "karten-kopf" },
+      h("input", { type: "checkbox", id, checked: an, "data-testid": testid, onchange: (e) => umschalten(e.target.checked) }),
+      h("label", { for: id }, h("strong", {}, titel), h("span", { class: "erklaerung" }, erklaerung))),
+    an ? inhalt : null);
+}
+
+function text_karte(a) {
+  const an = hat_text(a);
+  return eingabe_karte("Textantwort", "Die Lernenden antworten mit freiem Text.", an, "text-an",
+    (w) => { text_setzen(a, w); geaendert(); neu_zeichnen(); },
+    h("div", { class: "karten-inhalt" }, textbereich(a, "text-nutzereingabe", { beschriftung: "Text, mit dem das Antwortfeld beginnt (freiwillig)", zeilen: 3, testid: "text-nutzereingabe" })));
+}
+
+// Mermaid is large, so it is loaded the first time a diagram is shown.
+let mermaid_laden = null;
+async function diagramm_zeichnen(ziel, text) {
+  mermaid_laden ??= import("/static/vendor/mermaid.js").then(({ default: m }) => {
+    m.initialize({ startOnLoad: false, securityLevel: "strict", theme: "neutral" });
+    return m;
+  });
+  const mermaid = await mermaid_laden;
+  if (!text.trim()) {
+    ziel.replaceChildren(h("span", { class: "leer" }, "Das Diagramm erscheint hier."));
+    return;
+  }
+  const id = neue_id();
+  try {
+    const { svg } = await mermaid.render(id, text);
+    ziel.innerHTML = svg;
+  } catch (f) {
+    // A failed render leaves its scratch element in the body.
+    document.getElementById(`d${id}`)?.remove();
+    ziel.replaceChildren(h("p", { class: "feldmeldung warnung" }, "Mermaid kann diesen Text noch nicht zeichnen. Das ist in Ordnung, wenn die Lernenden ihn vervollständigen sollen."),
+      h("pre", { class: "diagramm-fehler" }, String(f?.message ?? f).split("\n").slice(0, 4).join("\n")));
+  }
+}
+
+function erd_karte(a) {
+  const an = hat_erd(a);
+  const inhalt = h("div", { class: "karten-inhalt" });
+  if (an) {
+    const feld = textbereich(a, "erd-nutzereingabe", {
+      beschriftung: "Mermaid-Text, mit dem der Diagrammeditor beginnt", zeilen: 7, klasse: "code", testid: "erd-nutzereingabe",
+      hilfe: "Beginnt mit „erDiagram“. Beispiel: KUNDE ||--o{ BESTELLUNG : gibt_auf",
+    });
+    const eingabe = feld.querySelector("textarea");
+    const bild = h("div", { class: "vorschau diagramm", "aria-label": "Diagrammvorschau" });
+    let warten = 0;
+    eingabe.addEventListener("input", () => { clearTimeout(warten); warten = setTimeout(() => diagramm_zeichnen(bild, eingabe.value), 400); });
+    diagramm_zeichnen(bild, eingabe.value);
+    feld.insertBefore(h("div", { class: "md-paar" }, eingabe, bild), feld.querySelector(".hilfe"));
+    inhalt.append(feld);
+  }
+  return eingabe_karte("ER-Diagramm", "Die Lernenden zeichnen ein ER-Diagramm in Mermaid-Schreibweise.", an, "erd-an",
+    (w) => { erd_setzen(a, w); geaendert(); neu_zeichnen(); }, inhalt);
+}
+
+function quiz_karte(a) {
+  const art = quiz_art(a);
+  const gruppe = neue_id();
+  const wahl = h("div", { class: "segmente", role: "radiogroup", "aria-label": "Quizart" },
+    [["", "Kein Quiz"], ["multiple-choice", "Multiple Choice"], ["freies-quiz", "Freie Antwort"]].map(([wert, text]) => {
+      const id = neue_id();
+      return h("span", {},
+        h("input", { type: "radio", name: gruppe, id, value: wert, checked: art === wert,
+          onchange: () => { quiz_setzen(a, wert); geaendert(); neu_zeichnen(); } }),
+        h("label", { for: id, "data-testid": `quiz-${wert || "kein"}` }, text));
+    }));
+  const inhalt = [];
+  if (art) {
+    inhalt.push(markdown_feld(a, "quiz-frage", { beschriftung: "Frage", zeilen: 3, testid: "quiz-frage" }));
+  }
+  if (art === "multiple-choice") {
+    inhalt.push(h("div", { class: "zwei-spalten" },
+      antwortliste(a, "quiz-loesungen", { beschriftung: "Richtige Antworten", testid: "quiz-loesungen", klasse: "richtig" }),
+      antwortliste(a, "quiz-falsche-antworten", { beschriftung: "Falsche Antworten", testid: "quiz-falsche-antworten", klasse: "falsch" })));
+    inhalt.push(h("p", { class: "hilfe" }, "Der Kursspieler mischt alle Antworten bei jedem Öffnen neu."));
+  }
+  if (art === "freies-quiz") inhalt.push(h("p", { class: "hilfe" }, "Die Lernenden antworten in einem Textfeld; die Antwort wird gespeichert, aber nicht bewertet."));
+  return h("section", { class: "karte" }, h("h3", {}, "Quiz"), wahl, ...inhalt);
+}
+
+function video_karte(a) {
+  // A task without videos keeps its record as it is until the author gives it one.
+  const liste = Array.isArray(a.videos) ? a.videos : [];
+  const hinzu = (n) => {
+    if (!Array.isArray(a.videos)) a.videos = liste;
+    if (!liste.includes(n)) liste.push(n);
+  };
+  const uebrige = [...app.videos.keys()].filter((n) => !liste.includes(n));
+  const auswahl = uebrige.length
+    ? h("select", {
+      "aria-label": "Video aus dem Kurs zuordnen",
+      onchange: (e) => { if (e.target.value) { hinzu(e.target.value); geaendert(); neu_zeichnen(); } },
+    }, h("option", { value: "" }, "Video aus dem Kurs zuordnen…"), uebrige.map((n) => h("option", { value: n }, n)))
+    : null;
+  return h("section", { class: "karte" },
+    h("h3", {}, "Videos"),
+    liste.length
+      ? h("ul", { class: "chips" }, liste.map((n, i) => h("li", { class: app.videos.has(n) ? "" : "fehlt" },
+        h("span", {}, n), app.videos.has(n) ? null : h("span", { class: "fehlt-text" }, " (Datei fehlt)"),
+        knopf("✕", () => { liste.splice(i, 1); geaendert(); neu_zeichnen(); }, { klasse: "knopf symbol leise", titel: "Aus der Aufgabe entfernen" }))))
+      : h("p", { class: "leer" }, "Diese Aufgabe zeigt kein Video."),
+    h("div", { class: "knopfreihe" },
+      datei_knopf("Videodatei hinzufügen…", {
+        accept: "video/*", mehrere: true, testid: "aufgabe-video-datei",
+        bei_wahl: async (d) => {
+          const neu = await videos_hinzufuegen(d);
+          for (const n of neu) hinzu(n);
+          if (neu.length) { geaendert(); neu_zeichnen(); }
+        },
+      }),
+      auswahl));
+}
+
+export function aufgabe_panel(li, ai) {
+  const k = app.kurs;
+  const a = k.levels[li].aufgaben[ai];
+  const nr = k.levels.slice(0, li).reduce((s, l) => s + l.aufgaben.length, 0) + ai + 1;
+  const gesamt = alle_aufgaben(k).length;
+  const level_wahl = h("select", {
+    "aria-label": "In Level verschieben", title: "In ein anderes Level verschieben",
+    onchange: (e) => {
+      const ziel = Number(e.target.value);
+      const [x] = k.levels[li].aufgaben.splice(ai, 1);
+      k.levels[ziel].aufgaben.push(x);
+      level_nummern_setzen(k);
+      geaendert();
+      waehlen({ art: "aufgabe", level: ziel, aufgabe: k.levels[ziel].aufgaben.length - 1 });
+    },
+  }, k.levels.map((l, i) => h("option", { value: i, selected: i === li || null }, `Level ${i + 1}${l.titel ? `: ${l.titel}` : ""}`)));
+
+  const titel_h2 = h("h2", {}, `Aufgabe ${nr}`);
+  return h("div", { class: "panel" },
+    h("div", { class: "panel-kopf" },
+      h("div", {}, titel_h2, h("p", { class: "unterzeile" }, `Level ${li + 1}, Aufgabe ${ai + 1} von ${k.levels[li].aufgaben.length}`)),
+      h("div", { class: "knopfreihe" },
+        knopf("↑", () => aufgabe_verschieben(li, ai, -1), { titel: "Nach oben", aus: nr === 1, klasse: "knopf symbol" }),
+        knopf("↓", () => aufgabe_verschieben(li, ai, 1), { titel: "Nach unten", aus: nr === gesamt, klasse: "knopf symbol" }),
+        k.levels.length > 1 ? level_wahl : null,
+        knopf("Duplizieren", () => {
+          const kopie = structuredClone(a);
+          for (const s of LERNSTAND) delete kopie[s];
+          if (typeof kopie.titel === "string") kopie.titel = `${kopie.titel} (Kopie)`.trim();
+          k.levels[li].aufgaben.splice(ai + 1, 0, kopie);
+          level_nummern_setzen(k);
+          geaendert();
+          waehlen({ art: "aufgabe", level: li, aufgabe: ai + 1 });
+        }),
+        knopf("Löschen", async () => {
+          const warnung = app.basis ? " Weil sich die Zahl der Aufgaben ändert, beginnen Lernende, die den Kurs schon bearbeitet haben, danach ohne ihre gespeicherten Eingaben." : "";
+          if (!(await bestaetigen(`Aufgabe ${nr} löschen?`, `Die Aufgabe wird aus dem Kurs entfernt.${warnung}`, "Löschen"))) return;
+          k.levels[li].aufgaben.splice(ai, 1);
+          level_nummern_setzen(k);
+          geaendert();
+          const rest = k.levels[li].aufgaben.length;
+          waehlen(rest ? { art: "aufgabe", level: li, aufgabe: Math.min(ai, rest - 1) } : { art: "level", level: li });
+        }, { klasse: "knopf gefahr", testid: "aufgabe-loeschen" }))),
+    abschnitt(null,
+      textzeile(a, "titel", { beschriftung: "Titel", testid: "aufgabe-titel", platzhalter: "z. B. Alle Kunden aus Berlin" }),
+      markdown_feld(a, "text", { beschriftung: "Aufgabentext", zeilen: 8, testid: "aufgabe-text", hilfe: "Was die Lernenden tun sollen. Code schreiben Sie in `Backticks` oder als Block zwischen ``` Zeilen." })),
+    video_karte(a),
+    h("h3", { class: "zwischentitel" }, "Was die Lernenden eingeben"),
+    sql_karte(a),
+    text_karte(a),
+    erd_karte(a),
+    quiz_karte(a),
+  );
+}

@@ -1,0 +1,2 @@
+// Loaded only when an author previews a starting ER diagram.
+export { default } from "mermaid";

@@ -1,0 +1,206 @@
+// The rules of the author's page that need no browser: the check before an export, the names
+// it sends, how switching a task's inputs on and off changes the task record, the request
+// body that carries a large file, and the trial run's verdicts.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import {
+  neuer_kurs, neue_aufgabe, neues_level, pruefen, kursdatei, namensfehler, level_nummern_setzen,
+  sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript,
+} from "../../builder/static/js/modell.js";
+import { body_mit_datei } from "../../builder/static/js/netz.js";
+import { ausfuehren, urteil } from "../../builder/static/js/probe.js";
+
+function fertiger_kurs() {
+  const kurs = neuer_kurs();
+  kurs["kurs-name"] = "Kurs";
+  const a = kurs.levels[0].aufgaben[0];
+  a.titel = "Alle";
+  a.text = "Zeige alles.";
+  a["sql-loesung"] = "SELECT * FROM t;";
+  return kurs;
+}
+
+const umgebung = (mehr = {}) => ({ skript_text: "CREATE TABLE t (x);", db_datei: false, videos: new Set(), basis: null, vorhandene_ordner: [], ...mehr });
+const fehler = (kurs, u = umgebung()) => pruefen(kurs, u).fehler.map((f) => f.text);
+const hinweise = (kurs, u = umgebung()) => pruefen(kurs, u).hinweise.map((f) => f.text);
+
+test("der Kursname muss ein einzelner Ordnername sein", () => {
+  for (const schlecht of ["", "a/b", "a\\b", ".", "..", "/abs", "C:kurs"]) assert.notEqual(namensfehler(schlecht), "", schlecht);
+  for (const gut of ["Kurs 1", "Bücherei", "a.b", "...x", "Teil:1"]) assert.equal(namensfehler(gut), "", gut);
+  assert.notEqual(namensfehler("Teil:1", true), "", "Windows nimmt keinen Doppelpunkt an");
+  const kurs = fertiger_kurs();
+  kurs["kurs-name"] = "../weg";
+  assert.match(fehler(kurs).join("\n"), /Kursname darf weder/);
+});
+
+test("ein vollständiger Kurs besteht die Prüfung ohne Fehler", () => {
+  assert.deepEqual(fehler(fertiger_kurs()), []);
+  assert.deepEqual(fehler(fertiger_kurs(), umgebung({ skript_text: "", db_datei: true })), [], "eine Datenbankdatei ersetzt das Skript");
+});
+
+test("die Prüfung findet, woran der Kursspieler oder eine Aufgabe scheitern würde", () => {
+  const kurs = fertiger_kurs();
+  const [sel] = kurs.levels[0].aufgaben;
+  sel["sql-loesung"] = "  ";
+  const mc = neue_aufgabe();
+  sql_setzen(mc, false);
+  quiz_setzen(mc, "multiple-choice");
+  mc["quiz-loesungen"].push("ja");
+  const ct = neue_aufgabe();
+  ct["sql-typ"] = "CREATE TABLE";
+  pruefschluessel_setzen(ct);
+  ct["test-create1"] = ct["test-create2"] = ct["test-create3"] = "SELECT 1;";
+  const ins = neue_aufgabe();
+  ins["sql-typ"] = "INSERT";
+  pruefschluessel_setzen(ins);
+  const video = neue_aufgabe();
+  video["sql-test"] = false;
+  video.videos.push("fehlt.mp4");
+  kurs.levels[0].aufgaben.push(mc, ct, ins, video);
+  kurs["sql-skript"] = "skript.txt";
+  kurs["db-name"] = "progress.db";
+
+  const texte = fehler(kurs, umgebung({ skript_text: "" }));
+  const erwartet = [
+    /SQL-Skripts \(„skript\.txt“\) muss „\.sql“ enthalten/,
+    /nicht „progress\.db“ heißen/,
+    /weder ein SQL-Skript noch eine Datenbankdatei/,
+    /Aufgabe 1 .*SELECT-Aufgabe wird automatisch geprüft, hat aber keine Musterlösung/,
+    /Aufgabe 2: Das Multiple-Choice-Quiz hat keine falsche Antwort/,
+    /Aufgabe 3: .*es fehlt die Testabfrage für Fremdschlüssel\./,
+    /Aufgabe 4: Die INSERT-Aufgabe .* keine Testabfrage/,
+    /Aufgabe 5: Das Video „fehlt\.mp4“ gehört nicht zum Kurs/,
+  ];
+  assert.equal(texte.length, erwartet.length, texte.join("\n"));
+  erwartet.forEach((re, i) => assert.match(texte[i], re));
+
+  // An unjudged task needs no solution.
+  sel["sql-test"] = false;
+  assert.ok(!fehler(kurs).some((t) => t.startsWith("Aufgabe 1")));
+});
+
+test("die Prüfung warnt, wenn der Export den Fortschritt der Lernenden verschiebt oder löscht oder ein neues Skript verdeckt wird", () => {
+  const kurs = fertiger_kurs();
+  const zweite = neue_aufgabe();
+  kurs.levels[0].aufgaben.push(zweite);
+  const [erste] = kurs.levels[0].aufgaben;
+  const basis = { name: "Kurs", aufgaben_zahl: 2, herkunft: new Map([[erste, 1], [zweite, 2]]) };
+  const verlust = /verliert beim nächsten Öffnen alle gespeicherten Eingaben/;
+  const verschoben = /hängen an der Aufgabennummer/;
+
+  assert.ok(!hinweise(kurs, umgebung({ basis })).some((t) => verlust.test(t) || verschoben.test(t)));
+  kurs.levels[0].aufgaben.reverse();
+  assert.ok(hinweise(kurs, umgebung({ basis })).some((t) => verschoben.test(t)));
+  kurs.levels.push(neues_level(2));
+  kurs.levels[1].aufgaben.push(neue_aufgabe());
+  assert.ok(hinweise(kurs, umgebung({ basis })).some((t) => verlust.test(t)));
+  assert.ok(!hinweise(kurs).some((t) => verlust.test(t)), "ein neuer Kurs hat noch keine Lernenden");
+
+  // A database file in the folder hides a changed script from the runner.
+  const alt_db = /nutzt weiter diese Datei/;
+  assert.ok(hinweise(kurs, umgebung({ skript_geaendert: true, db_im_ordner: "kurs.db" })).some((t) => alt_db.test(t)));
+  assert.ok(!hinweise(kurs, umgebung({ skript_geaendert: false, db_im_ordner: "kurs.db" })).some((t) => alt_db.test(t)));
+  assert.ok(!hinweise(kurs, umgebung({ skript_geaendert: true, db_im_ordner: "" })).some((t) => alt_db.test(t)));
+});
+
+test("die Kursdatei trägt die Dateinamen, die Levelnummern und alle fremden Schlüssel an ihrem Platz", () => {
+  const geladen = {
+    "kurs-name": "Alt", "eigenes": { "a": [1] }, "db-name": "", "sql-skript": "",
+    "levels": [{ "titel": "L", "x": 1, "aufgaben": [{ "titel": "A", "level-nr": 7, "fremd": true, "verstanden": "True" }] }, { "aufgaben": [] }],
+  };
+  const notizen = kurs_vorbereiten(geladen);
+  assert.deepEqual(notizen, []);
+  const a = geladen.levels[0].aufgaben[0];
+  geladen.levels[0].aufgaben = [];
+  geladen.levels[1].aufgaben.push(a);
+  level_nummern_setzen(geladen);
+  const daten = kursdatei(geladen);
+  assert.deepEqual(Object.keys(daten), ["kurs-name", "eigenes", "db-name", "sql-skript", "levels", "custom-css", "sql-hilfe", "erd-hilfe"]);
+  assert.equal(daten["db-name"], "Alt.db");
+  assert.equal(daten["sql-skript"], "Alt.sql");
+  assert.deepEqual(daten.levels[1].aufgaben[0], { "titel": "A", "level-nr": 2, "fremd": true, "verstanden": "True" });
+  assert.equal(geladen["db-name"], "", "die Seite behält den leeren Namen; gefüllt wird nur, was gesendet wird");
+});
+
+test("Eingaben ab- und wieder einschalten bringt zurück, was geschrieben war", () => {
+  const a = neue_aufgabe();
+  a["sql-nutzereingabe"] = "SELECT";
+  a["sql-loesung"] = "SELECT 1;";
+  sql_setzen(a, false);
+  assert.deepEqual(Object.keys(a), ["titel", "text", "videos", "level-nr"]);
+  sql_setzen(a, true);
+  assert.equal(a["sql-nutzereingabe"], "SELECT");
+  assert.equal(a["sql-loesung"], "SELECT 1;");
+
+  a["sql-typ"] = "UPDATE";
+  pruefschluessel_setzen(a);
+  assert.ok(!("sql-loesung" in a) && a["test-abfrage"] === "");
+  a["sql-typ"] = "SELECT";
+  pruefschluessel_setzen(a);
+  assert.ok(!("test-abfrage" in a) && a["sql-loesung"] === "SELECT 1;");
+
+  quiz_setzen(a, "multiple-choice");
+  a["quiz-loesungen"].push("ja");
+  quiz_setzen(a, "freies-quiz");
+  assert.ok(!("quiz-loesungen" in a) && a["quiz-art"] === "freies-quiz");
+  quiz_setzen(a, "multiple-choice");
+  assert.deepEqual(a["quiz-loesungen"], ["ja"]);
+  quiz_setzen(a, "");
+  assert.ok(!Object.keys(a).some((k) => k.startsWith("quiz-")));
+
+  text_setzen(a, true);
+  assert.equal(a["text-nutzereingabe"], "", "a task that takes text carries the key, empty for an empty start");
+});
+
+test("die Vervollständigung kennt Tabellen und Spalten des Skripts", () => {
+  const schema = schema_aus_skript(`
+    CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT NOT NULL, ort VARCHAR(30));
+    create table if not exists "bestellung" (nr INT, kunde_id INT, FOREIGN KEY (kunde_id) REFERENCES kunde(id));`);
+  assert.deepEqual(schema, { kunde: ["id", "name", "ort"], bestellung: ["nr", "kunde_id"] });
+});
+
+test("eine große Datei reist in Stücken, die zusammen genau ihre Bytes ergeben", async () => {
+  // Just over two pieces, so both the joins and a last short piece are covered.
+  const bytes = new Uint8Array(2 * 3 * 1024 * 1024 + 1001);
+  for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 2654435761) >>> 24;
+  const koerper = await body_mit_datei('{"videos":[{"name":"a \\"b\\".mp4","base64":"', new Blob([bytes]), '"}]}');
+  const [video] = JSON.parse(await koerper.text()).videos;
+  assert.equal(video.name, 'a "b".mp4');
+  const prefix = "data:application/octet-stream;base64,";
+  assert.ok(video.base64.startsWith(prefix));
+  assert.deepEqual(Buffer.from(video.base64.slice(prefix.length), "base64"), Buffer.from(bytes));
+  assert.equal(video.base64.slice(prefix.length), Buffer.from(bytes).toString("base64"), "one base64 text, padded only at its end");
+});
+
+test("der Probelauf urteilt wie die Prüfung des Kursspielers", async () => {
+  const { default: init } = await import("sql.js");
+  const SQL = await init();
+  const db = new SQL.Database();
+  db.exec("CREATE TABLE t (a, b); INSERT INTO t VALUES (1, 'x'), (1, 'x'), (2, 'y');");
+  const lauf = (text) => ausfuehren(db, text);
+  const select = (loesung, lern) => urteil({ "sql-typ": "SELECT", "sql-loesung": loesung }, db, lauf(lern))[0].ok;
+
+  // Without ORDER BY the distinct rows and the row count decide: a, a, b matches a, b, b.
+  assert.equal(select("SELECT a FROM t", "SELECT a FROM t ORDER BY a DESC"), true);
+  assert.equal(select("SELECT a FROM t", "SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 2"), true);
+  assert.equal(select("SELECT a FROM t", "SELECT DISTINCT a FROM t"), false);
+  assert.equal(select("SELECT a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a DESC"), false);
+  assert.equal(select("SELECT a FROM t", "SELECT CAST(a AS TEXT) FROM t"), false, "der Text '1' ist nicht die Zahl 1");
+  assert.equal(select("SELECT a FROM t", "SELECT a * 1.0 FROM t"), true, "1 und 1.0 sind gleich");
+  assert.equal(select("SELECT a FROM t", ""), false, "ohne Anweisung nicht gelöst");
+
+  const test_abfrage = (typ, abfrage) => urteil({ "sql-typ": typ, "test-abfrage": abfrage }, db, lauf("SELECT 1"))[0];
+  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE a = 2; SELECT * FROM t WHERE a = 1").ok, true);
+  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE a = 2; SELECT * FROM t WHERE a = 3").ok, false);
+  assert.equal(test_abfrage("DELETE", "SELECT * FROM t WHERE a = 3").ok, true);
+  const kaputt = test_abfrage("DELETE", "SELECT * FROM fehlt");
+  assert.equal(kaputt.ok, true, "eine abbrechende Testabfrage gilt bei DELETE als bestanden");
+  assert.match(kaputt.hinweis, /wertet der Kursspieler bei dieser Art als bestanden/);
+  assert.equal(test_abfrage("UPDATE", "SELECT a = 1 FROM t WHERE b = 'x'").ok, true);
+  assert.equal(test_abfrage("UPDATE", "SELECT a FROM t").ok, false);
+  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE b = 'a;b'").ok, false, "der Kursspieler schneidet auch im Text am Semikolon");
+
+  const create = urteil({ "sql-typ": "CREATE TABLE", "test-create1": "SELECT 1", "test-create2": "SELECT 1 WHERE 0", "test-create3": "SELECT * FROM fehlt", "test-create4": "-- nur ein Kommentar" }, db, lauf(""));
+  assert.deepEqual(create.map((b) => b.ok), [true, false, false, true]);
+  db.close();
+});
