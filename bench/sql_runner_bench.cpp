@@ -56,7 +56,7 @@ void datenbank_bauen(const std::string& pfad) {
   sqlite3_close(db);
 }
 
-// The bare work: step the statement and read every column, nothing kept.
+// The bare work: step the statement and read every value, nothing kept.
 long roh_schritte(const std::string& db_name, const std::string& sql) {
   sqlite3* db = nullptr;
   // Opened the way the runner opens its own, so the two differ only in what the runner adds.
@@ -71,12 +71,14 @@ long roh_schritte(const std::string& db_name, const std::string& sql) {
   std::int64_t summe = 0;
   while (sqlite3_step(s) == SQLITE_ROW) {
     ++zeilen;
+    // One lookup per value, as the runner reads them: the cheapest way the API offers.
     for (int i = 0; i < n; ++i) {
-      switch (sqlite3_column_type(s, i)) {
-        case SQLITE_INTEGER: summe += sqlite3_column_int64(s, i); break;
-        case SQLITE_FLOAT: summe += static_cast<std::int64_t>(sqlite3_column_double(s, i)); break;
-        case SQLITE_TEXT: summe += *sqlite3_column_text(s, i) + sqlite3_column_bytes(s, i); break;
-        case SQLITE_BLOB: summe += sqlite3_column_bytes(s, i); break;
+      sqlite3_value* v = sqlite3_column_value(s, i);
+      switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER: summe += sqlite3_value_int64(v); break;
+        case SQLITE_FLOAT: summe += static_cast<std::int64_t>(sqlite3_value_double(v)); break;
+        case SQLITE_TEXT: summe += *sqlite3_value_text(v) + sqlite3_value_bytes(v); break;
+        case SQLITE_BLOB: summe += sqlite3_value_bytes(v); break;
         default: break;
       }
     }
