@@ -244,6 +244,11 @@ TEST(Fault, KilledInTheMiddleOfSavesKeepsEveryAnsweredSave) {
   EXPECT_EQ(db_zeilen(ordner / "progress.db", "PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
   for (int t = 1; t <= schreiber; ++t) {
     std::string wert = store_wert(ordner, "eingabe", t);
+    if (wert.empty()) {
+      // A writer that had not got a save through yet (the runner serves a few connections at once).
+      EXPECT_EQ(beantwortet[t].load(), -1) << "task " << t;
+      continue;
+    }
     ASSERT_EQ(wert.rfind("stand ", 0), 0u) << "task " << t << ": " << wert;
     int k = std::stoi(wert.substr(6));
     // The save in flight at the kill may or may not have made it; none before it may be lost.
