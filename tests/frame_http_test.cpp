@@ -78,11 +78,28 @@ TEST(FrameRules, BuilderRouting) {
   arbeitsordner cwd(basis.pfad);
   test_builder b;
   auto c = b.client();
-  EXPECT_EQ(c.Get("/nirgends")->status, 404);
-  EXPECT_EQ(c.Get("/kurs-daten-speichern")->status, 405);
-  EXPECT_EQ(c.Post("/", "{}", "application/json")->status, 405);
-  EXPECT_EQ(c.Post("/videos-laden", "{}", "application/json")->status, 405);
-  EXPECT_EQ(c.Get("/static/app.css")->status, 200);
+  struct fall {
+    const char* methode;
+    const char* pfad;
+    int status;
+  };
+  const fall faelle[] = {
+      {"GET", "/nirgends", 404},          {"POST", "/nirgends", 404},
+      {"GET", "/kurs-daten-speichern", 405}, {"POST", "/", 405},
+      {"POST", "/videos-laden", 405},     {"OPTIONS", "/", 405},
+      {"OPTIONS", "/ordnerdaten-laden", 405}, {"GET", "/static/app.css", 200},
+      {"GET", "/static/fehlt.js", 404},   {"POST", "/static/app.css", 405},
+      {"PUT", "/static/fehlt.js", 405},
+  };
+  for (const auto& f : faelle) {
+    httplib::Request req;
+    req.method = f.methode;
+    req.path = f.pfad;
+    if (req.method != "GET") req.body = "{}", req.set_header("Content-Type", "application/json");
+    auto res = c.send(req);
+    ASSERT_TRUE(res) << f.methode << " " << f.pfad;
+    EXPECT_EQ(res->status, f.status) << f.methode << " " << f.pfad;
+  }
 }
 
 TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
