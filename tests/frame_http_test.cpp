@@ -32,7 +32,13 @@ TEST(BodyRules, RouteSeesBodyOnlyWhenItIsJson) {
   EXPECT_EQ(c.Post("/r", "{}", "text/plain")->status, 415);
   EXPECT_EQ(c.Post("/r", "{\"a\": [1,", "application/json")->status, 400);
   EXPECT_EQ(c.Post("/r", "\xEF\xBB\xBF{}", "application/json")->status, 400);
+  // Nesting that would exhaust a thread's stack is refused like text that is not JSON.
+  const std::string tief = std::string(50000, '[') + std::string(50000, ']');
+  EXPECT_EQ(c.Post("/r", tief, "application/json")->status, 400);
   EXPECT_TRUE(gesehen.empty());
+  const std::string erlaubt = std::string(json_max_tiefe, '[') + std::string(json_max_tiefe, ']');
+  EXPECT_EQ(c.Post("/r", erlaubt, "application/json")->status, 200);
+  gesehen.clear();
   auto r = c.Post("/r", "null", "application/json");
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
@@ -53,7 +59,7 @@ TEST(FrameRules, RunnerRouting) {
   };
   const fall faelle[] = {
       {"POST", "/", 405},          {"POST", "/kurs", 405},  {"POST", "/irgendwas", 405},
-      {"PUT", "/query", 405},      {"DELETE", "/", 405},    {"GET", "/static/fehlt.js", 404},
+      {"PUT", "/query", 405},      {"DELETE", "/", 405},    {"OPTIONS", "/query", 405},    {"GET", "/static/fehlt.js", 404},
       {"POST", "/static/app.css", 405},
   };
   for (const auto& f : faelle) {
