@@ -59,8 +59,8 @@ TEST(FrameRules, RunnerRouting) {
   };
   const fall faelle[] = {
       {"POST", "/", 405},          {"POST", "/kurs", 405},  {"POST", "/irgendwas", 405},
-      {"PUT", "/query", 405},      {"DELETE", "/", 405},    {"OPTIONS", "/query", 405},    {"GET", "/static/fehlt.js", 404},
-      {"POST", "/static/app.css", 405},
+      {"PUT", "/query", 405},      {"DELETE", "/", 405},    {"GET", "/static/fehlt.js", 404},
+      {"POST", "/static/app.css", 405}, {"OPTIONS", "/kurs", 405}, {"OPTIONS", "/query", 405},
   };
   for (const auto& f : faelle) {
     httplib::Request req;
