@@ -43,9 +43,11 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   srv.Post("/ordnerdaten-laden", json_seite(ordnerdaten_laden));
   srv.Get("/videos-laden", seite(videos_laden));
 
-  const std::string get_pfade = "/|/ordner-auswahl|/videos-laden";
+  // Every path under /static/ belongs to the static route, found or not, so another method
+  // there is 405 as on any other path that a route serves.
+  const std::string get_pfade = "/|/ordner-auswahl|/videos-laden|/static/.*";
   const std::string post_pfade =
       "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden";
-  nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH"});
-  nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH"});
+  nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
+  nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"});
 }

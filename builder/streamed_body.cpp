@@ -491,6 +491,7 @@ body_lage strom_body_lesen(const httplib::Request& req, const httplib::ContentRe
   bool ok = z.m == modus::normal || z.m == modus::text;  // an open text fails the parse below
   // A byte-order mark is not JSON text; the reader would skip it silently.
   if (ok && z.rest.compare(0, 3, "\xEF\xBB\xBF") == 0) ok = false;
+  if (ok && json_zu_tief(z.rest)) ok = false;
   if (ok) body.wert = json::parse(z.rest, nullptr, false);
   if (!ok || body.wert.is_discarded()) {
     z.verwerfen();

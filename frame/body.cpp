@@ -19,7 +19,8 @@ std::optional<json> json_body_lesen(const httplib::Request& req, httplib::Respon
   }
   // A byte-order mark is not JSON text; the reader would skip it silently.
   bool bom = req.body.size() >= 3 && req.body.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  json wert = bom ? json(json::value_t::discarded) : json::parse(req.body, nullptr, false);
+  bool unlesbar = bom || json_zu_tief(req.body);
+  json wert = unlesbar ? json(json::value_t::discarded) : json::parse(req.body, nullptr, false);
   if (wert.is_discarded()) {
     res.status = 400;
     res.set_content("Der Inhalt der Anfrage ist kein gültiges JSON.", "text/plain; charset=utf-8");

@@ -43,6 +43,9 @@ json json_aus_text(std::string_view text, const std::string& name) {
   if (!utf8_gueltig(text)) throw std::runtime_error("'" + name + "' ist kein gültiger UTF-8-Text");
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
     throw std::runtime_error("'" + name + "' beginnt mit einer Byte-Reihenfolge-Markierung (BOM)");
+  if (json_zu_tief(text))
+    throw std::runtime_error("'" + name + "' ist zu tief verschachtelt (mehr als " + std::to_string(json_max_tiefe) +
+                             " Ebenen)");
   try {
     return json::parse(text);
   } catch (const json::exception& e) {

@@ -165,6 +165,25 @@ std::string json_text(const json& wert) {
   return aus;
 }
 
+bool json_zu_tief(std::string_view text) {
+  size_t tiefe = 0;
+  bool in_string = false, escape = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escape) escape = false;
+      else if (c == '\\') escape = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++tiefe > json_max_tiefe) return true;
+    } else if ((c == ']' || c == '}') && tiefe > 0) {
+      --tiefe;
+    }
+  }
+  return false;
+}
+
 void json_antwort(httplib::Response& res, const json& wert) {
   res.status = 200;
   res.set_content(json_text(wert), "application/json");

@@ -37,5 +37,14 @@ void json_string_anhaengen(std::string& aus, std::string_view text);
 // Appends a double in the answer form described above.
 void json_zahl_anhaengen(std::string& aus, double wert);
 
+// Deepest nesting of lists and objects that any reader here accepts. Copying and writing a
+// value recurse once per level, so a far deeper text from outside would exhaust a thread's
+// stack and end the whole process; no course or page comes anywhere near this depth.
+inline constexpr size_t json_max_tiefe = 1000;
+
+// True when `text`, read as JSON, opens more than `json_max_tiefe` lists or objects inside
+// each other (brackets inside strings do not count). Cheap: one pass, no parsing.
+bool json_zu_tief(std::string_view text);
+
 // Status 200, application/json, body `json_text(wert)`.
 void json_antwort(httplib::Response& res, const json& wert);

@@ -162,5 +162,8 @@ void db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
     }
     sqlite3_free(fehler);
   }
-  if (!meldung.empty()) k.zeile("Fehler bei der Ausführung des Skripts: " + meldung);
+  if (!meldung.empty()) {
+    k.zeile("Fehler bei der Ausführung des Skripts:");
+    k.zeile(meldung);
+  }
 }

@@ -42,5 +42,5 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
   srv.Get("/(.+)", seite(download_file));
 
   // Every path exists for GET (the video route takes them all), so any other method is 405.
-  nicht_erlaubt(srv, ".*", {"POST", "PUT", "DELETE", "PATCH"});
+  nicht_erlaubt(srv, ".*", {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
 }

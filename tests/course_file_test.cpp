@@ -28,6 +28,8 @@ TEST(CourseFile, ReaderRejectsWhatIsNoCourseFile) {
       {"{\"a\": ", false},                             // not JSON
       {"[1, 2]", false},                               // not an object
       {"\"text\"", false},
+      {"{\"a\": " + std::string(20000, '[') + std::string(20000, ']') + "}", false},  // would exhaust the stack
+      {"{\"a\": \"" + std::string(20000, '[') + "\"}", true},  // brackets in a string are text
   };
   for (const auto& f : faelle) {
     schreibe(t.pfad / "k.json", f.inhalt);

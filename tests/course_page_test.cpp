@@ -89,19 +89,19 @@ TEST(CoursePage, ScriptOutcomes) {
     const char* name;
     std::string skript_key;  // the course file's sql-skript
     std::string skript;      // written to skript.sql
-    std::string zeile;       // the line after "DB wird erstellt..." (its start)
+    bool fehler;             // the script fails: the fixed line, then the failure's own message
+    std::string meldung;     // that message when SQLite gives it, else only its presence is checked
     int tabellen;
   };
   const fall faelle[] = {
-      {"missing", "fehlt.sql", "", "", 0},
-      {"empty name, the folder itself", "", "", "", 0},
-      {"tenth statement fails", "skript.sql", neun + "CREATE TABLE t1 (a);\nCREATE TABLE t11 (a);",
-       "Fehler bei der Ausführung des Skripts: table t1 already exists", 9},
-      {"not UTF-8", "skript.sql", "CREATE TABLE x (a);\n-- \xff", "Fehler bei der Ausführung des Skripts: ", 0},
-      {"open transaction is committed", "skript.sql", "BEGIN; CREATE TABLE x (a);", "", 1},
+      {"missing", "fehlt.sql", "", false, "", 0},
+      {"empty name, the folder itself", "", "", false, "", 0},
+      {"tenth statement fails", "skript.sql", neun + "CREATE TABLE t1 (a);\nCREATE TABLE t11 (a);", true,
+       "table t1 already exists", 9},
+      {"not UTF-8", "skript.sql", "CREATE TABLE x (a);\n-- \xff", true, "", 0},
+      {"open transaction is committed", "skript.sql", "BEGIN; CREATE TABLE x (a);", false, "", 1},
       // SQLite would stop at the NUL and report success; the script is refused instead.
-      {"NUL byte", "skript.sql", std::string("CREATE TABLE x (a);\0CREATE TABLE y (a);", 39),
-       "Fehler bei der Ausführung des Skripts: ", 0},
+      {"NUL byte", "skript.sql", std::string("CREATE TABLE x (a);\0CREATE TABLE y (a);", 39), true, "", 0},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -116,8 +116,14 @@ TEST(CoursePage, ScriptOutcomes) {
       std::string skript = "kurs1/" + f.skript_key;
       ASSERT_EQ(zeilen.size(), 4u);
       EXPECT_EQ(zeilen[2], "SQL-Skriptdatei: " + skript + " nicht gefunden\n => Leere DB kurs1/kurs.db erstellt\n");
-    } else if (!std::string(f.zeile).empty()) {
-      EXPECT_EQ(zeilen[1].rfind(f.zeile, 0), 0u) << zeilen[1];
+    } else if (f.fehler) {
+      // Two lines of their own, ahead of the progress store's line.
+      ASSERT_EQ(zeilen.size(), 4u);
+      EXPECT_EQ(zeilen[1], "Fehler bei der Ausführung des Skripts:");
+      if (f.meldung.empty())
+        EXPECT_FALSE(zeilen[2].empty());
+      else
+        EXPECT_EQ(zeilen[2], f.meldung);
     } else {
       EXPECT_EQ(zeilen.size(), 2u);
     }

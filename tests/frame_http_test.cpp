@@ -32,7 +32,13 @@ TEST(BodyRules, RouteSeesBodyOnlyWhenItIsJson) {
   EXPECT_EQ(c.Post("/r", "{}", "text/plain")->status, 415);
   EXPECT_EQ(c.Post("/r", "{\"a\": [1,", "application/json")->status, 400);
   EXPECT_EQ(c.Post("/r", "\xEF\xBB\xBF{}", "application/json")->status, 400);
+  // Nesting that would exhaust a thread's stack is refused like text that is not JSON.
+  const std::string tief = std::string(50000, '[') + std::string(50000, ']');
+  EXPECT_EQ(c.Post("/r", tief, "application/json")->status, 400);
   EXPECT_TRUE(gesehen.empty());
+  const std::string erlaubt = std::string(json_max_tiefe, '[') + std::string(json_max_tiefe, ']');
+  EXPECT_EQ(c.Post("/r", erlaubt, "application/json")->status, 200);
+  gesehen.clear();
   auto r = c.Post("/r", "null", "application/json");
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
@@ -54,7 +60,7 @@ TEST(FrameRules, RunnerRouting) {
   const fall faelle[] = {
       {"POST", "/", 405},          {"POST", "/kurs", 405},  {"POST", "/irgendwas", 405},
       {"PUT", "/query", 405},      {"DELETE", "/", 405},    {"GET", "/static/fehlt.js", 404},
-      {"POST", "/static/app.css", 405},
+      {"POST", "/static/app.css", 405}, {"OPTIONS", "/kurs", 405}, {"OPTIONS", "/query", 405},
   };
   for (const auto& f : faelle) {
     httplib::Request req;
@@ -78,11 +84,28 @@ TEST(FrameRules, BuilderRouting) {
   arbeitsordner cwd(basis.pfad);
   test_builder b;
   auto c = b.client();
-  EXPECT_EQ(c.Get("/nirgends")->status, 404);
-  EXPECT_EQ(c.Get("/kurs-daten-speichern")->status, 405);
-  EXPECT_EQ(c.Post("/", "{}", "application/json")->status, 405);
-  EXPECT_EQ(c.Post("/videos-laden", "{}", "application/json")->status, 405);
-  EXPECT_EQ(c.Get("/static/app.css")->status, 200);
+  struct fall {
+    const char* methode;
+    const char* pfad;
+    int status;
+  };
+  const fall faelle[] = {
+      {"GET", "/nirgends", 404},          {"POST", "/nirgends", 404},
+      {"GET", "/kurs-daten-speichern", 405}, {"POST", "/", 405},
+      {"POST", "/videos-laden", 405},     {"OPTIONS", "/", 405},
+      {"OPTIONS", "/ordnerdaten-laden", 405}, {"GET", "/static/app.css", 200},
+      {"GET", "/static/fehlt.js", 404},   {"POST", "/static/app.css", 405},
+      {"PUT", "/static/fehlt.js", 405},
+  };
+  for (const auto& f : faelle) {
+    httplib::Request req;
+    req.method = f.methode;
+    req.path = f.pfad;
+    if (req.method != "GET") req.body = "{}", req.set_header("Content-Type", "application/json");
+    auto res = c.send(req);
+    ASSERT_TRUE(res) << f.methode << " " << f.pfad;
+    EXPECT_EQ(res->status, f.status) << f.methode << " " << f.pfad;
+  }
 }
 
 TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
