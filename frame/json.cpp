@@ -90,7 +90,7 @@ void json_zahl_anhaengen(std::string& aus, double wert) {
   char puffer[64];
   auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, wert);
   std::string_view s(puffer, ende - puffer);
-  // Python-style exponent with at least two digits keeps figures familiar: 1e-05, 1e+16.
+  // An exponent of at least two digits with its sign, the common form: 1e-05, 1e+16.
   size_t e = s.find('e');
   if (e == std::string_view::npos) {
     aus += s;

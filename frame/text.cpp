@@ -75,7 +75,7 @@ void utf8_anhaengen(std::string& aus, char32_t cp) {
 }
 
 bool ist_leerraum(char32_t c) {
-  // The white-space set of Python's str.isspace: bidi classes WS, B, S and category Zs.
+  // Unicode white space: the bidi classes WS, B and S and the category Zs.
   switch (c) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D:
     case 0x1C: case 0x1D: case 0x1E: case 0x1F: case 0x20:

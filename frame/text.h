@@ -12,7 +12,7 @@ size_t utf8_zeichen_lesen(std::string_view text, size_t pos, char32_t& cp);
 bool utf8_gueltig(std::string_view text);
 size_t utf8_laenge(std::string_view text);  // in code points; text must be valid UTF-8
 void utf8_anhaengen(std::string& aus, char32_t cp);
-// True for the code points that Unicode classes as white space (Python's str.isspace).
+// True for the code points that Unicode classes as white space.
 bool ist_leerraum(char32_t cp);
 // Removes Unicode white space at both ends.
 std::string_view leerraum_entfernen(std::string_view text);
