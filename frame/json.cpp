@@ -165,6 +165,20 @@ std::string json_text(const json& wert) {
   return aus;
 }
 
+bool json_leer(const json& w) {
+  switch (w.type()) {
+    case json::value_t::null: return true;
+    case json::value_t::boolean: return !w.get<bool>();
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: return w.get<double>() == 0.0;
+    case json::value_t::string:
+    case json::value_t::array:
+    case json::value_t::object: return w.empty();
+    default: return false;
+  }
+}
+
 bool json_zu_tief(std::string_view text) {
   size_t tiefe = 0;
   bool in_string = false, escape = false;

@@ -46,5 +46,9 @@ inline constexpr size_t json_max_tiefe = 1000;
 // each other (brackets inside strings do not count). Cheap: one pass, no parsing.
 bool json_zu_tief(std::string_view text);
 
+// Null, false, a number equal to zero, empty text, an empty list or an empty object: the
+// values that count as "nothing given" wherever a course file's value decides.
+bool json_leer(const json& w);
+
 // Status 200, application/json, body `json_text(wert)`.
 void json_antwort(httplib::Response& res, const json& wert);

@@ -29,21 +29,6 @@ std::mt19937_64& zufall() {
   return gen;
 }
 
-// Null, false, zero, empty text, an empty list or an empty object.
-bool leerer_wert(const json& w) {
-  switch (w.type()) {
-    case json::value_t::null: return true;
-    case json::value_t::boolean: return !w.get<bool>();
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return w.get<double>() == 0.0;
-    case json::value_t::string:
-    case json::value_t::array:
-    case json::value_t::object: return w.empty();
-    default: return false;
-  }
-}
-
 const json& pflicht(const json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end()) throw nicht_ladbar(std::string("Schlüssel '") + key + "' fehlt in der Kursdatei");
@@ -80,7 +65,7 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   auto namen = json_eintraege(fs::path(ordner_ref));
   if (namen.empty()) throw nicht_ladbar("Keine Kursdatei (.json) im Ordner '" + ordner_ref + "'");
   json daten = json_datei_lesen(fs::path(ordner_ref) / namen.front());
-  if (leerer_wert(daten)) return {};
+  if (json_leer(daten)) return {};
   if (!daten.is_object()) throw nicht_ladbar("Die Kursdatei enthält kein JSON-Objekt");
 
   kurs_datensatz kurs;

@@ -93,21 +93,6 @@ struct anweisung {
 
 std::string store_pfad(const std::string& ordner) { return (fs::path(ordner) / store_datei).string(); }
 
-// Missing, null, false, zero, empty text, an empty list or an empty object.
-bool leer(const json& w) {
-  switch (w.type()) {
-    case json::value_t::null: return true;
-    case json::value_t::boolean: return !w.get<bool>();
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return w.get<double>() == 0.0;
-    case json::value_t::string:
-    case json::value_t::array:
-    case json::value_t::object: return w.empty();
-    default: return false;
-  }
-}
-
 }  // namespace
 
 const char* spalten_name(fortschritt_spalte s) {
@@ -174,7 +159,7 @@ void neue_store_vorgaben(const std::vector<json*>& aufgaben) {
   for (json* a : aufgaben) {
     auto eigener = [&](const char* key) {
       auto it = a->find(key);
-      return it != a->end() && !leer(*it);
+      return it != a->end() && !json_leer(*it);
     };
     if (!eigener("verstanden")) (*a)["verstanden"] = "None";
     if (!eigener("notizen")) (*a)["notizen"] = "";
