@@ -210,20 +210,14 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   auto [skript_name, skript_text] = sql_laden(k, z.ordner, daten.at("sql-skript"));
   auto [db_name, db_datei] = db_datei_laden(k, z.ordner, daten.at("db-name"));
 
-  std::string kopf = "{";
-  schluessel(kopf, "success");
-  kopf += "true, ";
-  schluessel(kopf, "kurs-daten");
-  json_anhaengen(kopf, daten);
-  kopf += ", ";
-  schluessel(kopf, "sql-skript");
-  json_string_anhaengen(kopf, skript_name);
-  kopf += ", ";
-  schluessel(kopf, "sql-skript-text");
-  json_string_anhaengen(kopf, skript_text);
-  kopf += ", ";
-  schluessel(kopf, "db-name");
-  json_string_anhaengen(kopf, db_name);
+  // All but the database's data URL in the compact form; the data URL streams after it.
+  json vorne = {{"success", true},
+                {"kurs-daten", std::move(daten)},
+                {"sql-skript", std::move(skript_name)},
+                {"sql-skript-text", std::move(skript_text)},
+                {"db-name", std::move(db_name)}};
+  std::string kopf = json_text(vorne);
+  kopf.pop_back();  // the closing brace: one more key follows
   kopf += ", ";
   schluessel(kopf, "db-base64");
   kopf += '"';

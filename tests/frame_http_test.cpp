@@ -4,6 +4,30 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+struct methoden_fall {
+  const char* methode;
+  const char* pfad;
+  int status;
+};
+
+// Sends each request (with a JSON body unless it is a GET) and checks the status.
+template <size_t N>
+void status_pruefen(httplib::Client& c, const methoden_fall (&faelle)[N]) {
+  for (const auto& f : faelle) {
+    httplib::Request req;
+    req.method = f.methode;
+    req.path = f.pfad;
+    if (req.method != "GET") req.body = "{}", req.set_header("Content-Type", "application/json");
+    auto res = c.send(req);
+    ASSERT_TRUE(res) << f.methode << " " << f.pfad;
+    EXPECT_EQ(res->status, f.status) << f.methode << " " << f.pfad;
+  }
+}
+
+}  // namespace
+
 TEST(BodyRules, MediaTypes) {
   struct fall {
     const char* typ;
@@ -52,25 +76,12 @@ TEST(FrameRules, RunnerRouting) {
   arbeitsordner cwd(basis.pfad);
   test_runner r;
   auto c = r.client();
-  struct fall {
-    const char* methode;
-    const char* pfad;
-    int status;
-  };
-  const fall faelle[] = {
+  const methoden_fall faelle[] = {
       {"POST", "/", 405},          {"POST", "/kurs", 405},  {"POST", "/irgendwas", 405},
       {"PUT", "/query", 405},      {"DELETE", "/", 405},    {"GET", "/static/fehlt.js", 404},
       {"POST", "/static/app.css", 405}, {"OPTIONS", "/kurs", 405}, {"OPTIONS", "/query", 405},
   };
-  for (const auto& f : faelle) {
-    httplib::Request req;
-    req.method = f.methode;
-    req.path = f.pfad;
-    if (req.method != "GET") req.body = "{}", req.set_header("Content-Type", "application/json");
-    auto res = c.send(req);
-    ASSERT_TRUE(res) << f.methode << " " << f.pfad;
-    EXPECT_EQ(res->status, f.status) << f.methode << " " << f.pfad;
-  }
+  status_pruefen(c, faelle);
   // Browsers ask for compression; on loopback it would only cost time.
   auto gepackt = c.Get("/static/app.css", {{"Accept-Encoding", "gzip, deflate, br"}});
   EXPECT_FALSE(gepackt->has_header("Content-Encoding"));
@@ -84,12 +95,7 @@ TEST(FrameRules, BuilderRouting) {
   arbeitsordner cwd(basis.pfad);
   test_builder b;
   auto c = b.client();
-  struct fall {
-    const char* methode;
-    const char* pfad;
-    int status;
-  };
-  const fall faelle[] = {
+  const methoden_fall faelle[] = {
       {"GET", "/nirgends", 404},          {"POST", "/nirgends", 404},
       {"GET", "/kurs-daten-speichern", 405}, {"POST", "/", 405},
       {"POST", "/videos-laden", 405},     {"OPTIONS", "/", 405},
@@ -97,15 +103,7 @@ TEST(FrameRules, BuilderRouting) {
       {"GET", "/static/fehlt.js", 404},   {"POST", "/static/app.css", 405},
       {"PUT", "/static/fehlt.js", 405},
   };
-  for (const auto& f : faelle) {
-    httplib::Request req;
-    req.method = f.methode;
-    req.path = f.pfad;
-    if (req.method != "GET") req.body = "{}", req.set_header("Content-Type", "application/json");
-    auto res = c.send(req);
-    ASSERT_TRUE(res) << f.methode << " " << f.pfad;
-    EXPECT_EQ(res->status, f.status) << f.methode << " " << f.pfad;
-  }
+  status_pruefen(c, faelle);
 }
 
 TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {

@@ -1,5 +1,5 @@
 // The real programs: start message, busy lines, stop on Ctrl+C.
-#include "support/test_support.h"
+#include "support/programm.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -29,58 +29,24 @@ int lauscher(int port) {
   return fd;
 }
 
-struct prozess {
-  pid_t pid = -1;
-  FILE* aus = nullptr;
-  prozess(const std::string& programm, const fs::path& cwd) {
-    int rohr[2];
-    if (pipe(rohr) != 0) throw std::runtime_error("pipe");
-    pid = fork();
-    if (pid == 0) {
-      dup2(rohr[1], 1);
-      close(rohr[0]);
-      close(rohr[1]);
-      if (chdir(cwd.c_str()) != 0) _exit(127);
-      execl(programm.c_str(), programm.c_str(), nullptr);
-      _exit(127);
-    }
-    close(rohr[1]);
-    aus = fdopen(rohr[0], "r");
-  }
-  std::string zeile() {
-    char puffer[4096];
-    if (!fgets(puffer, sizeof puffer, aus)) return "";
-    std::string z = puffer;
-    if (!z.empty() && z.back() == '\n') z.pop_back();
-    return z;
-  }
-  int beenden(int sig) {
-    kill(pid, sig);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    fclose(aus);
-    pid = -1;
-    return status;
-  }
-  ~prozess() {
-    if (pid > 0) beenden(SIGKILL);
-  }
-};
-
-// Reads busy lines up to the start message; checks they name 1024, 1025, ... in order.
-int startport(prozess& p, const std::regex& start, std::vector<int>& belegt) {
+// Checks the lines up to the start message: busy lines for 1024, 1025, ... in order, then the
+// start message naming the port the program serves on. Returns the ports reported busy.
+std::vector<int> belegte_ports(const laufendes_programm& p, const std::regex& start) {
   std::regex busy("Port (\\d+) belegt");
-  for (int erwartet = 1024;; ++erwartet) {
-    std::string z = p.zeile();
+  std::vector<int> belegt;
+  for (const auto& z : p.zeilen()) {
     std::smatch m;
     if (std::regex_match(z, m, busy)) {
-      EXPECT_EQ(std::stoi(m[1]), erwartet);
-      belegt.push_back(erwartet);
+      EXPECT_EQ(std::stoi(m[1]), 1024 + static_cast<int>(belegt.size()));
+      belegt.push_back(std::stoi(m[1]));
       continue;
     }
     EXPECT_TRUE(std::regex_match(z, m, start)) << z;
-    return m.size() > 1 ? std::stoi(m[1]) : -1;
+    if (m.size() > 1) EXPECT_EQ(std::stoi(m[1]), p.port);
+    return belegt;
   }
+  ADD_FAILURE() << "no start message";
+  return belegt;
 }
 
 }  // namespace
@@ -93,23 +59,22 @@ TEST(Programs, RunnerSkipsBusyPortsServesAndStopsOnInterrupt) {
     if (fd >= 0) gehalten.push_back(fd), gehalten.push_back(p);
   }
   temp_ordner basis;
-  prozess p(PELMORA_BIN, basis.pfad);
-  std::vector<int> belegt;
-  int port = startport(p, std::regex("Öffne im Browser einen neuen Tab und gib '127\\.0\\.0\\.1:(\\d+)' ein\\."), belegt);
+  laufendes_programm p(PELMORA_BIN, basis.pfad);
+  std::vector<int> belegt =
+      belegte_ports(p, std::regex("Öffne im Browser einen neuen Tab und gib '127\\.0\\.0\\.1:(\\d+)' ein\\."));
   for (size_t i = 1; i < gehalten.size(); i += 2)
     EXPECT_NE(std::find(belegt.begin(), belegt.end(), gehalten[i]), belegt.end()) << gehalten[i];
-  ASSERT_GT(port, 1024);
+  ASSERT_GT(p.port, 1024);
 
-  // The start message comes just before the server listens.
-  httplib::Client c("127.0.0.1", port);
-  auto res = c.Get("/");
-  for (int i = 0; !res && i < 200; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    res = c.Get("/");
-  }
+  auto res = p.client().Get("/");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(p.zeile(), "OS:  linux");
+  auto os_zeile = [&] {
+    auto z = p.zeilen();
+    return std::find(z.begin(), z.end(), "OS:  linux") != z.end();
+  };
+  for (int i = 0; !os_zeile() && i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(os_zeile());
 
   int status = p.beenden(SIGINT);
   EXPECT_TRUE(WIFEXITED(status));
@@ -119,11 +84,10 @@ TEST(Programs, RunnerSkipsBusyPortsServesAndStopsOnInterrupt) {
 
 TEST(Programs, BuilderStartMessage) {
   temp_ordner basis;
-  prozess p(VOSTREL_BIN, basis.pfad);
-  std::vector<int> belegt;
-  int port = startport(
-      p, std::regex("Geben Sie im Browser die Adresse 127\\.0\\.0\\.1:(\\d+) ein, um die Anwendung zu starten\\."), belegt);
-  EXPECT_GE(port, 1024);
+  laufendes_programm p(VOSTREL_BIN, basis.pfad);
+  belegte_ports(
+      p, std::regex("Geben Sie im Browser die Adresse 127\\.0\\.0\\.1:(\\d+) ein, um die Anwendung zu starten\\."));
+  EXPECT_GE(p.port, 1024);
   int status = p.beenden(SIGINT);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
