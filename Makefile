@@ -1,5 +1,8 @@
 # Thin layer over CMake; see README.md.
 JOBS ?= $(shell nproc)
+export JOBS
+# Checkouts in different folders share ccache entries when paths are taken relative to this one.
+export CCACHE_BASEDIR := $(CURDIR)
 BUILD := build
 ASAN_BUILD := build-asan
 

@@ -7,7 +7,7 @@
 // measured in fresh child processes (this program started again) for several row counts.
 // Figures go out as BENCH lines (bench_zeile.h); `make bench` runs this with the others.
 #include "bench/bench_zeile.h"
-#include "runner/sql_runner.h"
+#include "sql/sql_runner.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

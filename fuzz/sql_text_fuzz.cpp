@@ -4,7 +4,7 @@
 // hold no ";", carry no white space at either end, are numbered in increasing order, and each
 // is the trimmed text between the semicolons that its number names.
 #include "frame/text.h"
-#include "runner/sql_runner.h"
+#include "sql/sql_runner.h"
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "frame/course_file.h"
 #include "frame/text.h"
+#include "sql/connection.h"
 
 #include <sqlite3.h>
 
@@ -97,10 +98,6 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   return kurs;
 }
 
-struct db_schliessen {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-
 }  // namespace
 
 kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::string& ordner_ref) {
@@ -115,12 +112,10 @@ kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::strin
 
 void db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad) {
   k.zeile("DB wird erstellt...");
-  sqlite3* roh = nullptr;
-  int rc = sqlite3_open_v2(db_pfad.c_str(), &roh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   // Closing rolls back a transaction that a failing script had opened.
-  std::unique_ptr<sqlite3, db_schliessen> db(roh);
-  if (rc != SQLITE_OK)
-    throw std::runtime_error(std::string(roh ? sqlite3_errmsg(roh) : sqlite3_errstr(rc)) + ": '" + db_pfad + "'");
+  sqlite_verbindung db;
+  int rc = sqlite_oeffnen(db_pfad, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
 
   std::string skript;
   try {

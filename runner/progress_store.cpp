@@ -1,5 +1,7 @@
 #include "runner/progress_store.h"
 
+#include "sql/connection.h"
+
 #include <sqlite3.h>
 
 #include <array>
@@ -13,23 +15,18 @@ namespace {
 
 const char* const store_datei = "progress.db";
 
-// One connection for one operation; closing it rolls back whatever was not committed.
+// One connection for one operation, with throwing helpers; closing it rolls back whatever was
+// not committed.
 struct verbindung {
+  sqlite_verbindung handle;
   sqlite3* db = nullptr;
 
   verbindung(const std::string& pfad, int flags) {
-    int rc = sqlite3_open_v2(pfad.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-      std::string meldung = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-      sqlite3_close_v2(db);
-      db = nullptr;
-      throw std::runtime_error(meldung + ": '" + pfad + "'");
-    }
+    int rc = sqlite_oeffnen(pfad, flags, handle);
+    if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(handle, rc) + ": '" + pfad + "'");
+    db = handle.get();
     sqlite3_busy_timeout(db, 5000);
   }
-  ~verbindung() { sqlite3_close_v2(db); }
-  verbindung(const verbindung&) = delete;
-  verbindung& operator=(const verbindung&) = delete;
 
   [[noreturn]] void fehler() const { throw std::runtime_error(sqlite3_errmsg(db)); }
 
@@ -40,14 +37,13 @@ struct verbindung {
 
 struct anweisung {
   verbindung& v;
+  sqlite_anweisung handle;
   sqlite3_stmt* st = nullptr;
 
   anweisung(verbindung& v_, const char* sql) : v(v_) {
-    if (sqlite3_prepare_v2(v.db, sql, -1, &st, nullptr) != SQLITE_OK) v.fehler();
+    if (sqlite3_prepare_v2(v.db, sql, -1, handle.ziel(), nullptr) != SQLITE_OK) v.fehler();
+    st = handle.get();
   }
-  ~anweisung() { sqlite3_finalize(st); }
-  anweisung(const anweisung&) = delete;
-  anweisung& operator=(const anweisung&) = delete;
 
   void text(int i, const std::string& s) {
     if (sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT) != SQLITE_OK) v.fehler();

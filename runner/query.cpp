@@ -4,11 +4,11 @@
 // ran, the check and the listing see what the learner's statements did, and the SQL is saved
 // before the answer is written, so a result that has no JSON form (a BLOB) still leaves it
 // saved. Whatever a step did stays done when a later step fails.
-#include "runner/checker.h"
+#include "sql/checker.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
-#include "runner/schema.h"
-#include "runner/sql_runner.h"
+#include "sql/schema.h"
+#include "sql/sql_runner.h"
 
 #include <httplib.h>
 

@@ -1,4 +1,4 @@
-#include "runner/checker.h"
+#include "sql/checker.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "runner/schema.h"
-#include "runner/sql_runner.h"
+#include "sql/schema.h"
+#include "sql/sql_runner.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "runner/error_text.h"
-#include "runner/sql_runner.h"
+#include "sql/error_text.h"
+#include "sql/sql_runner.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "runner/error_text.h"
+#include "sql/error_text.h"
 
 #include "frame/text.h"
 

@@ -6,7 +6,7 @@
 
 #include "frame/console.h"
 #include "frame/json.h"
-#include "runner/sql_runner.h"
+#include "sql/sql_runner.h"
 
 #include <string>
 

@@ -1,31 +1,20 @@
-#include "runner/schema.h"
+#include "sql/schema.h"
 
-#include "runner/routes.h"
+#include "sql/connection.h"
 
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 
 namespace {
-
-struct verbindung {
-  sqlite3* db = nullptr;
-  ~verbindung() { sqlite3_close_v2(db); }
-};
-
-struct vorbereitet {
-  sqlite3_stmt* s = nullptr;
-  ~vorbereitet() { sqlite3_finalize(s); }
-};
 
 [[noreturn]] void fehler(sqlite3* db, int rc) {
   throw std::runtime_error(std::string("Schema-Abfrage fehlgeschlagen: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
-void vorbereiten(sqlite3* db, const char* sql, vorbereitet& a) {
-  int rc = sqlite3_prepare_v2(db, sql, -1, &a.s, nullptr);
+void vorbereiten(sqlite3* db, const char* sql, sqlite_anweisung& a) {
+  int rc = sqlite3_prepare_v2(db, sql, -1, a.ziel(), nullptr);
   if (rc != SQLITE_OK) fehler(db, rc);
 }
 
@@ -54,37 +43,37 @@ void zeilen(sqlite3* db, sqlite3_stmt* s, F f) {
 }  // namespace
 
 json schema_ermitteln(const std::string& db_name) {
-  verbindung v;
-  int rc = sqlite3_open_v2(db_name.c_str(), &v.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) fehler(v.db, rc);
-  sqlite3_busy_timeout(v.db, 5000);
+  sqlite_verbindung v;
+  int rc = sqlite_oeffnen(db_name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
+  if (rc != SQLITE_OK) fehler(v.get(), rc);
+  sqlite3_busy_timeout(v.get(), 5000);
 
   std::vector<std::string> tabellen;
   {
-    vorbereitet a;
-    vorbereiten(v.db, "SELECT name FROM sqlite_master WHERE type='table'", a);
-    zeilen(v.db, a.s, [&] {
-      tabellen.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(a.s, 0)),
-                            static_cast<std::size_t>(sqlite3_column_bytes(a.s, 0)));
+    sqlite_anweisung a;
+    vorbereiten(v.get(), "SELECT name FROM sqlite_master WHERE type='table'", a);
+    zeilen(v.get(), a.get(), [&] {
+      tabellen.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(a.get(), 0)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(a.get(), 0)));
     });
   }
 
   // The name goes in as a value, twice, so no table name can change what this SQL does.
-  vorbereitet spalten;
-  vorbereiten(v.db,
+  sqlite_anweisung spalten;
+  vorbereiten(v.get(),
               "SELECT * FROM pragma_table_info(?1) AS spalte "
               "LEFT OUTER JOIN pragma_foreign_key_list(?2) AS fk ON spalte.name = fk.\"from\"",
               spalten);
   json liste = json::array();
   for (const auto& name : tabellen) {
-    sqlite3_reset(spalten.s);
-    sqlite3_bind_text(spalten.s, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(spalten.s, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_reset(spalten.get());
+    sqlite3_bind_text(spalten.get(), 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(spalten.get(), 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
     json zeilen_liste = json::array();
-    int n = sqlite3_column_count(spalten.s);
-    zeilen(v.db, spalten.s, [&] {
+    int n = sqlite3_column_count(spalten.get());
+    zeilen(v.get(), spalten.get(), [&] {
       json z = json::array();
-      for (int i = 0; i < n; ++i) z.push_back(wert(spalten.s, i));
+      for (int i = 0; i < n; ++i) z.push_back(wert(spalten.get(), i));
       zeilen_liste.push_back(std::move(z));
     });
     json eintrag = json::object();
@@ -93,14 +82,4 @@ json schema_ermitteln(const std::string& db_name) {
     liste.push_back(std::move(eintrag));
   }
   return liste;
-}
-
-// Holds the runner-state mutex while it reads `db_name` and lists it, so the listing never
-// mixes two courses.
-void schema_abfrage(runner_kontext& k, const httplib::Request&, httplib::Response& res) {
-  std::lock_guard lock(k.zustand.mutex);
-  json antwort = json::object();
-  antwort["success"] = true;
-  antwort["schema"] = schema_ermitteln(k.zustand.db_name);
-  json_antwort(res, antwort);
 }

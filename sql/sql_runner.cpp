@@ -1,7 +1,8 @@
-#include "runner/sql_runner.h"
+#include "sql/sql_runner.h"
 
 #include "frame/text.h"
-#include "runner/error_text.h"
+#include "sql/connection.h"
+#include "sql/error_text.h"
 
 #include <charconv>
 #include <climits>
@@ -21,23 +22,6 @@ constexpr int fortschritt_schritte = 1000;
 // A failure that ends the run; `text` is the finished error text.
 struct lauf_fehler {
   std::string text;
-};
-
-struct verbindung {
-  sqlite3* db = nullptr;
-  verbindung() = default;
-  verbindung(const verbindung&) = delete;
-  verbindung& operator=(const verbindung&) = delete;
-  // Closing with a transaction still open rolls it back: a failed statement leaves nothing.
-  ~verbindung() { sqlite3_close_v2(db); }
-};
-
-struct vorbereitet {
-  sqlite3_stmt* s = nullptr;
-  vorbereitet() = default;
-  vorbereitet(const vorbereitet&) = delete;
-  vorbereitet& operator=(const vorbereitet&) = delete;
-  ~vorbereitet() { sqlite3_finalize(s); }
 };
 
 struct stoppuhr {
@@ -303,14 +287,13 @@ struct lauf {
   void anweisung(const std::string& text) {
     // The clock outlives the connection that calls it back.
     stoppuhr u{uhrzeit::now() + g.zeit};
-    verbindung v;
+    sqlite_verbindung v;
     // The connection never leaves this thread, so SQLite's per-call locking would buy nothing;
     // for a large result it cost as much as a tenth of the run.
-    int rc = sqlite3_open_v2(db_name.c_str(), &v.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) throw sqlite_fehler(v.db, rc, u, g);
-    sqlite3_busy_timeout(v.db, busy_timeout_ms);
-    sqlite3_progress_handler(v.db, fortschritt_schritte, fortschritt, &u);
+    int rc = sqlite_oeffnen(db_name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, v);
+    if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
+    sqlite3_busy_timeout(v.get(), busy_timeout_ms);
+    sqlite3_progress_handler(v.get(), fortschritt_schritte, fortschritt, &u);
 
     if (text.find('\0') != std::string::npos)
       throw lauf_fehler{fehlertext("ProgrammingError",
@@ -318,41 +301,40 @@ struct lauf {
     if (text.size() > static_cast<std::size_t>(INT_MAX))
       throw lauf_fehler{fehlertext(SQLITE_TOOBIG, sqlite3_errstr(SQLITE_TOOBIG))};
 
-    vorbereitet a;
-    rc = sqlite3_prepare_v2(v.db, text.data(), static_cast<int>(text.size()), &a.s, nullptr);
-    if (rc != SQLITE_OK) throw sqlite_fehler(v.db, rc, u, g);
+    sqlite_anweisung a;
+    rc = sqlite3_prepare_v2(v.get(), text.data(), static_cast<int>(text.size()), a.ziel(), nullptr);
+    if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
 
     zeilen_liste liste;
     std::vector<std::string> namen;
-    if (!a.s) {
+    if (!a.get()) {
       // Nothing but a comment: a statement without columns and rows.
     } else {
-      if (int marker = sqlite3_bind_parameter_count(a.s); marker > 0)
+      if (int marker = sqlite3_bind_parameter_count(a.get()); marker > 0)
         throw lauf_fehler{fehlertext("ProgrammingError", "Die Anweisung verwendet " + std::to_string(marker) +
                                                              " Parameter-Platzhalter, es wurden aber keine Werte "
                                                              "übergeben.")};
-      zeilen_leser l{a.s, sqlite3_column_count(a.s), g, belegt};
+      zeilen_leser l{a.get(), sqlite3_column_count(a.get()), g, belegt};
       if (erg.tupel.empty()) {
         erste_liste erste(l.n);
-        while ((rc = sqlite3_step(a.s)) == SQLITE_ROW) erste.zeile(l);
-        if (rc != SQLITE_DONE) throw sqlite_fehler(v.db, rc, u, g);
+        while ((rc = sqlite3_step(a.get())) == SQLITE_ROW) erste.zeile(l);
+        if (rc != SQLITE_DONE) throw sqlite_fehler(v.get(), rc, u, g);
         // The ring's charge stays: its rows live on as the last rows of the cut list.
         liste = erste.schneiden();
       } else {
         liste = zeilen_liste(static_cast<std::size_t>(l.n));
-        while ((rc = sqlite3_step(a.s)) == SQLITE_ROW) l.zeile(liste);
-        if (rc != SQLITE_DONE) throw sqlite_fehler(v.db, rc, u, g);
+        while ((rc = sqlite3_step(a.get())) == SQLITE_ROW) l.zeile(liste);
+        if (rc != SQLITE_DONE) throw sqlite_fehler(v.get(), rc, u, g);
       }
       // Read after stepping: a statement re-prepared on the way reports its final columns.
-      namen = spaltennamen_bestimmen(a.s);
-      sqlite3_finalize(a.s);
-      a.s = nullptr;
+      namen = spaltennamen_bestimmen(a.get());
+      a = sqlite_anweisung();
     }
 
     // A learner's BEGIN or SAVEPOINT must not leave work uncommitted when the connection closes.
-    if (!sqlite3_get_autocommit(v.db)) {
-      rc = sqlite3_exec(v.db, "COMMIT", nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) throw sqlite_fehler(v.db, rc, u, g);
+    if (!sqlite3_get_autocommit(v.get())) {
+      rc = sqlite3_exec(v.get(), "COMMIT", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
     }
 
     erg.tupel.push_back(std::move(liste));

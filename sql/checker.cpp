@@ -1,4 +1,4 @@
-#include "runner/checker.h"
+#include "sql/checker.h"
 
 #include "frame/text.h"
 

@@ -1,0 +1,26 @@
+#include "sql/connection.h"
+
+int sqlite_oeffnen(const std::string& pfad, int flags, sqlite_verbindung& v) {
+  v.schliessen();
+  int rc = sqlite3_open_v2(pfad.c_str(), &v.db_, flags, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3* db = v.db_;
+  int an = -1;
+  auto versagt = [&](int code) {
+    v.schliessen();
+    return code;
+  };
+  // Each setting is read back: a library that ignored one must not be used quietly.
+  if ((rc = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, &an)) != SQLITE_OK) return versagt(rc);
+  if (an != 0) return versagt(SQLITE_ERROR);
+  if ((rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, &an)) != SQLITE_OK) return versagt(rc);
+  if (an != 1) return versagt(SQLITE_ERROR);
+  if ((rc = sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &an)) != SQLITE_OK) return versagt(rc);
+  if (an != 0) return versagt(SQLITE_ERROR);
+  if ((rc = sqlite3_enable_load_extension(db, 0)) != SQLITE_OK) return versagt(rc);
+  return SQLITE_OK;
+}
+
+std::string sqlite_meldung(const sqlite_verbindung& v, int rc) {
+  return v.get() ? sqlite3_errmsg(v.get()) : sqlite3_errstr(rc);
+}

@@ -1,0 +1,68 @@
+#include "runner/course_loading.h"
+#include "sql/connection.h"
+#include "sql/sql_runner.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// The system's SQLite has the FTS3 tokenizer function enabled: with it, SQL can read a library
+// address and make the process call any address it names. Every connection must have it off.
+TEST(Verbindung, TokenizerfunktionIstAus) {
+  temp_ordner ordner;
+  mitschrift aus;
+  std::string db = (ordner.pfad / "kurs.db").string();
+
+  auto erg = sql_ausfuehren(aus.k, "SELECT hex(fts3_tokenizer('simple'))", db, false);
+  ASSERT_FALSE(erg.fehlermeldung) << *erg.fehlermeldung;
+  // No pointer comes out: the one-argument form yields NULL, and hex(NULL) is empty.
+  EXPECT_EQ(erg.als_json()["tupel"], json::parse(R"([[[""]]])"));
+
+  erg = sql_ausfuehren(aus.k,
+                       "SELECT fts3_tokenizer('simple', x'4141414141414141');"
+                       "CREATE VIRTUAL TABLE t USING fts3(x, tokenize=simple);"
+                       "INSERT INTO t VALUES ('ein Wort')",
+                       db, false);
+  ASSERT_TRUE(erg.fehlermeldung);
+  EXPECT_NE(erg.fehlermeldung->find("fts3tokenize disabled"), std::string::npos) << *erg.fehlermeldung;
+}
+
+// The same script as a course script: building the course database must fail cleanly instead of
+// crashing the runner when the course opens.
+TEST(Verbindung, KursskriptMitTokenizerzeigerStuerztNichtAb) {
+  temp_ordner ordner;
+  mitschrift aus;
+  auto skript = ordner.pfad / "kurs.sql";
+  std::ofstream(skript) << "SELECT fts3_tokenizer('simple', x'4141414141414141');\n"
+                           "CREATE VIRTUAL TABLE t USING fts3(x, tokenize=simple);\n"
+                           "INSERT INTO t VALUES ('ein Wort');\n";
+  std::string db = (ordner.pfad / "kurs.db").string();
+  db_erzeugen(aus.k, db, skript.string());
+  EXPECT_NE(aus.text().find("Fehler bei der Ausführung des Skripts:\nfts3tokenize disabled\n"), std::string::npos)
+      << aus.text();
+}
+
+// Defensive mode and no extension loading hold for every opened connection.
+TEST(Verbindung, SchutzeinstellungenGelten) {
+  temp_ordner ordner;
+  sqlite_verbindung v;
+  ASSERT_EQ(sqlite_oeffnen((ordner.pfad / "x.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v), SQLITE_OK);
+  int an = -1;
+  sqlite3_db_config(v.get(), SQLITE_DBCONFIG_DEFENSIVE, -1, &an);
+  EXPECT_EQ(an, 1);
+  sqlite3_db_config(v.get(), SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, -1, &an);
+  EXPECT_EQ(an, 0);
+  sqlite3_db_config(v.get(), SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, -1, &an);
+  EXPECT_EQ(an, 0);
+  EXPECT_NE(sqlite3_exec(v.get(), "SELECT load_extension('libc.so.6')", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  sqlite_verbindung fehlt;
+  int rc = sqlite_oeffnen((ordner.pfad / "nicht" / "da.db").string(), SQLITE_OPEN_READWRITE, fehlt);
+  EXPECT_EQ(rc, SQLITE_CANTOPEN);
+  EXPECT_FALSE(sqlite_meldung(fehlt, rc).empty());
+}
+
+}  // namespace
