@@ -1,11 +1,11 @@
 #include "builder/base64.h"
 #include "builder/routes.h"
 #include "frame/course_file.h"
+#include "frame/os_error.h"
 #include "frame/text.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -37,16 +37,13 @@ struct quelle {
 
 quelle::quelle(const fs::path& p) : pfad(p) {
   std::error_code ec;
-  if (fs::is_directory(p, ec)) throw std::runtime_error("[Errno 21] Is a directory: '" + p.string() + "'");
+  if (fs::is_directory(p, ec)) throw os_fehler(EISDIR, p);
 #if defined(_WIN32)
   f = _wfopen(p.c_str(), L"rb");
 #else
   f = std::fopen(p.c_str(), "rb");
 #endif
-  if (!f) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + p.string() + "'");
-  }
+  if (!f) throw os_fehler(errno, p);
   groesse = fs::file_size(p);
 }
 

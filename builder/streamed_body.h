@@ -60,6 +60,10 @@ enum class body_lage { gelesen, falscher_medientyp, kein_json, abgebrochen };
 // `teil_ordner`; when they cannot be made there the bytes are still checked, and
 // `schreibfehler` tells the route why it cannot write them. On anything but `gelesen` the
 // answer status is set (415 or 400) and no temporary file remains.
+//
+// The pieces the server hands over are gathered into blocks of at least `block` bytes, which a
+// second thread decodes while the next ones arrive (tests pass tiny blocks, so that every state
+// of the reader meets a block boundary).
 body_lage strom_body_lesen(const httplib::Request& req, const httplib::ContentReader& leser,
                            const std::vector<std::string>& pfad, const std::filesystem::path& teil_ordner,
-                           strom_body& body, httplib::Response& res);
+                           strom_body& body, httplib::Response& res, size_t block = 1 << 20);

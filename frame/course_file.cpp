@@ -1,9 +1,9 @@
 #include "frame/course_file.h"
 
+#include "frame/os_error.h"
 #include "frame/text.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -21,12 +21,9 @@ std::vector<std::string> json_eintraege(const fs::path& ordner) {
 std::string datei_lesen(const fs::path& datei) {
   std::error_code ec;
   if (fs::is_directory(datei, ec))
-    throw std::runtime_error("[Errno 21] Is a directory: '" + datei.string() + "'");
+    throw os_fehler(EISDIR, datei);
   std::ifstream in(datei, std::ios::binary);
-  if (!in) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + datei.string() + "'");
-  }
+  if (!in) throw os_fehler(errno, datei);
   std::string inhalt;
   in.seekg(0, std::ios::end);
   auto groesse = in.tellg();
@@ -144,10 +141,7 @@ std::string kursdatei_text(const json& daten, const std::string& system) {
 
 void datei_schreiben(const fs::path& datei, std::string_view inhalt) {
   std::ofstream out(datei, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + datei.string() + "'");
-  }
+  if (!out) throw os_fehler(errno, datei);
   out.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
   out.close();
   if (!out) throw std::runtime_error("Datei kann nicht geschrieben werden: '" + datei.string() + "'");

@@ -1,50 +1,5 @@
 #include "support/test_support.h"
 
-#include "frame/course_file.h"
-
-#include <cstdlib>
-#include <fstream>
-
-temp_ordner::temp_ordner() {
-  std::string muster = (fs::temp_directory_path() / "kurstest-XXXXXX").string();
-  char* p = mkdtemp(muster.data());
-  if (!p) throw std::runtime_error("mkdtemp failed");
-  pfad = p;
-}
-
-temp_ordner::~temp_ordner() {
-  std::error_code ec;
-  fs::permissions(pfad, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(pfad, ec);
-}
-
-arbeitsordner::arbeitsordner(const fs::path& p) : vorher(fs::current_path()) { fs::current_path(p); }
-arbeitsordner::~arbeitsordner() { fs::current_path(vorher); }
-
-mitschrift::mitschrift() {
-  k.ziel = [this](std::string_view t) {
-    std::lock_guard lock(m_);
-    zeilen_.emplace_back(t);
-  };
-}
-
-std::vector<std::string> mitschrift::zeilen() const {
-  std::lock_guard lock(m_);
-  return zeilen_;
-}
-
-std::string mitschrift::text() const {
-  std::lock_guard lock(m_);
-  std::string s;
-  for (const auto& z : zeilen_) s += z + "\n";
-  return s;
-}
-
-void mitschrift::leeren() {
-  std::lock_guard lock(m_);
-  zeilen_.clear();
-}
-
 plattform test_plattform(const std::string& system, const std::string& programm) {
   plattform p;
   p.system = system;
@@ -87,10 +42,3 @@ test_builder::test_builder(const std::string& system) {
 httplib::Result test_builder::post(const std::string& pfad, const json& body) const {
   return client().Post(pfad.c_str(), json_text(body), "application/json");
 }
-
-void schreibe(const fs::path& datei, const std::string& inhalt) {
-  if (datei.has_parent_path()) fs::create_directories(datei.parent_path());
-  datei_schreiben(datei, inhalt);
-}
-
-std::string lies(const fs::path& datei) { return datei_lesen(datei); }

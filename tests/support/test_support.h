@@ -1,51 +1,20 @@
-// Shared pieces of the tests: temporary folders, a console that records its lines, and
-// servers started in-process on a free loopback port.
+// Servers of the tests, started in-process on a free loopback port: a bare one, and the runner
+// and the builder with their route tables. Pulls in both route tables and the HTTP library;
+// tests of single units include support/dateien.h alone.
 #pragma once
 
 #include "builder/routes.h"
-#include "frame/console.h"
 #include "frame/server.h"
 #include "frame/json.h"
 #include "runner/routes.h"
+#include "support/dateien.h"
 
 #include <httplib.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
-
-namespace fs = std::filesystem;
-
-// A fresh folder under the system's temp folder, removed with everything in it at the end.
-struct temp_ordner {
-  temp_ordner();
-  ~temp_ordner();
-  fs::path pfad;
-};
-
-// Changes the working directory for the lifetime of the object.
-struct arbeitsordner {
-  explicit arbeitsordner(const fs::path& p);
-  ~arbeitsordner();
-  fs::path vorher;
-};
-
-// A console whose lines are recorded instead of printed.
-struct mitschrift {
-  mitschrift();
-  konsole k;
-  std::vector<std::string> zeilen() const;
-  std::string text() const;  // every recorded text followed by "\n", as stdout would show it
-  void leeren();
-
- private:
-  mutable std::mutex m_;
-  std::vector<std::string> zeilen_;
-};
 
 // A plattform for tests: the given system name, the source tree's templates and static files.
 plattform test_plattform(const std::string& system, const std::string& programm = "runner");
@@ -83,6 +52,3 @@ struct test_builder {
   httplib::Result post(const std::string& pfad, const json& body) const;
 };
 
-// Writes a text file, making its folders.
-void schreibe(const fs::path& datei, const std::string& inhalt);
-std::string lies(const fs::path& datei);

@@ -1,0 +1,7 @@
+#include "frame/os_error.h"
+
+#include <cstring>
+
+std::string os_fehlertext(int nummer, const std::filesystem::path& pfad) {
+  return "[Errno " + std::to_string(nummer) + "] " + std::strerror(nummer) + ": '" + pfad.string() + "'";
+}
