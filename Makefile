@@ -46,11 +46,11 @@ test-fuzz: setup
 fuzz: setup
 	scripts/fuzz 60
 
-# The long forms of two tests that `make test` runs briefly: a minute of 32 clients on the real
-# runner, and a 1.5 GB video streamed to the real builder (its files live in a temp folder that
+# The long forms of two tests that `make test` runs briefly: 200 rounds of 32 clients on the real
+# runner (about a minute), and a 1.5 GB video streamed to the real builder (its files live in a temp folder that
 # the test removes).
 soak: build
-	cd $(BUILD) && LAST_SEKUNDEN=60 ./tests/load_test --gtest_filter='Load.*'
+	cd $(BUILD) && LAST_RUNDEN=200 ./tests/load_test --gtest_filter='Load.*'
 	cd $(BUILD) && VIDEO_MB=1536 ./tests/video_upload_test --gtest_filter='*BigVideo*'
 
 # Release build, every benchmark in bench/, one table of figures against their baselines.

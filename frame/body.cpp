@@ -28,9 +28,11 @@ void kein_json_antworten(httplib::Response& res) {
 }
 
 std::optional<json> json_text_lesen(std::string_view text, httplib::Response& res) {
-  // A byte-order mark is not JSON text; the reader would skip it silently.
+  // A byte-order mark is not JSON text; the reader would skip it silently. Nor is a NUL byte
+  // (inside a string it would have to be escaped): the reader takes it for the end of the text
+  // and would accept whatever came before it.
   bool bom = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  bool unlesbar = bom || json_zu_tief(text);
+  bool unlesbar = bom || text.find('\0') != std::string_view::npos || json_zu_tief(text);
   json wert = unlesbar ? json(json::value_t::discarded) : json::parse(text, nullptr, false);
   if (wert.is_discarded()) {
     kein_json_antworten(res);

@@ -62,53 +62,61 @@ struct speicher_regel {
 };
 
 // Saves one value; returns the task record's `quiz-loesungen` when `loesungen` is asked for.
-json speichern(runner_kontext& k, const json& body, const speicher_regel& r, bool loesungen = false) {
+// `text` is the body as it arrived.
+json speichern(runner_kontext& k, std::string_view text, const json& body, const speicher_regel& r,
+               bool loesungen = false) {
   const json& nr_wert = body.at("aufgaben_nr");
   const json& wert = body.at(r.wert_key);
   int64_t nr = nummer_lesen(nr_wert, r.art);
+  // A whole number beyond SQLite's integers has its digits as its text form, and no column
+  // can hold it; the value read from the body no longer tells, its text does.
+  std::optional<std::string> gross;
+  if (wert.is_number_float() || wert.is_number_unsigned()) gross = ganzzahl_jenseits_int64(text, r.wert_key);
 
   std::lock_guard lock(k.zustand.mutex);
   json& aufgabe = aufgabe_nr(k.zustand, nr);
-  json gespeichert = r.als_text ? json(text_form(wert)) : wert;
+  json gespeichert = r.als_text ? json(gross ? *gross : text_form(wert)) : wert;
   aufgabe[r.aufgaben_key] = gespeichert;
+  if (gross && !r.als_text) throw std::out_of_range("Zahl zu groß für eine SQLite-Ganzzahl: " + *gross);
   progress_db_updaten(k.zustand, r.spalte, gespeichert, nr);
   return loesungen ? aufgabe.at("quiz-loesungen") : json();
 }
 
-void einfach(runner_kontext& k, const json& body, httplib::Response& res, const speicher_regel& r) {
-  if (!body.is_null()) speichern(k, body, r);
+void einfach(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res,
+             const speicher_regel& r) {
+  if (!body.is_null()) speichern(k, text, body, r);
   json_antwort(res, {{"success", true}});
 }
 
 }  // namespace
 
-void status_aendern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res,
+void status_aendern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res,
           {"aufgabe_verstanden", nr_art::ganzzahl, "verstanden", fortschritt_spalte::verstanden, true});
 }
 
-void text_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res, {"text", nr_art::umwandlung, "text-nutzereingabe", fortschritt_spalte::eingabe, false});
+void text_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res, {"text", nr_art::umwandlung, "text-nutzereingabe", fortschritt_spalte::eingabe, false});
 }
 
-void quiz_eingabe_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res,
+void quiz_eingabe_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res,
           {"quiz-eingabe", nr_art::umwandlung, "quiz-nutzereingabe", fortschritt_spalte::quiz_eingabe, false});
 }
 
-void mc_quiz_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
+void mc_quiz_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
   // The answer carries the task's solutions, so a body without a task cannot be answered.
   if (body.is_null()) throw std::invalid_argument("keine Daten für die Multiple-Choice-Antwort");
-  json lsg = speichern(k, body,
+  json lsg = speichern(k, text, body,
                        {"geklickte-antworten", nr_art::umwandlung, "mc-antworten", fortschritt_spalte::mc_antworten, false},
                        true);
   json_antwort(res, {{"success", true}, {"lsg", std::move(lsg)}});
 }
 
-void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res, {"mermaid-code", nr_art::ganzzahl, "erd-nutzereingabe", fortschritt_spalte::erd, false});
+void erd_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res, {"mermaid-code", nr_art::ganzzahl, "erd-nutzereingabe", fortschritt_spalte::erd, false});
 }
 
-void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res, {"notizen", nr_art::ganzzahl, "notizen", fortschritt_spalte::notizen, false});
+void notizen_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res, {"notizen", nr_art::ganzzahl, "notizen", fortschritt_spalte::notizen, false});
 }

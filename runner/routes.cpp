@@ -24,18 +24,23 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
       handler(k, body, res);
     });
   };
+  auto speicher_seite = [&k](auto handler) {
+    return json_route([&k, handler](const httplib::Request& req, httplib::Response& res, const json& body) {
+      handler(k, req.body, body, res);
+    });
+  };
 
   srv.Get("/", seite(startseite));
   srv.Get("/kurs", seite(kursseite_laden));
   srv.Get("/schema-abfrage", seite(schema_abfrage));
   srv.Get("/ordner-importieren", seite(ordner_importieren));
   srv.Post("/query", json_seite(query));
-  srv.Post("/aufgaben-status-aendern", json_seite(status_aendern));
-  srv.Post("/text-speichern", json_seite(text_speichern));
-  srv.Post("/quiz-eingabe-speichern", json_seite(quiz_eingabe_speichern));
-  srv.Post("/mc-quiz-speichern", json_seite(mc_quiz_speichern));
-  srv.Post("/erd-speichern", json_seite(erd_speichern));
-  srv.Post("/notizen-speichern", json_seite(notizen_speichern));
+  srv.Post("/aufgaben-status-aendern", speicher_seite(status_aendern));
+  srv.Post("/text-speichern", speicher_seite(text_speichern));
+  srv.Post("/quiz-eingabe-speichern", speicher_seite(quiz_eingabe_speichern));
+  srv.Post("/mc-quiz-speichern", speicher_seite(mc_quiz_speichern));
+  srv.Post("/erd-speichern", speicher_seite(erd_speichern));
+  srv.Post("/notizen-speichern", speicher_seite(notizen_speichern));
 
   // The static mount answers existing files first; a missing one must not reach the videos.
   srv.Get("/static/.*", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });

@@ -56,6 +56,8 @@ TEST(BodyRules, RouteSeesBodyOnlyWhenItIsJson) {
   EXPECT_EQ(c.Post("/r", "{}", "text/plain")->status, 415);
   EXPECT_EQ(c.Post("/r", "{\"a\": [1,", "application/json")->status, 400);
   EXPECT_EQ(c.Post("/r", "\xEF\xBB\xBF{}", "application/json")->status, 400);
+  // The JSON library stops reading at a NUL byte; what follows must not be ignored.
+  EXPECT_EQ(c.Post("/r", std::string("{}\0{", 3), "application/json")->status, 400);
   // Nesting that would exhaust a thread's stack is refused like text that is not JSON.
   const std::string tief = std::string(50000, '[') + std::string(50000, ']');
   EXPECT_EQ(c.Post("/r", tief, "application/json")->status, 400);

@@ -97,6 +97,7 @@ TEST(StreamedBody, EveryBlockSizeGivesTheWholeBodysResult) {
       {"the same key twice: the last wins", db_pfad, R"({"base64": "AA==", "base64": "QUJD"})",
        {{"base64", ok(4, "ABC")}}},
       {"byte-order mark", db_pfad, "\xEF\xBB\xBF{\"base64\": \"QUJD\"}", nullptr},
+      {"NUL byte after the object", db_pfad, std::string("{\"base64\": \"QUJD\"}\0 x", 21), nullptr},
       {"diverted string never closed", db_pfad, R"({"base64": "QUJD)", nullptr},
       {"unknown escape", db_pfad, R"({"base64": "QU\qJD"})", nullptr},
       {"raw control character", db_pfad, "{\"base64\": \"QU\tJD\"}", nullptr},
