@@ -6,7 +6,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 BUILD := build
 ASAN_BUILD := build-asan
 
-.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean
+.PHONY: setup build run test test-windows test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean
 
 setup:
 	@scripts/setup
@@ -57,8 +57,13 @@ soak: build
 bench: setup
 	scripts/bench
 
-test: test-unit test-asan test-fuzz test-e2e
+test-windows:
 	@scripts/check-windows
+
+# Cheapest first, so a broken tree fails fast: the Windows sources' syntax (seconds), the unit
+# and HTTP tests, the browser tests on the same build, the fuzzers (a clang build), and last
+# the sanitizer build, which compiles everything once more and runs every test slower.
+test: test-windows test-unit test-e2e test-fuzz test-asan
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel

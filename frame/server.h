@@ -31,7 +31,8 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln);
 // Binds to 127.0.0.1 without SO_REUSEPORT, so a taken port fails instead of being shared.
 bool an_port_binden(httplib::Server& srv, int port);
 
-// True when a TCP connection to "localhost" (IPv4) at `port` succeeds.
+// True when a TCP connection to "localhost" (IPv4) at `port` succeeds, or is neither taken nor
+// refused within a second (a listener that no longer accepts).
 bool port_wird_genutzt(int port);
 
 // Registers `methoden` on `pfad` with the answer 405, for paths that other methods serve.

@@ -2,6 +2,7 @@
 #include "support/programm.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,7 +28,7 @@ struct gehaltene_ports {
   std::vector<port> ports;
 
   gehaltene_ports() {
-    if (pipe(halt_) != 0) throw std::runtime_error("pipe");
+    if (pipe2(halt_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   }
   gehaltene_ports(const gehaltene_ports&) = delete;
   gehaltene_ports& operator=(const gehaltene_ports&) = delete;
@@ -42,9 +43,10 @@ struct gehaltene_ports {
     close(halt_[1]);
   }
 
-  // Listens on `nummer` (0: any free port); false when the port is taken.
+  // Listens on `nummer` (0: any free port); false when the port is taken. Not inherited by the
+  // programs the test starts, or they would hold the port on after the test.
   bool halten(int nummer) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int ja = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
     sockaddr_in a{};
@@ -115,8 +117,14 @@ TEST(Programs, RunnerSkipsBusyPortsServesAndStopsOnInterrupt) {
   laufendes_programm p(PELMORA_BIN, basis.pfad);
   std::vector<int> belegt =
       belegte_ports(p, std::regex("Öffne im Browser einen neuen Tab und gib '127\\.0\\.0\\.1:(\\d+)' ein\\."));
-  for (const auto& g : gehalten.ports)
-    EXPECT_NE(std::find(belegt.begin(), belegt.end(), g.nummer), belegt.end()) << g.nummer;
+  // A port below ours that another program left meanwhile may be the one the runner takes;
+  // every held port below it must have been found busy, and none can be its own.
+  for (const auto& g : gehalten.ports) {
+    EXPECT_NE(g.nummer, p.port);
+    if (g.nummer < p.port) {
+      EXPECT_NE(std::find(belegt.begin(), belegt.end(), g.nummer), belegt.end()) << g.nummer;
+    }
+  }
   ASSERT_GT(p.port, 1024);
 
   auto res = p.client().Get("/");
@@ -156,10 +164,34 @@ TEST(Programs, TakenPortIsNotShared) {
   EXPECT_TRUE(port_wird_genutzt(port));
 }
 
+TEST(Programs, ListenerThatNoLongerAcceptsCountsAsBusy) {
+  // A listener whose queue is full drops further connection requests unanswered; the probe
+  // must call its port busy, and soon (a blocking connect would wait minutes).
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t laenge = sizeof a;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(fd, 0), 0);
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge), 0);
+  std::vector<int> wartende;
+  for (bool voll = false; !voll && wartende.size() < 64;) {
+    int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    wartende.push_back(c);
+    if (connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) continue;
+    pollfd p{c, POLLOUT, 0};
+    voll = poll(&p, 1, 200) == 0;
+  }
+  EXPECT_TRUE(port_wird_genutzt(ntohs(a.sin_port)));
+  for (int c : wartende) close(c);
+  close(fd);
+}
+
 TEST(Programs, PortBoundButNotListeningCountsAsFree) {
   // Bound without listening, the port is ours alone (nobody else can take it meanwhile) and a
   // connection to it is refused: the probe must call it free.
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -75,8 +76,10 @@ struct laufendes_programm {
       ende_ = false;
       port = 0;
     }
+    // The read end is not inherited (by this child or any other started meanwhile): a child
+    // holding it would keep the reader from ever seeing the end.
     int rohr[2];
-    if (pipe(rohr) != 0) throw std::runtime_error("pipe");
+    if (pipe2(rohr, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid = fork();
     if (pid == 0) {
       dup2(rohr[1], 1);
@@ -101,8 +104,11 @@ struct laufendes_programm {
       }
       return ende_;
     });
-    if (!da) throw std::runtime_error("no start message from " + programm);
     lock.unlock();
+    if (!da) {
+      beenden(SIGKILL);  // joins the reader, which must not outlive the object
+      throw std::runtime_error("no start message from " + programm);
+    }
     if (port == 0) {
       beenden(SIGKILL);
       return false;
