@@ -26,6 +26,16 @@ bool host_erlaubt(const httplib::Request& req) {
   return host == "127.0.0.1" + port || host == "localhost" + port || host == "[::1]" + port;
 }
 
+// A request that a browser sent on behalf of another site. "same-site" counts too: a page on
+// another port of this machine is same-site, yet not one of ours. "same-origin" and "none" (an
+// address typed or a bookmark) pass, and so does a request without the header, since programs
+// other than browsers send none. Every method counts, HEAD included: the server answers HEAD
+// with the GET handler, which runs to the end.
+bool fremde_seite(const httplib::Request& req) {
+  std::string art = req.get_header_value("Sec-Fetch-Site");
+  return art == "cross-site" || art == "same-site";
+}
+
 }  // namespace
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
@@ -49,7 +59,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
     // 6000-row answer and 760 ms for the editor bundle, against 1 ms to send them plain. The
     // library decides from this header alone, and the request is ours until it is answered.
     const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-    if (req.method == "GET" && req.get_header_value("Sec-Fetch-Site") == "cross-site") {
+    if (fremde_seite(req)) {
       for (const auto& p : nur_gleiche_seite) {
         if (req.path == p) {
           res.status = 403;

@@ -5,6 +5,7 @@
 // before the answer is written, so a result that has no JSON form (a BLOB) still leaves it
 // saved. Whatever a step did stays done when a later step fails.
 #include "sql/checker.h"
+#include "runner/course_binding.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
 #include "sql/schema.h"
@@ -38,6 +39,7 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
+  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
   anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, z.db_name, true);
 
   const json& nr_wert = body.at("aufgaben_nr");

@@ -117,7 +117,9 @@ TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
     std::string pfad;
     std::string site;
     int status;
+    bool head = false;
   };
+  // "/kurs?ordner=x" names no folder: 500 once it gets through.
   const fall faelle[] = {
       {"127.0.0.1:" + eigen, "/", "", 200},
       {"localhost:" + eigen, "/", "", 200},
@@ -127,15 +129,26 @@ TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
       {"127.0.0.1:1", "/", "", 403},
       {"127.0.0.1", "/", "", 403},
       {"127.0.0.1:" + eigen, "/", "cross-site", 200},   // the list only reads
+      {"127.0.0.1:" + eigen, "/", "same-site", 200},
       {"127.0.0.1:" + eigen, "/kurs?ordner=x", "cross-site", 403},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "cross-site", 403, true},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "same-site", 403},  // another port of this machine
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "same-site", 403, true},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "same-origin", 500},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "none", 500},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "", 500},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "", 500, true},
       {"127.0.0.1:" + eigen, "/ordner-importieren", "cross-site", 403},
+      {"127.0.0.1:" + eigen, "/ordner-importieren", "same-site", 403, true},
   };
   for (const auto& f : faelle) {
     httplib::Headers h = {{"Host", f.host}};
     if (!f.site.empty()) h.emplace("Sec-Fetch-Site", f.site);
-    auto res = c.Get(f.pfad.c_str(), h);
+    r.k.zustand.ordner_ref = "vorher";
+    auto res = f.head ? c.Head(f.pfad.c_str(), h) : c.Get(f.pfad.c_str(), h);
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, f.status) << f.host << " " << f.pfad << " " << f.site;
+    EXPECT_EQ(res->status, f.status) << (f.head ? "HEAD " : "GET ") << f.host << " " << f.pfad << " " << f.site;
+    if (f.status == 403) EXPECT_EQ(r.k.zustand.ordner_ref, "vorher") << "a refused request opened a course";
   }
 }
 

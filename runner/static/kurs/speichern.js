@@ -6,9 +6,12 @@ import { senden } from "./hilfen.js";
 const offen = new Set();
 
 export class Speicherer {
-  // route: the save route; koerper(wert): the request body; anzeige: element for the state.
-  constructor(route, koerper, anzeige, wartezeit = 700) {
+  // route: the save route; koerper(wert): the request body; anzeige: element for the state;
+  // feld: {nr, key}, the task record key the value mirrors, so that a value still unsent can
+  // be put back after the page is opened anew.
+  constructor(route, koerper, anzeige, { wartezeit = 700, feld = null } = {}) {
     this.route = route;
+    this.feld = feld;
     this.koerper = koerper;
     this.anzeige = anzeige;
     this.wartezeit = wartezeit;
@@ -55,6 +58,11 @@ export class Speicherer {
     this.anzeige.dataset.zustand = zustand;
     this.anzeige.textContent = text;
   }
+}
+
+// The values typed but not saved yet: [{nr, key, wert, route, koerper}].
+export function ungespeichert() {
+  return [...offen].filter((s) => s.feld).map((s) => ({ ...s.feld, wert: s.wert, route: s.route, koerper: s.koerper(s.wert) }));
 }
 
 export function allesSpeichern(optionen) {
