@@ -3,6 +3,7 @@
 // steps before it assigned, and no other request ever sees a half-opened course.
 #include "frame/pages.h"
 #include "frame/text.h"
+#include "runner/course_binding.h"
 #include "runner/course_loading.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -41,12 +42,19 @@ void urstand_sichern(konsole& k, const runner_zustand& z) {
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("ordner")) throw std::invalid_argument("Parameter 'ordner' fehlt");
   std::string ordner_ref = req.get_param_value("ordner");
+  if (!ordner_ref_erlaubt(k.platt, ordner_ref)) {
+    res.status = 404;
+    return;
+  }
+  // Back and Forward must ask again: a page from the browser's cache would carry the folder
+  // reference of a course that may no longer be the open one, with no request to notice it.
+  res.set_header("Cache-Control", "no-store");
   std::string basis = basis_ordner(k.platt).string();
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
   z.ordner_name = pfad_verbinden(k.platt, basis, ordner_ref);
-  z.ordner = ordner_ref;
+  z.ordner_ref = ordner_ref;
 
   kurs_datensatz kurs = kurs_daten_laden(*k.ausgabe, k.platt, ordner_ref);
   z.levels = kurs.levels ? kurs.levels : std::make_shared<json>(json::array());
@@ -80,6 +88,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
 
   // Structured values travel as JSON text in escaped attributes; the page parses them.
   seiten_daten d;
+  d.set("ordner", ordner_ref);
   d.set("levels", json_text(*z.levels));
   d.set("custom_css", kurs.custom_css);
   d.set("sql_hilfe", json_text(kurs.sql_hilfe));
