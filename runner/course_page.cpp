@@ -70,12 +70,10 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   }
 
   std::error_code ec;
+  const bool db_da = fs::exists(fs::path(z.db_name), ec);
+  if (!db_da) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
-  if (!fs::exists(fs::path(z.db_name), ec)) {
-    db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
-  } else if (erstes_oeffnen) {
-    urstand_sichern(*k.ausgabe, z);
-  }
+  if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);
 
   std::string alter_stand;
   if (erstes_oeffnen) {
