@@ -75,14 +75,13 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
   if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);
 
-  std::string alter_stand;
+  geladener_stand stand;
   if (erstes_oeffnen) {
     progress_db_erzeugen(*k.ausgabe, z.ordner_name, z.aufgaben);
     neue_store_vorgaben(z.aufgaben);
   } else {
-    z.aufgaben = progress_laden(*k.ausgabe, z.ordner_name, z.aufgaben, &alter_stand);
+    z.aufgaben = progress_laden(*k.ausgabe, z.ordner_name, z.aufgaben, &stand);
   }
-  json geloest = json(geloest_laden(z.ordner_name, z.aufgaben.size()));
 
   // Structured values travel as JSON text in escaped attributes; the page parses them.
   seiten_daten d;
@@ -94,8 +93,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   d.set("titel", json_text(kurs.kurs_name));
   d.set("lizenztext", json_text(kurs.lizenztext));
   d.set("db_erklaerung", json_text(kurs.db_erklaerung));
-  d.set("geloest", json_text(geloest));
-  d.set("alter_stand", alter_stand);
+  d.set("geloest", json_text(json(stand.geloest)));
+  d.set("alter_stand", stand.alter_stand);
   d.set("titel_text", kurs.kurs_name.is_string() ? kurs.kurs_name.get<std::string>()
                       : kurs.kurs_name.is_null() ? std::string()
                                                  : json_text(kurs.kurs_name));
