@@ -83,6 +83,21 @@ struct gehaltene_ports {
   std::thread annehmer_;
 };
 
+// A socket bound to a free loopback port, not listening; `a` gets its address. -1 on failure.
+int gebunden(sockaddr_in& a) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  a = sockaddr_in{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t laenge = sizeof a;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Checks the lines up to the start message: busy lines for 1024, 1025, ... in order, then the
 // start message naming the port the program serves on. Returns the ports reported busy.
 std::vector<int> belegte_ports(const laufendes_programm& p, const std::regex& start) {
@@ -167,14 +182,10 @@ TEST(Programs, TakenPortIsNotShared) {
 TEST(Programs, ListenerThatNoLongerAcceptsCountsAsBusy) {
   // A listener whose queue is full drops further connection requests unanswered; the probe
   // must call its port busy, and soon (a blocking connect would wait minutes).
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t laenge = sizeof a;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  int fd = gebunden(a);
+  ASSERT_GE(fd, 0);
   ASSERT_EQ(listen(fd, 0), 0);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge), 0);
   std::vector<int> wartende;
   for (bool voll = false; !voll && wartende.size() < 64;) {
     int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -191,13 +202,9 @@ TEST(Programs, ListenerThatNoLongerAcceptsCountsAsBusy) {
 TEST(Programs, PortBoundButNotListeningCountsAsFree) {
   // Bound without listening, the port is ours alone (nobody else can take it meanwhile) and a
   // connection to it is refused: the probe must call it free.
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t laenge = sizeof a;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge), 0);
+  int fd = gebunden(a);
+  ASSERT_GE(fd, 0);
   EXPECT_FALSE(port_wird_genutzt(ntohs(a.sin_port)));
   close(fd);
 }
