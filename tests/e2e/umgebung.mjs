@@ -51,16 +51,11 @@ export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900 } = {})
   seite.fehler = [];
   // Saves run in the background; `seite.ruhe()` waits until none is under way.
   let offen = 0;
-  let wartende = [];
   seite.on("request", (r) => { if (r.method() === "POST") offen += 1; });
-  const fertig = (r) => {
-    if (r.method() !== "POST") return;
-    offen -= 1;
-    if (offen === 0) { for (const ok of wartende) ok(); wartende = []; }
-  };
+  const fertig = (r) => { if (r.method() === "POST") offen -= 1; };
   seite.on("requestfinished", fertig);
   seite.on("requestfailed", fertig);
-  seite.ruhe = () => (offen === 0 ? Promise.resolve() : new Promise((ok) => wartende.push(ok)));
+  seite.ruhe = async () => { while (offen > 0) await new Promise((ok) => setTimeout(ok, 50)); };
   seite.on("pageerror", (e) => seite.fehler.push(String(e)));
   seite.on("console", (m) => { if (m.type() === "error") seite.fehler.push(m.text()); });
   // The pages must work offline: anything not from the runner is refused.
