@@ -19,10 +19,10 @@ export function markdownHtml(wert) {
 }
 
 // A box that may scroll sideways must be reachable by keyboard, or its hidden part is out of
-// reach for anyone without a mouse.
+// reach for anyone without a mouse. A group, not a landmark: a text may hold many of them.
 function rollbarMachen(knoten, name) {
   knoten.tabIndex = 0;
-  knoten.setAttribute("role", "region");
+  knoten.setAttribute("role", "group");
   knoten.setAttribute("aria-label", name);
 }
 
