@@ -45,6 +45,10 @@ test("German help for the errors beginners meet", () => {
     ["OperationalError('table a has 2 columns but 3 values were supplied')", /„a“ hat 2 Spalten, du gibst aber 3 Werte/],
     ["OperationalError('no such function: lenght')", /Funktion „lenght“ kennt/],
     ["OperationalError('interrupted')", /Abbruchbedingung/],
+    ["OperationalError('Abbruch: Die Anweisungen liefen zusammen länger als 15 Sekunden.')", /Abbruchbedingung/],
+    ["OperationalError('Abbruch: Die Anweisung lief länger als 10 Sekunden.')", /Abbruchbedingung/],
+    ["OperationalError('Abbruch: Die Ausführung wurde angehalten.')", /Du hast die Abfrage gestoppt/],
+    ["OperationalError('Abbruch: Das Ergebnis belegt mehr als 64 MB.')", /LIMIT/],
     ["OperationalError('no such table: buch')", /Tabelle „buch“/],
   ]) assert.match(fehler_tipp(fehler) ?? "", erwartet, fehler);
   assert.equal(fehler_tipp("disk I/O error"), null);

@@ -21,7 +21,7 @@ export class Speicherer {
   planen(wert) {
     this.wert = wert;
     offen.add(this);
-    this.zeigen("tippen", "Ungespeicherte Änderungen …");
+    this.zeigen("tippen", "Noch nicht gespeichert");
     clearTimeout(this.uhr);
     this.uhr = setTimeout(() => this.jetzt(), this.wartezeit);
   }
