@@ -241,7 +241,7 @@ describe("Hilfen beim Lernen", () => {
       await telefon.keyboard.insertText("SELECT * FROM buecher");
       await telefon.keyboard.press("Control+Enter");
       await telefon.waitForSelector(".roll-hinweis:not([hidden])");
-      assert.ok(await telefon.locator(".ergebnis-block.rechts-mehr").count() === 1);
+      assert.ok(await telefon.locator(".ergebnis-rahmen.rechts-mehr").count() === 1);
       await telefon.locator(".ergebnis-block").scrollIntoViewIfNeeded();
       await telefon.screenshot({ path: bildPfad("telefon-tabelle.png") });
       assert.deepEqual(telefon.fehler, []);

@@ -135,20 +135,20 @@ function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle, aenderung) {
   kopfzeile.setAttribute("aria-rowindex", "1");
   const huelle = el("div", { class: "ergebnis-rolle", tabindex: "0", role: "region", "aria-label": `${ueberschrift}: ${beschreibung}` }, tabelle);
   const stopp = gross ? zeilenFenster(huelle, tbody, zeilen, breite) : zeilenEinfuegen(tbody, zeilen, breite);
-  const block = el("div", { class: "ergebnis-block" }, kopf, huelle);
-  seitlichRollbar(block, huelle, kopf);
-  return { knoten: block, stopp };
+  const rahmen = el("div", { class: "ergebnis-rahmen" }, huelle);
+  seitlichRollbar(rahmen, huelle, kopf);
+  return { knoten: el("div", { class: "ergebnis-block" }, kopf, rahmen), stopp };
 }
 
 // A table wider than its box says so, since a phone shows no scroll bar until it is touched;
 // the shade at the right edge goes once the learner has scrolled to the end.
-function seitlichRollbar(block, huelle, kopf) {
+function seitlichRollbar(rahmen, huelle, kopf) {
   const hinweis = el("span", { class: "roll-hinweis", hidden: true }, "→ seitlich scrollen für weitere Spalten");
   kopf.append(hinweis);
   const pruefen = () => {
     const breiter = huelle.scrollWidth > huelle.clientWidth + 1;
     hinweis.hidden = !breiter;
-    block.classList.toggle("rechts-mehr", breiter && huelle.scrollLeft + huelle.clientWidth < huelle.scrollWidth - 1);
+    rahmen.classList.toggle("rechts-mehr", breiter && huelle.scrollLeft + huelle.clientWidth < huelle.scrollWidth - 1);
   };
   huelle.addEventListener("scroll", pruefen, { passive: true });
   new ResizeObserver(pruefen).observe(huelle);

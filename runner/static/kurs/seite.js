@@ -623,8 +623,10 @@ function diagrammFehler(text, meldungText, feld) {
     const erwartet = /Expecting (.+?), got '([^']+)'/.exec(meldungText);
     teile.push(el("p", {}, `Mermaid versteht Zeile ${nr} nicht`, erwartet ? ` (an dieser Stelle passt „${zeichenName(erwartet[2])}“ nicht).` : "."));
     const von = Math.max(0, nr - 2);
-    teile.push(el("pre", { class: "erd-auszug", "aria-label": `Zeilen ${von + 1} bis ${Math.min(zeilen.length, nr + 1)} deines Diagramms` },
-      zeilen.slice(von, nr + 1).map((zeile, i) => {
+    // The line after the marked one, unless it is the empty end of the text.
+    const bis = nr < zeilen.length && zeilen[nr].trim() !== "" ? nr + 1 : nr;
+    teile.push(el("pre", { class: "erd-auszug", "aria-label": `Zeilen ${von + 1} bis ${bis} deines Diagramms` },
+      zeilen.slice(von, bis).map((zeile, i) => {
         const z = von + i + 1;
         const inhalt = `${String(z).padStart(3)}  ${zeile}\n`;
         return z === nr ? el("mark", {}, inhalt) : inhalt;
