@@ -88,6 +88,21 @@ describe("Hilfen beim Lernen", () => {
     assert.ok(await seite.locator('.nav-aufgaben li[data-nr="1"] .nav-geloest').isVisible(), "als gelöst markiert");
   });
 
+  test("die Vervollständigung bietet Spalten und Anfängerwörter, ohne leere Symbolkästen", async () => {
+    await aufgabe(2);
+    await eingeben("SELECT titel FROM buecher ORD");
+    await seite.keyboard.press("Control+Space");
+    await seite.waitForSelector(".cm-tooltip-autocomplete");
+    assert.match(await seite.textContent(".cm-tooltip-autocomplete"), /ORDER BY/);
+    assert.equal(await seite.locator(".cm-tooltip-autocomplete .cm-completionIcon").count(), 0);
+    await seite.keyboard.press("Escape");
+    await eingeben("SELECT * FROM buecher PRA");
+    await seite.keyboard.press("Control+Space");
+    assert.doesNotMatch(await seite.locator(".cm-tooltip-autocomplete").textContent({ timeout: 500 }).catch(() => ""), /PRAGMA/);
+    await seite.keyboard.press("Escape");
+    await eingeben("");
+  });
+
   test("ein Lauf mit Fehler wird nie gelobt und bekommt deutsche Hilfe", async () => {
     await aufgabe(6);
     for (const [sql, hilfe] of [

@@ -66,7 +66,7 @@ const istVerstanden = (a) => a.daten.verstanden === "True";
 const levelTitel = (li) => alsText(kurs.levels[li]?.titel) || `Level ${li + 1}`;
 const aufgabenTitel = (a) => alsText(a.daten.titel) || `Aufgabe ${a.nr}`;
 const speicherKey = `kurs-letzte-aufgabe:${ordner}`;
-const entwurfKey = (nr) => `kurs-entwurf:${ordner}:${nr}`;
+const entwurfKey = (nr) => `kurs-sql-entwurf:${ordner}:${nr}`;
 
 // Browser storage may be off or full; drafts and the last task are a convenience, never a must.
 function merken(key, wert) {
