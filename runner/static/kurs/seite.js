@@ -327,7 +327,7 @@ function sqlAbschnitt(a) {
     el("span", { "aria-hidden": "true" }, "▶"), " Ausführen");
   const stoppKnopf = el("button", { type: "button", class: "knopf knopf-gefahr", hidden: true, onclick: () => stoppen() },
     el("span", { "aria-hidden": "true" }, "■"), " Abfrage stoppen");
-  const laufHinweis = el("p", { class: "lauf-hinweis", role: "status", hidden: true });
+  const laufHinweis = el("span", { class: "lauf-hinweis", role: "status", hidden: true });
   const entwurfHinweis = el("p", { class: "entwurf-hinweis", hidden: true });
   const dbMeldung = el("p", { class: "leise db-meldung", id: "db-meldung", role: "status" });
   const pruefHinweis = d["sql-test"] !== undefined && d["sql-test"] !== null && d["sql-test"] !== false && d["sql-test"] !== 0
@@ -366,6 +366,7 @@ function sqlAbschnitt(a) {
     knopf.classList.add("laeuft");
     stoppKnopf.hidden = false;
     stoppKnopf.disabled = false;
+    leiste.classList.add("laeuft");
     const uhr = setTimeout(() => {
       laufHinweis.hidden = false;
       laufHinweis.textContent = "Die Abfrage läuft schon länger. Vielleicht fehlt eine Bedingung (etwa bei WITH RECURSIVE) – du kannst sie stoppen.";
@@ -400,6 +401,7 @@ function sqlAbschnitt(a) {
       }
     } finally {
       clearTimeout(uhr);
+      leiste.classList.remove("laeuft");
       knopf.disabled = false;
       knopf.classList.remove("laeuft");
       stoppKnopf.hidden = true;
@@ -426,15 +428,16 @@ function sqlAbschnitt(a) {
     merken(entwurfKey(a.nr), text === alsText(d["sql-nutzereingabe"]) ? null : text);
   }
 
+  // While a run lasts, its hint takes the place of the key hints, right beside the stop button.
+  const leiste = el("div", { class: "editor-leiste" }, knopf, stoppKnopf, laufHinweis,
+    el("span", { class: "leise tastenhinweis", id: "sql-tastenhinweis" }, el("kbd", {}, strg), "+", el("kbd", {}, "Enter"), " führt aus · ", el("kbd", {}, "Strg"), "+", el("kbd", {}, "Leertaste"), " schlägt Tabellen und Spalten vor"),
+    el("span", { class: "leise pruefhinweis" }, pruefHinweis));
   const knoten = abschnitt("Deine SQL-Anweisung", "abschnitt-sql",
     el("div", { class: "werkbank" },
       el("div", { class: "werkbank-haupt" },
         entwurfHinweis,
         editorOrt,
-        el("div", { class: "editor-leiste" }, knopf, stoppKnopf,
-          el("span", { class: "leise", id: "sql-tastenhinweis" }, el("kbd", {}, strg), "+", el("kbd", {}, "Enter"), " führt aus · ", el("kbd", {}, "Strg"), "+", el("kbd", {}, "Leertaste"), " schlägt Tabellen und Spalten vor"),
-          el("span", { class: "leise pruefhinweis" }, pruefHinweis)),
-        laufHinweis,
+        leiste,
         ausgabe),
       el("div", { class: "werkbank-seite" },
         schemaPanel.wurzel,
