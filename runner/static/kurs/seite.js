@@ -2,7 +2,7 @@
 // task offers. The page is built once from the course data in the template; after that it
 // talks to the runner only through the JSON routes, and keeps the learner's latest input in
 // the task records so that moving between tasks never needs a reload.
-import { el, neueId, senden, holen, jsonAttribut, alsText } from "./hilfen.js";
+import { el, neueId, senden, holen, jsonAttribut, alsText, kursOrdner } from "./hilfen.js";
 import { markdownEinsetzen } from "./markdown.js";
 import { Speicherer, allesSpeichern } from "./speichern.js";
 import { SchemaPanel, schemaOrdnen, vervollstaendigung } from "./schema.js";
@@ -12,6 +12,7 @@ import { zeichnen } from "./diagramm.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
 import { urteil_fassen } from "../urteil_texte.js";
+import { entwuerfeZurueckholen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
 
@@ -45,9 +46,9 @@ kurs.levels.forEach((level, li) => {
   });
 });
 
-// The folder the page was rendered for: every request that works on the open course names it,
-// so that the runner can refuse it when another course was opened in the meantime.
-const ordner = quelle.dataset.ordner || new URLSearchParams(location.search).get("ordner") || "";
+// The folder the page was rendered for (sent with every request by `senden`); drafts and the
+// last task are kept per course folder.
+const ordner = kursOrdner ?? "";
 const geloest = new Set((jsonAttribut(quelle, "geloest") ?? []).map(Number));
 const alterStand = quelle.dataset.alterStand ?? "";
 
@@ -249,7 +250,7 @@ function alsGeloest(a) {
 // Quizzes are judged here in the page, so the page tells the runner that one is solved.
 async function geloestMelden(a) {
   try {
-    await senden("/geloest-setzen", { aufgaben_nr: a.nr, geloest: true, ordner });
+    await senden("/geloest-setzen", { aufgaben_nr: a.nr, geloest: true });
   } catch (fehler) {
     meldung(`Dass die Aufgabe gelöst ist, konnte nicht gespeichert werden. ${fehler.message}`);
   }
@@ -275,7 +276,7 @@ function statusAnzeige() {
 function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klasse = "" }) {
   const id = neueId("feld");
   const stand = statusAnzeige();
-  const speicher = new Speicherer(route, koerper, stand);
+  const speicher = new Speicherer(route, koerper, stand, { feld: { nr: a.nr, key } });
   const feld = el("textarea", { id, rows: zeilen, class: klasse, placeholder: platzhalter, spellcheck: klasse.includes("code") ? "false" : null });
   feld.value = alsText(a.daten[key]);
   feld.addEventListener("input", () => {
@@ -300,7 +301,7 @@ async function datenbankZuruecksetzen() {
   });
   if (!ja) return false;
   try {
-    const antwort = await senden("/db-zuruecksetzen", { ordner });
+    const antwort = await senden("/db-zuruecksetzen", {});
     if (!antwort.success) throw new Error(antwort.fehler ?? "Das Zurücksetzen ist nicht gelungen.");
   } catch (fehler) {
     meldung(`Die Datenbank konnte nicht zurückgesetzt werden. ${fehler.message}`);
@@ -375,7 +376,7 @@ function sqlAbschnitt(a) {
     dbMeldung.textContent = "";
     const vorher = new Set(tabellen.map((t) => t.name));
     try {
-      const antwort = await senden("/query", { sql: text, aufgaben_nr: a.nr, ordner });
+      const antwort = await senden("/query", { sql: text, aufgaben_nr: a.nr });
       if (!antwort.success) throw new Error(antwort.fehler ?? "Die Anfrage wurde nicht angenommen.");
       d["sql-nutzereingabe"] = text;
       merken(entwurfKey(a.nr), null);
@@ -419,7 +420,7 @@ function sqlAbschnitt(a) {
         onclick: (e) => { verstandenUmschalten(a); e.currentTarget.remove(); },
       }, "Als verstanden markieren")),
       zuruecksetzen: datenbankZuruecksetzen,
-      unterschied: () => senden("/unterschied", { aufgaben_nr: a.nr, sql: antwort.sql ?? "", ordner }),
+      unterschied: () => senden("/unterschied", { aufgaben_nr: a.nr, sql: antwort.sql ?? "" }),
     });
   }
 
@@ -766,6 +767,7 @@ function alterStandZeigen() {
 }
 
 function start() {
+  entwuerfeZurueckholen(aufgaben);
   kursStilAnwenden();
   alterStandZeigen();
   panelsEinrichten();
