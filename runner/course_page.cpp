@@ -2,7 +2,6 @@
 // replaced step by step under the mutex, so that a failure part-way leaves exactly what the
 // steps before it assigned, and no other request ever sees a half-opened course.
 #include "frame/pages.h"
-#include "frame/text.h"
 #include "runner/course_binding.h"
 #include "runner/course_loading.h"
 #include "runner/progress_store.h"

@@ -6,8 +6,8 @@
 // saved. Whatever a step did stays done when a later step fails.
 #include "runner/course_binding.h"
 #include "runner/progress_store.h"
-#include "sql/checker.h"
 #include "runner/routes.h"
+#include "sql/checker.h"
 #include "sql/connection.h"
 #include "sql/schema.h"
 #include "sql/sql_runner.h"
