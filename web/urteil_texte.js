@@ -17,7 +17,7 @@ export function fehler_tipp(text) {
   if ((m = /table ([^\s'"\\)]+) has no column named ([^\s'"\\)]+)/.exec(text))) return `Die Tabelle „${m[1]}“ hat keine Spalte „${m[2]}“. Vergleiche die Spaltennamen in der Klammer nach INSERT INTO mit dem Schema.`;
   if ((m = /ambiguous column name: ([^\s'"\\)]+)/.exec(text))) return `Die Spalte „${m[1]}“ gibt es in mehreren der verbundenen Tabellen. Schreibe davor, aus welcher Tabelle sie kommen soll, etwa „tabelle.${m[1].split(".").pop()}“.`;
   if ((m = /table ([^\s'"\\)]+) has (\d+) columns but (\d+) values were supplied/.exec(text))) return `Die Tabelle „${m[1]}“ hat ${m[2]} Spalten, du gibst aber ${m[3]} Werte an. Nenne die Spalten in Klammern nach dem Tabellennamen oder gib für jede Spalte einen Wert an.`;
-  if ((m = /(\d+) values for (\d+) columns/.exec(text))) return `Du gibst ${m[1]} Werte für ${m[2]} Spalten an. Zu jeder genannten Spalte gehört genau ein Wert – zähle die Kommas in beiden Klammern.`;
+  if ((m = /(\d+) values for (\d+) columns/.exec(text))) return `Du gibst ${m[1]} ${m[1] === "1" ? "Wert" : "Werte"} für ${m[2]} Spalten an. Zu jeder genannten Spalte gehört genau ein Wert – zähle die Kommas in beiden Klammern.`;
   if ((m = /no such function: ([^\s'"\\)]+)/.exec(text))) return `Eine Funktion „${m[1]}“ kennt SQLite nicht. Prüfe die Schreibweise; manche Funktionen heißen in SQLite anders als in anderen Datenbanken.`;
   if (/unrecognized token: "\\?['"`[]/.test(text)) return "Ein Anführungszeichen wird nicht geschlossen. Texte stehen in einfachen Anführungszeichen: 'so'. Zu jedem öffnenden gehört ein schließendes.";
   if (t.includes("incomplete input")) return "Die Anweisung ist unvollständig. Fehlt eine schließende Klammer oder ein schließendes Anführungszeichen?";

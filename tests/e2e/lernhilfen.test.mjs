@@ -107,7 +107,7 @@ describe("Hilfen beim Lernen", () => {
     await aufgabe(6);
     for (const [sql, hilfe] of [
       ["INSERT INTO mitglieder (name, mail) VALUES ('A', 'a@example.org')", /hat keine Spalte „mail“/],
-      ["INSERT INTO mitglieder (name, email) VALUES ('A')", /1 Werte für 2 Spalten/],
+      ["INSERT INTO mitglieder (name, email) VALUES ('A')", /Du gibst 1 Wert für 2 Spalten an/],
       ["SELECT 'offen", /Anführungszeichen/],
     ]) {
       const text = await ausfuehren(sql);

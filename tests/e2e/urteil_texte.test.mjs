@@ -41,7 +41,7 @@ test("German help for the errors beginners meet", () => {
     [`OperationalError('unrecognized token: "[abc"')`, /Anführungszeichen/],
     ["OperationalError('table buecher has no column named titl')", /„buecher“ hat keine Spalte „titl“/],
     ["OperationalError('ambiguous column name: id')", /„id“ gibt es in mehreren/],
-    ["OperationalError('1 values for 2 columns')", /1 Werte für 2 Spalten/],
+    ["OperationalError('1 values for 2 columns')", /Du gibst 1 Wert für 2 Spalten an/],
     ["OperationalError('table a has 2 columns but 3 values were supplied')", /„a“ hat 2 Spalten, du gibst aber 3 Werte/],
     ["OperationalError('no such function: lenght')", /Funktion „lenght“ kennt/],
     ["OperationalError('interrupted')", /Abbruchbedingung/],

@@ -308,6 +308,10 @@ async function datenbankZuruecksetzen() {
     return false;
   }
   letzteErgebnisse.clear();
+  // The verdict on the old database no longer holds.
+  ergebnisStopp();
+  document.querySelector(".ergebnisse")?.replaceChildren(
+    el("p", { class: "leise" }, "Führe deine Anweisung auf der frischen Datenbank noch einmal aus."));
   await schemaLaden();
   meldung("");
   document.getElementById("db-meldung")?.replaceChildren("Die Datenbank ist zurückgesetzt. Deine Eingaben sind alle noch da.");
