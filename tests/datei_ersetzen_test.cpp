@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <csignal>
 
 namespace {
 
@@ -65,23 +63,15 @@ TEST(DateiErsetzen, FehlschlagLaesstDieAlteDatei) {
                std::runtime_error);
   EXPECT_EQ(lies(ziel), alt);
 
-  // A disk that fills up: the file size limit makes write fail as a full disk does, for root
-  // too. SIGXFSZ would end the process instead.
-  auto vorher = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit alt_grenze{};
-  getrlimit(RLIMIT_FSIZE, &alt_grenze);
-  rlimit grenze = alt_grenze;
-  grenze.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &grenze), 0);
+  // A disk that fills up.
   bool geworfen = false;
   try {
+    dateigroesse_grenze g(4096);
     datei_ersetzen(ziel, std::string(32 * 1024, 'x'));
   } catch (const std::runtime_error& e) {
     geworfen = true;
     EXPECT_NE(std::string(e.what()).find("[Errno 27]"), std::string::npos) << e.what();
   }
-  setrlimit(RLIMIT_FSIZE, &alt_grenze);
-  std::signal(SIGXFSZ, vorher);
   EXPECT_TRUE(geworfen);
   EXPECT_EQ(lies(ziel), alt);
 
