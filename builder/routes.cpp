@@ -18,6 +18,7 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   server_regeln regeln;
   regeln.static_ordner = k.static_ordner;
   regeln.nur_gleiche_seite = {"/ordner-auswahl"};
+  regeln.webassembly = true;
   using json_handler = void (*)(builder_kontext&, const json&, httplib::Response&);
   using strom_handler = void (*)(builder_kontext&, const httplib::Request&, httplib::Response&,
                                  const httplib::ContentReader&);

@@ -23,6 +23,10 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
       {"/mc-quiz-speichern", mc_quiz_speichern},
       {"/erd-speichern", erd_speichern},
       {"/notizen-speichern", notizen_speichern},
+      {"/abfrage-stoppen", abfrage_stoppen},
+      {"/db-zuruecksetzen", db_zuruecksetzen},
+      {"/unterschied", unterschied},
+      {"/geloest-setzen", geloest_setzen_route},
   };
   for (const auto& r : json_routen) regeln.json_pfade.push_back(r.first);
   // 16 MB hold far more SQL, text or diagram than anyone types into a task.
