@@ -46,9 +46,10 @@ export async function browserStarten() {
 }
 
 // Pages report every script error; a test fails on any of them.
-export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefbar = false } = {}) {
-  // `pruefbar`: the accessibility audit injects its script, which the pages' own security
-  // policy would refuse.
+// `pruefbar`: the accessibility audit injects its script, which the pages' own security policy
+// would refuse. `mitCache` leaves out the refusal of other addresses: routing requests turns the
+// browser's cache off, and a test of what Back shows needs it.
+export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefbar = false, mitCache = false } = {}) {
   const kontext = await browser.newContext({ viewport: { width: breite, height: hoehe }, locale: "de-DE", bypassCSP: pruefbar });
   const seite = await kontext.newPage();
   seite.fehler = [];
@@ -62,7 +63,7 @@ export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefb
   seite.on("pageerror", (e) => seite.fehler.push(String(e)));
   seite.on("console", (m) => { if (m.type() === "error") seite.fehler.push(m.text()); });
   // The pages must work offline: anything not from the runner is refused.
-  await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => { seite.fehler.push("fremde Adresse: " + r.request().url()); r.abort(); });
+  if (!mitCache) await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => { seite.fehler.push("fremde Adresse: " + r.request().url()); r.abort(); });
   return seite;
 }
 
