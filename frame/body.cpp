@@ -15,10 +15,14 @@ namespace {
 const char* const text_plain = "text/plain; charset=utf-8";
 }
 
-bool json_medientyp_pruefen(const httplib::Request& req, httplib::Response& res) {
-  if (json_medientyp(req.get_header_value("Content-Type"))) return true;
+void falscher_medientyp(httplib::Response& res) {
   res.status = 415;
   res.set_content("Die Anfrage muss JSON senden (application/json).", text_plain);
+}
+
+bool json_medientyp_pruefen(const httplib::Request& req, httplib::Response& res) {
+  if (json_medientyp(req.get_header_value("Content-Type"))) return true;
+  falscher_medientyp(res);
   return false;
 }
 

@@ -12,6 +12,8 @@
 #include <optional>
 
 bool json_medientyp(const std::string& content_type);
+// The 415 answer for a body of another media type.
+void falscher_medientyp(httplib::Response& res);
 
 // The two rules one at a time, for a reader that gathers the body text itself (the builder's
 // streamed uploads). Each answers 415 or 400 when its rule fails.

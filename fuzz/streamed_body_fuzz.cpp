@@ -62,7 +62,7 @@ void string_pruefen(std::string_view innen, schnitte s) {
 
 // The value the route would see, each diverted string checked against its data URL and put
 // back as the text the library read for it.
-void strom_ersetzen(const strom_body& b, json& streng, json& v) {
+void strom_ersetzen(const strom_body& b, json& streng, json& v, const fs::path& ordner) {
   if (strom_wert* w = b.strom(v)) {
     pruefen(streng.is_string());
     const std::string& s = streng.get_ref<const std::string&>();
@@ -76,16 +76,19 @@ void strom_ersetzen(const strom_body& b, json& streng, json& v) {
       gueltig = false;
     }
     pruefen(w->dekodiert == gueltig);
-    if (gueltig && w->schreibfehler.empty()) pruefen(datei_lesen(w->teil) == bytes);
+    if (gueltig && w->schreibfehler.empty()) {
+      w->uebernehmen(ordner / "ziel");
+      pruefen(datei_lesen(ordner / "ziel") == bytes);
+    }
     v = streng;
     return;
   }
   if (!v.is_structured() || v.type() != streng.type() || v.size() != streng.size()) return;
   if (v.is_object()) {
     for (auto& [k, wert] : v.items())
-      if (streng.contains(k)) strom_ersetzen(b, streng[k], wert);
+      if (streng.contains(k)) strom_ersetzen(b, streng[k], wert, ordner);
   } else {
-    for (size_t i = 0; i < v.size(); ++i) strom_ersetzen(b, streng[i], v[i]);
+    for (size_t i = 0; i < v.size(); ++i) strom_ersetzen(b, streng[i], v[i], ordner);
   }
 }
 
@@ -123,7 +126,7 @@ void body_pruefen(std::string_view text, schnitte s, size_t block, bool videos) 
     return;
   }
   json wert = b.wert;
-  strom_ersetzen(b, *streng, wert);
+  strom_ersetzen(b, *streng, wert, ordner.pfad);
   pruefen(wert == *streng);
 }
 

@@ -172,7 +172,7 @@ TEST(Programs, TakenPortIsNotShared) {
   gehaltene_ports gehalten;
   ASSERT_TRUE(gehalten.halten(0));
   int port = gehalten.ports[0].nummer;
-  httplib::Server srv;
+  http_server srv;
   server_regeln regeln;
   server_einrichten(srv, regeln);
   EXPECT_FALSE(an_port_binden(srv, port));

@@ -21,16 +21,22 @@ struct gelesen {
   bool operator==(const gelesen&) const = default;
 };
 
-json beschreibung(const strom_body& b, const json& v) {
+// The decoded bytes are read after moving them into place in `ordner`, as a route would.
+json beschreibung(const strom_body& b, const json& v, const fs::path& ordner) {
   if (strom_wert* w = b.strom(v)) {
     json d = {{"laenge", w->laenge}, {"base64", w->hat_base64}, {"dekodiert", w->dekodiert}};
-    if (w->dekodiert) d["bytes"] = base64_kodieren(lies(w->teil));
-    else d["grund_genannt"] = !w->fehler.empty();
+    if (w->dekodiert) {
+      w->uebernehmen(ordner / "ziel");
+      d["bytes"] = base64_kodieren(lies(ordner / "ziel"));
+      fs::remove(ordner / "ziel");
+    } else {
+      d["grund_genannt"] = !w->fehler.empty();
+    }
     return d;
   }
   if (!v.is_structured()) return v;
   json kopie = v;
-  for (auto& [k, wert] : kopie.items()) wert = beschreibung(b, wert);
+  for (auto& [k, wert] : kopie.items()) wert = beschreibung(b, wert, ordner);
   return kopie;
 }
 
@@ -48,7 +54,7 @@ gelesen lesen(const fs::path& ordner, const std::string& text, const std::vector
   strom_body b;
   httplib::Response res;
   body_lage lage = strom_body_lesen(req, leser, pfad, ordner, b, res, block);
-  return {lage, res.status, res.body, lage == body_lage::gelesen ? beschreibung(b, b.wert) : json()};
+  return {lage, res.status, res.body, lage == body_lage::gelesen ? beschreibung(b, b.wert, ordner) : json()};
 }
 
 const std::vector<std::string> db_pfad = {"base64"};
