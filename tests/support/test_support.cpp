@@ -2,6 +2,9 @@
 
 #include "frame/course_file.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -94,3 +97,21 @@ void schreibe(const fs::path& datei, const std::string& inhalt) {
 }
 
 std::string lies(const fs::path& datei) { return datei_lesen(datei); }
+
+dateigroesse_grenze::dateigroesse_grenze(size_t bytes) {
+  // SIGXFSZ would end the process instead of failing the write.
+  alt_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit r{};
+  getrlimit(RLIMIT_FSIZE, &r);
+  alt_ = r.rlim_cur;
+  r.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &r) != 0) throw std::runtime_error("setrlimit(RLIMIT_FSIZE) schlug fehl");
+}
+
+dateigroesse_grenze::~dateigroesse_grenze() {
+  rlimit r{};
+  getrlimit(RLIMIT_FSIZE, &r);
+  r.rlim_cur = alt_;
+  setrlimit(RLIMIT_FSIZE, &r);
+  std::signal(SIGXFSZ, alt_signal_);
+}

@@ -86,3 +86,14 @@ struct test_builder {
 // Writes a text file, making its folders.
 void schreibe(const fs::path& datei, const std::string& inhalt);
 std::string lies(const fs::path& datei);
+
+// While it lives, no file of this process may grow beyond `bytes`: a write past that fails as
+// on a full disk (EFBIG), for root too, whom a read-only folder would not stop.
+struct dateigroesse_grenze {
+  explicit dateigroesse_grenze(size_t bytes);
+  ~dateigroesse_grenze();
+
+ private:
+  unsigned long alt_ = 0;
+  void (*alt_signal_)(int) = nullptr;
+};
