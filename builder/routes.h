@@ -23,3 +23,5 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
 // import.cpp
 void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res);
 void videos_laden(builder_kontext& k, const httplib::Request& req, httplib::Response& res);
+// class_overview.cpp
+void fortschritt_laden(builder_kontext& k, const json& body, httplib::Response& res);

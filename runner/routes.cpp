@@ -36,6 +36,8 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
   srv.Post("/mc-quiz-speichern", json_seite(mc_quiz_speichern));
   srv.Post("/erd-speichern", json_seite(erd_speichern));
   srv.Post("/notizen-speichern", json_seite(notizen_speichern));
+  srv.Post("/diagramm-pruefen", json_seite(diagramm_pruefen));
+  srv.Post("/bericht-speichern", json_seite(bericht_speichern));
 
   // The static mount answers existing files first; a missing one must not reach the videos.
   srv.Get("/static/.*", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });

@@ -27,5 +27,9 @@ void quiz_eingabe_speichern(runner_kontext& k, const json& body, httplib::Respon
 void mc_quiz_speichern(runner_kontext& k, const json& body, httplib::Response& res);
 void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res);
 void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res);
+// diagramm_pruefen.cpp
+void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& res);
+// report.cpp
+void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& res);
 // folder_import.cpp
 void ordner_importieren(runner_kontext& k, const httplib::Request& req, httplib::Response& res);
