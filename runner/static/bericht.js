@@ -13,7 +13,7 @@ async function zeichnungen(bericht) {
   for (const level of bericht.levels) {
     for (const a of level.aufgaben) {
       if (typeof a.erd !== "string" || !a.erd.trim()) continue;
-      const { svg } = await zeichnen(a.erd);
+      const { svg } = await zeichnen(a.erd, { schrift: "Arial, Helvetica, 'Liberation Sans', sans-serif" });
       if (svg) bilder[String(a.nr)] = alsBildAdresse(svg);
     }
   }

@@ -5,16 +5,18 @@ import { el, neueId, senden } from "./hilfen.js";
 let bibliothek = null;
 let reihe = Promise.resolve();
 
+const einstellungen = {
+  startOnLoad: false,
+  securityLevel: "strict",
+  theme: "neutral",
+  fontFamily: "'Inter Variable', system-ui, sans-serif",
+  er: { useMaxWidth: true },
+};
+
 function laden() {
   if (!bibliothek) {
     bibliothek = import("../vendor/mermaid.js").then(({ default: mermaid }) => {
-      mermaid.initialize({
-        startOnLoad: false,
-        securityLevel: "strict",
-        theme: "neutral",
-        fontFamily: "'Inter Variable', system-ui, sans-serif",
-        er: { useMaxWidth: true },
-      });
+      mermaid.initialize(einstellungen);
       return mermaid;
     });
   }
@@ -22,29 +24,40 @@ function laden() {
 }
 
 // Mermaid keeps global state while it renders, so drawings are made one at a time.
-// Resolves to {svg} or {fehler: text}.
-export function zeichnen(text) {
+// Resolves to {svg} or {fehler: text}. `schrift` replaces the page's font for this drawing:
+// Mermaid sizes its boxes for the font it measures with, so a drawing meant for elsewhere
+// (a report) is measured in a font found there.
+export function zeichnen(text, { schrift } = {}) {
   const auftrag = reihe.then(async () => {
     const mermaid = await laden();
+    if (schrift) mermaid.initialize({ ...einstellungen, fontFamily: schrift });
     try {
-      await mermaid.parse(text);
-    } catch (fehler) {
-      return { fehler: fehlerText(fehler) };
-    }
-    const id = neueId("diagramm");
-    try {
-      const { svg } = await mermaid.render(id, text);
-      return { svg };
-    } catch (fehler) {
-      return { fehler: fehlerText(fehler) };
+      return await zeichnenMit(mermaid, text);
     } finally {
-      // A failed render can leave its scratch element behind at the end of the page.
-      document.getElementById("d" + id)?.remove();
-      document.getElementById(id)?.remove();
+      if (schrift) mermaid.initialize(einstellungen);
     }
   });
   reihe = auftrag.catch(() => {});
   return auftrag;
+}
+
+async function zeichnenMit(mermaid, text) {
+  try {
+    await mermaid.parse(text);
+  } catch (fehler) {
+    return { fehler: fehlerText(fehler) };
+  }
+  const id = neueId("diagramm");
+  try {
+    const { svg } = await mermaid.render(id, text);
+    return { svg };
+  } catch (fehler) {
+    return { fehler: fehlerText(fehler) };
+  } finally {
+    // A failed render can leave its scratch element behind at the end of the page.
+    document.getElementById("d" + id)?.remove();
+    document.getElementById(id)?.remove();
+  }
 }
 
 function fehlerText(fehler) {
@@ -90,8 +103,7 @@ export function schemaDiagramm(tabellen) {
 }
 
 // "Diagramm prüfen" for a task with a model diagram: the runner compares the text in the editor
-// with the model and lists what differs. `text()` gives the editor's current text. A matching
-// diagram marks the task solved, as a successful query does.
+// with the model and lists what differs. `text()` gives the editor's current text.
 export function diagrammPruefung(nr, text) {
   const ausgabe = el("div", { class: "erd-pruefung", "aria-live": "polite" });
   const knopf = el("button", { type: "button", class: "knopf knopf-zweit", "data-testid": "diagramm-pruefen" }, "Diagramm prüfen");
@@ -106,7 +118,6 @@ export function diagrammPruefung(nr, text) {
       } else if (antwort.gleich) {
         ausgabe.replaceChildren(el("div", { class: "urteil urteil-erfolg" },
           el("p", { class: "urteil-titel" }, "Dein Diagramm stimmt mit der Musterlösung überein.")));
-        senden("/geloest-setzen", { aufgaben_nr: nr, geloest: true }).catch(() => {});
       } else {
         const n = antwort.unterschiede.length;
         ausgabe.replaceChildren(el("div", { class: "urteil urteil-teilweise" },
