@@ -589,6 +589,23 @@ async function diagramm_zeichnen(ziel, text) {
   }
 }
 
+// The model diagram is optional: without it the task is not judged, and an emptied field
+// removes the key, so the course file stays as it was.
+function erd_loesung_feld(a) {
+  const id = neue_id();
+  const eingabe = h("textarea", {
+    id, rows: 7, class: "code", spellcheck: "false", "data-testid": "erd-loesung",
+    value: typeof a["erd-loesung"] === "string" ? a["erd-loesung"] : "",
+    oninput: () => {
+      if (eingabe.value.trim()) a["erd-loesung"] = eingabe.value;
+      else delete a["erd-loesung"];
+      geaendert();
+    },
+  });
+  return feld("Musterdiagramm zum Prüfen (freiwillig)", eingabe,
+    "Mit einem Musterdiagramm bekommen die Lernenden den Knopf „Diagramm prüfen“: Der Kursspieler vergleicht Entitäten, Attribute, PK/FK-Marken und Beziehungen mit Kardinalitäten; Groß- und Kleinschreibung und Leerzeichen in Namen zählen nicht, Typen und Beschriftungen auch nicht.", id);
+}
+
 function erd_karte(a) {
   const an = hat_erd(a);
   const inhalt = h("div", { class: "karten-inhalt" });
@@ -603,7 +620,7 @@ function erd_karte(a) {
     eingabe.addEventListener("input", () => { clearTimeout(warten); warten = setTimeout(() => diagramm_zeichnen(bild, eingabe.value), 400); });
     diagramm_zeichnen(bild, eingabe.value);
     feld.insertBefore(h("div", { class: "md-paar" }, eingabe, bild), feld.querySelector(".hilfe"));
-    inhalt.append(feld);
+    inhalt.append(feld, erd_loesung_feld(a));
   }
   return eingabe_karte("ER-Diagramm", "Die Lernenden zeichnen ein ER-Diagramm in Mermaid-Schreibweise.", an, "erd-an",
     (w) => { erd_setzen(a, w); geaendert(); neu_zeichnen(); }, inhalt);
