@@ -43,13 +43,14 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   srv.Post("/ordnerdaten-laden", json_seite(ordnerdaten_laden));
   srv.Get("/videos-laden", seite(videos_laden));
   srv.Post("/fortschritt-laden", json_seite(fortschritt_laden));
+  srv.Post("/diagramm-pruefen", json_seite(diagramm_probe));
 
   // Every path under /static/ belongs to the static route, found or not, so another method
   // there is 405 as on any other path that a route serves.
   const std::string get_pfade = "/|/ordner-auswahl|/videos-laden|/static/.*";
   const std::string post_pfade =
       "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden|"
-      "/fortschritt-laden";
+      "/fortschritt-laden|/diagramm-pruefen";
   nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
   nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"});
 }

@@ -26,21 +26,11 @@ void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& re
   const json& erd = gesendet != body.end() ? *gesendet : aufgabe.value("erd-nutzereingabe", json(""));
   if (!erd.is_string() && !erd.is_null()) throw std::invalid_argument("erd ist kein Text");
 
-  er_diagramm muster;
-  try {
-    muster = er_lesen(loesung->get_ref<const std::string&>());
-  } catch (const er_lesefehler& f) {
+  er_pruefung p = er_pruefen(loesung->get_ref<const std::string&>(), erd.is_string() ? erd.get_ref<const std::string&>() : "");
+  if (!p.muster_fehler.empty())
     return json_antwort(res, {{"success", false},
-                              {"fehler", std::string("Das Musterdiagramm dieser Aufgabe ist fehlerhaft (") + f.what() +
+                              {"fehler", "Das Musterdiagramm dieser Aufgabe ist fehlerhaft (" + p.muster_fehler +
                                              "). Bitte sag der Person Bescheid, die den Kurs erstellt hat."}});
-  }
-  json unterschiede = json::array();
-  try {
-    for (auto& u : er_vergleichen(muster, er_lesen(erd.is_string() ? erd.get_ref<const std::string&>() : "")))
-      unterschiede.push_back(std::move(u));
-  } catch (const er_lesefehler& f) {
-    unterschiede.push_back(std::string("Dein Text ist noch kein lesbares ER-Diagramm. ") + f.what());
-  }
-  bool gleich = unterschiede.empty();
-  json_antwort(res, {{"success", true}, {"unterschiede", std::move(unterschiede)}, {"gleich", gleich}});
+  bool gleich = p.unterschiede.empty();
+  json_antwort(res, {{"success", true}, {"unterschiede", std::move(p.unterschiede)}, {"gleich", gleich}});
 }

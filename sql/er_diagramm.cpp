@@ -498,3 +498,20 @@ std::vector<std::string> er_vergleichen(const er_diagramm& muster, const er_diag
   beziehungen_vergleichen(muster, eingabe, anzeige, aus);
   return aus;
 }
+
+er_pruefung er_pruefen(std::string_view muster, std::string_view eingabe) {
+  er_pruefung p;
+  er_diagramm m;
+  try {
+    m = er_lesen(muster);
+  } catch (const er_lesefehler& f) {
+    p.muster_fehler = f.what();
+    return p;
+  }
+  try {
+    p.unterschiede = er_vergleichen(m, er_lesen(eingabe));
+  } catch (const er_lesefehler& f) {
+    p.unterschiede.push_back(std::string("Dein Text ist noch kein lesbares ER-Diagramm. ") + f.what());
+  }
+  return p;
+}

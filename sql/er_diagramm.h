@@ -61,6 +61,15 @@ er_diagramm er_lesen(std::string_view text);
 // both describe the same diagram.
 std::vector<std::string> er_vergleichen(const er_diagramm& muster, const er_diagramm& eingabe);
 
+// A learner's text judged against a model text, as every diagram check answers it: the
+// differences, or, for a learner text that cannot be read, one entry saying so with the
+// reader's message. `muster_fehler` is set (and nothing compared) when the model cannot be read.
+struct er_pruefung {
+  std::string muster_fehler;
+  std::vector<std::string> unterschiede;
+};
+er_pruefung er_pruefen(std::string_view muster, std::string_view eingabe);
+
 // The form in which two names count as equal: blanks removed, letters in lower case.
 std::string er_name_schluessel(std::string_view name);
 

@@ -197,3 +197,35 @@ TEST(Klassenuebersicht, LiestKursordnerOhneNotizen) {
     EXPECT_EQ(json::parse(r2->body)["success"], false) << name;
   }
 }
+
+TEST(Klassenuebersicht, ProbeDesMusterdiagrammsImBaukasten) {
+  temp_ordner basis;
+  arbeitsordner cwd{basis.pfad};
+  test_builder b;
+  struct fall {
+    json body;
+    json erwartet;
+  };
+  const fall faelle[] = {
+      {{{"erd-loesung", muster}, {"erd", "erDiagram\nBESTELLUNG }o--|| KUNDE : x\nKUNDE { int NR PK\n string name }"}},
+       {{"success", true}, {"unterschiede", json::array()}, {"gleich", true}}},
+      {{{"erd-loesung", muster}, {"erd", "erDiagram\nKUNDE { int nr PK }"}},
+       {{"success", true},
+        {"unterschiede",
+         {"Die Entität „BESTELLUNG“ fehlt.", "„KUNDE“: Das Attribut „name“ fehlt.",
+          "Die Beziehung zwischen „BESTELLUNG“ und „KUNDE“ fehlt."}},
+        {"gleich", false}}},
+      {{{"erd-loesung", "flowchart"}, {"erd", "erDiagram"}},
+       {{"success", false},
+        {"fehler", "Das Musterdiagramm ist fehlerhaft: Zeile 1: Ein ER-Diagramm beginnt mit der Zeile „erDiagram“ "
+                   "(genau so geschrieben)."}}},
+  };
+  for (const auto& f : faelle) {
+    auto res = b.post("/diagramm-pruefen", f.body);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body), f.erwartet) << f.body.dump();
+  }
+  auto res = b.post("/diagramm-pruefen", {{"erd-loesung", muster}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+}
