@@ -619,7 +619,7 @@ function erd_loesung_feld(a) {
   }, "Mit dem Starttext prüfen");
   const knoten = feld("Musterdiagramm zum Prüfen (freiwillig)", eingabe,
     "Mit einem Musterdiagramm bekommen die Lernenden den Knopf „Diagramm prüfen“: Der Kursspieler vergleicht Entitäten, Attribute, PK/FK-Marken und Beziehungen mit Kardinalitäten; Groß- und Kleinschreibung und Leerzeichen in Namen zählen nicht, Typen und Beschriftungen auch nicht.", id);
-  knoten.append(h("div", { class: "knopfreihe" }, probe), ergebnis);
+  knoten.append(h("div", { class: "knopfreihe erd-probe-reihe" }, probe), ergebnis);
   return knoten;
 }
 
