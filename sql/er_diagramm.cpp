@@ -422,12 +422,12 @@ void beziehungen_vergleichen(const er_diagramm& muster, const er_diagramm& einga
   // Pairs in the order the model first names them, then those only the learner has.
   std::vector<paar_schluessel> reihe;
   std::map<paar_schluessel, std::pair<std::vector<ende_paar>, std::vector<ende_paar>>> gruppen;
-  for (const auto* d : {&muster, &eingabe})
-    for (const auto& b : d->beziehungen) {
+  for (bool ist_muster : {true, false})
+    for (const auto& b : (ist_muster ? muster : eingabe).beziehungen) {
       paar_schluessel p = paar_von(b);
       auto [it, neu] = gruppen.try_emplace(p);
       if (neu) reihe.push_back(p);
-      (d == &muster ? it->second.first : it->second.second).push_back(enden(b));
+      (ist_muster ? it->second.first : it->second.second).push_back(enden(b));
     }
 
   for (const auto& p : reihe) {

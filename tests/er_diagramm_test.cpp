@@ -44,6 +44,8 @@ TEST(ErDiagramm, GleicheDiagrammeAndersGeschrieben) {
        "BESTELLUNG { int bestell_nr PK\n int kunden_nr FK,UK\n date datum }"},
   };
   for (const auto& f : faelle) EXPECT_EQ(vergleich(muster, f.text), std::vector<std::string>{}) << f.name;
+  er_diagramm d = er_lesen(muster);
+  EXPECT_EQ(er_vergleichen(d, d), std::vector<std::string>{}) << "one diagram as model and input";
 }
 
 TEST(ErDiagramm, JedeArtVonUnterschied) {
