@@ -116,6 +116,9 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     await lehrer.goto(builder.adresse + "/");
     await lehrer.getByTestId("klassen-uebersicht").click();
     await lehrer.getByTestId("klassen-berichte").setInputFiles(berichtDatei);
+    // The report is read in the page and the folder by the builder: one after the other, so
+    // that the columns come in a known order.
+    await lehrer.waitForFunction(() => document.querySelectorAll("[data-testid=klassen-tabelle] thead th").length === 2);
     await lehrer.getByTestId("klasse-ordner-sql-grundlagen").click();
     const tabelle = lehrer.getByTestId("klassen-tabelle");
     await lehrer.waitForFunction(() => document.querySelectorAll("[data-testid=klassen-tabelle] thead th").length === 3);
