@@ -24,7 +24,13 @@ struct server_regeln {
   // browser marks the request as coming from another site (cross-site or same-site).
   std::vector<std::string> nur_gleiche_seite;
   konsole* fehler_konsole = nullptr;  // unused by default: errors go to stderr
+  // The page compiles WebAssembly (the builder's in-browser SQLite); the content policy then
+  // allows that, and still no code from anywhere but the program.
+  bool webassembly = false;
 };
+
+// The Content-Security-Policy header every answer carries (see server.cpp for the reasons).
+std::string inhalts_regeln(bool webassembly);
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln);
 

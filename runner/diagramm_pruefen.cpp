@@ -1,8 +1,9 @@
 // POST "/diagramm-pruefen": the learner's ER diagram of a task against the task's model diagram
 // (task key "erd-loesung"). The answer lists the differences in German; it never carries the
 // model's text. A learner text that is not yet an ER diagram is a difference like any other,
-// with the reader's message; a model that cannot be read is the course's fault and says so.
-// Holds the runner-state mutex: it reads the open course's task record.
+// with the reader's message; a model that cannot be read is the course's fault and says so. A
+// diagram equal to the model marks the task solved. Holds the runner-state mutex: it reads the
+// open course's task record and writes its progress store.
 #include "runner/course_binding.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -32,5 +33,7 @@ void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& re
                               {"fehler", "Das Musterdiagramm dieser Aufgabe ist fehlerhaft (" + p.muster_fehler +
                                              "). Bitte sag der Person Bescheid, die den Kurs erstellt hat."}});
   bool gleich = p.unterschiede.empty();
+  // A matching diagram solves the task, as a successful query does; a later miss keeps the mark.
+  if (gleich) geloest_setzen(z, nr.get<int64_t>(), true);
   json_antwort(res, {{"success", true}, {"unterschiede", std::move(p.unterschiede)}, {"gleich", gleich}});
 }

@@ -21,7 +21,6 @@ json spalte(sqlite3_stmt* st, int i) {
 
 struct gespeichert {
   std::vector<std::array<json, 7>> zeilen;  // sql_code, eingabe, erd, quiz_eingabe, mc_antworten, verstanden, notizen
-  bool mit_geloest = false;
   std::map<int64_t, bool> geloest;
 };
 
@@ -51,7 +50,8 @@ std::optional<gespeichert> store_lesen(const fs::path& ordner) {
                        g.zeilen.push_back(std::move(z));
                      });
   if (!ok) return std::nullopt;
-  g.mit_geloest = abfragen(v.get(), "SELECT aufgaben_nr FROM geloest", [&](sqlite3_stmt* st) {
+  // The runner makes the table with the first mark, so a store without it has none solved.
+  abfragen(v.get(), "SELECT aufgaben_nr FROM geloest", [&](sqlite3_stmt* st) {
     g.geloest[sqlite3_column_int64(st, 0)] = true;
   });
   return g;
@@ -93,7 +93,7 @@ json fortschritt_lesen(const fs::path& ordner) {
         const std::array<json, 7>* z = store ? &store->zeilen[static_cast<size_t>(nr - 1)] : nullptr;
         auto wert = [&](size_t i) { return z ? (*z)[i] : json(nullptr); };
         json e = {{"nr", nr}, {"titel", a.is_object() ? titel_von(a) : json(nullptr)}};
-        e["geloest"] = store && store->mit_geloest ? json(store->geloest.count(nr) > 0) : json(nullptr);
+        e["geloest"] = store ? json(store->geloest.count(nr) > 0) : json(nullptr);
         e["verstanden"] = wert(5) == "True";
         if (a.is_object()) {
           if (a.contains("sql-nutzereingabe")) e["sql"] = wert(0);

@@ -8,7 +8,8 @@
 //   {"kurs": title or null, "fortschritt_gespeichert": bool,
 //    "levels": [{"titel": ..., "aufgaben": [{"nr", "titel", "geloest", "verstanden",
 //                 and per kind the task takes: "sql", "text", "quiz", "mc", "erd"; "notizen"}]}]}
-// "geloest" is null when the store keeps no solved marks; "mc" is the list of the answers the
+// "geloest" is null when there is no store (a store without the table `geloest` has none
+// solved); "mc" is the list of the answers the
 // learner ticked (the page's own text when that is not a list). A store whose row count does
 // not fit the course holds no usable progress (the runner would start it anew): it counts as
 // missing, and every value is null.

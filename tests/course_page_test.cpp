@@ -7,20 +7,6 @@
 
 #include <map>
 
-namespace {
-
-struct kurs_umgebung {
-  temp_ordner basis;
-  arbeitsordner cwd{basis.pfad};
-  test_runner r;
-  fs::path ordner;
-  explicit kurs_umgebung(const json& kurs = beispiel_kurs(), const std::string& skript = beispiel_skript())
-      : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs, skript)) {}
-  std::string ordner_name() const { return (basis.pfad / "kurs1").string(); }
-};
-
-}  // namespace
-
 TEST(CoursePage, FirstOpeningBuildsEverythingAndRendersTheVariables) {
   kurs_umgebung u;
   auto res = kurs_oeffnen(u.r, "kurs1");

@@ -90,6 +90,10 @@ TEST(DiagrammPruefen, AntwortenJeFall) {
     EXPECT_EQ(a.dump().find("gibt_auf"), std::string::npos) << "the model's text stays on the server: " << f.name;
   }
 
+  EXPECT_EQ(db_zeilen(u.ordner / "progress.db", "SELECT aufgaben_nr FROM geloest"),
+            (std::vector<std::vector<std::string>>{{"1"}}))
+      << "an equal diagram solves its task";
+
   // Without "erd" the saved diagram is judged.
   u.antwort("/erd-speichern", {{"aufgaben_nr", 1}, {"mermaid-code", muster}});
   EXPECT_EQ(u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}})["gleich"], true);
@@ -116,7 +120,7 @@ TEST(Fortschrittsbericht, SchreibtEineEigenstaendigeDatei) {
   json entwurf = u.antwort("/bericht-speichern", {{"ordner", "kurs1"}, {"nur_daten", true}});
   EXPECT_FALSE(fs::exists(datei));
   const json& a1 = entwurf["bericht"]["levels"][0]["aufgaben"][0];
-  EXPECT_EQ(a1["geloest"], nullptr);
+  EXPECT_EQ(a1["geloest"], false);
   EXPECT_EQ(a1["text"], "weil & darum");
   EXPECT_EQ(a1["sql"], "SELECT name FROM kunde WHERE name < '<z>'");
   EXPECT_EQ(a1["erd"], muster);
@@ -142,20 +146,16 @@ TEST(Fortschrittsbericht, SchreibtEineEigenstaendigeDatei) {
     EXPECT_EQ(html.find("data:text/html"), std::string::npos) << "only SVG drawings";
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("meine Notiz") != std::string::npos, notizen) << "notes only when asked for";
-    EXPECT_NE(html.find("5 Aufgaben"), std::string::npos);
-    EXPECT_NE(html.find("stand-offen\">–"), std::string::npos) << "no solved marks kept";
+    EXPECT_NE(html.find("0 von 5 Aufgaben gelöst"), std::string::npos) << "a store without marks has none solved";
   }
 
-  // Solved marks, once the store keeps them; a course that is not the open one.
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((u.ordner / "progress.db").string().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE geloest (aufgaben_nr INTEGER PRIMARY KEY); INSERT INTO geloest VALUES (1)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+  // Solved marks; a course that is not the open one; a course never opened, without a store.
+  u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}, {"erd", muster}});
   kurs_oeffnen(u.r, "kurs2");
+  fs::remove(u.anderer / "progress.db");
+  std::string ohne_store = u.antwort("/bericht-speichern", {{"ordner", "kurs2"}})["html"];
+  EXPECT_NE(ohne_store.find("<p class=\"summe\">5 Aufgaben</p>"), std::string::npos);
+  EXPECT_NE(ohne_store.find("stand-offen\">–"), std::string::npos);
   std::string html = u.antwort("/bericht-speichern", {{"ordner", "kurs1"}})["html"];
   EXPECT_NE(html.find("1 von 5 Aufgaben gelöst"), std::string::npos);
   EXPECT_NE(html.find("stand-ja\">✓ gelöst"), std::string::npos);

@@ -168,3 +168,40 @@ TEST(FrameRules, UnhandledErrorAnswers500AndServingGoesOn) {
   EXPECT_NE(fehler.find("geheim"), std::string::npos);
   EXPECT_EQ(c.Get("/gut")->status, 200);
 }
+
+// Every answer of both programs carries the content policy: pages, files, refusals and errors.
+TEST(FrameRules, ContentPolicyOnEveryAnswer) {
+  temp_ordner basis;
+  arbeitsordner cwd(basis.pfad);
+  test_runner r;
+  test_builder b;
+  struct fall {
+    httplib::Client c;
+    std::string pfad;
+    int status;
+    bool webassembly;
+  };
+  fall faelle[] = {
+      {r.client(), "/", 200, false},        {r.client(), "/static/app.css", 200, false},
+      {r.client(), "/kurs?ordner=..", 404, false}, {r.client(), "/kurs?ordner=fehlt", 500, false},
+      {r.client(), "/fehlt.mp4", 404, false},  {b.client(), "/", 200, true},
+      {b.client(), "/static/app.css", 200, true},
+  };
+  for (auto& f : faelle) {
+    auto res = f.c.Get(f.pfad.c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, f.status) << f.pfad;
+    std::string regeln = res->get_header_value("Content-Security-Policy");
+    EXPECT_EQ(regeln, inhalts_regeln(f.webassembly)) << f.pfad;
+  }
+  // The rules themselves: nothing from elsewhere, no framing, WebAssembly only where asked.
+  for (bool wasm : {false, true}) {
+    std::string regeln = inhalts_regeln(wasm);
+    for (const char* teil : {"default-src 'none'", "script-src 'self'", "img-src 'self' data: blob:",
+                             "connect-src 'self'", "frame-ancestors 'none'", "font-src 'self' data:"})
+      EXPECT_NE(regeln.find(teil), std::string::npos) << teil;
+    EXPECT_EQ(regeln.find("http"), std::string::npos);
+    EXPECT_EQ(regeln.find("'unsafe-eval'"), std::string::npos);
+    EXPECT_EQ(regeln.find("wasm-unsafe-eval") != std::string::npos, wasm);
+  }
+}

@@ -4,6 +4,8 @@
 import { senden } from "./hilfen.js";
 
 const offen = new Set();
+// Savers whose latest value the runner has not confirmed yet: pending, on its way, or refused.
+const ungesichert = new Set();
 
 export class Speicherer {
   // route: the save route; koerper(wert): the request body; anzeige: element for the state;
@@ -24,6 +26,7 @@ export class Speicherer {
   planen(wert) {
     this.wert = wert;
     offen.add(this);
+    ungesichert.add(this);
     this.zeigen("tippen", "Ungespeicherte Änderungen …");
     clearTimeout(this.uhr);
     this.uhr = setTimeout(() => this.jetzt(), this.wartezeit);
@@ -39,7 +42,10 @@ export class Speicherer {
     this.laeuft = this.laeuft.then(async () => {
       try {
         await senden(this.route, this.koerper(wert), { keepalive });
-        if (!offen.has(this)) this.zeigen("ok", "Gespeichert");
+        if (!offen.has(this)) {
+          ungesichert.delete(this);
+          this.zeigen("ok", "Gespeichert");
+        }
         if (this.nachher) this.nachher(wert);
       } catch (fehler) {
         this.zeigen("fehler", `Nicht gespeichert – ${fehler.message}`);
@@ -62,7 +68,7 @@ export class Speicherer {
 
 // The values typed but not saved yet: [{nr, key, wert, route, koerper}].
 export function ungespeichert() {
-  return [...offen].filter((s) => s.feld).map((s) => ({ ...s.feld, wert: s.wert, route: s.route, koerper: s.koerper(s.wert) }));
+  return [...ungesichert].filter((s) => s.feld).map((s) => ({ ...s.feld, wert: s.wert, route: s.route, koerper: s.koerper(s.wert) }));
 }
 
 export function allesSpeichern(optionen) {
