@@ -97,6 +97,8 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     assert.match(html, /Anna &lt;b&gt;Test&lt;\/b&gt;/, "name escaped");
     assert.ok(!html.includes("<b>Test</b>"));
     assert.match(html, /SELECT titel, jahr FROM buecher/);
+    assert.match(html, /Alle Bücher<\/h3>\s*<span class="stand stand-nein">nicht gelöst/, "a wrong query leaves its task unsolved");
+    assert.match(html, /Rezensionen<\/h3>\s*<span class="stand stand-ja">✓ gelöst/, "the matching diagram solved its task");
     assert.match(html, /Kardinalitäten nochmal üben/, "notes when asked for");
     assert.match(html, /<img src="data:image\/svg\+xml;base64,/, "drawing of the ER diagram");
     assert.doesNotMatch(html, /<script|<link|src="(?!data:)|href=|@import|url\(/i, "nothing loaded from elsewhere");
@@ -123,7 +125,7 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     const tabelle = lehrer.getByTestId("klassen-tabelle");
     await lehrer.waitForFunction(() => document.querySelectorAll("[data-testid=klassen-tabelle] thead th").length === 3);
     const koepfe = await tabelle.locator("thead th").allTextContents();
-    assert.match(koepfe[1], /^Anna <b>Test<\/b>/);
+    assert.match(koepfe[1], /^Anna <b>Test<\/b>1\/15 gelöst$/);
     assert.match(koepfe[2], /^sql-grundlagen/);
     assert.equal(await tabelle.locator("tbody tr").count(), 15);
 
