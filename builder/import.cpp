@@ -1,11 +1,10 @@
 #include "builder/base64.h"
 #include "builder/routes.h"
 #include "frame/course_file.h"
+#include "frame/datei_oeffnen.h"
 #include "frame/text.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -36,17 +35,7 @@ struct quelle {
 };
 
 quelle::quelle(const fs::path& p) : pfad(p) {
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) throw std::runtime_error("[Errno 21] Is a directory: '" + p.string() + "'");
-#if defined(_WIN32)
-  f = _wfopen(p.c_str(), L"rb");
-#else
-  f = std::fopen(p.c_str(), "rb");
-#endif
-  if (!f) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + p.string() + "'");
-  }
+  f = lesen_oeffnen(p);
   groesse = fs::file_size(p);
 }
 

@@ -374,8 +374,7 @@ body_lage strom_body_lesen(const httplib::Request& req, const httplib::ContentRe
                            const std::vector<std::string>& pfad, const fs::path& teil_ordner,
                            strom_body& body, httplib::Response& res) {
   if (!json_medientyp(req.get_header_value("Content-Type"))) {
-    res.status = 415;
-    res.set_content("Die Anfrage muss JSON senden (application/json).", text_plain);
+    falscher_medientyp(res);
     return body_lage::falscher_medientyp;
   }
   body.kennung = zufall_hex();
