@@ -23,3 +23,7 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
 // import.cpp
 void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res);
 void videos_laden(builder_kontext& k, const httplib::Request& req, httplib::Response& res);
+// diagramm_probe.cpp
+void diagramm_probe(builder_kontext& k, const json& body, httplib::Response& res);
+// class_overview.cpp
+void fortschritt_laden(builder_kontext& k, const json& body, httplib::Response& res);

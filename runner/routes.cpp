@@ -21,6 +21,8 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
       {"/db-zuruecksetzen", db_zuruecksetzen},
       {"/unterschied", unterschied},
       {"/geloest-setzen", geloest_setzen_route},
+      {"/diagramm-pruefen", diagramm_pruefen},
+      {"/bericht-speichern", bericht_speichern},
   };
   // The save routes also read the body as it arrived (for numbers the JSON value cannot hold).
   using speicher_handler = void (*)(runner_kontext&, std::string_view, const json&, httplib::Response&);

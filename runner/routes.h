@@ -33,5 +33,9 @@ void mc_quiz_speichern(runner_kontext& k, std::string_view text, const json& bod
 void erd_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
 void notizen_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
 void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response& res);
+// diagramm_pruefen.cpp
+void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& res);
+// report.cpp
+void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& res);
 // folder_import.cpp
 void ordner_importieren(runner_kontext& k, const httplib::Request& req, httplib::Response& res);

@@ -10,19 +10,20 @@ import { chromium } from "playwright-core";
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
 const programm = process.env.PELMORA_BIN ?? join(wurzel, "build/pelmora/pelmora");
+const builderProgramm = process.env.VOSTREL_BIN ?? join(wurzel, "build/vostrel/vostrel");
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
-export async function runnerStarten() {
-  if (!existsSync(programm)) throw new Error(`${programm} fehlt: erst bauen (make build)`);
-  const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
-  cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
-  const prozess = spawn(programm, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
+// Starts `pfad` in `basis` and resolves once its start message names the port; `beenden`
+// stops it and, with `aufraeumen`, removes the folder.
+async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true } = {}) {
+  if (!existsSync(pfad)) throw new Error(`${pfad} fehlt: erst bauen (make build)`);
+  const prozess = spawn(pfad, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
   let ausgabe = "";
   const port = await new Promise((ok, fehler) => {
     const uhr = setTimeout(() => fehler(new Error("kein Start:\n" + ausgabe)), 15000);
     prozess.stdout.on("data", (stueck) => {
       ausgabe += stueck;
-      const m = /gib '127\.0\.0\.1:(\d+)' ein/.exec(ausgabe);
+      const m = startmeldung.exec(ausgabe);
       if (m) { clearTimeout(uhr); ok(Number(m[1])); }
     });
     prozess.stderr.on("data", (stueck) => { ausgabe += stueck; });
@@ -36,9 +37,21 @@ export async function runnerStarten() {
       prozess.removeAllListeners("exit");
       prozess.kill("SIGTERM");
       await new Promise((ok) => (prozess.exitCode !== null ? ok() : prozess.once("exit", ok)));
-      rmSync(basis, { recursive: true, force: true });
+      if (aufraeumen) rmSync(basis, { recursive: true, force: true });
     },
   };
+}
+
+export async function runnerStarten() {
+  const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
+  cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
+  return programmStarten(programm, basis, /gib '127\.0\.0\.1:(\d+)' ein/);
+}
+
+// The builder in a folder that someone else owns (a runner's base folder, say): it is left
+// in place when the builder stops.
+export async function builderStarten(basis) {
+  return programmStarten(builderProgramm, basis, /die Adresse 127\.0\.0\.1:(\d+) ein/, { aufraeumen: false });
 }
 
 export async function browserStarten() {

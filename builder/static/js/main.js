@@ -12,6 +12,7 @@ import {
   level_hinzufuegen, aufgabe_hinzufuegen, aufgaben_abzeichen,
 } from "./panels.js";
 import { export_dialog, befund_liste } from "./export.js";
+import { klassen_uebersicht } from "./klassen.js";
 
 const wurzel = document.getElementById("app");
 const kopfzeile = h("header", { class: "kopfzeile" });
@@ -355,7 +356,11 @@ async function start_zeigen() {
         }, "Neuer Kurs")),
       h("section", { class: "karte" },
         h("h2", {}, "Vorhandenen Kurs bearbeiten"),
-        kurse)),
+        kurse),
+      h("section", { class: "karte" },
+        h("h2", {}, "Klassenübersicht"),
+        h("p", {}, "Fortschrittsberichte oder Kursordner der Lernenden nebeneinander: wer welche Aufgabe gelöst hat und mit welchem SQL."),
+        h("button", { type: "button", class: "knopf", "data-testid": "klassen-uebersicht", onclick: () => klassen_uebersicht(wurzel, { zurueck: start_zeigen }) }, "Klassenübersicht öffnen"))),
     app.kurs ? h("p", { class: "zurueck" }, h("button", { type: "button", class: "knopf leise", onclick: alles_zeichnen }, `Zurück zu „${app.kurs["kurs-name"] || "Neuer Kurs"}“`)) : null));
   kopf_zeichnen();
 }

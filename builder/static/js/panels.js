@@ -1,11 +1,11 @@
 // The editing panels of the page: course data, texts and help, look, database, videos, one
 // level, one task. Each builds its form from the course object and writes every edit straight
 // back into it, so nothing is lost when the author moves to another panel.
-import { h, neue_id, datei_knopf } from "./dom.js";
+import { h, neue_id, datei_knopf, leeren } from "./dom.js";
 import { markdown_html } from "./markdown.js";
 import { sql_editor } from "./editor.js";
 import { vorschaubild_aus_datei } from "./bild.js";
-import { als_text, groesse_text } from "./netz.js";
+import { als_text, groesse_text, senden } from "./netz.js";
 import {
   SQL_TYPEN, CREATE_TESTS, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft,
   sql_setzen, text_setzen, erd_setzen, quiz_setzen, pruefschluessel_setzen, neue_aufgabe, neues_level,
@@ -589,6 +589,40 @@ async function diagramm_zeichnen(ziel, text) {
   }
 }
 
+// The model diagram is optional: without it the task is not judged, and an emptied field
+// removes the key, so the course file stays as it was.
+function erd_loesung_feld(a) {
+  const id = neue_id();
+  const eingabe = h("textarea", {
+    id, rows: 7, class: "code", spellcheck: "false", "data-testid": "erd-loesung",
+    value: typeof a["erd-loesung"] === "string" ? a["erd-loesung"] : "",
+    oninput: () => {
+      if (eingabe.value.trim()) a["erd-loesung"] = eingabe.value;
+      else delete a["erd-loesung"];
+      geaendert();
+    },
+  });
+  const ergebnis = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "erd-probe-ergebnis" });
+  // The trial judges the starting text as the runner would judge a learner who left it as it is.
+  const probe = h("button", {
+    type: "button", class: "knopf klein", "data-testid": "erd-probe",
+    onclick: async () => {
+      try {
+        const antwort = await senden("/diagramm-pruefen", { "erd-loesung": eingabe.value, erd: typeof a["erd-nutzereingabe"] === "string" ? a["erd-nutzereingabe"] : "" });
+        leeren(ergebnis, !antwort.success ? h("p", { class: "feldmeldung fehler" }, antwort.fehler)
+          : antwort.gleich ? h("p", { class: "feldmeldung" }, "Der Starttext stimmt schon mit dem Musterdiagramm überein.")
+            : [h("p", { class: "feldmeldung" }, "Lernende, die den Starttext so lassen, lesen:"), h("ul", {}, antwort.unterschiede.map((u) => h("li", {}, u)))]);
+      } catch (f) {
+        leeren(ergebnis, h("p", { class: "feldmeldung fehler" }, f.message));
+      }
+    },
+  }, "Mit dem Starttext prüfen");
+  const knoten = feld("Musterdiagramm zum Prüfen (freiwillig)", eingabe,
+    "Mit einem Musterdiagramm bekommen die Lernenden den Knopf „Diagramm prüfen“: Der Kursspieler vergleicht Entitäten, Attribute, PK/FK-Marken und Beziehungen mit Kardinalitäten; Groß- und Kleinschreibung und Leerzeichen in Namen zählen nicht, Typen und Beschriftungen auch nicht.", id);
+  knoten.append(h("div", { class: "knopfreihe erd-probe-reihe" }, probe), ergebnis);
+  return knoten;
+}
+
 function erd_karte(a) {
   const an = hat_erd(a);
   const inhalt = h("div", { class: "karten-inhalt" });
@@ -603,7 +637,7 @@ function erd_karte(a) {
     eingabe.addEventListener("input", () => { clearTimeout(warten); warten = setTimeout(() => diagramm_zeichnen(bild, eingabe.value), 400); });
     diagramm_zeichnen(bild, eingabe.value);
     feld.insertBefore(h("div", { class: "md-paar" }, eingabe, bild), feld.querySelector(".hilfe"));
-    inhalt.append(feld);
+    inhalt.append(feld, erd_loesung_feld(a));
   }
   return eingabe_karte("ER-Diagramm", "Die Lernenden zeichnen ein ER-Diagramm in Mermaid-Schreibweise.", an, "erd-an",
     (w) => { erd_setzen(a, w); geaendert(); neu_zeichnen(); }, inhalt);

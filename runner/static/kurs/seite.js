@@ -8,7 +8,8 @@ import { Speicherer, allesSpeichern } from "./speichern.js";
 import { SchemaPanel, schemaOrdnen, vervollstaendigung } from "./schema.js";
 import { ergebnisZeigen } from "./ergebnis.js";
 import { editorOeffnen, editorSchliessen, editorText, schemaSetzen } from "./sql_editor.js";
-import { zeichnen } from "./diagramm.js";
+import { zeichnen, diagrammPruefung } from "./diagramm.js";
+import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
 import { urteil_fassen } from "../urteil_texte.js";
@@ -615,7 +616,8 @@ function erdAbschnitt(a) {
   return {
     knoten: abschnitt("Dein ER-Diagramm", "abschnitt-erd",
       el("div", { class: "erd-werkbank" }, feldKnoten,
-        el("div", { class: "erd-vorschau" }, el("div", { class: "feld-kopf" }, el("span", { class: "feld-titel" }, "Vorschau")), vorschau, hinweis))),
+        el("div", { class: "erd-vorschau" }, el("div", { class: "feld-kopf" }, el("span", { class: "feld-titel" }, "Vorschau")), vorschau, hinweis,
+          alsText(a.daten["erd-loesung"]).trim() ? diagrammPruefung(a.nr, () => feld.value) : null))),
     danach: neuZeichnen,
   };
 }
