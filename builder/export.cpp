@@ -1,6 +1,7 @@
 #include "builder/routes.h"
 #include "builder/streamed_body.h"
 #include "frame/course_file.h"
+#include "frame/dateiname.h"
 #include "frame/text.h"
 
 namespace fs = std::filesystem;
@@ -11,16 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A name from a request must name an entry directly inside its target folder. NUL would cut
-// the name short inside the system, and on Windows a colon opens a drive part or an
-// alternate data stream.
-bool einzelne_komponente(const std::string& name, const std::string& system) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.find_first_of("/\\") != std::string::npos) return false;
-  if (name.find('\0') != std::string::npos) return false;
-  if (system == "windows" && name.find(':') != std::string::npos) return false;
-  return true;
-}
+// A name from a request must name an entry directly inside its target folder, and one that
+// every system can hold, since courses travel (frame/dateiname.h).
+bool einzelne_komponente(const std::string& name, const std::string&) { return dateiname_fehler(name).empty(); }
 
 bool enthaelt(const std::string& text, std::string_view teil) { return text.find(teil) != std::string::npos; }
 
@@ -49,7 +43,8 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
 
   json daten = body.at("daten");
   const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
-  if (!einzelne_komponente(dateiname, z.betriebssystem)) return antwort(res, false);
+  if (!einzelne_komponente(dateiname, z.betriebssystem) || !einzelne_komponente(dateiname + ".json", z.betriebssystem))
+    return antwort(res, false);
   z.kurs_name = dateiname;
 
   json& db = daten.at("db-name");
@@ -147,4 +142,21 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
     s->uebernehmen(vid / name);
   }
   antwort(res, true);
+}
+
+// A course with a script whose author ships no database file gets a fresh database from the
+// runner only when no older file lies in the folder: one the runner built and learners (or the
+// author, trying the course) changed would otherwise stay the course database for good.
+void db_datei_entfernen(builder_kontext& k, const json& body, httplib::Response& res) {
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  const std::string& name = body.at("name").get_ref<const std::string&>();
+  bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
+  if (!einzelne_komponente(name, z.betriebssystem) || !eigener || name == "progress.db" || endet_mit(name, ".json"))
+    return antwort(res, false);
+  fs::path datei = kursordner(z) / name;
+  std::error_code ec;
+  bool da = fs::is_regular_file(fs::symlink_status(datei, ec));
+  if (da) fs::remove(datei);
+  json_antwort(res, json{{"success", true}, {"entfernt", da}});
 }

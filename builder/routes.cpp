@@ -42,12 +42,18 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   srv.Post("/videos-speichern", strom_seite(videos_speichern));
   srv.Post("/ordnerdaten-laden", json_seite(ordnerdaten_laden));
   srv.Get("/videos-laden", seite(videos_laden));
+  srv.Post("/db-datei-entfernen", json_seite(db_datei_entfernen));
+  srv.Post("/probelauf", json_seite(probelauf));
+  srv.Post("/pruefen", json_seite(pruefen));
+  srv.Post("/test-verlangt", json_seite(test_verlangt_route));
+  srv.Post("/namen-pruefen", json_seite(namen_pruefen));
 
   // Every path under /static/ belongs to the static route, found or not, so another method
   // there is 405 as on any other path that a route serves.
   const std::string get_pfade = "/|/ordner-auswahl|/videos-laden|/static/.*";
   const std::string post_pfade =
-      "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden";
+      "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden|"
+      "/db-datei-entfernen|/probelauf|/pruefen|/test-verlangt|/namen-pruefen";
   nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
   nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"});
 }

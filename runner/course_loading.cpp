@@ -3,6 +3,7 @@
 #include "frame/course_file.h"
 #include "frame/text.h"
 #include "sql/connection.h"
+#include "sql/skript.h"
 
 #include <sqlite3.h>
 
@@ -112,7 +113,8 @@ kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::strin
 
 void db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad) {
   k.zeile("DB wird erstellt...");
-  // Closing rolls back a transaction that a failing script had opened.
+  // Opened here first so that a database that cannot be made fails the loading; the script
+  // then runs on a connection of its own, whose closing rolls back what a failing script left open.
   sqlite_verbindung db;
   int rc = sqlite_oeffnen(db_pfad, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
   if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
@@ -133,14 +135,8 @@ void db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
     // SQLite would stop reading at the first NUL and report success for the rest.
     meldung = "'" + skript_pfad + "' enthält ein NUL-Zeichen";
   } else {
-    char* fehler = nullptr;
-    if (sqlite3_exec(db.get(), skript.c_str(), nullptr, nullptr, &fehler) != SQLITE_OK) {
-      meldung = fehler ? fehler : sqlite3_errmsg(db.get());
-    } else if (!sqlite3_get_autocommit(db.get()) &&
-               sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, &fehler) != SQLITE_OK) {
-      meldung = fehler ? fehler : sqlite3_errmsg(db.get());
-    }
-    sqlite3_free(fehler);
+    db.schliessen();
+    if (auto f = skript_ausfuehren(db_pfad, skript)) meldung = f->meldung;
   }
   if (!meldung.empty()) {
     k.zeile("Fehler bei der Ausführung des Skripts:");

@@ -15,19 +15,6 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-// A test runs unless `sql-test` is missing, null, false or a number equal to zero.
-bool test_verlangt(const json& aufgabe) {
-  auto it = aufgabe.find("sql-test");
-  if (it == aufgabe.end() || it->is_null()) return false;
-  if (it->is_boolean()) return it->get<bool>();
-  if (it->is_number()) return it->get<double>() != 0.0;
-  return true;
-}
-
-}  // namespace
-
 // Holds the runner-state mutex from its first read of `db_name` until the answer is built.
 void query(runner_kontext& k, const json& body, httplib::Response& res) {
   if (body.is_null()) {

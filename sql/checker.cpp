@@ -252,3 +252,11 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
 
   return nullptr;
 }
+
+bool test_verlangt(const json& aufgabe) {
+  auto it = aufgabe.find("sql-test");
+  if (it == aufgabe.end() || it->is_null()) return false;
+  if (it->is_boolean()) return it->get<bool>();
+  if (it->is_number()) return it->get<double>() != 0.0;
+  return true;
+}
