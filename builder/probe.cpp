@@ -156,9 +156,8 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, json& fehler,
         std::string f = testfehler(db, a);
         fehler.push_back(befund(wer + ": Nach der Musterlösung besteht die Prüfung nicht" + (f.empty() ? "." : ": " + f), ort_aufgabe(nr)));
       }
-    } catch (const std::exception& e) {
-      // A key the checker needs is missing or no text; the page's own check names it.
-      fehler.push_back(befund(wer + ": Die Prüfung des Kursspielers scheitert an dieser Aufgabe: " + e.what(), ort_aufgabe(nr)));
+    } catch (const std::exception&) {
+      // A key the checker needs is missing or no text: the page's own check names it.
     }
   }
 }
@@ -269,8 +268,12 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
   const std::string name = text_oder_leer(body, "kurs_name");
   name_pruefen(name, "Der Kursname", kurs_ort, fehler);
   if (dateiname_fehler(name).empty()) name_pruefen(name + ".json", "Der Kursname", kurs_ort, fehler);
-  name_pruefen(text_oder_leer(body, "skript_name"), "Der Dateiname des SQL-Skripts", db_ort, fehler);
-  name_pruefen(text_oder_leer(body, "db_name"), "Der Dateiname der Datenbank", db_ort, fehler);
+  // The file names the export makes from a faulty course name carry its fault; said once.
+  const bool name_gut = dateiname_fehler(name).empty();
+  const std::string skript_name = text_oder_leer(body, "skript_name");
+  const std::string db_name = text_oder_leer(body, "db_name");
+  if (name_gut || skript_name != name + ".sql") name_pruefen(skript_name, "Der Dateiname des SQL-Skripts", db_ort, fehler);
+  if (name_gut || db_name != name + ".db") name_pruefen(db_name, "Der Dateiname der Datenbank", db_ort, fehler);
   if (body.contains("videos"))
     for (const auto& v : body.at("videos"))
       if (v.is_string()) name_pruefen(v.get<std::string>(), "Der Dateiname des Videos „" + v.get<std::string>() + "“", json{{"art", "videos"}}, fehler);
