@@ -423,6 +423,9 @@ function entwurf_angebot() {
   return karte;
 }
 
+// The tab may also go without asking (closed by the system, a crash of the browser's tab).
+window.addEventListener("pagehide", () => { if (app.kurs && app.geaendert) entwurf_sichern(); });
+
 window.addEventListener("beforeunload", (e) => {
   if (app.kurs && app.geaendert) {
     entwurf_sichern();

@@ -2,7 +2,7 @@
 // task offers. The page is built once from the course data in the template; after that it
 // talks to the runner only through the JSON routes, and keeps the learner's latest input in
 // the task records so that moving between tasks never needs a reload.
-import { el, neueId, senden, holen, jsonAttribut, alsText } from "./hilfen.js";
+import { el, neueId, senden, holen, jsonAttribut, alsText, eingabeText } from "./hilfen.js";
 import { markdownEinsetzen } from "./markdown.js";
 import { Speicherer, allesSpeichern } from "./speichern.js";
 import { SchemaPanel, schemaOrdnen, vervollstaendigung } from "./schema.js";
@@ -231,7 +231,7 @@ function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klas
   const stand = statusAnzeige();
   const speicher = new Speicherer(route, koerper, stand);
   const feld = el("textarea", { id, rows: zeilen, class: klasse, placeholder: platzhalter, spellcheck: klasse.includes("code") ? "false" : null });
-  feld.value = alsText(a.daten[key]);
+  feld.value = eingabeText(a.daten[key]);
   feld.addEventListener("input", () => {
     a.daten[key] = feld.value;
     speicher.planen(feld.value);
@@ -310,7 +310,7 @@ function sqlAbschnitt(a) {
   return {
     knoten,
     danach() {
-      editorOeffnen(editorOrt, a.nr, alsText(d["sql-nutzereingabe"]), ausfuehren);
+      editorOeffnen(editorOrt, a.nr, eingabeText(d["sql-nutzereingabe"]), ausfuehren);
       const alt = letzteErgebnisse.get(a.nr);
       if (alt) zeigen(alt);
     },
