@@ -8,6 +8,7 @@
 #include "frame/dateiname.h"
 #include "frame/text.h"
 #include "sql/checker.h"
+#include "sql/connection.h"
 #include "sql/skript.h"
 #include "sql/sql_runner.h"
 
@@ -65,10 +66,19 @@ json skript_fehler_json(const skript_fehler& f) {
   return json{{"nummer", f.nummer}, {"zeile", f.zeile}, {"anweisung", f.anweisung}, {"fehlermeldung", f.meldung}};
 }
 
+// How the course's SQL runs, in the trial as in the runner: foreign keys when the course file
+// asks for them ("fremdschluessel": true).
+sql_optionen kurs_optionen(const json& body) {
+  sql_optionen o;
+  o.fremdschluessel = body.value("fremdschluessel", false) == true;
+  return o;
+}
+
 // The scratch database as the runner would first find it: the shipped database file when the
 // page sends one, else the script run once. The failure of the script, if any.
 std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string& db) {
   const std::string datei = text_oder_leer(body, "db");
+  const sql_optionen o = kurs_optionen(body);
   if (!datei.empty()) {
     std::ofstream aus(db, std::ios::binary);
     std::string bytes = data_url_dekodieren(datei);
@@ -76,7 +86,11 @@ std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string
     if (!aus) throw std::runtime_error("Die Probedatenbank ließ sich nicht schreiben");
     return std::nullopt;
   }
-  return skript_ausfuehren(db, text_oder_leer(body, "skript"), skript_frist);
+  sqlite_verbindung v;
+  int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
+  if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(v, rc) + ": Probedatenbank");
+  return skript_ausfuehren(v.get(), text_oder_leer(body, "skript"), skript_frist);
 }
 
 const json& aufgaben_liste(const json& body) {
@@ -87,25 +101,17 @@ const json& aufgaben_liste(const json& body) {
 
 bool nimmt_sql(const json& a) { return a.is_object() && a.contains("sql-nutzereingabe"); }
 
-// True when every key of a check result holds true: the verdict "passed" of every kind.
-bool bestanden(const json& test) {
-  if (!test.is_object()) return false;
-  for (const auto& [k, v] : test.items())
-    if (v.is_boolean() && !v.get<bool>() && k != "spalten" && k != "zeilen") return false;
-  return true;
-}
-
 json ort_aufgabe(size_t nr) { return json{{"art", "aufgabe"}, {"aufgaben_nr", nr}}; }
 
 json befund(std::string text, json ort) { return json{{"text", std::move(text)}, {"ort", std::move(ort)}}; }
 
 // The first failure message of the test queries of a task, to say why its check fails.
-std::string testfehler(const std::string& db, const json& a) {
+std::string testfehler(const std::string& db, const json& a, const sql_optionen& o) {
   stumme_konsole still;
   for (const char* k : {"test-abfrage", "test-create1", "test-create2", "test-create3", "test-create4"}) {
     std::string t = text_oder_leer(a, k);
     if (t.empty()) continue;
-    auto r = sql_ausfuehren(still, t, db, false);
+    auto r = sql_ausfuehren(still, t, db, false, o);
     if (r.fehlermeldung) return *r.fehlermeldung;
   }
   return "";
@@ -113,7 +119,7 @@ std::string testfehler(const std::string& db, const json& a) {
 
 // Every task in course order on one database: each solution runs on the database as the
 // earlier solutions left it, and each check is judged there.
-void aufgaben_pruefen(const json& aufgaben, const std::string& db, json& fehler, json& hinweise) {
+void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_optionen& o, json& fehler, json& hinweise) {
   stumme_konsole still;
   const anweisungs_ergebnis nichts{};
   for (size_t i = 0; i < aufgaben.size(); ++i) {
@@ -126,18 +132,18 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, json& fehler,
     const bool mit_test = geprueft && (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE" || typ == "CREATE TABLE");
     const std::string loesung = text_oder_leer(a, "sql-loesung");
     try {
-      if (mit_test && bestanden(sql_testen(still, db, a, nichts))) {
+      if (mit_test && urteil_erfolgreich(sql_testen(still, db, a, nichts, o))) {
         hinweise.push_back(befund(wer + ": Die Prüfung besteht schon, bevor die Musterlösung läuft. Wer nichts tut, hat die Aufgabe gelöst; die Testabfrage sollte die verlangte Änderung erkennen.", ort_aufgabe(nr)));
       }
       if (leer_text(loesung)) {
         if (mit_test) {
-          std::string f = typ == "CREATE TABLE" ? "" : testfehler(db, a);
+          std::string f = typ == "CREATE TABLE" ? "" : testfehler(db, a, o);
           if (!f.empty()) fehler.push_back(befund(wer + ": Die Testabfrage bricht ab: " + f, ort_aufgabe(nr)));
           hinweise.push_back(befund(wer + ": Ohne Musterlösung prüft „Prüfen“ nicht, ob die Aufgabe lösbar ist, und die folgenden Aufgaben sehen die Datenbank ohne ihre Änderung.", ort_aufgabe(nr)));
         }
         continue;
       }
-      anweisungs_ergebnis r = sql_ausfuehren(still, loesung, db, false);
+      anweisungs_ergebnis r = sql_ausfuehren(still, loesung, db, false, o);
       if (r.fehlermeldung) {
         fehler.push_back(befund(wer + ": Die Musterlösung bricht ab: " + *r.fehlermeldung, ort_aufgabe(nr)));
         continue;
@@ -150,10 +156,10 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, json& fehler,
         }
         if (r.tupel.back().empty())
           hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
-        if (!bestanden(sql_testen(still, db, a, r)))
+        if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
           fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
-      } else if (mit_test && !bestanden(sql_testen(still, db, a, r))) {
-        std::string f = testfehler(db, a);
+      } else if (mit_test && !urteil_erfolgreich(sql_testen(still, db, a, r, o))) {
+        std::string f = testfehler(db, a, o);
         fehler.push_back(befund(wer + ": Nach der Musterlösung besteht die Prüfung nicht" + (f.empty() ? "." : ": " + f), ort_aufgabe(nr)));
       }
     } catch (const std::exception&) {
@@ -231,19 +237,20 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
     return json_antwort(res, {{"success", false}, {"fehler", "Das SQL-Skript bricht ab."}, {"skript_fehler", skript_fehler_json(*f)}});
   }
   stumme_konsole still;
+  const sql_optionen o = kurs_optionen(body);
   json vorige = json::array();
   if (body.value("vorige", false)) {
     for (size_t i = 0; i + 1 < nr; ++i) {
       std::string loesung = text_oder_leer(aufgaben[i], "sql-loesung");
       if (!nimmt_sql(aufgaben[i]) || leer_text(loesung)) continue;
-      auto r = sql_ausfuehren(still, loesung, db, false);
+      auto r = sql_ausfuehren(still, loesung, db, false, o);
       vorige.push_back({{"aufgaben_nr", i + 1}, {"fehlermeldung", r.fehlermeldung ? json(*r.fehlermeldung) : json(nullptr)}});
     }
   }
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false);
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, o);
   json test = nullptr;
   try {
-    if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis);
+    if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o);
   } catch (const std::exception& e) {
     return json_antwort(res, {{"success", false}, {"fehler", std::string("Die Prüfung des Kursspielers scheitert an dieser Aufgabe: ") + e.what()}});
   }
@@ -290,7 +297,7 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
                                   ". Der Kursspieler baut dann nur einen Teil der Datenbank; die Aufgaben wurden nicht geprüft.",
                               json{{"art", "datenbank"}, {"zeile", f->zeile}}));
     } else {
-      aufgaben_pruefen(aufgaben, db, fehler, hinweise);
+      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), fehler, hinweise);
     }
   }
   json_antwort(res, {{"success", true}, {"fehler", fehler}, {"hinweise", hinweise}, {"skript_fehler", skript}});

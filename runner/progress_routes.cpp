@@ -112,3 +112,17 @@ void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res) 
 void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
   einfach(k, body, res, {"notizen", nr_art::ganzzahl, "notizen", fortschritt_spalte::notizen, false});
 }
+
+// Marks for the tasks the page judges itself (quizzes); /query marks SQL tasks on its own.
+void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response& res) {
+  if (!body.is_null()) {
+    int64_t nr = nummer_lesen(body.at("aufgaben_nr"), nr_art::ganzzahl);
+    const json& geloest = body.at("geloest");
+    if (!geloest.is_boolean()) throw std::invalid_argument("'geloest' ist kein Wahrheitswert: " + json_text(geloest));
+    std::lock_guard lock(k.zustand.mutex);
+    if (!kurs_passt(k.zustand, body, res)) return;
+    aufgabe_nr(k.zustand, nr);
+    geloest_setzen(k.zustand, nr, geloest.get<bool>());
+  }
+  json_antwort(res, {{"success", true}});
+}

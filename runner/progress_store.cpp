@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -89,6 +90,37 @@ struct anweisung {
 
 std::string store_pfad(const std::string& ordner) { return (fs::path(ordner) / store_datei).string(); }
 
+// "progress-YYYY-MM-DD-HHMMSS.db" for now, in local time: the learner looks for it by date.
+std::string datierter_name(int versuch) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  char puffer[64];
+  std::strftime(puffer, sizeof puffer, "progress-%Y-%m-%d-%H%M%S", &tm);
+  std::string name = puffer;
+  if (versuch > 1) name += "-" + std::to_string(versuch);
+  return name + ".db";
+}
+
+// Moves the store aside under a dated name that is free, its journal with it (a journal left by
+// a crash belongs to its store and must not be applied to the new one). Returns the name.
+std::string beiseite_legen(const std::string& ordner) {
+  fs::path alt(store_pfad(ordner));
+  for (int versuch = 1;; ++versuch) {
+    fs::path neu = fs::path(ordner) / datierter_name(versuch);
+    std::error_code ec;
+    if (fs::exists(neu, ec) || fs::exists(fs::path(neu.string() + "-journal"), ec)) continue;
+    fs::rename(alt, neu);
+    fs::path journal(alt.string() + "-journal");
+    if (fs::exists(journal, ec)) fs::rename(journal, fs::path(neu.string() + "-journal"));
+    return neu.filename().string();
+  }
+}
+
 }  // namespace
 
 const char* spalten_name(fortschritt_spalte s) {
@@ -162,7 +194,8 @@ void neue_store_vorgaben(const std::vector<json*>& aufgaben) {
   }
 }
 
-std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben) {
+std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben,
+                                   std::string* alter_stand) {
   k.zeile("Lade den gespeicherten Fortschritt...");
   std::vector<std::array<json, 7>> zeilen;
   {
@@ -178,7 +211,9 @@ std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::v
   }
 
   if (zeilen.size() != aufgaben.size()) {
-    fs::remove(store_pfad(ordner));
+    std::string name = beiseite_legen(ordner);
+    k.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
+    if (alter_stand) *alter_stand = name;
     progress_db_erzeugen(k, ordner, aufgaben);
     neue_store_vorgaben(aufgaben);
     return aufgaben;
@@ -221,4 +256,42 @@ json& aufgabe_nr(runner_zustand& z, int64_t nr) {
 void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string& sql) {
   aufgabe_nr(z, aufgaben_nr)["sql-nutzereingabe"] = sql;
   progress_db_updaten(z, fortschritt_spalte::sql_code, sql, aufgaben_nr);
+}
+
+void geloest_setzen(const runner_zustand& z, int64_t aufgaben_nr, bool geloest) {
+  verbindung v(store_pfad(z.ordner_name), SQLITE_OPEN_READWRITE);
+  v.ausfuehren("CREATE TABLE IF NOT EXISTS geloest (aufgaben_nr INTEGER PRIMARY KEY)");
+  anweisung a(v, geloest ? "INSERT OR IGNORE INTO geloest VALUES (?)" : "DELETE FROM geloest WHERE aufgaben_nr = ?");
+  a.zahl(1, aufgaben_nr);
+  a.schritt();
+}
+
+namespace {
+
+std::vector<int64_t> marken_lesen(verbindung& v, size_t n) {
+  std::vector<int64_t> nummern;
+  anweisung gibt(v, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'geloest'");
+  if (!gibt.schritt() || sqlite3_column_int64(gibt.st, 0) == 0) return nummern;
+  anweisung sel(v, "SELECT aufgaben_nr FROM geloest WHERE aufgaben_nr BETWEEN 1 AND ? ORDER BY aufgaben_nr");
+  sel.zahl(1, static_cast<int64_t>(n));
+  while (sel.schritt()) nummern.push_back(sqlite3_column_int64(sel.st, 0));
+  return nummern;
+}
+
+}  // namespace
+
+std::vector<int64_t> geloest_laden(const std::string& ordner, size_t n) {
+  verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
+  return marken_lesen(v, n);
+}
+
+size_t geloest_zaehlen(const std::string& ordner, size_t n) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(store_pfad(ordner)), ec)) return 0;
+  try {
+    verbindung v(store_pfad(ordner), SQLITE_OPEN_READONLY);
+    return marken_lesen(v, n).size();
+  } catch (const std::exception&) {
+    return 0;
+  }
 }

@@ -37,9 +37,12 @@ void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vect
 void neue_store_vorgaben(const std::vector<json*>& aufgaben);
 
 // Merges the stored input into the task records. A store whose row count differs from the
-// task count is deleted and created anew (all its progress is lost), with the new-store
-// defaults applied. Returns `aufgaben`.
-std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben);
+// task count is created anew, with the new-store defaults applied; the old one is first moved
+// aside as "progress-YYYY-MM-DD-HHMMSS.db" (local time; "-2", "-3" ... added when that name is
+// taken), so the learner's earlier answers stay on disk, with a console line naming the file,
+// whose name goes into `alter_stand` when given ("" when nothing was moved). Returns `aufgaben`.
+std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben,
+                                   std::string* alter_stand = nullptr);
 
 // Sets one column of the row `aufgaben_nr` in the open course's store. A missing store is not
 // created: an empty file would make every later opening of the course fail.
@@ -50,3 +53,15 @@ json& aufgabe_nr(runner_zustand& z, int64_t nr);
 
 // Stores the learner's SQL for a task, in its record (`sql-nutzereingabe`) and in the store.
 void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string& sql);
+
+// The solved marks live in a table of their own in the store, `geloest` (aufgaben_nr INTEGER
+// PRIMARY KEY), made by the first mark, so the table `aufgaben` stays as it is and older
+// stores keep working. A re-created store starts without marks.
+//
+// Marks or unmarks a task of the open course.
+void geloest_setzen(const runner_zustand& z, int64_t aufgaben_nr, bool geloest);
+// The marked task numbers within 1..n, ascending; none when the store has no marks yet.
+std::vector<int64_t> geloest_laden(const std::string& ordner, size_t n);
+// As geloest_laden, counted, for the course list: reads only, creates nothing, and a store that
+// is missing or cannot be read counts as none solved.
+size_t geloest_zaehlen(const std::string& ordner, size_t n);

@@ -6,11 +6,14 @@
 // dialog releases it while it is open). `aufgaben` points at the task records inside `levels`,
 // so a change through one shows through the other; both are replaced together.
 // `platt`, `ausgabe` and the folders are set before serving and only read afterwards.
+// `abbruch` is the one member used without the mutex: the stop route reaches the running
+// learner SQL through it while the query holds the mutex (it has a lock of its own).
 #pragma once
 
 #include "frame/console.h"
 #include "frame/json.h"
 #include "frame/platform.h"
+#include "sql/sql_runner.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,10 +24,16 @@
 struct runner_zustand {
   std::mutex mutex;
   std::string ordner_name;
+  std::string ordner;  // the folder reference the open course was opened by, as "/kurs" got it
   std::shared_ptr<json> levels = std::make_shared<json>(json::array());
   std::vector<json*> aufgaben;
   std::string db_name;
   void* root = nullptr;
+  // Of the open course: its script, for the reset, and whether its course file turns foreign
+  // keys on for every connection to its database.
+  std::string sql_skript;
+  bool fremdschluessel = false;
+  sql_abbruch abbruch;
 };
 
 struct runner_kontext {

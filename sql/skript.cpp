@@ -48,12 +48,26 @@ std::optional<skript_fehler> skript_ausfuehren(const std::string& db_pfad, std::
                                                std::optional<std::chrono::milliseconds> zeit) {
   sqlite_verbindung db;
   int rc = sqlite_oeffnen(db_pfad, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
-  if (rc != SQLITE_OK) return skript_fehler{0, 0, "", sqlite_meldung(db, rc)};
+  if (rc != SQLITE_OK) return skript_fehler{0, 0, "", sqlite_meldung(db, rc), rc};
+  return skript_ausfuehren(db.get(), skript, zeit);
+}
+
+std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skript,
+                                               std::optional<std::chrono::milliseconds> zeit) {
+  int rc = SQLITE_OK;
   frist f{};
   if (zeit) {
     f.ende = std::chrono::steady_clock::now() + *zeit;
-    sqlite3_progress_handler(db.get(), 1000, frist_pruefen, &f);
+    sqlite3_progress_handler(db, 1000, frist_pruefen, &f);
   }
+  // The handler points at `f`, which ends with this call.
+  struct abmelden {
+    sqlite3* db;
+    bool an;
+    ~abmelden() {
+      if (an) sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    }
+  } abmeldung{db, zeit.has_value()};
 
   auto zeile_bei = [&](size_t pos) { return 1 + static_cast<int>(std::count(skript.begin(), skript.begin() + pos, '\n')); };
   // SQLite would stop reading at a NUL and take the rest for the end of the script.
@@ -68,23 +82,23 @@ std::optional<skript_fehler> skript_ausfuehren(const std::string& db_pfad, std::
     sqlite_anweisung st;
     const char* rest = nullptr;
     const char* beginn = lesbar.data() + pos;
-    rc = sqlite3_prepare_v2(db.get(), beginn, static_cast<int>(lesbar.size() - pos), st.ziel(), &rest);
+    rc = sqlite3_prepare_v2(db, beginn, static_cast<int>(lesbar.size() - pos), st.ziel(), &rest);
     if (rc == SQLITE_OK && st.get()) {
       while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
       }
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), auszug(lesbar, pos), sqlite3_errmsg(db.get())};
+    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), auszug(lesbar, pos), sqlite3_errmsg(db), rc};
     if (!st.get()) --nummer;  // a lone ";" is no statement
     size_t weiter = rest ? static_cast<size_t>(rest - lesbar.data()) : lesbar.size();
     if (weiter <= pos) break;
     pos = weiter;
   }
   if (nul != std::string_view::npos)
-    return skript_fehler{nummer + 1, zeile_bei(nul), "", "Das Skript enthält ein NUL-Zeichen (Zeichencode 0)."};
-  if (!sqlite3_get_autocommit(db.get())) {
-    rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), "COMMIT", sqlite3_errmsg(db.get())};
+    return skript_fehler{nummer + 1, zeile_bei(nul), "", "Das Skript enthält ein NUL-Zeichen (Zeichencode 0).", SQLITE_ERROR};
+  if (!sqlite3_get_autocommit(db)) {
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), "COMMIT", sqlite3_errmsg(db), rc};
   }
   return std::nullopt;
 }

@@ -7,6 +7,8 @@
 // Keeps no state; safe from any thread. The caller owns the database file.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -17,10 +19,14 @@ struct skript_fehler {
   int zeile = 0;          // the line the statement starts on, counted from 1
   std::string anweisung;  // its text (cut short when long)
   std::string meldung;    // SQLite's message
+  int rc = SQLITE_ERROR;  // SQLite's result code of the failure
 };
 
 // Runs `skript` against `db_pfad` (created when missing) and commits a transaction the script
 // left open. `zeit` bounds the whole run when set; the script is then interrupted with
 // "interrupted". Returns the failure, or nothing when every statement ran.
 std::optional<skript_fehler> skript_ausfuehren(const std::string& db_pfad, std::string_view skript,
+                                               std::optional<std::chrono::milliseconds> zeit = std::nullopt);
+// The same on a connection the caller opened (and set up, foreign keys for instance).
+std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skript,
                                                std::optional<std::chrono::milliseconds> zeit = std::nullopt);

@@ -71,6 +71,24 @@ TEST_F(probe_test, ProbelaufUrteiltAufFrischerDatenbankUndWieNachDenVorigenAufga
   EXPECT_TRUE(fs::is_empty(basis.pfad)) << "a trial writes nothing into the builder's folder";
 }
 
+TEST_F(probe_test, FremdschluesselNurWennDerKursSieVerlangt) {
+  json aufgaben = json::array({sql_aufgabe({{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT * FROM k WHERE id = 1"}})});
+  json body = {{"skript", "CREATE TABLE k (id INTEGER PRIMARY KEY);\nCREATE TABLE b (k_id REFERENCES k(id));\n"
+                          "INSERT INTO k VALUES (1);\nINSERT INTO b VALUES (1);"},
+               {"aufgaben", aufgaben}, {"aufgaben_nr", 1}, {"sql", "DELETE FROM k WHERE id = 1"}};
+  json a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["ergebnis"]["fehlermeldung"], nullptr);
+  EXPECT_EQ(a["test"]["erfolgreich"], true);
+  body["fremdschluessel"] = true;
+  a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["ergebnis"]["fehlermeldung"], "IntegrityError('FOREIGN KEY constraint failed')");
+  EXPECT_EQ(a["test"]["erfolgreich"], false);
+  // The script itself runs with them too: a row that points nowhere stops it.
+  body["skript"] = "CREATE TABLE k (id INTEGER PRIMARY KEY);\nCREATE TABLE b (k_id REFERENCES k(id));\nINSERT INTO b VALUES (7);";
+  a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["skript_fehler"]["zeile"], 3);
+}
+
 TEST_F(probe_test, ProbelaufMeldetSkriptfehlerUndWasKeineJsonFormHat) {
   json aufgaben = json::array({sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 1"}})});
   json a = antwort(b.post("/probelauf", {{"skript", "CREATE TABLE t (a);\nINSERT INTO t VALUES (2 'b');"}, {"aufgaben", aufgaben},

@@ -12,10 +12,12 @@ const SCHNITT = "<span style ='color: red;'>...";
 const ZEIGEN = 12;
 
 // The database the learners will get: the shipped file, when there is one, else the script.
+// The course file's foreign-key setting goes along, so the trial runs as the runner would.
 export async function datenbank_quelle() {
   const db = app.db;
-  if (!db || db.mitliefern === false) return { skript: app.skript_text };
-  return { skript: app.skript_text, db: db.datei ? await als_data_url(db.datei) : db.data_url };
+  const fremdschluessel = app.kurs.fremdschluessel ?? false;
+  if (!db || db.mitliefern === false) return { skript: app.skript_text, fremdschluessel };
+  return { skript: app.skript_text, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel };
 }
 
 // One trial: {success, vorige, ergebnis, typ, test} or {success: false, fehler, skript_fehler?}.
