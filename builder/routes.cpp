@@ -18,6 +18,31 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   server_regeln regeln;
   regeln.static_ordner = k.static_ordner;
   regeln.nur_gleiche_seite = {"/ordner-auswahl"};
+  using json_handler = void (*)(builder_kontext&, const json&, httplib::Response&);
+  using strom_handler = void (*)(builder_kontext&, const httplib::Request&, httplib::Response&,
+                                 const httplib::ContentReader&);
+  const std::vector<std::pair<std::string, json_handler>> json_routen = {
+      {"/kurs-daten-speichern", kurs_daten_speichern},
+      {"/sql-skript-speichern", sql_speichern},
+      {"/ordnerdaten-laden", ordnerdaten_laden},
+      {"/db-datei-entfernen", db_datei_entfernen},
+      {"/probelauf", probelauf},
+      {"/pruefen", pruefen},
+      {"/test-verlangt", test_verlangt_route},
+      {"/namen-pruefen", namen_pruefen},
+  };
+  const std::vector<std::pair<std::string, strom_handler>> strom_routen = {
+      {"/db-datei-speichern", db_datei_speichern},
+      {"/videos-speichern", videos_speichern},
+  };
+  for (const auto& r : json_routen) regeln.json_pfade.push_back(r.first);
+  for (const auto& r : strom_routen) {
+    regeln.json_pfade.push_back(r.first);
+    regeln.strom_pfade.push_back(r.first);
+  }
+  // The course data carries every text of a course and may carry pictures as data URLs, the
+  // script may hold a database's worth of INSERTs: more room than the runner's inputs need.
+  regeln.body_grenze = 64 * 1024 * 1024;
   server_einrichten(srv, regeln);
 
   auto seite = [&k](auto handler) {
@@ -36,17 +61,9 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
 
   srv.Get("/", seite(startseite));
   srv.Get("/ordner-auswahl", seite(ordner_auswahl));
-  srv.Post("/kurs-daten-speichern", json_seite(kurs_daten_speichern));
-  srv.Post("/sql-skript-speichern", json_seite(sql_speichern));
-  srv.Post("/db-datei-speichern", strom_seite(db_datei_speichern));
-  srv.Post("/videos-speichern", strom_seite(videos_speichern));
-  srv.Post("/ordnerdaten-laden", json_seite(ordnerdaten_laden));
+  for (const auto& r : json_routen) srv.Post(r.first, json_seite(r.second));
+  for (const auto& r : strom_routen) srv.Post(r.first, strom_seite(r.second));
   srv.Get("/videos-laden", seite(videos_laden));
-  srv.Post("/db-datei-entfernen", json_seite(db_datei_entfernen));
-  srv.Post("/probelauf", json_seite(probelauf));
-  srv.Post("/pruefen", json_seite(pruefen));
-  srv.Post("/test-verlangt", json_seite(test_verlangt_route));
-  srv.Post("/namen-pruefen", json_seite(namen_pruefen));
 
   // Every path under /static/ belongs to the static route, found or not, so another method
   // there is 405 as on any other path that a route serves.

@@ -3,12 +3,10 @@
 #include "frame/body.h"
 #include "frame/text.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <random>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -18,30 +16,6 @@ namespace {
 // Decoded bytes are written in pieces of this size: large enough for few system calls, small
 // enough that a video never sits in memory.
 constexpr size_t schreib_stueck = 1 << 20;
-
-std::string errno_text(int e, const fs::path& p) {
-  return "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + p.string() + "'";
-}
-
-std::FILE* oeffnen(const fs::path& p, std::FILE* alt = nullptr) {
-#if defined(_WIN32)
-  return alt ? _wfreopen(p.c_str(), L"wb", alt) : _wfopen(p.c_str(), L"wb");
-#else
-  return alt ? std::freopen(p.c_str(), "wb", alt) : std::fopen(p.c_str(), "wb");
-#endif
-}
-
-std::string zufall_hex() {
-  std::random_device rd;
-  std::mt19937_64 g((uint64_t(rd()) << 32) ^ rd());
-  static const char* const hex = "0123456789abcdef";
-  std::string s;
-  for (int i = 0; i < 2; ++i) {
-    uint64_t v = g();
-    for (int k = 0; k < 16; ++k) s += hex[(v >> (4 * k)) & 0xF];
-  }
-  return s;
-}
 
 struct rahmen {
   bool objekt = false;
@@ -76,10 +50,7 @@ struct zerleger {
 
   void verwerfen() {
     m = modus::verworfen;
-    if (aktuell && aktuell->datei) {
-      std::fclose(aktuell->datei);
-      aktuell->datei = nullptr;
-    }
+    if (aktuell) aktuell->datei.reset();
   }
 
   bool passt() const {
@@ -91,17 +62,25 @@ struct zerleger {
     return !stapel.empty() && !(stapel.back().objekt && stapel.back().erwartet_schluessel);
   }
 
+  // Runs one step of the file work. A failure ends the file (its bytes are still decoded and
+  // checked) and keeps the reason for the route.
+  template <class F>
+  static void datei_schritt(strom_wert& w, F schritt) {
+    if (!w.datei) return;
+    try {
+      schritt(*w.datei);
+    } catch (const std::exception& e) {
+      w.schreibfehler = e.what();
+      w.datei.reset();
+    }
+  }
+
   void schreiben(strom_wert& w) {
     std::string& aus = w.dekodierer.aus;
-    if (w.datei && !aus.empty()) {
-      if (std::fwrite(aus.data(), 1, aus.size(), w.datei) != aus.size()) {
-        w.schreibfehler = errno_text(errno, w.teil);
-        std::fclose(w.datei);
-        w.datei = nullptr;
-      } else {
-        w.geschrieben = true;
-      }
-    }
+    if (!aus.empty()) datei_schritt(w, [&](neue_datei& d) {
+      d.schreiben(aus);
+      w.geschrieben = true;
+    });
     aus.clear();
   }
 
@@ -110,10 +89,7 @@ struct zerleger {
     w.dekodierer.weiter(teil);
     if (w.dekodierer.neu_begonnen) {
       w.dekodierer.neu_begonnen = false;
-      if (w.geschrieben && w.datei) {
-        w.datei = oeffnen(w.teil, w.datei);
-        if (!w.datei) w.schreibfehler = errno_text(errno, w.teil);
-      }
+      if (w.geschrieben) datei_schritt(w, [](neue_datei& d) { d.leeren(); });
       w.geschrieben = false;
     }
     if (w.dekodierer.aus.size() >= schreib_stueck) schreiben(w);
@@ -122,14 +98,10 @@ struct zerleger {
   void strom_beginnen() {
     auto w = std::make_unique<strom_wert>();
     w->dekodierer.aus.reserve(schreib_stueck + schreib_stueck / 4);
-    std::error_code ec;
-    do {
-      w->teil = teil_ordner / (".teil-" + zufall_hex() + ".tmp");
-    } while (fs::exists(fs::symlink_status(w->teil, ec)));
-    w->datei = oeffnen(w->teil);
-    if (!w->datei) {
-      w->schreibfehler = errno_text(errno, w->teil);
-      w->teil.clear();
+    try {
+      w->datei = std::make_unique<neue_datei>(teil_ordner);
+    } catch (const std::exception& e) {
+      w->schreibfehler = e.what();
     }
     aktuell = w.get();
     body.werte.push_back(std::move(w));
@@ -143,10 +115,8 @@ struct zerleger {
   void strom_beenden() {
     strom_wert& w = *aktuell;
     schreiben(w);
-    if (w.datei) {
-      if (std::fclose(w.datei) != 0 && w.schreibfehler.empty()) w.schreibfehler = errno_text(errno, w.teil);
-      w.datei = nullptr;
-    }
+    // Finished files are closed: a request may name more videos than the process has handles.
+    datei_schritt(w, [](neue_datei& d) { d.abschliessen(); });
     w.laenge = w.dekodierer.laenge;
     w.hat_base64 = w.dekodierer.hat_base64;
     w.dekodiert = w.dekodierer.gueltig();
@@ -384,16 +354,11 @@ const char* const text_plain = "text/plain; charset=utf-8";
 
 }  // namespace
 
-strom_wert::~strom_wert() {
-  if (datei) std::fclose(datei);
-  std::error_code ec;
-  if (!teil.empty()) fs::remove(teil, ec);
-}
-
 void strom_wert::uebernehmen(const fs::path& ziel) {
   if (!schreibfehler.empty()) throw std::runtime_error(schreibfehler);
-  fs::rename(teil, ziel);
-  teil.clear();
+  if (!datei) throw std::logic_error("strom_wert: keine Datei");
+  datei->ersetzen(ziel);
+  datei.reset();
 }
 
 strom_wert* strom_body::strom(const json& v) const {
@@ -409,8 +374,7 @@ body_lage strom_body_lesen(const httplib::Request& req, const httplib::ContentRe
                            const std::vector<std::string>& pfad, const fs::path& teil_ordner,
                            strom_body& body, httplib::Response& res) {
   if (!json_medientyp(req.get_header_value("Content-Type"))) {
-    res.status = 415;
-    res.set_content("Die Anfrage muss JSON senden (application/json).", text_plain);
+    falscher_medientyp(res);
     return body_lage::falscher_medientyp;
   }
   body.kennung = zufall_hex();

@@ -11,11 +11,11 @@
 #pragma once
 
 #include "builder/base64.h"
+#include "frame/datei_ersetzen.h"
 #include "frame/json.h"
 
 #include <httplib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,7 +26,7 @@ struct strom_wert {
   strom_wert() = default;
   strom_wert(const strom_wert&) = delete;
   strom_wert& operator=(const strom_wert&) = delete;
-  ~strom_wert();  // removes the temporary file unless it was moved into place
+  ~strom_wert() = default;  // the temporary file goes with `datei` unless it was put in place
 
   size_t laenge = 0;         // bytes of the string's text
   bool hat_base64 = false;   // the text contains "base64"
@@ -34,12 +34,12 @@ struct strom_wert {
   std::string fehler;        // why it did not
   std::string schreibfehler; // why the temporary file could not be made or written
 
-  // Moves the decoded bytes to `ziel`, replacing a file there. Throws on any failure.
+  // Puts the decoded bytes in place as `ziel` (through neue_datei::ersetzen). Throws on any
+  // failure.
   void uebernehmen(const std::filesystem::path& ziel);
 
-  // Filled while reading.
-  std::filesystem::path teil;
-  std::FILE* datei = nullptr;
+  // Filled while reading. Null once the file could not be made or written.
+  std::unique_ptr<neue_datei> datei;
   bool geschrieben = false;  // bytes reached the file (a restart must then truncate it)
   data_url_dekodierer dekodierer;
 };

@@ -11,10 +11,14 @@ bool json_medientyp(const std::string& content_type) {
   return t.rfind("application/", 0) == 0 && endet_mit(t, "+json");
 }
 
+void falscher_medientyp(httplib::Response& res) {
+  res.status = 415;
+  res.set_content("Die Anfrage muss JSON senden (application/json).", "text/plain; charset=utf-8");
+}
+
 std::optional<json> json_body_lesen(const httplib::Request& req, httplib::Response& res) {
   if (!json_medientyp(req.get_header_value("Content-Type"))) {
-    res.status = 415;
-    res.set_content("Die Anfrage muss JSON senden (application/json).", "text/plain; charset=utf-8");
+    falscher_medientyp(res);
     return std::nullopt;
   }
   // A byte-order mark is not JSON text; the reader would skip it silently.

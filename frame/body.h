@@ -12,6 +12,8 @@
 #include <optional>
 
 bool json_medientyp(const std::string& content_type);
+// The 415 answer for a body of another media type.
+void falscher_medientyp(httplib::Response& res);
 
 // The body as JSON, or nothing after answering 415 or 400 itself.
 std::optional<json> json_body_lesen(const httplib::Request& req, httplib::Response& res);

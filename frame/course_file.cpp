@@ -1,5 +1,6 @@
 #include "frame/course_file.h"
 
+#include "frame/datei_ersetzen.h"
 #include "frame/text.h"
 
 #include <cerrno>
@@ -142,16 +143,7 @@ std::string kursdatei_text(const json& daten, const std::string& system) {
   return aus;
 }
 
-void datei_schreiben(const fs::path& datei, std::string_view inhalt) {
-  std::ofstream out(datei, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + datei.string() + "'");
-  }
-  out.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
-  out.close();
-  if (!out) throw std::runtime_error("Datei kann nicht geschrieben werden: '" + datei.string() + "'");
-}
+void datei_schreiben(const fs::path& datei, std::string_view inhalt) { datei_ersetzen(datei, inhalt); }
 
 void kursdatei_schreiben(const fs::path& datei, const json& daten, const std::string& system) {
   datei_schreiben(datei, kursdatei_text(daten, system));

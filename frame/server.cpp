@@ -1,5 +1,6 @@
 #include "frame/server.h"
 
+#include "frame/body.h"
 #include "frame/text.h"
 
 #include <arpa/inet.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,10 +28,39 @@ bool host_erlaubt(const httplib::Request& req) {
   return host == "127.0.0.1" + port || host == "localhost" + port || host == "[::1]" + port;
 }
 
+bool enthalten(const std::vector<std::string>& liste, const std::string& pfad) {
+  return std::find(liste.begin(), liste.end(), pfad) != liste.end();
+}
+
+// The body rules that need no body, applied before any of it is read: a wrong media type or
+// a body above the bound would otherwise be read whole first (into memory, for the routes
+// that take their body at once). Such a body is never read, so its connection cannot carry
+// another request and is closed after the answer.
+bool body_vorab_erlaubt(const server_regeln& regeln, const httplib::Request& req, httplib::Response& res) {
+  bool strom = req.method == "POST" && enthalten(regeln.strom_pfade, req.path);
+  http_server::anfrage_body_grenze(strom ? http_server::unbegrenzt : regeln.body_grenze);
+  auto verweigern = [&](int status) {
+    res.status = status;
+    const_cast<httplib::Request&>(req).set_header("Connection", "close");
+    http_server::nach_antwort_schliessen();
+    return false;
+  };
+  if (req.method == "POST" && enthalten(regeln.json_pfade, req.path) &&
+      !json_medientyp(req.get_header_value("Content-Type"))) {
+    falscher_medientyp(res);
+    return verweigern(415);
+  }
+  if (!strom && req.has_header("Content-Length")) {
+    const std::string& laenge = req.get_header_value("Content-Length");
+    bool zahl = !laenge.empty() && laenge.size() <= 19 && laenge.find_first_not_of("0123456789") == std::string::npos;
+    if (!zahl || std::stoull(laenge) > regeln.body_grenze) return verweigern(zahl ? 413 : 400);
+  }
+  return true;
+}
+
 }  // namespace
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
-  srv.set_keep_alive_timeout(1);
   // Headers and body leave in separate writes; with Nagle's algorithm the body then waits for
   // the browser's delayed ACK, some 40 ms on every answer.
   srv.set_tcp_nodelay(true);
@@ -38,8 +69,8 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
   });
 
-  auto nur_gleiche_seite = regeln.nur_gleiche_seite;
-  srv.set_pre_routing_handler([nur_gleiche_seite](const httplib::Request& req, httplib::Response& res) {
+  srv.set_pre_routing_handler([regeln](const httplib::Request& req, httplib::Response& res) {
+    const auto& nur_gleiche_seite = regeln.nur_gleiche_seite;
     if (!host_erlaubt(req)) {
       res.status = 403;
       res.set_content("Nur Anfragen an 127.0.0.1 oder localhost werden bedient.", text_plain);
@@ -58,6 +89,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
         }
       }
     }
+    if (!body_vorab_erlaubt(regeln, req, res)) return httplib::Server::HandlerResponse::Handled;
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
@@ -115,7 +147,7 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
   }
 }
 
-bool an_port_binden(httplib::Server& srv, int port) { return srv.bind_to_port("127.0.0.1", port); }
+bool an_port_binden(http_server& srv, int port) { return srv.binden("127.0.0.1", port); }
 
 bool port_wird_genutzt(int port) {
   addrinfo hinweis{};
@@ -149,7 +181,7 @@ int programm_starten(konsole& k, const std::string& startmeldung,
       continue;
     }
     k.zeile(einsetzen(startmeldung, std::to_string(port)));
-    httplib::Server srv;
+    http_server srv;
     einrichten(srv);
     if (!an_port_binden(srv, port)) {
       std::cerr << "Der Server kann nicht an 127.0.0.1:" << port << " lauschen." << std::endl;

@@ -97,7 +97,7 @@ TEST(Programs, TakenPortIsNotShared) {
   int port = 0, fd = -1;
   for (int p = 20000; p < 20100 && fd < 0; ++p) fd = lauscher(p), port = p;
   ASSERT_GE(fd, 0);
-  httplib::Server srv;
+  http_server srv;
   server_regeln regeln;
   server_einrichten(srv, regeln);
   EXPECT_FALSE(an_port_binden(srv, port));

@@ -2,6 +2,9 @@
 
 #include "frame/course_file.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -52,9 +55,9 @@ plattform test_plattform(const std::string& system, const std::string& programm)
   return p;
 }
 
-test_server::test_server(const std::function<void(httplib::Server&)>& einrichten) {
+test_server::test_server(const std::function<void(httplib::Server&)>& einrichten, const server_grenzen& g) : srv(g) {
   einrichten(srv);
-  port = srv.bind_to_any_port("127.0.0.1");
+  port = srv.an_freien_port_binden("127.0.0.1");
   t_ = std::thread([this] { srv.listen_after_bind(); });
   while (!srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -70,18 +73,18 @@ httplib::Client test_server::client() const {
   return c;
 }
 
-test_runner::test_runner(const std::string& system) {
+test_runner::test_runner(const std::string& system, const server_grenzen& g) {
   runner_kontext_einrichten(k, test_plattform(system, "runner"), aus.k);
-  server = std::make_unique<test_server>([this](httplib::Server& s) { runner_routen_einrichten(s, k); });
+  server = std::make_unique<test_server>([this](httplib::Server& s) { runner_routen_einrichten(s, k); }, g);
 }
 
 httplib::Result test_runner::post(const std::string& pfad, const json& body) const {
   return client().Post(pfad.c_str(), json_text(body), "application/json");
 }
 
-test_builder::test_builder(const std::string& system) {
+test_builder::test_builder(const std::string& system, const server_grenzen& g) {
   builder_kontext_einrichten(k, test_plattform(system, "builder"), aus.k);
-  server = std::make_unique<test_server>([this](httplib::Server& s) { builder_routen_einrichten(s, k); });
+  server = std::make_unique<test_server>([this](httplib::Server& s) { builder_routen_einrichten(s, k); }, g);
 }
 
 httplib::Result test_builder::post(const std::string& pfad, const json& body) const {
@@ -94,3 +97,21 @@ void schreibe(const fs::path& datei, const std::string& inhalt) {
 }
 
 std::string lies(const fs::path& datei) { return datei_lesen(datei); }
+
+dateigroesse_grenze::dateigroesse_grenze(size_t bytes) {
+  // SIGXFSZ would end the process instead of failing the write.
+  alt_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit r{};
+  getrlimit(RLIMIT_FSIZE, &r);
+  alt_ = r.rlim_cur;
+  r.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &r) != 0) throw std::runtime_error("setrlimit(RLIMIT_FSIZE) schlug fehl");
+}
+
+dateigroesse_grenze::~dateigroesse_grenze() {
+  rlimit r{};
+  getrlimit(RLIMIT_FSIZE, &r);
+  r.rlim_cur = alt_;
+  setrlimit(RLIMIT_FSIZE, &r);
+  std::signal(SIGXFSZ, alt_signal_);
+}

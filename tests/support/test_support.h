@@ -4,6 +4,7 @@
 
 #include "builder/routes.h"
 #include "frame/console.h"
+#include "frame/http_server.h"
 #include "frame/server.h"
 #include "frame/json.h"
 #include "runner/routes.h"
@@ -52,11 +53,11 @@ plattform test_plattform(const std::string& system, const std::string& programm 
 
 // An httplib server that runs on a free loopback port until destroyed.
 struct test_server {
-  explicit test_server(const std::function<void(httplib::Server&)>& einrichten);
+  explicit test_server(const std::function<void(httplib::Server&)>& einrichten, const server_grenzen& g = {});
   ~test_server();
   httplib::Client client() const;  // with Host 127.0.0.1:port, as a browser sends it
   int port = 0;
-  httplib::Server srv;
+  http_server srv;
 
  private:
   std::thread t_;
@@ -64,7 +65,7 @@ struct test_server {
 
 // A runner with its own state, console and server.
 struct test_runner {
-  explicit test_runner(const std::string& system = "linux");
+  explicit test_runner(const std::string& system = "linux", const server_grenzen& g = {});
   mitschrift aus;
   runner_kontext k;
   std::unique_ptr<test_server> server;
@@ -75,7 +76,7 @@ struct test_runner {
 // A builder with its own state, console and server. The state is set up in the current
 // working directory, so make the base folder current first.
 struct test_builder {
-  explicit test_builder(const std::string& system = "linux");
+  explicit test_builder(const std::string& system = "linux", const server_grenzen& g = {});
   mitschrift aus;
   builder_kontext k;
   std::unique_ptr<test_server> server;
@@ -86,3 +87,14 @@ struct test_builder {
 // Writes a text file, making its folders.
 void schreibe(const fs::path& datei, const std::string& inhalt);
 std::string lies(const fs::path& datei);
+
+// While it lives, no file of this process may grow beyond `bytes`: a write past that fails as
+// on a full disk (EFBIG), for root too, whom a read-only folder would not stop.
+struct dateigroesse_grenze {
+  explicit dateigroesse_grenze(size_t bytes);
+  ~dateigroesse_grenze();
+
+ private:
+  unsigned long alt_ = 0;
+  void (*alt_signal_)(int) = nullptr;
+};
