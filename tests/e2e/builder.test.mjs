@@ -158,6 +158,10 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("aufgabe-video-datei").setInputFiles({ name: "einfuehrung.webm", mimeType: "video/webm", buffer: video });
     await autor.locator(".chips li", { hasText: "einfuehrung.webm" }).waitFor();
     await bild(autor, "03-select-aufgabe");
+    // A video gets a title of its own, the runner's caption for it.
+    await autor.getByTestId("navi-videos").click();
+    await autor.getByTestId("video-titel").fill("Willkommen in der Bücherei");
+    await autor.getByTestId("navi-aufgabe-1").click();
 
     // 2: judged INSERT
     await neue_aufgabe(autor, 1, "Ein neues Buch");
@@ -269,8 +273,8 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     const [a4, a5, a6, a7] = kurs.levels[1].aufgaben;
     assert.deepEqual([a1, a2, a3, a4, a5, a6, a7].map((a) => a["level-nr"]), [1, 1, 1, 2, 2, 2, 2]);
     assert.deepEqual(
-      { typ: a1["sql-typ"], test: a1["sql-test"], loesung: a1["sql-loesung"], start: a1["sql-nutzereingabe"], videos: a1.videos },
-      { typ: "SELECT", test: true, loesung: "SELECT * FROM buch;", start: "-- Deine Abfrage\n", videos: ["einfuehrung.webm"] });
+      { typ: a1["sql-typ"], test: a1["sql-test"], loesung: a1["sql-loesung"], start: a1["sql-nutzereingabe"], videos: a1.videos, titel: a1["video-titel"] },
+      { typ: "SELECT", test: true, loesung: "SELECT * FROM buch;", start: "-- Deine Abfrage\n", videos: ["einfuehrung.webm"], titel: { "einfuehrung.webm": "Willkommen in der Bücherei" } });
     assert.equal(a2["test-abfrage"], "SELECT * FROM buch WHERE titel = 'Krabat';");
     assert.ok(!("sql-loesung" in a2), "eine INSERT-Aufgabe trägt keine Musterlösung");
     assert.ok(["test-create1", "test-create2", "test-create3", "test-create4"].every((k) => a3[k]));
@@ -291,6 +295,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await lerner.waitForURL(/\/kurs\?/);
     await lerner.waitForLoadState("networkidle");
     await bild(lerner, "10-kursspieler-kurs");
+    await lerner.locator("figure.video figcaption", { hasText: "Willkommen in der Bücherei" }).waitFor();
 
     const antwort = await (await lerner.request.post(`${runner.adresse}/query`, { data: { sql: "SELECT * FROM buch;", aufgaben_nr: 1 } })).json();
     assert.equal(antwort.success, true);

@@ -236,6 +236,7 @@ async function kurs_oeffnen(kurs, { skript_text = "", db = null, videos = [], ba
   if (db && db.aus_ordner) db.mitliefern = kurs["db-mitliefern"] === true || !skript_text.trim();
   app.db = db;
   app.videos = new Map();
+  app.video_titel = new Map();
   for (const v of videos) video_setzen(v.name, { data_url: v.base64, aus_ordner: true });
   app.basis = null;
   if (basis_name !== null) basis_setzen(basis_name);

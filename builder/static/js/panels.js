@@ -337,11 +337,43 @@ function video_zeigen(name, v) {
   d.addEventListener("close", () => URL.revokeObjectURL(url));
 }
 
+// A video's title travels in every task that shows it ("video-titel": file name -> title), so
+// the runner's page can use it as the caption; the page holds the title once, for all of them.
+function video_titel(name) {
+  if (app.video_titel?.has(name)) return app.video_titel.get(name);
+  for (const a of alle_aufgaben(app.kurs)) {
+    const t = a["video-titel"]?.[name];
+    if (typeof t === "string") return t;
+  }
+  return "";
+}
+
+function video_titel_eintragen(a, name) {
+  const titel = video_titel(name);
+  const karte = a["video-titel"] && typeof a["video-titel"] === "object" ? a["video-titel"] : {};
+  if (titel) karte[name] = titel;
+  else delete karte[name];
+  if (Object.keys(karte).length) a["video-titel"] = karte;
+  else delete a["video-titel"];
+}
+
+function video_titel_setzen(name, titel) {
+  (app.video_titel ??= new Map()).set(name, titel.trim());
+  for (const a of alle_aufgaben(app.kurs)) {
+    if (Array.isArray(a.videos) && a.videos.includes(name)) video_titel_eintragen(a, name);
+  }
+}
+
 export function videos_panel() {
   const zeilen = [...app.videos.entries()].map(([name, v]) => {
     const nutzer = video_nutzer(name);
+    const titel = h("input", {
+      type: "text", value: video_titel(name), placeholder: "Titel (sonst der Dateiname)", "aria-label": `Titel von ${name}`, "data-testid": "video-titel",
+      oninput: () => { video_titel_setzen(name, titel.value); geaendert(); },
+    });
     return h("li", { class: "dateizeile" },
       h("span", { class: "dateiname" }, name),
+      titel,
       h("span", { class: "groesse" }, groesse_text(v.groesse)),
       h("span", { class: "nutzer" }, nutzer.length ? `in Aufgabe ${nutzer.join(", ")}` : "in keiner Aufgabe"),
       knopf("Ansehen", () => video_zeigen(name, v), { klasse: "knopf leise" }),
@@ -350,7 +382,13 @@ export function videos_panel() {
         if (!(await bestaetigen(`„${name}“ entfernen?`, `${text} Liegt die Datei schon im Kursordner, bleibt sie dort, bis Sie sie von Hand löschen.`, "Entfernen"))) return;
         app.videos.delete(name);
         for (const a of alle_aufgaben(app.kurs)) {
-          if (Array.isArray(a.videos) && a.videos.includes(name)) a.videos = a.videos.filter((n) => n !== name);
+          if (Array.isArray(a.videos) && a.videos.includes(name)) {
+            a.videos = a.videos.filter((n) => n !== name);
+            if (a["video-titel"]?.[name] !== undefined) {
+              delete a["video-titel"][name];
+              if (!Object.keys(a["video-titel"]).length) delete a["video-titel"];
+            }
+          }
         }
         geaendert();
         neu_zeichnen();
@@ -704,6 +742,7 @@ function video_karte(a) {
   const hinzu = (n) => {
     if (!Array.isArray(a.videos)) a.videos = liste;
     if (!liste.includes(n)) liste.push(n);
+    video_titel_eintragen(a, n);
   };
   const uebrige = [...app.videos.keys()].filter((n) => !liste.includes(n));
   const auswahl = uebrige.length
@@ -717,7 +756,15 @@ function video_karte(a) {
     liste.length
       ? h("ul", { class: "chips" }, liste.map((n, i) => h("li", { class: app.videos.has(n) ? "" : "fehlt" },
         h("span", {}, n), app.videos.has(n) ? null : h("span", { class: "fehlt-text" }, " (Datei fehlt)"),
-        knopf("✕", () => { liste.splice(i, 1); geaendert(); neu_zeichnen(); }, { klasse: "knopf symbol leise", titel: "Aus der Aufgabe entfernen" }))))
+        knopf("✕", () => {
+          liste.splice(i, 1);
+          if (a["video-titel"]?.[n] !== undefined) {
+            delete a["video-titel"][n];
+            if (!Object.keys(a["video-titel"]).length) delete a["video-titel"];
+          }
+          geaendert();
+          neu_zeichnen();
+        }, { klasse: "knopf symbol leise", titel: "Aus der Aufgabe entfernen" }))))
       : h("p", { class: "leer" }, "Diese Aufgabe zeigt kein Video."),
     h("div", { class: "knopfreihe" },
       datei_knopf("Videodatei hinzufügen…", {

@@ -13,6 +13,8 @@ export const app = {
   db: null,
   // name -> {data_url | datei, groesse, aus_ordner}
   videos: new Map(),
+  // name -> title the author gave it (kept in the tasks that show it, see panels.js)
+  video_titel: new Map(),
   // The course as it was loaded or last exported: {name, aufgaben_zahl, herkunft: Map task -> number}
   basis: null,
   // The course folder (by name, inside the current save target) that already holds the files

@@ -504,11 +504,13 @@ function aufgabeZeigen(nr, { fokus = false } = {}) {
   if (text.childNodes.length) teile.push(text);
 
   const videos = Array.isArray(d.videos) ? d.videos.map(alsText).filter(Boolean) : [];
+  // The author's title of a video, where the course gives one; else its file name.
+  const videoTitel = (name) => alsText(d["video-titel"]?.[name]).trim() || name;
   if (videos.length) {
     teile.push(el("div", { class: "videos" }, videos.map((name) => el("figure", { class: "video" },
       el("video", { controls: true, preload: "metadata", src: "/" + encodeURIComponent(name) },
         "Dein Browser kann dieses Video nicht abspielen."),
-      el("figcaption", { class: "leise" }, name)))));
+      el("figcaption", { class: "leise" }, videoTitel(name))))));
   }
 
   const abschnitte = [];
