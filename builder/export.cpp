@@ -2,6 +2,7 @@
 #include "builder/streamed_body.h"
 #include "frame/course_file.h"
 #include "frame/dateiname.h"
+#include "frame/file_names.h"
 #include "frame/text.h"
 
 namespace fs = std::filesystem;
@@ -14,7 +15,9 @@ namespace {
 
 // A name from a request must name an entry directly inside its target folder, and one that
 // every system can hold, since courses travel (frame/dateiname.h).
-bool einzelne_komponente(const std::string& name, const std::string&) { return dateiname_fehler(name).empty(); }
+bool exportname(const std::string& name, const std::string& system) {
+  return einzelner_name(name, system) && dateiname_fehler(name).empty();
+}
 
 bool enthaelt(const std::string& text, std::string_view teil) { return text.find(teil) != std::string::npos; }
 
@@ -43,7 +46,7 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
 
   json daten = body.at("daten");
   const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
-  if (!einzelne_komponente(dateiname, z.betriebssystem) || !einzelne_komponente(dateiname + ".json", z.betriebssystem))
+  if (!exportname(dateiname, z.betriebssystem) || !exportname(dateiname + ".json", z.betriebssystem))
     return antwort(res, false);
   z.kurs_name = dateiname;
 
@@ -71,7 +74,7 @@ void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res)
   if (text.empty()) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".sql");
-  if (eigener && !einzelne_komponente(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".sql";
 
   std::string nl = zeilenende(z.betriebssystem);
@@ -104,7 +107,7 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
   if (s->laenge == 0) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
-  if (eigener && !einzelne_komponente(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".db";
   if (!s->dekodiert) throw base64_fehler(s->fehler);
   s->uebernehmen(ziel / datei);
@@ -127,7 +130,7 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
   for (const auto& e : videos) {
     if (!e.is_object() || !e.contains("base64") || !e.contains("name") || !e["name"].is_string()) continue;
     strom_wert* s = b.strom(e["base64"]);
-    if (s && s->hat_base64 && !einzelne_komponente(e["name"].get<std::string>(), z.betriebssystem))
+    if (s && s->hat_base64 && !exportname(e["name"].get<std::string>(), z.betriebssystem))
       return antwort(res, false);
   }
 
@@ -152,7 +155,7 @@ void db_datei_entfernen(builder_kontext& k, const json& body, httplib::Response&
   std::lock_guard sperre(z.mutex);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
-  if (!einzelne_komponente(name, z.betriebssystem) || !eigener || name == "progress.db" || endet_mit(name, ".json"))
+  if (!exportname(name, z.betriebssystem) || !eigener || name == "progress.db" || endet_mit(name, ".json"))
     return antwort(res, false);
   fs::path datei = kursordner(z) / name;
   std::error_code ec;

@@ -4,7 +4,7 @@
 // prints one busy line per port in use, prints the start message for the first free port and
 // serves on 127.0.0.1 there until SIGINT or SIGTERM. `server_einrichten` puts the common rules
 // on a server before its routes are added: the Host-header check against DNS rebinding, the
-// cross-site refusal of state-changing GET routes, the body rules that hold before a body is
+// refusal of state-changing routes to other sites, the body rules that hold before a body is
 // read (media type, size), the /static/ mount, error pages, and the exception handler that
 // answers 500, reports on stderr and keeps serving. Called from main and from tests, before
 // the server starts; the server is an http_server (frame/http_server.h) in both.
@@ -22,8 +22,8 @@
 
 struct server_regeln {
   std::filesystem::path static_ordner;
-  // GET paths that change state or open a dialog: refused with 403 when the browser marks the
-  // request as cross-site.
+  // Paths that change state or open a dialog: refused with 403, whatever the method, when the
+  // browser marks the request as coming from another site (cross-site or same-site).
   std::vector<std::string> nur_gleiche_seite;
   konsole* fehler_konsole = nullptr;  // unused by default: errors go to stderr
   // POST paths whose body must be JSON: the media type is checked before the body is read.
@@ -33,7 +33,13 @@ struct server_regeln {
   // The longest body any other request may send, in bytes; a longer one is answered 413
   // unread, and one without a length ends the connection at that point.
   size_t body_grenze = 16 * 1024 * 1024;
+  // A page that compiles WebAssembly; the content policy then allows that, and still no code
+  // from anywhere but the program. Neither page does now: the builder runs SQL in the program.
+  bool webassembly = false;
 };
+
+// The Content-Security-Policy header every answer carries (see server.cpp for the reasons).
+std::string inhalts_regeln(bool webassembly);
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln);
 

@@ -2,7 +2,7 @@
 // replaced step by step under the mutex, so that a failure part-way leaves exactly what the
 // steps before it assigned, and no other request ever sees a half-opened course.
 #include "frame/pages.h"
-#include "frame/text.h"
+#include "runner/course_binding.h"
 #include "runner/course_loading.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -41,12 +41,19 @@ void urstand_sichern(konsole& k, const runner_zustand& z) {
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("ordner")) throw std::invalid_argument("Parameter 'ordner' fehlt");
   std::string ordner_ref = req.get_param_value("ordner");
+  if (!ordner_ref_erlaubt(k.platt, ordner_ref)) {
+    res.status = 404;
+    return;
+  }
+  // Back and Forward must ask again: a page from the browser's cache would carry the folder
+  // reference of a course that may no longer be the open one, with no request to notice it.
+  res.set_header("Cache-Control", "no-store");
   std::string basis = basis_ordner(k.platt).string();
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
   z.ordner_name = pfad_verbinden(k.platt, basis, ordner_ref);
-  z.ordner = ordner_ref;
+  z.ordner_ref = ordner_ref;
 
   kurs_datensatz kurs = kurs_daten_laden(*k.ausgabe, k.platt, ordner_ref);
   z.levels = kurs.levels ? kurs.levels : std::make_shared<json>(json::array());
@@ -62,24 +69,22 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   }
 
   std::error_code ec;
+  const bool db_da = fs::exists(fs::path(z.db_name), ec);
+  if (!db_da) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
-  if (!fs::exists(fs::path(z.db_name), ec)) {
-    db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
-  } else if (erstes_oeffnen) {
-    urstand_sichern(*k.ausgabe, z);
-  }
+  if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);
 
-  std::string alter_stand;
+  geladener_stand stand;
   if (erstes_oeffnen) {
     progress_db_erzeugen(*k.ausgabe, z.ordner_name, z.aufgaben);
     neue_store_vorgaben(z.aufgaben);
   } else {
-    z.aufgaben = progress_laden(*k.ausgabe, z.ordner_name, z.aufgaben, &alter_stand);
+    z.aufgaben = progress_laden(*k.ausgabe, z.ordner_name, z.aufgaben, &stand);
   }
-  json geloest = json(geloest_laden(z.ordner_name, z.aufgaben.size()));
 
   // Structured values travel as JSON text in escaped attributes; the page parses them.
   seiten_daten d;
+  d.set("ordner", ordner_ref);
   d.set("levels", json_text(*z.levels));
   d.set("custom_css", kurs.custom_css);
   d.set("sql_hilfe", json_text(kurs.sql_hilfe));
@@ -87,8 +92,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   d.set("titel", json_text(kurs.kurs_name));
   d.set("lizenztext", json_text(kurs.lizenztext));
   d.set("db_erklaerung", json_text(kurs.db_erklaerung));
-  d.set("geloest", json_text(geloest));
-  d.set("alter_stand", alter_stand);
+  d.set("geloest", json_text(json(stand.geloest)));
+  d.set("alter_stand", stand.alter_stand);
   d.set("titel_text", kurs.kurs_name.is_string() ? kurs.kurs_name.get<std::string>()
                       : kurs.kurs_name.is_null() ? std::string()
                                                  : json_text(kurs.kurs_name));

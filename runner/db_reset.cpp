@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& res) {
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
-  if (!kurs_passt(z, body, res)) return;
+  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
   if (z.db_name.empty() || z.ordner_name.empty() || z.sql_skript.empty()) {
     json_antwort(res, {{"success", false}, {"fehler", "Es ist kein Kurs mit Datenbank geöffnet."}});
     return;

@@ -88,6 +88,17 @@ struct anweisung {
   }
 };
 
+// The solved marks within 1..n; none while the store has no table for them.
+std::vector<int64_t> marken_lesen(verbindung& v, size_t n) {
+  std::vector<int64_t> nummern;
+  anweisung gibt(v, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'geloest'");
+  if (!gibt.schritt() || sqlite3_column_int64(gibt.st, 0) == 0) return nummern;
+  anweisung sel(v, "SELECT aufgaben_nr FROM geloest WHERE aufgaben_nr BETWEEN 1 AND ? ORDER BY aufgaben_nr");
+  sel.zahl(1, static_cast<int64_t>(n));
+  while (sel.schritt()) nummern.push_back(sqlite3_column_int64(sel.st, 0));
+  return nummern;
+}
+
 std::string store_pfad(const std::string& ordner) { return (fs::path(ordner) / store_datei).string(); }
 
 // "progress-YYYY-MM-DD-HHMMSS.db" for now, in local time: the learner looks for it by date.
@@ -195,7 +206,7 @@ void neue_store_vorgaben(const std::vector<json*>& aufgaben) {
 }
 
 std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben,
-                                   std::string* alter_stand) {
+                                   geladener_stand* stand) {
   k.zeile("Lade den gespeicherten Fortschritt...");
   std::vector<std::array<json, 7>> zeilen;
   {
@@ -208,12 +219,13 @@ std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::v
       for (int i = 0; i < 7; ++i) z[static_cast<size_t>(i)] = sel.spalte(i);
       zeilen.push_back(std::move(z));
     }
+    if (stand) stand->geloest = marken_lesen(v, aufgaben.size());
   }
 
   if (zeilen.size() != aufgaben.size()) {
     std::string name = beiseite_legen(ordner);
     k.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
-    if (alter_stand) *alter_stand = name;
+    if (stand) *stand = {name, {}};
     progress_db_erzeugen(k, ordner, aufgaben);
     neue_store_vorgaben(aufgaben);
     return aufgaben;
@@ -264,25 +276,6 @@ void geloest_setzen(const runner_zustand& z, int64_t aufgaben_nr, bool geloest) 
   anweisung a(v, geloest ? "INSERT OR IGNORE INTO geloest VALUES (?)" : "DELETE FROM geloest WHERE aufgaben_nr = ?");
   a.zahl(1, aufgaben_nr);
   a.schritt();
-}
-
-namespace {
-
-std::vector<int64_t> marken_lesen(verbindung& v, size_t n) {
-  std::vector<int64_t> nummern;
-  anweisung gibt(v, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'geloest'");
-  if (!gibt.schritt() || sqlite3_column_int64(gibt.st, 0) == 0) return nummern;
-  anweisung sel(v, "SELECT aufgaben_nr FROM geloest WHERE aufgaben_nr BETWEEN 1 AND ? ORDER BY aufgaben_nr");
-  sel.zahl(1, static_cast<int64_t>(n));
-  while (sel.schritt()) nummern.push_back(sqlite3_column_int64(sel.st, 0));
-  return nummern;
-}
-
-}  // namespace
-
-std::vector<int64_t> geloest_laden(const std::string& ordner, size_t n) {
-  verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
-  return marken_lesen(v, n);
 }
 
 size_t geloest_zaehlen(const std::string& ordner, size_t n) {

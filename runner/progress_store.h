@@ -36,13 +36,20 @@ void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vect
 // `notizen` likewise, else "".
 void neue_store_vorgaben(const std::vector<json*>& aufgaben);
 
+// What loading tells besides the task records: the name the old store was moved aside under
+// ("" when nothing was moved) and the solved marks.
+struct geladener_stand {
+  std::string alter_stand;
+  std::vector<int64_t> geloest;
+};
+
 // Merges the stored input into the task records. A store whose row count differs from the
 // task count is created anew, with the new-store defaults applied; the old one is first moved
 // aside as "progress-YYYY-MM-DD-HHMMSS.db" (local time; "-2", "-3" ... added when that name is
-// taken), so the learner's earlier answers stay on disk, with a console line naming the file,
-// whose name goes into `alter_stand` when given ("" when nothing was moved). Returns `aufgaben`.
+// taken), so the learner's earlier answers stay on disk, with a console line naming the file.
+// Fills `stand` when given (the marks read on the same connection). Returns `aufgaben`.
 std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben,
-                                   std::string* alter_stand = nullptr);
+                                   geladener_stand* stand = nullptr);
 
 // Sets one column of the row `aufgaben_nr` in the open course's store. A missing store is not
 // created: an empty file would make every later opening of the course fail.
@@ -60,8 +67,6 @@ void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string&
 //
 // Marks or unmarks a task of the open course.
 void geloest_setzen(const runner_zustand& z, int64_t aufgaben_nr, bool geloest);
-// The marked task numbers within 1..n, ascending; none when the store has no marks yet.
-std::vector<int64_t> geloest_laden(const std::string& ordner, size_t n);
-// As geloest_laden, counted, for the course list: reads only, creates nothing, and a store that
-// is missing or cannot be read counts as none solved.
+// The marked task numbers within 1..n, counted, for the course list: reads only, creates
+// nothing, and a store that is missing or cannot be read counts as none solved.
 size_t geloest_zaehlen(const std::string& ordner, size_t n);

@@ -4,9 +4,10 @@
 // ran, the check and the listing see what the learner's statements did, and the SQL is saved
 // before the answer is written, so a result that has no JSON form (a BLOB) still leaves it
 // saved. Whatever a step did stays done when a later step fails.
+#include "runner/course_binding.h"
 #include "runner/progress_store.h"
-#include "sql/checker.h"
 #include "runner/routes.h"
+#include "sql/checker.h"
 #include "sql/connection.h"
 #include "sql/schema.h"
 #include "sql/sql_runner.h"
@@ -46,7 +47,7 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
-  if (!kurs_passt(z, body, res)) return;
+  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
   anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, z.db_name, true, kurs_optionen(z, true));
 
   const json& nr_wert = body.at("aufgaben_nr");
@@ -116,7 +117,7 @@ void unterschied(runner_kontext& k, const json& body, httplib::Response& res) {
   int64_t nr = aufgaben_nummer(body.at("aufgaben_nr"));
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
-  if (!kurs_passt(z, body, res)) return;
+  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
   const json& aufgabe = aufgabe_nr(z, nr);
   try {
     json u = unterschied_ermitteln(*k.ausgabe, z.db_name, aufgabe, sql, kurs_optionen(z, true));

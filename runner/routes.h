@@ -3,7 +3,7 @@
 // own comment says.
 #pragma once
 
-#include "runner/kurs_bindung.h"
+#include "runner/course_binding.h"
 #include "runner/state.h"
 
 #include <httplib.h>

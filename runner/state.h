@@ -1,7 +1,7 @@
 // The runner state and everything a runner route handler needs, in one record per process.
 //
 // `mutex` is the runner-state mutex: every handler holds it while it reads or changes
-// `ordner_name`, `levels`, `aufgaben`, `db_name` or `root`, the database and file work that
+// `ordner_name`, `ordner_ref`, `levels`, `aufgaben`, `db_name` or `root`, the database and file work that
 // depends on them included (the video route only while it reads `ordner_name`; the folder
 // dialog releases it while it is open). `aufgaben` points at the task records inside `levels`,
 // so a change through one shows through the other; both are replaced together.
@@ -24,7 +24,9 @@
 struct runner_zustand {
   std::mutex mutex;
   std::string ordner_name;
-  std::string ordner;  // the folder reference the open course was opened by, as "/kurs" got it
+  // The folder reference the open course was opened with, exactly as GET "/kurs" got it; the
+  // course page hands it back as "ordner" (course_binding.h). Set together with ordner_name.
+  std::string ordner_ref;
   std::shared_ptr<json> levels = std::make_shared<json>(json::array());
   std::vector<json*> aufgaben;
   std::string db_name;

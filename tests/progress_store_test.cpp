@@ -110,8 +110,9 @@ TEST(ProgressStore, RowCountRule) {
 
     aufgaben_liste b(neu);
     aus.leeren();
-    std::string alter_stand = "unberührt";
-    progress_laden(aus.k, t.pfad.string(), b.zeiger, &alter_stand);
+    geladener_stand stand{"unberührt", {}};
+    progress_laden(aus.k, t.pfad.string(), b.zeiger, &stand);
+    const std::string& alter_stand = stand.alter_stand;
     bool neu_erstellt = zeilen != aufgaben;
     EXPECT_EQ(aus.zeilen().size(), neu_erstellt ? 3u : 1u);
     EXPECT_EQ(db_zeilen(t.pfad / "progress.db", "SELECT count(*) FROM aufgaben")[0][0], std::to_string(aufgaben));

@@ -16,13 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct kurs_umgebung {
-  temp_ordner basis;
-  arbeitsordner cwd{basis.pfad};
-  test_runner r;
-  fs::path ordner;
-  explicit kurs_umgebung(const json& kurs = beispiel_kurs(), const std::string& skript = beispiel_skript())
-      : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs, skript)) {}
+struct sitzung : kurs_umgebung {
+  using kurs_umgebung::kurs_umgebung;
 
   std::string oeffnen() {
     auto res = kurs_oeffnen(r, "kurs1");
@@ -49,7 +44,7 @@ using zeilen = std::vector<std::vector<std::string>>;
 }  // namespace
 
 TEST(VerdictRoutes, SolvedMarksStayAndReachThePageAndTheCourseList) {
-  kurs_umgebung u;
+  sitzung u;
   std::string html = u.oeffnen();
   EXPECT_EQ(seiten_json(html, "geloest"), json::array());
   EXPECT_EQ(seiten_attribut(html, "alter-stand"), "");
@@ -88,7 +83,7 @@ TEST(VerdictRoutes, SolvedMarksStayAndReachThePageAndTheCourseList) {
 }
 
 TEST(VerdictRoutes, CourseCardCountsWithoutCreatingAnything) {
-  kurs_umgebung u;
+  sitzung u;
   auto res = u.r.client().Get("/");
   ASSERT_EQ(res->status, 200);
   EXPECT_NE(res->body.find("data-geloest-anzahl=\"0\" data-aufgaben-anzahl=\"5\""), std::string::npos);
@@ -101,7 +96,7 @@ TEST(VerdictRoutes, CourseCardCountsWithoutCreatingAnything) {
 }
 
 TEST(VerdictRoutes, ChangedRowsAndFailuresInTheQueryAnswer) {
-  kurs_umgebung u;
+  sitzung u;
   u.oeffnen();
   json a = u.abfrage("INSERT INTO kunde (name) VALUES ('C'), ('D'); SELECT 1; DELETE FROM kunde WHERE name > 'B'", 4);
   EXPECT_EQ(a["geaenderte_zeilen"], json::parse("[2, null, 3]"));
@@ -114,7 +109,7 @@ TEST(VerdictRoutes, ChangedRowsAndFailuresInTheQueryAnswer) {
 }
 
 TEST(VerdictRoutes, AnotherCourseOpenedMeanwhileRunsAndWritesNothing) {
-  kurs_umgebung u;
+  sitzung u;
   kurs_anlegen(u.basis.pfad, "kurs2");
   u.oeffnen();
   ASSERT_EQ(kurs_oeffnen(u.r, "kurs2")->status, 200);
@@ -137,7 +132,7 @@ TEST(VerdictRoutes, AnotherCourseOpenedMeanwhileRunsAndWritesNothing) {
 }
 
 TEST(VerdictRoutes, ResetRebuildsFromTheScriptAndKeepsProgress) {
-  kurs_umgebung u;
+  sitzung u;
   u.oeffnen();
   u.abfrage("SELECT * FROM kunde", 1);
   u.abfrage("DELETE FROM kunde WHERE name = 'Anna'; INSERT INTO kunde (name) VALUES ('X')", 5);
@@ -153,7 +148,7 @@ TEST(VerdictRoutes, ResetRebuildsFromTheScriptAndKeepsProgress) {
 }
 
 TEST(VerdictRoutes, ResetBringsBackTheDatabaseTheCourseCameWith) {
-  kurs_umgebung u;
+  sitzung u;
   // The shipped database differs from what the script would build.
   {
     schreibe(u.ordner / "kurs.db", "");
@@ -181,7 +176,7 @@ TEST(VerdictRoutes, ResetBringsBackTheDatabaseTheCourseCameWith) {
 }
 
 TEST(VerdictRoutes, MissingDatabaseIsToldAndNeverMadeEmpty) {
-  kurs_umgebung u;
+  sitzung u;
   u.oeffnen();
   fs::remove(u.ordner / "kurs.db");
   json a = u.abfrage("SELECT * FROM kunde", 1);
@@ -206,7 +201,7 @@ TEST(VerdictRoutes, BuildCutShortLeavesNoDatabaseAndIsRepeated) {
   const std::string voll = std::string(beispiel_skript()) +
                            "PRAGMA max_page_count = 3;\n"
                            "INSERT INTO kunde (name) SELECT hex(zeroblob(2000)) FROM kunde, kunde, kunde;\n";
-  kurs_umgebung u(beispiel_kurs(), voll);
+  sitzung u(beispiel_kurs(), voll);
   schreibe(u.ordner / "kurs.db.im-aufbau", "Rest eines abgebrochenen Aufbaus");
   u.oeffnen();
   auto z = u.r.aus.zeilen();
@@ -227,7 +222,7 @@ TEST(VerdictRoutes, BuildCutShortLeavesNoDatabaseAndIsRepeated) {
 }
 
 TEST(VerdictRoutes, DifferenceGivesCountsOnly) {
-  kurs_umgebung u;
+  sitzung u;
   u.oeffnen();
   u.r.aus.leeren();
   json a = u.post("/unterschied", {{"sql", "SELECT name, id FROM kunde"}, {"aufgaben_nr", 1}, {"ordner", "kurs1"}});
@@ -242,7 +237,7 @@ TEST(VerdictRoutes, DifferenceGivesCountsOnly) {
 }
 
 TEST(VerdictRoutes, StopEndsTheRunningQueryWithoutWaitingForTheLock) {
-  kurs_umgebung u;
+  sitzung u;
   u.oeffnen();
   EXPECT_EQ(u.post("/abfrage-stoppen", json::object()), json({{"success", true}}));  // nothing runs
 
@@ -277,7 +272,7 @@ TEST(VerdictRoutes, ForeignKeysWhenTheCourseFileAsksForThem) {
     SCOPED_TRACE(an);
     json kurs = beispiel_kurs();
     if (an) kurs["fremdschluessel"] = true;
-    kurs_umgebung u(kurs, skript);
+    sitzung u(kurs, skript);
     u.oeffnen();
     json a = u.abfrage("INSERT INTO bestellung VALUES (99)", 5);
     EXPECT_EQ(a["ergebnis"]["fehlermeldung"], an ? json("IntegrityError('FOREIGN KEY constraint failed')") : json(nullptr));
@@ -285,7 +280,7 @@ TEST(VerdictRoutes, ForeignKeysWhenTheCourseFileAsksForThem) {
 }
 
 TEST(VerdictRoutes, ProgressStoreThatNoLongerFitsIsMovedAside) {
-  kurs_umgebung u;
+  sitzung u;
   u.oeffnen();
   u.post("/notizen-speichern", {{"aufgaben_nr", 3}, {"notizen", "meine Notiz"}});
   json kurs = beispiel_kurs();

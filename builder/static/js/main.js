@@ -185,9 +185,15 @@ function inhalt_zeichnen({ oben = true } = {}) {
   inhalt.scrollTop = oben ? 0 : rollen;
 }
 
+let kopf_warten = 0;
+
 function waehlen_intern(ort) {
   app.auswahl = ort;
   inhalt_zeichnen();
+  // Drawn now, so the redraw an edit just asked for does not replace the navigation a moment
+  // later, under a pointer that has begun to drag one of its entries.
+  clearTimeout(kopf_warten);
+  kopf_zeichnen();
   navi_zeichnen();
 }
 
@@ -199,7 +205,6 @@ function alles_zeichnen() {
   inhalt_zeichnen();
 }
 
-let kopf_warten = 0;
 let entwurf_warten = 0;
 hoeren("geaendert", () => {
   app.geaendert = true;

@@ -9,6 +9,7 @@ import { SchemaPanel, schemaOrdnen, vervollstaendigung } from "./schema.js";
 import { ergebnisZeigen } from "./ergebnis.js";
 import { editorOeffnen, editorSchliessen, editorText, schemaSetzen } from "./sql_editor.js";
 import { zeichnen } from "./diagramm.js";
+import { entwuerfeZurueckholen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
 
@@ -229,7 +230,7 @@ function statusAnzeige() {
 function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klasse = "" }) {
   const id = neueId("feld");
   const stand = statusAnzeige();
-  const speicher = new Speicherer(route, koerper, stand);
+  const speicher = new Speicherer(route, koerper, stand, { feld: { nr: a.nr, key } });
   const feld = el("textarea", { id, rows: zeilen, class: klasse, placeholder: platzhalter, spellcheck: klasse.includes("code") ? "false" : null });
   feld.value = eingabeText(a.daten[key]);
   feld.addEventListener("input", () => {
@@ -560,6 +561,7 @@ async function schemaLaden() {
 }
 
 function start() {
+  entwuerfeZurueckholen(aufgaben);
   kursStilAnwenden();
   panelsEinrichten();
   navigationBauen();

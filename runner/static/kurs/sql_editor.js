@@ -86,3 +86,11 @@ export function editorSchliessen() {
 export function editorText() {
   return offeneAnsicht ? offeneAnsicht.state.doc.toString() : "";
 }
+
+// The text of every editor opened on this page, by task number.
+export function editorTexte() {
+  const texte = new Map();
+  for (const [nr, zustand] of zustaende) texte.set(nr, zustand.doc.toString());
+  if (offeneAnsicht) texte.set(offeneAnsicht.nr, offeneAnsicht.state.doc.toString());
+  return texte;
+}
