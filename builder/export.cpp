@@ -48,17 +48,20 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
   const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
   if (!exportname(dateiname, z.betriebssystem) || !exportname(dateiname + ".json", z.betriebssystem))
     return antwort(res, false);
-  z.kurs_name = dateiname;
 
   json& db = daten.at("db-name");
   json& skript = daten.at("sql-skript");
   std::string db_name = db.get<std::string>();
   std::string skript_name = skript.get<std::string>();
   if (db_name.empty() && utf8_laenge(skript_name) > 4) db_name = skript_name.substr(0, skript_name.find(".sql")) + ".db";
-  if (skript_name.empty()) skript_name = z.kurs_name + ".sql";
-  if (db_name.empty()) db_name = z.kurs_name + ".db";
+  if (skript_name.empty()) skript_name = dateiname + ".sql";
+  if (db_name.empty()) db_name = dateiname + ".db";
   db = db_name;
   skript = skript_name;
+  // A course file names its files inside its own folder only; the runner would refuse any
+  // other name, so none is ever written. Refused before anything changes.
+  if (!kurs_dateinamen_fehler(daten, z.betriebssystem).empty()) return antwort(res, false);
+  z.kurs_name = dateiname;
 
   fs::path ziel = kursordner(z);
   ordner_machen(ziel);

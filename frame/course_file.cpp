@@ -1,11 +1,10 @@
 #include "frame/course_file.h"
 
 #include "frame/datei_ersetzen.h"
+#include "frame/datei_oeffnen.h"
 #include "frame/text.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -20,23 +19,12 @@ std::vector<std::string> json_eintraege(const fs::path& ordner) {
 }
 
 std::string datei_lesen(const fs::path& datei) {
-  std::error_code ec;
-  if (fs::is_directory(datei, ec))
-    throw std::runtime_error("[Errno 21] Is a directory: '" + datei.string() + "'");
-  std::ifstream in(datei, std::ios::binary);
-  if (!in) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + datei.string() + "'");
-  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(datei), std::fclose);
   std::string inhalt;
-  in.seekg(0, std::ios::end);
-  auto groesse = in.tellg();
-  if (groesse > 0) {
-    inhalt.resize(static_cast<size_t>(groesse));
-    in.seekg(0);
-    in.read(inhalt.data(), groesse);
-  }
-  if (in.bad()) throw std::runtime_error("Datei kann nicht gelesen werden: '" + datei.string() + "'");
+  char puffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(puffer, 1, sizeof puffer, f.get())) > 0) inhalt.append(puffer, n);
+  if (std::ferror(f.get())) throw std::runtime_error("Datei kann nicht gelesen werden: '" + datei.string() + "'");
   return inhalt;
 }
 

@@ -207,7 +207,14 @@ bool http_server::process_and_close_socket(socket_t sock) {
   int an = 1;
   ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &an, sizeof an);
   ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
-  zurueckgeben(std::make_shared<verbindung>(sock));
+  auto v = std::make_shared<verbindung>(sock);
+  // The request has mostly arrived with the connection: then it need not wait its turn.
+  if (!ankommendes_lesen(*v)) return true;
+  if (kopf_pruefen(*v)) {
+    arbeiter_->enqueue([this, v] { bearbeiten(v); });
+    return true;
+  }
+  zurueckgeben(std::move(v));
   return true;
 }
 
@@ -223,6 +230,23 @@ void http_server::zurueckgeben(std::shared_ptr<verbindung> v) {
   }
   char c = 0;
   (void)!::write(wecker_[1], &c, 1);
+}
+
+// Takes what has arrived without waiting, up to the header bound. False when the client has
+// closed the connection or it failed.
+bool http_server::ankommendes_lesen(verbindung& v) {
+  char stueck[16 * 1024];
+  while (v.puffer.size() < grenzen_.kopf_bytes) {
+    ssize_t n = ::recv(v.fd, stueck, sizeof stueck, 0);
+    if (n > 0) {
+      v.puffer.append(stueck, static_cast<size_t>(n));
+    } else if (n == 0) {
+      return false;
+    } else if (errno != EINTR) {
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+  }
+  return true;
 }
 
 // Looks for the end of the header block in what has arrived, from where the last look ended.
@@ -250,7 +274,6 @@ bool zu_gross(const http_server::verbindung& v, const server_grenzen& g) {
 void http_server::warten() {
   std::vector<std::shared_ptr<verbindung>> wartend;
   std::vector<pollfd> fds;
-  std::string stueck(16 * 1024, '\0');
   for (;;) {
     {
       std::lock_guard l(m_);
@@ -259,16 +282,19 @@ void http_server::warten() {
       neu_.clear();
     }
     // A connection handed back with a whole request already in its buffer goes on at once.
-    std::vector<std::shared_ptr<verbindung>> fertig;
-    auto es = std::remove_if(wartend.begin(), wartend.end(), [&](std::shared_ptr<verbindung>& v) {
-      if (!v->begonnen || v->kopf_ende) return false;
-      if (kopf_pruefen(*v)) {
+    std::vector<std::shared_ptr<verbindung>> fertig, weiter;
+    for (auto& v : wartend) {
+      if (!v->begonnen || v->kopf_ende) {
+        weiter.push_back(std::move(v));
+      } else if (kopf_pruefen(*v)) {
         fertig.push_back(std::move(v));
-        return true;
+      } else if (zu_gross(*v, grenzen_)) {
+        (void)!::send(v->fd, antwort_431, sizeof antwort_431 - 1, MSG_NOSIGNAL);
+      } else {
+        weiter.push_back(std::move(v));
       }
-      return false;
-    });
-    wartend.erase(es, wartend.end());
+    }
+    wartend.swap(weiter);
     // Too many waiting: the ones that have waited longest make room.
     if (wartend.size() > grenzen_.wartende_hoechstens)
       wartend.erase(wartend.begin(), wartend.begin() + static_cast<long>(wartend.size() - grenzen_.wartende_hoechstens));
@@ -298,17 +324,7 @@ void http_server::warten() {
       auto& v = wartend[i];
       bool weg = false;
       if (fds[i + 1].revents) {
-        for (;;) {
-          ssize_t n = ::recv(v->fd, stueck.data(), stueck.size(), 0);
-          if (n > 0) {
-            v->puffer.append(stueck.data(), static_cast<size_t>(n));
-            if (v->puffer.size() >= grenzen_.kopf_bytes) break;
-            continue;
-          }
-          if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) weg = true;
-          if (n < 0 && errno == EINTR) continue;
-          break;
-        }
+        weg = !ankommendes_lesen(*v);
         if (!v->begonnen && !v->puffer.empty()) {
           v->begonnen = true;
           v->frist = jetzt + grenzen_.kopf_frist;
@@ -346,9 +362,11 @@ void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
     bool ok = process_request(s, svr_sock_ == INVALID_SOCKET, zu, nullptr);
     aktuelle = nullptr;
     if (!ok || zu || v->schliessen || svr_sock_ == INVALID_SOCKET) return;
-    // A pipelined request may already be here whole; otherwise the connection waits again.
+    // A pipelined request may already be here whole, and a client that goes on at once sends
+    // the next within moments; otherwise the connection waits again without a worker.
     v->verdichten();
     v->gesucht = v->zeilen = v->kopf_ende = 0;
+    if (v->offen() == 0 && bereit(v->fd, POLLIN, 0, 5000) && !ankommendes_lesen(*v)) return;
     if (v->offen() == 0 || !kopf_pruefen(*v)) break;
   }
   if (zu_gross(*v, grenzen_)) return;

@@ -71,6 +71,7 @@ class http_server : public httplib::Server {
   void bearbeiten(std::shared_ptr<verbindung> v);
   void zurueckgeben(std::shared_ptr<verbindung> v);
   bool kopf_pruefen(verbindung& v);
+  bool ankommendes_lesen(verbindung& v);
 
   server_grenzen grenzen_;
   std::mutex m_;

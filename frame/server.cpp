@@ -28,6 +28,16 @@ bool host_erlaubt(const httplib::Request& req) {
   return host == "127.0.0.1" + port || host == "localhost" + port || host == "[::1]" + port;
 }
 
+// A request that a browser sent on behalf of another site. "same-site" counts too: a page on
+// another port of this machine is same-site, yet not one of ours. "same-origin" and "none" (an
+// address typed or a bookmark) pass, and so does a request without the header, since programs
+// other than browsers send none. Every method counts, HEAD included: the server answers HEAD
+// with the GET handler, which runs to the end.
+bool fremde_seite(const httplib::Request& req) {
+  std::string art = req.get_header_value("Sec-Fetch-Site");
+  return art == "cross-site" || art == "same-site";
+}
+
 bool enthalten(const std::vector<std::string>& liste, const std::string& pfad) {
   return std::find(liste.begin(), liste.end(), pfad) != liste.end();
 }
@@ -56,16 +66,6 @@ bool body_vorab_erlaubt(const server_regeln& regeln, const httplib::Request& req
     if (!zahl || std::stoull(laenge) > regeln.body_grenze) return verweigern(zahl ? 413 : 400);
   }
   return true;
-}
-
-// A request that a browser sent on behalf of another site. "same-site" counts too: a page on
-// another port of this machine is same-site, yet not one of ours. "same-origin" and "none" (an
-// address typed or a bookmark) pass, and so does a request without the header, since programs
-// other than browsers send none. Every method counts, HEAD included: the server answers HEAD
-// with the GET handler, which runs to the end.
-bool fremde_seite(const httplib::Request& req) {
-  std::string art = req.get_header_value("Sec-Fetch-Site");
-  return art == "cross-site" || art == "same-site";
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ struct server_regeln {
   // The longest body any other request may send, in bytes; a longer one is answered 413
   // unread, and one without a length ends the connection at that point.
   size_t body_grenze = 16 * 1024 * 1024;
-  // A page that compiles WebAssembly; the content policy then allows that, and still no code
-  // from anywhere but the program. Neither page does now: the builder runs SQL in the program.
+  // The page compiles WebAssembly (the builder's in-browser SQLite); the content policy then
+  // allows that, and still no code from anywhere but the program.
   bool webassembly = false;
 };
 

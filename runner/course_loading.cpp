@@ -1,6 +1,7 @@
 #include "runner/course_loading.h"
 
 #include "frame/course_file.h"
+#include "frame/file_names.h"
 #include "frame/text.h"
 #include "sql/connection.h"
 #include "sql/skript.h"
@@ -89,8 +90,17 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   kurs.db_erklaerung = kann(daten, "db-erklaerung");
   kurs.lizenztext = kann(daten, "lizenztext");
   kurs.db_datei = pflicht_text(daten, "db-name");
+  const std::string& skript = pflicht_text(daten, "sql-skript");
+  // The learner's SQL, the author's solutions and the script run against these files, so they
+  // must be the course folder's own: a name or a link that leads elsewhere makes the course
+  // unreadable rather than touching another program's database.
+  if (std::string fehler = kurs_dateinamen_fehler(daten, p.system); !fehler.empty()) throw nicht_ladbar(fehler);
+  for (const auto& [key, name] : {std::pair{"db-name", kurs.db_datei}, std::pair{"sql-skript", skript}}) {
+    if (!name.empty() && !bleibt_im_ordner(fs::path(ordner_ref), name))
+      throw nicht_ladbar(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
+  }
   kurs.db_name = pfad_verbinden(p, ordner_ref, kurs.db_datei);
-  kurs.sql_skript = pfad_verbinden(p, ordner_ref, pflicht_text(daten, "sql-skript"));
+  kurs.sql_skript = pfad_verbinden(p, ordner_ref, skript);
   kurs.custom_css = pflicht_text(daten, "custom-css");
   std::erase(kurs.custom_css, '\n');
   kurs.sql_hilfe = pflicht(daten, "sql-hilfe");

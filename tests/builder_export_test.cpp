@@ -157,6 +157,26 @@ TEST_F(export_test, NamenAusDerAnfrageSindEinzelneKomponenten) {
   EXPECT_FALSE(fs::exists(basis.pfad.parent_path() / "aus.sql"));
 }
 
+// The course file names its files inside its own folder only: the builder never writes a
+// course file that the runner would refuse.
+TEST_F(export_test, KursdateiNenntNurDateienImKursordner) {
+  test_builder b;
+  auto mit = [](const char* key, json wert) {
+    json d = kursdaten();
+    d[key] = std::move(wert);
+    return d;
+  };
+  json video = kursdaten();
+  video["levels"] = {{{"aufgaben", {{{"videos", {"../x.mp4"}}}}}}};
+  for (const json& daten : {mit("db-name", "/abs/x.db"), mit("db-name", "../x.db"), mit("sql-skript", "a/b.sql"),
+                            mit("sql-skript", "..\\b.sql"), video}) {
+    SCOPED_TRACE(daten.dump());
+    EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "K"}})), falsch);
+    EXPECT_EQ(b.k.zustand.kurs_name, "");
+    EXPECT_TRUE(eintraege(basis.pfad).empty());
+  }
+}
+
 TEST_F(export_test, FehlerAntwortenMit500UndSchreibenNichts) {
   test_builder b;
   EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);

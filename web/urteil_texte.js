@@ -14,12 +14,12 @@ export function fehler_tipp(text) {
   let m;
   if ((m = /no such table: ([^'"\\)]+)/.exec(text))) return `Eine Tabelle „${m[1]}“ gibt es nicht. Schau im Schema nach, wie die Tabellen heißen.`;
   if ((m = /no such column: ([^'"\\)]+)/.exec(text))) return `Eine Spalte „${m[1]}“ gibt es hier nicht. Prüfe die Schreibweise und die Tabelle im Schema.`;
-  if ((m = /table (\S+) has no column named (\S+)/.exec(text))) return `Die Tabelle „${m[1]}“ hat keine Spalte „${m[2]}“. Vergleiche die Spaltennamen in der Klammer nach INSERT INTO mit dem Schema.`;
-  if ((m = /ambiguous column name: (\S+)/.exec(text))) return `Die Spalte „${m[1]}“ gibt es in mehreren der verbundenen Tabellen. Schreibe davor, aus welcher Tabelle sie kommen soll, etwa „tabelle.${m[1].split(".").pop()}“.`;
-  if ((m = /table (\S+) has (\d+) columns but (\d+) values were supplied/.exec(text))) return `Die Tabelle „${m[1]}“ hat ${m[2]} Spalten, du gibst aber ${m[3]} Werte an. Nenne die Spalten in Klammern nach dem Tabellennamen oder gib für jede Spalte einen Wert an.`;
-  if ((m = /(\d+) values for (\d+) columns/.exec(text))) return `Du gibst ${m[1]} Werte für ${m[2]} Spalten an. Zu jeder genannten Spalte gehört genau ein Wert – zähle die Kommas in beiden Klammern.`;
-  if ((m = /no such function: (\S+)/.exec(text))) return `Eine Funktion „${m[1]}“ kennt SQLite nicht. Prüfe die Schreibweise; manche Funktionen heißen in SQLite anders als in anderen Datenbanken.`;
-  if (/unrecognized token: "['"`[]/.test(text)) return "Ein Anführungszeichen wird nicht geschlossen. Texte stehen in einfachen Anführungszeichen: 'so'. Zu jedem öffnenden gehört ein schließendes.";
+  if ((m = /table ([^\s'"\\)]+) has no column named ([^\s'"\\)]+)/.exec(text))) return `Die Tabelle „${m[1]}“ hat keine Spalte „${m[2]}“. Vergleiche die Spaltennamen in der Klammer nach INSERT INTO mit dem Schema.`;
+  if ((m = /ambiguous column name: ([^\s'"\\)]+)/.exec(text))) return `Die Spalte „${m[1]}“ gibt es in mehreren der verbundenen Tabellen. Schreibe davor, aus welcher Tabelle sie kommen soll, etwa „tabelle.${m[1].split(".").pop()}“.`;
+  if ((m = /table ([^\s'"\\)]+) has (\d+) columns but (\d+) values were supplied/.exec(text))) return `Die Tabelle „${m[1]}“ hat ${m[2]} Spalten, du gibst aber ${m[3]} Werte an. Nenne die Spalten in Klammern nach dem Tabellennamen oder gib für jede Spalte einen Wert an.`;
+  if ((m = /(\d+) values for (\d+) columns/.exec(text))) return `Du gibst ${m[1]} ${m[1] === "1" ? "Wert" : "Werte"} für ${m[2]} Spalten an. Zu jeder genannten Spalte gehört genau ein Wert – zähle die Kommas in beiden Klammern.`;
+  if ((m = /no such function: ([^\s'"\\)]+)/.exec(text))) return `Eine Funktion „${m[1]}“ kennt SQLite nicht. Prüfe die Schreibweise; manche Funktionen heißen in SQLite anders als in anderen Datenbanken.`;
+  if (/unrecognized token: "\\?['"`[]/.test(text)) return "Ein Anführungszeichen wird nicht geschlossen. Texte stehen in einfachen Anführungszeichen: 'so'. Zu jedem öffnenden gehört ein schließendes.";
   if (t.includes("incomplete input")) return "Die Anweisung ist unvollständig. Fehlt eine schließende Klammer oder ein schließendes Anführungszeichen?";
   if ((m = /near "([^"]*)": syntax error/.exec(text))) return `Syntaxfehler in der Nähe von „${m[1]}“. Prüfe Schreibweise, Kommas, Klammern und Anführungszeichen.`;
   if (t.includes("unique constraint failed")) return "Dieser Wert ist schon vorhanden, die Spalte erlaubt aber keine doppelten Werte (UNIQUE). Hat ein früherer Versuch die Zeile schon eingefügt? Dann hilft „Datenbank zurücksetzen“.";
@@ -27,7 +27,9 @@ export function fehler_tipp(text) {
   if (t.includes("foreign key constraint failed")) return "Ein Fremdschlüssel zeigt auf eine Zeile, die es nicht gibt – oder eine Zeile, auf die noch verwiesen wird, soll gelöscht werden.";
   if (t.includes("already exists")) return "Eine Tabelle mit diesem Namen gibt es schon. Mit DROP TABLE kannst du sie vorher löschen.";
   if (t.includes("no transaction is active")) return "Es läuft keine Transaktion: Jede Anweisung wird hier sofort für sich gespeichert.";
-  if (t.includes("interrupt") || t.includes("zu lange") || t.includes("zeitgrenze")) return "Die Abfrage hat zu lange gedauert und wurde abgebrochen. Bei einer rekursiven Abfrage (WITH RECURSIVE) fehlt oft die Abbruchbedingung, etwa „WHERE n < 10“.";
+  if (t.includes("wurde angehalten")) return "Du hast die Abfrage gestoppt. Nichts von dieser Anweisung wurde gespeichert; Anweisungen davor bleiben ausgeführt.";
+  if (t.includes("interrupt") || /(lief|liefen)( zusammen)? länger als/.test(t)) return "Die Abfrage hat zu lange gedauert und wurde abgebrochen. Bei einer rekursiven Abfrage (WITH RECURSIVE) fehlt oft die Abbruchbedingung, etwa „WHERE n < 10“.";
+  if (t.includes("ergebnis belegt mehr als") || t.includes("arbeitsspeicher reichte")) return "Das Ergebnis ist viel zu groß. Grenze es mit WHERE oder LIMIT ein – oder fehlt bei einem JOIN die Bedingung mit ON?";
   return null;
 }
 

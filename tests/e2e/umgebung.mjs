@@ -4,6 +4,7 @@ import { cpSync, mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -45,8 +46,11 @@ export async function browserStarten() {
 }
 
 // Pages report every script error; a test fails on any of them.
-export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900 } = {}) {
-  const kontext = await browser.newContext({ viewport: { width: breite, height: hoehe }, locale: "de-DE" });
+// `pruefbar`: the accessibility audit injects its script, which the pages' own security policy
+// would refuse. `mitCache` leaves out the refusal of other addresses: routing requests turns the
+// browser's cache off, and a test of what Back shows needs it.
+export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefbar = false, mitCache = false } = {}) {
+  const kontext = await browser.newContext({ viewport: { width: breite, height: hoehe }, locale: "de-DE", bypassCSP: pruefbar });
   const seite = await kontext.newPage();
   seite.fehler = [];
   // Saves run in the background; `seite.ruhe()` waits until none is under way.
@@ -59,11 +63,23 @@ export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900 } = {})
   seite.on("pageerror", (e) => seite.fehler.push(String(e)));
   seite.on("console", (m) => { if (m.type() === "error") seite.fehler.push(m.text()); });
   // The pages must work offline: anything not from the runner is refused.
-  await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => { seite.fehler.push("fremde Adresse: " + r.request().url()); r.abort(); });
+  if (!mitCache) await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => { seite.fehler.push("fremde Adresse: " + r.request().url()); r.abort(); });
   return seite;
 }
 
 export function bildPfad(name) {
   mkdirSync(bildOrdner, { recursive: true });
   return join(bildOrdner, name);
+}
+
+const axeQuelle = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+// The accessibility audit of the page as it is now (WCAG 2.1 A and AA and axe's best
+// practices); gives one line per violation with the elements it found.
+export async function barrierenFinden(seite) {
+  await seite.addScriptTag({ path: axeQuelle });
+  const ergebnis = await seite.evaluate(() => globalThis.axe.run(document, {
+    runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] },
+  }));
+  return ergebnis.violations.map((v) => `${v.id}: ${v.help} — ${v.nodes.slice(0, 4).map((n) => n.target.join(" ")).join(" | ")}`);
 }

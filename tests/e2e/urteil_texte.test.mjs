@@ -37,15 +37,19 @@ test("several statements: the verdict says that the last one is judged", () => {
 
 test("German help for the errors beginners meet", () => {
   for (const [fehler, erwartet] of [
-    ['unrecognized token: "\'abc"', /Anführungszeichen/],
-    ['unrecognized token: "[abc"', /Anführungszeichen/],
-    ["table buecher has no column named titl", /„buecher“ hat keine Spalte „titl“/],
-    ["ambiguous column name: id", /„id“ gibt es in mehreren/],
-    ["1 values for 2 columns", /1 Werte für 2 Spalten/],
-    ["table a has 2 columns but 3 values were supplied", /2 Spalten, du gibst aber 3 Werte/],
-    ["no such function: lenght", /Funktion „lenght“/],
-    ["interrupted", /Abbruchbedingung/],
-    ["no such table: buch", /Tabelle „buch“/],
+    [`OperationalError('unrecognized token: "\\'abc"')`, /Anführungszeichen/],
+    [`OperationalError('unrecognized token: "[abc"')`, /Anführungszeichen/],
+    ["OperationalError('table buecher has no column named titl')", /„buecher“ hat keine Spalte „titl“/],
+    ["OperationalError('ambiguous column name: id')", /„id“ gibt es in mehreren/],
+    ["OperationalError('1 values for 2 columns')", /Du gibst 1 Wert für 2 Spalten an/],
+    ["OperationalError('table a has 2 columns but 3 values were supplied')", /„a“ hat 2 Spalten, du gibst aber 3 Werte/],
+    ["OperationalError('no such function: lenght')", /Funktion „lenght“ kennt/],
+    ["OperationalError('interrupted')", /Abbruchbedingung/],
+    ["OperationalError('Abbruch: Die Anweisungen liefen zusammen länger als 15 Sekunden.')", /Abbruchbedingung/],
+    ["OperationalError('Abbruch: Die Anweisung lief länger als 10 Sekunden.')", /Abbruchbedingung/],
+    ["OperationalError('Abbruch: Die Ausführung wurde angehalten.')", /Du hast die Abfrage gestoppt/],
+    ["OperationalError('Abbruch: Das Ergebnis belegt mehr als 64 MB.')", /LIMIT/],
+    ["OperationalError('no such table: buch')", /Tabelle „buch“/],
   ]) assert.match(fehler_tipp(fehler) ?? "", erwartet, fehler);
   assert.equal(fehler_tipp("disk I/O error"), null);
   assert.equal(fehler_tipp(null), null);

@@ -303,8 +303,9 @@ async function kurs_laden(eintrag, entwurf = null) {
       if (f instanceof NetzFehler && f.status === 500) throw new NetzFehler(`Die Videos in ${wo} ließen sich nicht lesen. Der Ordner vid darf nur Dateien enthalten, keine Unterordner.`);
       throw f;
     }
-    const notizen = [];
-    if (!antwort["sql-skript"] && kurs["sql-skript"]) notizen.push(`Das SQL-Skript „${kurs["sql-skript"]}“ wurde im Kursordner nicht gefunden.`);
+    // Names in the course file that lead out of its folder were refused; the server says why.
+    const notizen = Array.isArray(antwort.abgelehnt) ? antwort.abgelehnt.map(String) : [];
+    if (!antwort["sql-skript"] && kurs["sql-skript"] && notizen.length === 0) notizen.push(`Das SQL-Skript „${kurs["sql-skript"]}“ wurde im Kursordner nicht gefunden.`);
     const db = antwort["db-name"] ? { name: antwort["db-name"], data_url: antwort["db-base64"], groesse: 0, aus_ordner: true } : null;
     if (db) db.groesse = Math.floor(((db.data_url.length - db.data_url.indexOf(",") - 1) * 3) / 4);
     fenster.zu();

@@ -1,7 +1,7 @@
 // What a run of the learner's SQL gives back: the rows of every statement, the error text,
 // and the verdict of the automatic check, put into words.
 import { el } from "./hilfen.js";
-import { ergebnis_beschreibung, fehler_tipp, urteil_fassen } from "../urteil_texte.js";
+import { aenderung_text, ergebnis_beschreibung, fehler_tipp, unterschied_saetze, urteil_fassen } from "../urteil_texte.js";
 
 // The runner puts this text in every value of the row that stands for the rows it left out.
 const SCHNITT = "<span style ='color: red;'>...";
@@ -112,11 +112,11 @@ function spaltenBreiten(zeilen, spalten, breite) {
   return gruppe;
 }
 
-function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle) {
+function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle, aenderung) {
   const breite = Math.max(spalten?.length ?? 0, ...zeilen.slice(0, 1).map((z) => z.length), 1);
   const geschnitten = zeilen.some(istSchnitt);
   const ueberschrift = anzahlBefehle > 1 ? `Anweisung ${nummer}` : "Ergebnis";
-  const beschreibung = ergebnis_beschreibung(zeilen, spalten, geschnitten);
+  const beschreibung = (!spalten?.length && aenderung) || ergebnis_beschreibung(zeilen, spalten, geschnitten);
 
   const kopf = el("div", { class: "ergebnis-kopf" }, el("h4", {}, ueberschrift), el("span", { class: "leise" }, beschreibung));
   if (zeilen.length === 0 && !spalten?.length) return { knoten: el("div", { class: "ergebnis-block leer" }, kopf), stopp: () => {} };
@@ -135,7 +135,23 @@ function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle) {
   kopfzeile.setAttribute("aria-rowindex", "1");
   const huelle = el("div", { class: "ergebnis-rolle", tabindex: "0", role: "region", "aria-label": `${ueberschrift}: ${beschreibung}` }, tabelle);
   const stopp = gross ? zeilenFenster(huelle, tbody, zeilen, breite) : zeilenEinfuegen(tbody, zeilen, breite);
-  return { knoten: el("div", { class: "ergebnis-block" }, kopf, huelle), stopp };
+  const rahmen = el("div", { class: "ergebnis-rahmen" }, huelle);
+  seitlichRollbar(rahmen, huelle, kopf);
+  return { knoten: el("div", { class: "ergebnis-block" }, kopf, rahmen), stopp };
+}
+
+// A table wider than its box says so, since a phone shows no scroll bar until it is touched;
+// the shade at the right edge goes once the learner has scrolled to the end.
+function seitlichRollbar(rahmen, huelle, kopf) {
+  const hinweis = el("span", { class: "roll-hinweis", hidden: true }, "→ seitlich scrollen für weitere Spalten");
+  kopf.append(hinweis);
+  const pruefen = () => {
+    const breiter = huelle.scrollWidth > huelle.clientWidth + 1;
+    hinweis.hidden = !breiter;
+    rahmen.classList.toggle("rechts-mehr", breiter && huelle.scrollLeft + huelle.clientWidth < huelle.scrollWidth - 1);
+  };
+  huelle.addEventListener("scroll", pruefen, { passive: true });
+  new ResizeObserver(pruefen).observe(huelle);
 }
 
 const JA = "✓";
@@ -147,7 +163,10 @@ function punktZeigen({ ok, text }) {
 }
 
 // Renders one answer of "/query" into `ziel`; returns a stopper for the row building.
-export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg } = {}) {
+// `arten`: the first keyword of each statement that ran (for "3 Zeilen gelöscht");
+// `zuruecksetzen()` and `unterschied()` (a promise of the "/unterschied" answer) offer the
+// ways on that a verdict may call for.
+export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg, arten = [], zuruecksetzen, unterschied } = {}) {
   const ergebnis = antwort.ergebnis ?? { tupel: [], spalten: [], fehlermeldung: null };
   const u = urteil_fassen(antwort, aufgabe);
   const kasten = el("div", { class: `urteil urteil-${u.art}`, role: "status" },
@@ -157,6 +176,10 @@ export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg } = {}) {
     const k = beiErfolg();
     if (k) kasten.append(k);
   }
+  if (u.zuruecksetzen && zuruecksetzen) {
+    kasten.append(el("button", { type: "button", class: "knopf knopf-zweit", onclick: zuruecksetzen }, "Datenbank zurücksetzen …"));
+  }
+  if (u.unterschied && unterschied) kasten.append(unterschiedAngebot(unterschied));
   const teile = [kasten];
   const stopper = [];
   if (ergebnis.fehlermeldung) {
@@ -167,14 +190,40 @@ export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg } = {}) {
       tipp ? el("p", {}, tipp) : null));
   } else {
     const listen = ergebnis.tupel ?? [];
+    const geaendert = Array.isArray(antwort.geaenderte_zeilen) ? antwort.geaenderte_zeilen : [];
     if (listen.length === 0) teile.push(el("p", { class: "leise" }, "Es wurde keine Anweisung ausgeführt."));
     listen.forEach((zeilen, i) => {
       const letzte = i === listen.length - 1;
-      const { knoten, stopp } = ergebnisTabelle(zeilen, letzte ? ergebnis.spalten : null, i + 1, listen.length);
+      const aenderung = aenderung_text(geaendert[i], arten[i]);
+      const { knoten, stopp } = ergebnisTabelle(zeilen, letzte ? ergebnis.spalten : null, i + 1, listen.length, aenderung);
       teile.push(knoten);
       stopper.push(stopp);
     });
   }
   ziel.replaceChildren(...teile);
   return () => stopper.forEach((s) => s());
+}
+
+// The difference to the expected result is asked for only when the learner wants it: it runs
+// the solution once more.
+function unterschiedAngebot(holen) {
+  const ort = el("div", { class: "unterschied", "aria-live": "polite" });
+  const knopf = el("button", {
+    type: "button", class: "knopf knopf-zweit",
+    onclick: async () => {
+      knopf.disabled = true;
+      ort.replaceChildren(el("p", { class: "leise" }, "Wird verglichen …"));
+      try {
+        const antwort = await holen();
+        if (!antwort.success) throw new Error(antwort.fehler ?? "Der Vergleich ist nicht gelungen.");
+        knopf.remove();
+        ort.replaceChildren(el("h4", {}, "Unterschied zum erwarteten Ergebnis"),
+          el("ul", {}, unterschied_saetze(antwort.unterschied).map((satz) => el("li", {}, satz))));
+      } catch (fehler) {
+        knopf.disabled = false;
+        ort.replaceChildren(el("p", { class: "fehlertext" }, fehler.message));
+      }
+    },
+  }, "Unterschied zum erwarteten Ergebnis zeigen");
+  return el("div", { class: "unterschied-angebot" }, knopf, ort);
 }

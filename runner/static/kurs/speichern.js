@@ -27,7 +27,7 @@ export class Speicherer {
     this.wert = wert;
     offen.add(this);
     ungesichert.add(this);
-    this.zeigen("tippen", "Ungespeicherte Änderungen …");
+    this.zeigen("tippen", "Noch nicht gespeichert");
     clearTimeout(this.uhr);
     this.uhr = setTimeout(() => this.jetzt(), this.wartezeit);
   }
