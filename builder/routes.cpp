@@ -18,7 +18,6 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   server_regeln regeln;
   regeln.static_ordner = k.static_ordner;
   regeln.nur_gleiche_seite = {"/ordner-auswahl"};
-  regeln.webassembly = true;
   using json_handler = void (*)(builder_kontext&, const json&, httplib::Response&);
   using strom_handler = void (*)(builder_kontext&, const httplib::Request&, httplib::Response&,
                                  const httplib::ContentReader&);
@@ -28,6 +27,11 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
       {"/ordnerdaten-laden", ordnerdaten_laden},
       {"/fortschritt-laden", fortschritt_laden},
       {"/diagramm-pruefen", diagramm_probe},
+      {"/db-datei-entfernen", db_datei_entfernen},
+      {"/probelauf", probelauf},
+      {"/pruefen", pruefen},
+      {"/test-verlangt", test_verlangt_route},
+      {"/namen-pruefen", namen_pruefen},
   };
   const std::vector<std::pair<std::string, strom_handler>> strom_routen = {
       {"/db-datei-speichern", db_datei_speichern},
@@ -68,7 +72,7 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   const std::string get_pfade = "/|/ordner-auswahl|/videos-laden|/static/.*";
   const std::string post_pfade =
       "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden|"
-      "/fortschritt-laden|/diagramm-pruefen";
+      "/fortschritt-laden|/diagramm-pruefen|/db-datei-entfernen|/probelauf|/pruefen|/test-verlangt|/namen-pruefen";
   nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
   nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"});
 }

@@ -4,6 +4,7 @@
 #include "frame/file_names.h"
 #include "frame/text.h"
 #include "sql/connection.h"
+#include "sql/skript.h"
 
 #include <sqlite3.h>
 
@@ -186,12 +187,10 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
       // SQLite would stop reading at the first NUL and report success for the rest.
       meldung = "'" + skript_pfad + "' enthält ein NUL-Zeichen";
     } else {
-      char* fehler = nullptr;
-      rc = sqlite3_exec(db.get(), skript.c_str(), nullptr, nullptr, &fehler);
-      if (rc == SQLITE_OK && !sqlite3_get_autocommit(db.get()))
-        rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, &fehler);
-      if (rc != SQLITE_OK) meldung = fehler ? fehler : sqlite3_errmsg(db.get());
-      sqlite3_free(fehler);
+      if (auto f = skript_ausfuehren(db.get(), skript)) {
+        rc = f->rc;
+        meldung = f->meldung;
+      }
     }
     if (!meldung.empty()) {
       k.zeile("Fehler bei der Ausführung des Skripts:");

@@ -188,8 +188,8 @@ TEST(FrameRules, ContentPolicyOnEveryAnswer) {
   fall faelle[] = {
       {r.client(), "/", 200, false},        {r.client(), "/static/app.css", 200, false},
       {r.client(), "/kurs?ordner=..", 404, false}, {r.client(), "/kurs?ordner=fehlt", 500, false},
-      {r.client(), "/fehlt.mp4", 404, false},  {b.client(), "/", 200, true},
-      {b.client(), "/static/app.css", 200, true},
+      {r.client(), "/fehlt.mp4", 404, false},  {b.client(), "/", 200, false},
+      {b.client(), "/static/app.css", 200, false},
   };
   for (auto& f : faelle) {
     auto res = f.c.Get(f.pfad.c_str());

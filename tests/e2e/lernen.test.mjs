@@ -45,7 +45,7 @@ describe("ein Durchgang durch den Demokurs", () => {
     await seite.goto(runner.adresse + "/");
     const karte = seite.locator(".kurskarte");
     assert.equal(await karte.count(), 1);
-    assert.match(await karte.textContent(), /SQL-Grundlagen: Die Stadtbibliothek/);
+    assert.match(await karte.textContent(), /SQL-Grundlagen – Die Stadtbibliothek/);
     assert.ok(await karte.locator("img").isVisible(), "Vorschaubild");
     await seite.screenshot({ path: bildPfad("kursliste.png") });
     await karte.locator("a").click();
