@@ -5,8 +5,11 @@ export JOBS
 export CCACHE_BASEDIR := $(CURDIR)
 BUILD := build
 ASAN_BUILD := build-asan
+WIN_BUILD := build-win
+# Wine keeps its prefix inside the Windows build, so nothing outside the checkout changes.
+WINE_ENV := WINEDEBUG=-all WINEPREFIX=$(CURDIR)/$(WIN_BUILD)/wine
 
-.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean
+.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean windows test-windows
 
 setup:
 	@scripts/setup
@@ -57,8 +60,23 @@ soak: build
 bench: setup
 	scripts/bench
 
+# Both programs as Windows executables (mingw-w64, static), with their templates and static
+# folders, in build-win/pelmora and build-win/vostrel.
+$(WIN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=OFF
+
+windows: $(WIN_BUILD)/CMakeCache.txt
+	@scripts/setup windows
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The unit and HTTP tests as Windows programs under Wine, then the real programs under Wine.
+# The prefix is made once before ctest starts tests in parallel; first starts race otherwise.
+test-windows: windows
+	@[ -f $(WIN_BUILD)/wine/system.reg ] || $(WINE_ENV) /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(WINE_ENV) node --test --test-concurrency=1 tests/windows/
+
 test: test-unit test-asan test-fuzz test-e2e
-	@scripts/check-windows
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel $(WIN_BUILD)

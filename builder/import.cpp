@@ -1,6 +1,7 @@
 #include "builder/base64.h"
 #include "builder/routes.h"
 #include "frame/course_file.h"
+#include "frame/pfad.h"
 #include "frame/text.h"
 
 #include <cerrno>
@@ -37,15 +38,11 @@ struct quelle {
 
 quelle::quelle(const fs::path& p) : pfad(p) {
   std::error_code ec;
-  if (fs::is_directory(p, ec)) throw std::runtime_error("[Errno 21] Is a directory: '" + p.string() + "'");
-#if defined(_WIN32)
-  f = _wfopen(p.c_str(), L"rb");
-#else
-  f = std::fopen(p.c_str(), "rb");
-#endif
+  if (fs::is_directory(p, ec)) throw std::runtime_error("[Errno 21] Is a directory: '" + utf8_aus_pfad(p) + "'");
+  f = datei_oeffnen(p, "rb");
   if (!f) {
     int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + p.string() + "'");
+    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + utf8_aus_pfad(p) + "'");
   }
   groesse = fs::file_size(p);
 }
@@ -124,7 +121,7 @@ std::string name_text(const json& name) { return name.is_string() ? name.get<std
 json json_datei_laden(builder_kontext& k, const std::string& ordner) {
   k.ausgabe->zeile(einsetzen("Ordner {}", ordner));
   try {
-    auto namen = json_eintraege(fs::path(ordner));
+    auto namen = json_eintraege(pfad_aus_utf8(ordner));
     if (namen.empty()) {
       k.ausgabe->zeile("Keine JSON-Datei im Ordner gefunden.");
       return json::object();
@@ -134,7 +131,7 @@ json json_datei_laden(builder_kontext& k, const std::string& ordner) {
       return json::object();
     }
     k.ausgabe->zeile(einsetzen("Laden aus JSON-Datei: {}", namen.front()));
-    return json_datei_lesen(fs::path(ordner) / namen.front());
+    return json_datei_lesen(pfad_aus_utf8(ordner) / pfad_aus_utf8(namen.front()));
   } catch (const std::exception& e) {
     k.ausgabe->zeile(e.what());
     return json::object();
@@ -144,12 +141,12 @@ json json_datei_laden(builder_kontext& k, const std::string& ordner) {
 std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name) {
   try {
     const std::string& n = name.get_ref<const std::string&>();
-    fs::path p = fs::path(ordner) / n;
+    fs::path p = pfad_aus_utf8(ordner) / pfad_aus_utf8(n);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(p, ec))) {
       k.ausgabe->zeile(einsetzen("Laden aus SQL-Skript: {}", n));
       std::string roh = datei_lesen(p);
-      if (!utf8_gueltig(roh)) throw std::runtime_error("'" + p.string() + "' ist kein gültiger UTF-8-Text");
+      if (!utf8_gueltig(roh)) throw std::runtime_error("'" + utf8_aus_pfad(p) + "' ist kein gültiger UTF-8-Text");
       std::string text;
       text.reserve(roh.size());
       for (size_t i = 0; i < roh.size(); ++i) {
@@ -174,7 +171,7 @@ std::pair<std::string, std::shared_ptr<quelle>> db_datei_laden(builder_kontext& 
                                                                const json& name) {
   try {
     const std::string& n = name.get_ref<const std::string&>();
-    fs::path p = fs::path(ordner) / n;
+    fs::path p = pfad_aus_utf8(ordner) / pfad_aus_utf8(n);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(p, ec))) {
       k.ausgabe->zeile(einsetzen("Laden aus SQLite-Datei: {}", n));
@@ -244,7 +241,7 @@ void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response
   text += "true, ";
   schluessel(text, "video-daten");
   text += '[';
-  fs::path vid = fs::path(z.ordner) / "vid";
+  fs::path vid = pfad_aus_utf8(z.ordner) / "vid";
   std::error_code ec;
   if (fs::exists(fs::symlink_status(vid, ec))) {
     k.ausgabe->zeile("Videos laden...");

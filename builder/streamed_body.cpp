@@ -1,6 +1,7 @@
 #include "builder/streamed_body.h"
 
 #include "frame/body.h"
+#include "frame/pfad.h"
 #include "frame/text.h"
 
 #include <cerrno>
@@ -23,13 +24,7 @@ std::string errno_text(int e, const fs::path& p) {
   return "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + p.string() + "'";
 }
 
-std::FILE* oeffnen(const fs::path& p, std::FILE* alt = nullptr) {
-#if defined(_WIN32)
-  return alt ? _wfreopen(p.c_str(), L"wb", alt) : _wfopen(p.c_str(), L"wb");
-#else
-  return alt ? std::freopen(p.c_str(), "wb", alt) : std::fopen(p.c_str(), "wb");
-#endif
-}
+std::FILE* oeffnen(const fs::path& p, std::FILE* alt = nullptr) { return datei_oeffnen(p, "wb", alt); }
 
 std::string zufall_hex() {
   std::random_device rd;

@@ -1,5 +1,6 @@
 #include "frame/course_file.h"
 
+#include "frame/pfad.h"
 #include "frame/text.h"
 
 #include <cerrno>
@@ -21,11 +22,11 @@ std::vector<std::string> json_eintraege(const fs::path& ordner) {
 std::string datei_lesen(const fs::path& datei) {
   std::error_code ec;
   if (fs::is_directory(datei, ec))
-    throw std::runtime_error("[Errno 21] Is a directory: '" + datei.string() + "'");
+    throw std::runtime_error("[Errno 21] Is a directory: '" + utf8_aus_pfad(datei) + "'");
   std::ifstream in(datei, std::ios::binary);
   if (!in) {
     int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + datei.string() + "'");
+    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + utf8_aus_pfad(datei) + "'");
   }
   std::string inhalt;
   in.seekg(0, std::ios::end);
@@ -35,7 +36,7 @@ std::string datei_lesen(const fs::path& datei) {
     in.seekg(0);
     in.read(inhalt.data(), groesse);
   }
-  if (in.bad()) throw std::runtime_error("Datei kann nicht gelesen werden: '" + datei.string() + "'");
+  if (in.bad()) throw std::runtime_error("Datei kann nicht gelesen werden: '" + utf8_aus_pfad(datei) + "'");
   return inhalt;
 }
 
@@ -53,12 +54,12 @@ json json_aus_text(std::string_view text, const std::string& name) {
   }
 }
 
-json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(datei), datei.string()); }
+json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(datei), utf8_aus_pfad(datei)); }
 
 json kursdatei_lesen(const fs::path& datei) {
   json wert = json_datei_lesen(datei);
   if (!wert.is_object())
-    throw std::runtime_error("'" + datei.string() + "' enthält kein JSON-Objekt");
+    throw std::runtime_error("'" + utf8_aus_pfad(datei) + "' enthält kein JSON-Objekt");
   return wert;
 }
 
@@ -146,11 +147,11 @@ void datei_schreiben(const fs::path& datei, std::string_view inhalt) {
   std::ofstream out(datei, std::ios::binary | std::ios::trunc);
   if (!out) {
     int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + datei.string() + "'");
+    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + utf8_aus_pfad(datei) + "'");
   }
   out.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
   out.close();
-  if (!out) throw std::runtime_error("Datei kann nicht geschrieben werden: '" + datei.string() + "'");
+  if (!out) throw std::runtime_error("Datei kann nicht geschrieben werden: '" + utf8_aus_pfad(datei) + "'");
 }
 
 void kursdatei_schreiben(const fs::path& datei, const json& daten, const std::string& system) {

@@ -1,20 +1,11 @@
 #include "frame/server.h"
 
+#include "frame/pfad.h"
+#include "frame/server_plattform.h"
 #include "frame/text.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 namespace {
 
@@ -33,10 +24,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   // Headers and body leave in separate writes; with Nagle's algorithm the body then waits for
   // the browser's delayed ACK, some 40 ms on every answer.
   srv.set_tcp_nodelay(true);
-  srv.set_socket_options([](socket_t sock) {
-    int ja = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
-  });
+  srv.set_socket_options(socket_einstellen);
 
   auto nur_gleiche_seite = regeln.nur_gleiche_seite;
   srv.set_pre_routing_handler([nur_gleiche_seite](const httplib::Request& req, httplib::Response& res) {
@@ -61,7 +49,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  srv.set_mount_point("/static", regeln.static_ordner.string());
+  srv.set_mount_point("/static", utf8_aus_pfad(regeln.static_ordner));
   srv.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
   srv.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
   srv.set_file_extension_and_mimetype_mapping("map", "application/json");
@@ -117,32 +105,9 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
 
 bool an_port_binden(httplib::Server& srv, int port) { return srv.bind_to_port("127.0.0.1", port); }
 
-bool port_wird_genutzt(int port) {
-  addrinfo hinweis{};
-  hinweis.ai_family = AF_INET;
-  hinweis.ai_socktype = SOCK_STREAM;
-  addrinfo* liste = nullptr;
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  bool belegt = false;
-  if (getaddrinfo("localhost", std::to_string(port).c_str(), &hinweis, &liste) == 0 && liste) {
-    belegt = connect(fd, liste->ai_addr, liste->ai_addrlen) == 0;
-    freeaddrinfo(liste);
-  }
-  close(fd);
-  return belegt;
-}
-
 int programm_starten(konsole& k, const std::string& startmeldung,
                      const std::function<void(httplib::Server&)>& einrichten) {
-  // Signals are taken by one waiting thread; every other thread must inherit the block.
-  sigset_t signale;
-  sigemptyset(&signale);
-  sigaddset(&signale, SIGINT);
-  sigaddset(&signale, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signale, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
+  prozess_vorbereiten();
   for (int port = 1024; port <= 35999; ++port) {
     if (port_wird_genutzt(port)) {
       k.zeile(einsetzen("Port {} belegt", std::to_string(port)));
@@ -155,20 +120,7 @@ int programm_starten(konsole& k, const std::string& startmeldung,
       std::cerr << "Der Server kann nicht an 127.0.0.1:" << port << " lauschen." << std::endl;
       return 1;
     }
-    std::atomic<bool> fertig{false};
-    std::thread waechter([&] {
-      int sig = 0;
-      sigwait(&signale, &sig);
-      if (fertig) return;
-      while (!srv.is_running() && !fertig) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      srv.stop();
-    });
-    bool ok = srv.listen_after_bind();
-    fertig = true;
-    if (waechter.joinable()) {
-      pthread_kill(waechter.native_handle(), SIGTERM);  // wakes sigwait if the stop came otherwise
-      waechter.join();
-    }
+    bool ok = bedienen_bis_stopp(srv);
     return ok ? 0 : 1;
   }
   return 0;

@@ -1,6 +1,7 @@
 #include "runner/course_loading.h"
 
 #include "frame/course_file.h"
+#include "frame/pfad.h"
 #include "frame/text.h"
 #include "sql/connection.h"
 
@@ -63,9 +64,9 @@ void aufgabe_vorbereiten(json& aufgabe) {
 }
 
 kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
-  auto namen = json_eintraege(fs::path(ordner_ref));
+  auto namen = json_eintraege(pfad_aus_utf8(ordner_ref));
   if (namen.empty()) throw nicht_ladbar("Keine Kursdatei (.json) im Ordner '" + ordner_ref + "'");
-  json daten = json_datei_lesen(fs::path(ordner_ref) / namen.front());
+  json daten = json_datei_lesen(pfad_aus_utf8(ordner_ref) / pfad_aus_utf8(namen.front()));
   if (json_leer(daten)) return {};
   if (!daten.is_object()) throw nicht_ladbar("Die Kursdatei enthält kein JSON-Objekt");
 
@@ -119,7 +120,7 @@ void db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
 
   std::string skript;
   try {
-    skript = datei_lesen(skript_pfad);
+    skript = datei_lesen(pfad_aus_utf8(skript_pfad));
   } catch (const std::exception& fehler) {
     k.zeile(fehler.what());
     k.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));

@@ -2,6 +2,7 @@
 // replaced step by step under the mutex, so that a failure part-way leaves exactly what the
 // steps before it assigned, and no other request ever sees a half-opened course.
 #include "frame/pages.h"
+#include "frame/pfad.h"
 #include "runner/course_loading.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool hat_progress_db(const std::string& ordner) {
-  for (const auto& e : fs::directory_iterator(fs::path(ordner)))
+  for (const auto& e : fs::directory_iterator(pfad_aus_utf8(ordner)))
     if (e.path().filename() == "progress.db") return true;
   return false;
 }
@@ -24,7 +25,7 @@ bool hat_progress_db(const std::string& ordner) {
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("ordner")) throw std::invalid_argument("Parameter 'ordner' fehlt");
   std::string ordner_ref = req.get_param_value("ordner");
-  std::string basis = basis_ordner(k.platt).string();
+  std::string basis = utf8_aus_pfad(basis_ordner(k.platt));
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
@@ -42,7 +43,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   }
 
   std::error_code ec;
-  if (!fs::exists(fs::path(z.db_name), ec)) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript);
+  if (!fs::exists(pfad_aus_utf8(z.db_name), ec)) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript);
 
   if (!hat_progress_db(z.ordner_name)) {
     progress_db_erzeugen(*k.ausgabe, z.ordner_name, z.aufgaben);

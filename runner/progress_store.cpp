@@ -1,5 +1,6 @@
 #include "runner/progress_store.h"
 
+#include "frame/pfad.h"
 #include "sql/connection.h"
 
 #include <sqlite3.h>
@@ -87,7 +88,7 @@ struct anweisung {
   }
 };
 
-std::string store_pfad(const std::string& ordner) { return (fs::path(ordner) / store_datei).string(); }
+std::string store_pfad(const std::string& ordner) { return utf8_aus_pfad(pfad_aus_utf8(ordner) / store_datei); }
 
 }  // namespace
 
@@ -178,7 +179,7 @@ std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::v
   }
 
   if (zeilen.size() != aufgaben.size()) {
-    fs::remove(store_pfad(ordner));
+    fs::remove(pfad_aus_utf8(store_pfad(ordner)));
     progress_db_erzeugen(k, ordner, aufgaben);
     neue_store_vorgaben(aufgaben);
     return aufgaben;

@@ -4,12 +4,19 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 temp_ordner::temp_ordner() {
-  std::string muster = (fs::temp_directory_path() / "kurstest-XXXXXX").string();
-  char* p = mkdtemp(muster.data());
-  if (!p) throw std::runtime_error("mkdtemp failed");
-  pfad = p;
+  // create_directory is false for a name that exists, so a folder is never shared.
+  std::random_device rd;
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    fs::path p = fs::temp_directory_path() / ("kurstest-" + std::to_string(rd()));
+    if (fs::create_directory(p)) {
+      pfad = p;
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh temp folder");
 }
 
 temp_ordner::~temp_ordner() {
@@ -94,3 +101,17 @@ void schreibe(const fs::path& datei, const std::string& inhalt) {
 }
 
 std::string lies(const fs::path& datei) { return datei_lesen(datei); }
+
+bool abgebrochen_senden(int port, const std::string& bytes) {
+  // The library's own socket headers and helpers serve on every system.
+  socket_t s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s == INVALID_SOCKET) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            send(s, bytes.data(), static_cast<int>(bytes.size()), 0) == static_cast<int>(bytes.size());
+  httplib::detail::close_socket(s);
+  return ok;
+}

@@ -83,6 +83,10 @@ struct test_builder {
   httplib::Result post(const std::string& pfad, const json& body) const;
 };
 
+// Sends `bytes` to 127.0.0.1:port over a socket of its own and closes it without reading: a
+// request that breaks off. False when the connection or the send failed.
+bool abgebrochen_senden(int port, const std::string& bytes);
+
 // Writes a text file, making its folders.
 void schreibe(const fs::path& datei, const std::string& inhalt);
 std::string lies(const fs::path& datei);
