@@ -75,6 +75,8 @@ test-windows: windows
 	@[ -f $(WIN_BUILD)/wine/system.reg ] || $(WINE_ENV) /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(WINE_ENV) node --test --test-concurrency=1 tests/windows/
+	$(WINE_ENV) PELMORA_STARTER=/usr/lib/wine/wine64 PELMORA_BIN=$(CURDIR)/$(WIN_BUILD)/pelmora/pelmora.exe \
+	  node --test tests/e2e/lernen.test.mjs
 
 test: test-unit test-asan test-fuzz test-e2e
 

@@ -9,16 +9,20 @@ import { chromium } from "playwright-core";
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
 const programm = process.env.PELMORA_BIN ?? join(wurzel, "build/pelmora/pelmora");
+// Set to Wine's loader to run the Windows build (make test-windows).
+const starter = process.env.PELMORA_STARTER;
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
 export async function runnerStarten() {
   if (!existsSync(programm)) throw new Error(`${programm} fehlt: erst bauen (make build)`);
   const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
   cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
-  const prozess = spawn(programm, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
+  const prozess = starter
+    ? spawn(starter, [programm], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] })
+    : spawn(programm, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
   let ausgabe = "";
   const port = await new Promise((ok, fehler) => {
-    const uhr = setTimeout(() => fehler(new Error("kein Start:\n" + ausgabe)), 15000);
+    const uhr = setTimeout(() => fehler(new Error("kein Start:\n" + ausgabe)), 60000);
     prozess.stdout.on("data", (stueck) => {
       ausgabe += stueck;
       const m = /gib '127\.0\.0\.1:(\d+)' ein/.exec(ausgabe);
