@@ -9,7 +9,7 @@ WIN_BUILD := build-win
 # Wine keeps its prefix inside the Windows build, so nothing outside the checkout changes.
 WINE_ENV := WINEDEBUG=-all WINEPREFIX=$(CURDIR)/$(WIN_BUILD)/wine
 
-.PHONY: setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean windows test-windows
+.PHONY: dist setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean windows test-windows
 
 setup:
 	@scripts/setup
@@ -62,11 +62,10 @@ bench: setup
 
 # Both programs as Windows executables (mingw-w64, static), with their templates and static
 # folders, in build-win/pelmora and build-win/vostrel.
-$(WIN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=OFF
-
-windows: $(WIN_BUILD)/CMakeCache.txt
+windows:
 	@scripts/setup windows
+	@[ -f $(WIN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=OFF
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # The unit and HTTP tests as Windows programs under Wine, then the real programs under Wine.
@@ -78,7 +77,21 @@ test-windows: windows
 	$(WINE_ENV) PELMORA_STARTER=/usr/lib/wine/wine64 PELMORA_BIN=$(CURDIR)/$(WIN_BUILD)/pelmora/pelmora.exe \
 	  node --test tests/e2e/lernen.test.mjs
 
-test: test-unit test-asan test-fuzz test-e2e
+# Release packages from fresh build folders: build-dist/ gets the Linux tarball and .deb,
+# build-dist-win/ the Windows zip (its libraries from build-win/deps).
+dist:
+	@scripts/setup windows
+	rm -rf build-dist build-dist-win
+	cmake -S . -B build-dist -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
+	cmake --build build-dist -j $(JOBS)
+	cd build-dist && cpack
+	cmake -S . -B build-dist-win -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF -DWINDOWS_DEPS=$(CURDIR)/$(WIN_BUILD)/deps
+	cmake --build build-dist-win -j $(JOBS)
+	cd build-dist-win && cpack
+	@ls -l build-dist/*.tar.gz build-dist/*.deb build-dist-win/*.zip
+
+test: test-unit test-asan test-fuzz test-e2e test-windows
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel $(WIN_BUILD)

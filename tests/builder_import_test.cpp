@@ -198,7 +198,7 @@ TEST_F(import_test, VideosLaden) {
   EXPECT_EQ(b.aus.zeilen(), (std::vector<std::string>{"Videos laden..."}));
 
   schreibe(basis.pfad / "K" / "vid" / ".punkt", "p");
-  schreibe(basis.pfad / "K" / "vid" / "ü.mp4", "u");
+  schreibe(basis.pfad / "K" / "vid" / pfad_aus_utf8("ü.mp4"), "u");
   auto r = b.client().Get("/videos-laden");
   json a = antwort(r);
   EXPECT_EQ(a["video-daten"].size(), 2u);

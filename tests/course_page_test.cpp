@@ -16,7 +16,8 @@ struct kurs_umgebung {
   fs::path ordner;
   explicit kurs_umgebung(const json& kurs = beispiel_kurs(), const std::string& skript = beispiel_skript())
       : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs, skript)) {}
-  std::string ordner_name() const { return (basis.pfad / "kurs1").string(); }
+  // The runner under test joins with "/" (its system is "linux"), on every system.
+  std::string ordner_name() const { return utf8_aus_pfad(basis.pfad) + "/kurs1"; }
 };
 
 }  // namespace
@@ -230,6 +231,8 @@ TEST(CoursePage, FailuresAfterLoadingKeepTheNewCourseInTheState) {
 TEST(CoursePage, AbsoluteFolderReference) {
   temp_ordner anderswo;
   fs::path ordner = kurs_anlegen(anderswo.pfad, "weit");
+  // The runner under test follows the rules of "linux", where an absolute path begins with "/".
+  if (ordner.string().front() != '/') GTEST_SKIP() << "absolute Pfade beginnen hier mit einem Laufwerk";
   kurs_umgebung u;
   ASSERT_EQ(kurs_oeffnen(u.r, ordner.string())->status, 200);
   EXPECT_EQ(u.r.k.zustand.ordner_name, ordner.string());

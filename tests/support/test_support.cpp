@@ -115,3 +115,13 @@ bool abgebrochen_senden(int port, const std::string& bytes) {
   httplib::detail::close_socket(s);
   return ok;
 }
+
+bool verweise_moeglich() {
+  static const bool moeglich = [] {
+    temp_ordner t;
+    std::error_code ec;
+    fs::create_symlink("ziel", t.pfad / "verweis", ec);
+    return !ec;
+  }();
+  return moeglich;
+}

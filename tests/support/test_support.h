@@ -6,6 +6,7 @@
 #include "frame/console.h"
 #include "frame/server.h"
 #include "frame/json.h"
+#include "frame/pfad.h"
 #include "runner/routes.h"
 
 #include <httplib.h>
@@ -86,6 +87,11 @@ struct test_builder {
 // Sends `bytes` to 127.0.0.1:port over a socket of its own and closes it without reading: a
 // request that breaks off. False when the connection or the send failed.
 bool abgebrochen_senden(int port, const std::string& bytes);
+
+// Whether the tests can make symbolic links here. Wine cannot, nor can the C++ library of the
+// Windows build; tests of links are skipped there with `kein_verweis`.
+bool verweise_moeglich();
+inline constexpr const char* kein_verweis = "dieses System legt keine symbolischen Verweise an";
 
 // Writes a text file, making its folders.
 void schreibe(const fs::path& datei, const std::string& inhalt);
