@@ -26,18 +26,6 @@ std::string errno_text(int e, const fs::path& p) {
 
 std::FILE* oeffnen(const fs::path& p, std::FILE* alt = nullptr) { return datei_oeffnen(p, "wb", alt); }
 
-std::string zufall_hex() {
-  std::random_device rd;
-  std::mt19937_64 g((uint64_t(rd()) << 32) ^ rd());
-  static const char* const hex = "0123456789abcdef";
-  std::string s;
-  for (int i = 0; i < 2; ++i) {
-    uint64_t v = g();
-    for (int k = 0; k < 16; ++k) s += hex[(v >> (4 * k)) & 0xF];
-  }
-  return s;
-}
-
 struct rahmen {
   bool objekt = false;
   bool erwartet_schluessel = false;

@@ -1,5 +1,8 @@
 #include "frame/text.h"
 
+#include <cstdint>
+#include <random>
+
 size_t utf8_zeichen_lesen(std::string_view s, size_t i, char32_t& cp) {
   auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   unsigned char c = b(i);
@@ -124,4 +127,16 @@ std::string klein(std::string_view t) {
 
 bool endet_mit(std::string_view t, std::string_view e) {
   return t.size() >= e.size() && t.substr(t.size() - e.size()) == e;
+}
+
+std::string zufall_hex() {
+  std::random_device rd;
+  std::mt19937_64 g((uint64_t(rd()) << 32) ^ rd());
+  static const char* const hex = "0123456789abcdef";
+  std::string s;
+  for (int i = 0; i < 2; ++i) {
+    uint64_t v = g();
+    for (int k = 0; k < 16; ++k) s += hex[(v >> (4 * k)) & 0xF];
+  }
+  return s;
 }

@@ -1,5 +1,5 @@
 // Small text helpers shared by both programs: UTF-8 decoding and validation, Unicode white
-// space, and the line end of a system. Pure functions; safe from any thread.
+// space, the line end of a system, random names. Safe from any thread.
 #pragma once
 
 #include <string>
@@ -20,3 +20,6 @@ std::string_view leerraum_entfernen(std::string_view text);
 std::string zeilenende(const std::string& system);  // "\r\n" for "windows", else "\n"
 std::string klein(std::string_view text);             // ASCII letters to lower case
 bool endet_mit(std::string_view text, std::string_view ende);
+// 32 lower-case hex digits from the system's random source, for names and marks that nothing
+// else may hit by chance.
+std::string zufall_hex();

@@ -1,0 +1,55 @@
+// Replacing a file whole, so that a reader (or a crash, or a full disk) sees either the old
+// file or the new one and never a mix. The bytes go into a new temporary file in the target's
+// folder, which is flushed to disk and then renamed over the target; the folder is flushed
+// too, so the rename survives a power cut.
+//
+// A symbolic link at the target is replaced by the new file itself: the file the link points
+// to is never opened, whatever it is. The temporary file is created exclusively, so no entry
+// that appears under its name (a link planted by someone else included) is ever written
+// through. Everything that fails throws std::runtime_error with a message fit for the console
+// and leaves the target as it was.
+//
+// The calls touch only the files named; safe from any thread. The system-specific part lies
+// in datei_ersetzen_posix.cpp (and a *_windows.cpp beside it).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A temporary file in a folder that becomes a target file when it is complete. Removed by the
+// destructor unless it was put in place.
+class neue_datei {
+ public:
+  // Creates the file, hidden and under a random name, in `ordner`. Throws when it cannot.
+  explicit neue_datei(const std::filesystem::path& ordner);
+  ~neue_datei();
+  neue_datei(const neue_datei&) = delete;
+  neue_datei& operator=(const neue_datei&) = delete;
+
+  // Appends bytes. Throws on a short write (a full disk).
+  void schreiben(std::string_view bytes);
+  // Drops everything written so far, for a writer that starts over.
+  void leeren();
+  // Flushes the bytes to disk and closes the file, which stays until `ersetzen` or the
+  // destructor: for callers that hold many finished files at once. Throws on failure.
+  void abschliessen();
+  // Completes the file (as `abschliessen`, unless done) and renames it over `ziel`, which must
+  // lie in the folder given to the constructor. Afterwards the object owns nothing.
+  void ersetzen(const std::filesystem::path& ziel);
+
+  const std::filesystem::path& pfad() const { return pfad_; }
+
+ private:
+  std::filesystem::path ordner_;
+  std::filesystem::path pfad_;
+  std::intptr_t griff_ = -1;  // file descriptor (or handle) of the open file
+};
+
+// Replaces `ziel` by a file holding `inhalt`.
+void datei_ersetzen(const std::filesystem::path& ziel, std::string_view inhalt);
+// Replaces `ziel` by what `schreiber` writes. When the writer throws, the target stays as it
+// was and the exception passes on.
+void datei_ersetzen(const std::filesystem::path& ziel, const std::function<void(neue_datei&)>& schreiber);
