@@ -2,6 +2,7 @@
 #include "frame/pfad.h"
 #include "builder/streamed_body.h"
 #include "frame/course_file.h"
+#include "frame/file_names.h"
 #include "frame/text.h"
 
 namespace fs = std::filesystem;
@@ -11,17 +12,6 @@ namespace fs = std::filesystem;
 // because their temporary files go into the folder those two name.
 
 namespace {
-
-// A name from a request must name an entry directly inside its target folder. NUL would cut
-// the name short inside the system, and on Windows a colon opens a drive part or an
-// alternate data stream.
-bool einzelne_komponente(const std::string& name, const std::string& system) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.find_first_of("/\\") != std::string::npos) return false;
-  if (name.find('\0') != std::string::npos) return false;
-  if (system == "windows" && name.find(':') != std::string::npos) return false;
-  return true;
-}
 
 bool enthaelt(const std::string& text, std::string_view teil) { return text.find(teil) != std::string::npos; }
 
@@ -50,7 +40,7 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
 
   json daten = body.at("daten");
   const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
-  if (!einzelne_komponente(dateiname, z.betriebssystem)) return antwort(res, false);
+  if (!einzelner_name(dateiname, z.betriebssystem)) return antwort(res, false);
   z.kurs_name = dateiname;
 
   json& db = daten.at("db-name");
@@ -77,7 +67,7 @@ void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res)
   if (text.empty()) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".sql");
-  if (eigener && !einzelne_komponente(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !einzelner_name(name, z.betriebssystem)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".sql";
 
   std::string nl = zeilenende(z.betriebssystem);
@@ -110,7 +100,7 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
   if (s->laenge == 0) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
-  if (eigener && !einzelne_komponente(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !einzelner_name(name, z.betriebssystem)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".db";
   if (!s->dekodiert) throw base64_fehler(s->fehler);
   s->uebernehmen(ziel / pfad_aus_utf8(datei));
@@ -133,7 +123,7 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
   for (const auto& e : videos) {
     if (!e.is_object() || !e.contains("base64") || !e.contains("name") || !e["name"].is_string()) continue;
     strom_wert* s = b.strom(e["base64"]);
-    if (s && s->hat_base64 && !einzelne_komponente(e["name"].get<std::string>(), z.betriebssystem))
+    if (s && s->hat_base64 && !einzelner_name(e["name"].get<std::string>(), z.betriebssystem))
       return antwort(res, false);
   }
 

@@ -251,7 +251,7 @@ void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response
       erst = false;
       text += '{';
       schluessel(text, "name");
-      json_string_anhaengen(text, e.path().filename().string());
+      json_string_anhaengen(text, utf8_aus_pfad(e.path().filename()));
       text += ", ";
       schluessel(text, "base64");
       text += '"';

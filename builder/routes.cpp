@@ -19,6 +19,7 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   server_regeln regeln;
   regeln.static_ordner = k.static_ordner;
   regeln.nur_gleiche_seite = {"/ordner-auswahl"};
+  regeln.webassembly = true;
   server_einrichten(srv, regeln);
 
   auto seite = [&k](auto handler) {

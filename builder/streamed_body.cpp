@@ -21,7 +21,7 @@ namespace {
 constexpr size_t schreib_stueck = 1 << 20;
 
 std::string errno_text(int e, const fs::path& p) {
-  return "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + p.string() + "'";
+  return "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + utf8_aus_pfad(p) + "'";
 }
 
 std::FILE* oeffnen(const fs::path& p, std::FILE* alt = nullptr) { return datei_oeffnen(p, "wb", alt); }

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> json_eintraege(const fs::path& ordner) {
   std::vector<std::string> namen;
   for (const auto& e : fs::directory_iterator(ordner)) {
-    std::string n = e.path().filename().string();
+    std::string n = utf8_aus_pfad(e.path().filename());
     if (endet_mit(n, ".json")) namen.push_back(n);
   }
   return namen;

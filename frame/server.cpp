@@ -17,7 +17,34 @@ bool host_erlaubt(const httplib::Request& req) {
   return host == "127.0.0.1" + port || host == "localhost" + port || host == "[::1]" + port;
 }
 
+// A request that a browser sent on behalf of another site. "same-site" counts too: a page on
+// another port of this machine is same-site, yet not one of ours. "same-origin" and "none" (an
+// address typed or a bookmark) pass, and so does a request without the header, since programs
+// other than browsers send none. Every method counts, HEAD included: the server answers HEAD
+// with the GET handler, which runs to the end.
+bool fremde_seite(const httplib::Request& req) {
+  std::string art = req.get_header_value("Sec-Fetch-Site");
+  return art == "cross-site" || art == "same-site";
+}
+
 }  // namespace
+
+// Scripts and style sheets come from the program alone, and nothing on a page may reach
+// another address: a course's style sheet, Markdown or diagram text is written by whoever made
+// the course, and a url() in it could otherwise carry what the learner typed to another site
+// (an attribute selector on the page data picks the request). Images, fonts and media load
+// from the program, or from data: and blob: URLs that the page made itself. Inline styles are
+// allowed because the diagram library draws with <style> elements and style attributes; they
+// reach nothing, since every load they could start falls under the rules above. No site may
+// frame a page, so no click on a hidden course list can open a course. Sent with every answer,
+// so no page, error page or message page is ever without it.
+std::string inhalts_regeln(bool webassembly) {
+  std::string skripte = webassembly ? "script-src 'self' 'wasm-unsafe-eval'" : "script-src 'self'";
+  return "default-src 'none'; " + skripte +
+         "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; media-src 'self' blob:; "
+         "connect-src 'self'; manifest-src 'self'; frame-src 'none'; worker-src 'none'; object-src 'none'; "
+         "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+}
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   srv.set_keep_alive_timeout(1);
@@ -27,7 +54,10 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   srv.set_socket_options(socket_einstellen);
 
   auto nur_gleiche_seite = regeln.nur_gleiche_seite;
-  srv.set_pre_routing_handler([nur_gleiche_seite](const httplib::Request& req, httplib::Response& res) {
+  std::string regeln_text = inhalts_regeln(regeln.webassembly);
+  srv.set_pre_routing_handler([nur_gleiche_seite, regeln_text](const httplib::Request& req, httplib::Response& res) {
+    // Set first, so that refusals carry it too; the handlers add to these headers.
+    res.set_header("Content-Security-Policy", regeln_text);
     if (!host_erlaubt(req)) {
       res.status = 403;
       res.set_content("Nur Anfragen an 127.0.0.1 oder localhost werden bedient.", text_plain);
@@ -37,7 +67,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
     // 6000-row answer and 760 ms for the editor bundle, against 1 ms to send them plain. The
     // library decides from this header alone, and the request is ours until it is answered.
     const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-    if (req.method == "GET" && req.get_header_value("Sec-Fetch-Site") == "cross-site") {
+    if (fremde_seite(req)) {
       for (const auto& p : nur_gleiche_seite) {
         if (req.path == p) {
           res.status = 403;
@@ -57,7 +87,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   srv.set_file_extension_and_mimetype_mapping("ttf", "font/ttf");
   srv.set_file_extension_and_mimetype_mapping("woff", "font/woff");
 
-  srv.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+  srv.set_exception_handler([regeln_text](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
     std::string was = "unbekannter Fehler";
     try {
       std::rethrow_exception(ep);
@@ -70,6 +100,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
     std::fflush(stderr);
     res.status = 500;
     res.headers.clear();
+    res.set_header("Content-Security-Policy", regeln_text);
     res.set_content("500 Interner Fehler", text_plain);
   });
 

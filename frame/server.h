@@ -4,7 +4,7 @@
 // prints one busy line per port in use, prints the start message for the first free port and
 // serves on 127.0.0.1 there until SIGINT or SIGTERM. `server_einrichten` puts the common rules
 // on a server before its routes are added: the Host-header check against DNS rebinding, the
-// cross-site refusal of state-changing GET routes, the /static/ mount, error pages, and the
+// refusal of state-changing routes to other sites, the /static/ mount, error pages, and the
 // exception handler that answers 500, reports on stderr and keeps serving. Called from main
 // and from tests, before the server starts.
 #pragma once
@@ -20,11 +20,17 @@
 
 struct server_regeln {
   std::filesystem::path static_ordner;
-  // GET paths that change state or open a dialog: refused with 403 when the browser marks the
-  // request as cross-site.
+  // Paths that change state or open a dialog: refused with 403, whatever the method, when the
+  // browser marks the request as coming from another site (cross-site or same-site).
   std::vector<std::string> nur_gleiche_seite;
   konsole* fehler_konsole = nullptr;  // unused by default: errors go to stderr
+  // The page compiles WebAssembly (the builder's in-browser SQLite); the content policy then
+  // allows that, and still no code from anywhere but the program.
+  bool webassembly = false;
 };
+
+// The Content-Security-Policy header every answer carries (see server.cpp for the reasons).
+std::string inhalts_regeln(bool webassembly);
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln);
 

@@ -1,10 +1,16 @@
 // Comment-line removal and splitting of learner SQL on arbitrary bytes. The removal may only
 // drop lines: what it keeps are whole lines of the input, in their order, each passing the
 // keep rule, and a line that passes is never dropped. The pieces of the split are never empty,
-// hold no ";", carry no white space at either end, are numbered in increasing order, and each
-// is the trimmed text between the semicolons that its number names.
+// carry no white space at either end, and are numbered in increasing order; laid side by side
+// with the cutting ";" and the white space between, they give back the input; each piece but
+// the last is a complete statement for SQLite with its ";", and none is complete at an
+// earlier ";" of its own.
 #include "frame/text.h"
 #include "sql/sql_runner.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <string>
@@ -28,12 +34,17 @@ std::vector<std::string_view> schneiden(std::string_view text, char an) {
 // only the shape of the result is checked.
 bool behalten(std::string_view zeile) {
   std::string_view kern = leerraum_entfernen(zeile);
-  if (kern.starts_with("--")) return false;
-  std::size_t n = 0;
-  char32_t cp;
-  for (std::size_t i = 0; i < kern.size() && n < 2; ++n) i += utf8_zeichen_lesen(kern, i, cp);
-  return n >= 2;
+  return !kern.empty() && !kern.starts_with("--");
 }
+
+// SQLite's verdict on a text; a NUL reads as a blank, as in the runner.
+bool vollstaendig(std::string_view text) {
+  std::string t(text);
+  std::replace(t.begin(), t.end(), '\0', ' ');
+  return sqlite3_complete(t.c_str()) != 0;
+}
+
+bool nur_leerraum(std::string_view t) { return leerraum_entfernen(t).empty(); }
 
 void entfernen_pruefen(std::string_view ein) {
   std::string aus = kommentarzeilen_entfernen(ein);
@@ -53,22 +64,46 @@ void entfernen_pruefen(std::string_view ein) {
 }
 
 void aufteilen_pruefen(std::string_view ein) {
-  std::vector<std::string_view> teile = schneiden(ein, ';');
-  std::size_t naechster = 0;  // index into teile of the first part not yet matched
-  for (const sql_stueck& s : sql_aufteilen(ein)) {
-    if (s.text.empty() || s.text.find(';') != std::string::npos) __builtin_trap();
-    if (leerraum_entfernen(s.text) != s.text) __builtin_trap();
-    if (s.nummer < 1 || static_cast<std::size_t>(s.nummer) > teile.size()) __builtin_trap();
-    std::size_t i = static_cast<std::size_t>(s.nummer) - 1;
-    if (i < naechster) __builtin_trap();
-    // Every part skipped on the way is empty once trimmed.
-    for (; naechster < i; ++naechster)
-      if (!leerraum_entfernen(teile[naechster]).empty()) __builtin_trap();
-    if (leerraum_entfernen(teile[i]) != s.text) __builtin_trap();
-    naechster = i + 1;
+  std::vector<sql_stueck> stuecke = sql_aufteilen(ein);
+  std::size_t pos = 0;  // start of the next segment
+  int segment = 0;      // segments passed so far
+  // Passes one segment that trims to nothing and ends at a ";".
+  auto leeres_segment = [&] {
+    std::size_t semi = ein.find(';', pos);
+    if (semi == std::string_view::npos || !nur_leerraum(ein.substr(pos, semi - pos))) __builtin_trap();
+    pos = semi + 1;
+    ++segment;
+  };
+  for (std::size_t k = 0; k < stuecke.size(); ++k) {
+    const sql_stueck& s = stuecke[k];
+    if (s.text.empty() || leerraum_entfernen(s.text) != s.text) __builtin_trap();
+    if (s.nummer <= segment) __builtin_trap();
+    while (segment + 1 < s.nummer) leeres_segment();
+    std::string_view rest = ein.substr(pos);
+    std::size_t anfang = pos + static_cast<std::size_t>(leerraum_entfernen(rest).data() - rest.data());
+    if (ein.substr(anfang, s.text.size()) != s.text) __builtin_trap();
+    std::size_t q = anfang + s.text.size();
+    std::size_t semi = ein.find(';', q);
+    bool letztes = semi == std::string_view::npos;
+    if (!nur_leerraum(ein.substr(q, letztes ? std::string_view::npos : semi - q))) __builtin_trap();
+    // Cut only where SQLite sees the end of a statement, and at the first such place.
+    if (!letztes && !vollstaendig(ein.substr(pos, semi + 1 - pos))) __builtin_trap();
+    // The first few ";" of the piece suffice; each look costs the length of the piece.
+    int blicke = 0;
+    for (std::size_t i = s.text.find(';'); i != std::string::npos && blicke < 64; i = s.text.find(';', i + 1), ++blicke)
+      if (vollstaendig(ein.substr(pos, anfang - pos + i + 1))) __builtin_trap();
+    pos = letztes ? ein.size() : semi + 1;
+    ++segment;
   }
-  for (; naechster < teile.size(); ++naechster)
-    if (!leerraum_entfernen(teile[naechster]).empty()) __builtin_trap();
+  // What follows the last piece is empty segments only.
+  while (pos < ein.size()) {
+    std::size_t semi = ein.find(';', pos);
+    if (!nur_leerraum(ein.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos)))
+      __builtin_trap();
+    if (semi == std::string_view::npos) break;
+    if (!vollstaendig(ein.substr(pos, semi + 1 - pos))) __builtin_trap();
+    pos = semi + 1;
+  }
 }
 
 }  // namespace

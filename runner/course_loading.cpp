@@ -95,6 +95,7 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   std::erase(kurs.custom_css, '\n');
   kurs.sql_hilfe = pflicht(daten, "sql-hilfe");
   kurs.erd_hilfe = pflicht(daten, "erd-hilfe");
+  kurs.fremdschluessel = kann(daten, "fremdschluessel") == true;
   kurs.geladen = true;
   return kurs;
 }
@@ -111,40 +112,109 @@ kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::strin
   }
 }
 
-void db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad) {
+namespace {
+
+// Failures of the machine rather than of the script: the build did not finish, and what it
+// left says nothing about the course.
+bool abgebrochen(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOLFS:
+    case SQLITE_PROTOCOL:
+    case SQLITE_READONLY:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void nebendateien_entfernen(const fs::path& db) {
+  std::error_code ec;
+  for (const char* endung : {"-journal", "-wal", "-shm"}) fs::remove(pfad_aus_utf8(utf8_aus_pfad(db) + endung), ec);
+}
+
+}  // namespace
+
+bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
   k.zeile("DB wird erstellt...");
-  // Closing rolls back a transaction that a failing script had opened.
-  sqlite_verbindung db;
-  int rc = sqlite_oeffnen(db_pfad, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
-  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
+  const fs::path ziel = pfad_aus_utf8(db_pfad);
+  const fs::path bau = pfad_aus_utf8(db_pfad + ".im-aufbau");
+  // What an earlier build cut short left behind.
+  std::error_code ec;
+  fs::remove(bau, ec);
+  nebendateien_entfernen(bau);
 
-  std::string skript;
-  try {
-    skript = datei_lesen(pfad_aus_utf8(skript_pfad));
-  } catch (const std::exception& fehler) {
-    k.zeile(fehler.what());
-    k.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
-    return;
-  }
-
+  int rc = SQLITE_OK;
   std::string meldung;
-  if (!utf8_gueltig(skript)) {
-    meldung = "'" + skript_pfad + "' ist kein gültiger UTF-8-Text";
-  } else if (skript.find('\0') != std::string::npos) {
-    // SQLite would stop reading at the first NUL and report success for the rest.
-    meldung = "'" + skript_pfad + "' enthält ein NUL-Zeichen";
-  } else {
-    char* fehler = nullptr;
-    if (sqlite3_exec(db.get(), skript.c_str(), nullptr, nullptr, &fehler) != SQLITE_OK) {
-      meldung = fehler ? fehler : sqlite3_errmsg(db.get());
-    } else if (!sqlite3_get_autocommit(db.get()) &&
-               sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, &fehler) != SQLITE_OK) {
-      meldung = fehler ? fehler : sqlite3_errmsg(db.get());
+  {
+    // Closing rolls back a transaction that a failing script had opened.
+    sqlite_verbindung db;
+    rc = sqlite_oeffnen(utf8_aus_pfad(bau), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+    if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
+    if (fremdschluessel && (rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
+      throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
+
+    std::string skript;
+    bool gelesen = true;
+    try {
+      skript = datei_lesen(pfad_aus_utf8(skript_pfad));
+    } catch (const std::exception& fehler) {
+      k.zeile(fehler.what());
+      k.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
+      gelesen = false;
     }
-    sqlite3_free(fehler);
+
+    if (!gelesen) {
+      // The empty database stays, as the line says.
+    } else if (!utf8_gueltig(skript)) {
+      meldung = "'" + skript_pfad + "' ist kein gültiger UTF-8-Text";
+    } else if (skript.find('\0') != std::string::npos) {
+      // SQLite would stop reading at the first NUL and report success for the rest.
+      meldung = "'" + skript_pfad + "' enthält ein NUL-Zeichen";
+    } else {
+      char* fehler = nullptr;
+      rc = sqlite3_exec(db.get(), skript.c_str(), nullptr, nullptr, &fehler);
+      if (rc == SQLITE_OK && !sqlite3_get_autocommit(db.get()))
+        rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, &fehler);
+      if (rc != SQLITE_OK) meldung = fehler ? fehler : sqlite3_errmsg(db.get());
+      sqlite3_free(fehler);
+    }
+    if (!meldung.empty()) {
+      k.zeile("Fehler bei der Ausführung des Skripts:");
+      k.zeile(meldung);
+    }
   }
-  if (!meldung.empty()) {
-    k.zeile("Fehler bei der Ausführung des Skripts:");
-    k.zeile(meldung);
+
+  if (abgebrochen(rc)) {
+    fs::remove(bau, ec);
+    nebendateien_entfernen(bau);
+    k.zeile(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
+    return false;
+  }
+  nebendateien_entfernen(ziel);
+  fs::rename(bau, ziel);
+  return true;
+}
+
+fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name) {
+  return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
+}
+
+void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
+  fs::path neu = pfad_aus_utf8(utf8_aus_pfad(nach) + ".im-aufbau");
+  std::error_code ec;
+  fs::remove(neu, ec);
+  try {
+    fs::copy_file(von, neu, fs::copy_options::overwrite_existing);
+    nebendateien_entfernen(nach);
+    fs::rename(neu, nach);
+  } catch (...) {
+    fs::remove(neu, ec);
+    throw;
   }
 }

@@ -7,6 +7,7 @@
 #include "frame/json.h"
 #include "frame/platform.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct kurs_datensatz {
   std::string custom_css;   // line feeds removed
   json sql_hilfe;
   json erd_hilfe;
+  bool fremdschluessel = false;  // the course file's "fremdschluessel" is true
 };
 
 // Reads the course file of the folder `ordner_ref` (a bare name is taken relative to the
@@ -40,4 +42,22 @@ kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::strin
 // Creates the database at `db_pfad` and runs the script at `skript_pfad` in it as one script.
 // A missing or unreadable script leaves an empty database, a failing statement the work done
 // before it; both only print. A database that cannot be opened throws.
-void db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad);
+//
+// The build happens in a file beside the database (its name plus ".im-aufbau") that takes the
+// database's name only once the script is through, replacing a database that is there. So a
+// build cut short (the process killed, the disk full, a failing read or write) leaves no
+// half-built database that would be taken for the learner's: the next opening builds it again.
+// Returns false for such a build (it prints the failure and a line saying so).
+// `fremdschluessel` turns foreign keys on for the script's connection, as for every other
+// connection to the course's database.
+bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
+
+// Where the course keeps an untouched copy of a database that came with it, made at the
+// course's first opening, for the reset: a hidden folder in the course folder, which neither
+// the course list nor course loading looks into (they read only entries ending in ".json").
+std::filesystem::path urstand_pfad(const std::string& ordner_name, const std::string& db_name);
+
+// Copies `von` over `nach` through a file beside `nach`, so `nach` is whole at every moment;
+// removes the journal files of the old `nach`, which must not be applied to the new one.
+// Throws on failure, leaving `nach` as it was.
+void db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);

@@ -3,6 +3,7 @@
 // steps before it assigned, and no other request ever sees a half-opened course.
 #include "frame/pages.h"
 #include "frame/pfad.h"
+#include "runner/course_binding.h"
 #include "runner/course_loading.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -20,21 +21,47 @@ bool hat_progress_db(const std::string& ordner) {
   return false;
 }
 
+// A database that came with the course and meets its first opening is as the author made it:
+// a copy of it is what the reset brings back. A copy that cannot be made costs only that; the
+// reset then builds from the script.
+void urstand_sichern(konsole& k, const runner_zustand& z) {
+  fs::path kopie = urstand_pfad(z.ordner_name, z.db_name);
+  std::error_code ec;
+  if (fs::exists(kopie, ec)) return;
+  try {
+    fs::create_directories(kopie.parent_path());
+    db_datei_ersetzen(pfad_aus_utf8(z.db_name), kopie);
+  } catch (const std::exception& fehler) {
+    k.zeile(fehler.what());
+    k.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", z.db_name));
+  }
+}
+
 }  // namespace
 
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
   if (!req.has_param("ordner")) throw std::invalid_argument("Parameter 'ordner' fehlt");
   std::string ordner_ref = req.get_param_value("ordner");
+  if (!ordner_ref_erlaubt(k.platt, ordner_ref)) {
+    res.status = 404;
+    return;
+  }
+  // Back and Forward must ask again: a page from the browser's cache would carry the folder
+  // reference of a course that may no longer be the open one, with no request to notice it.
+  res.set_header("Cache-Control", "no-store");
   std::string basis = utf8_aus_pfad(basis_ordner(k.platt));
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
   z.ordner_name = pfad_verbinden(k.platt, basis, ordner_ref);
+  z.ordner_ref = ordner_ref;
 
   kurs_datensatz kurs = kurs_daten_laden(*k.ausgabe, k.platt, ordner_ref);
   z.levels = kurs.levels ? kurs.levels : std::make_shared<json>(json::array());
   z.aufgaben = kurs.aufgaben;
   z.db_name = kurs.db_name;
+  z.sql_skript = kurs.sql_skript;
+  z.fremdschluessel = kurs.fremdschluessel;
   if (!kurs.geladen) throw std::runtime_error("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");
 
   if (kurs.db_datei.empty()) {
@@ -43,17 +70,22 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   }
 
   std::error_code ec;
-  if (!fs::exists(pfad_aus_utf8(z.db_name), ec)) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript);
+  const bool db_da = fs::exists(pfad_aus_utf8(z.db_name), ec);
+  if (!db_da) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
+  const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
+  if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);
 
-  if (!hat_progress_db(z.ordner_name)) {
+  geladener_stand stand;
+  if (erstes_oeffnen) {
     progress_db_erzeugen(*k.ausgabe, z.ordner_name, z.aufgaben);
     neue_store_vorgaben(z.aufgaben);
   } else {
-    z.aufgaben = progress_laden(*k.ausgabe, z.ordner_name, z.aufgaben);
+    z.aufgaben = progress_laden(*k.ausgabe, z.ordner_name, z.aufgaben, &stand);
   }
 
   // Structured values travel as JSON text in escaped attributes; the page parses them.
   seiten_daten d;
+  d.set("ordner", ordner_ref);
   d.set("levels", json_text(*z.levels));
   d.set("custom_css", kurs.custom_css);
   d.set("sql_hilfe", json_text(kurs.sql_hilfe));
@@ -61,6 +93,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   d.set("titel", json_text(kurs.kurs_name));
   d.set("lizenztext", json_text(kurs.lizenztext));
   d.set("db_erklaerung", json_text(kurs.db_erklaerung));
+  d.set("geloest", json_text(json(stand.geloest)));
+  d.set("alter_stand", stand.alter_stand);
   d.set("titel_text", kurs.kurs_name.is_string() ? kurs.kurs_name.get<std::string>()
                       : kurs.kurs_name.is_null() ? std::string()
                                                  : json_text(kurs.kurs_name));

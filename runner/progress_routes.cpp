@@ -3,10 +3,12 @@
 // together under the runner-state mutex, so that memory and store never drift apart between
 // two saves.
 #include "frame/text.h"
+#include "runner/course_binding.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -61,13 +63,19 @@ struct speicher_regel {
   bool als_text;              // the record and the column take the value's text form
 };
 
-// Saves one value; returns the task record's `quiz-loesungen` when `loesungen` is asked for.
-json speichern(runner_kontext& k, const json& body, const speicher_regel& r, bool loesungen = false) {
+// Saves one value; returns the task record's `quiz-loesungen` when `loesungen` is asked for, or
+// nothing after answering 409 for a page of another course. The course is checked first: a
+// task number is only meaningful in the course the page was made for.
+std::optional<json> speichern(runner_kontext& k, const json& body, httplib::Response& res,
+                              const speicher_regel& r, bool loesungen = false) {
+  std::lock_guard lock(k.zustand.mutex);
+  if (!kurs_passt(k.zustand, body)) {
+    kurs_gewechselt(res);
+    return std::nullopt;
+  }
   const json& nr_wert = body.at("aufgaben_nr");
   const json& wert = body.at(r.wert_key);
   int64_t nr = nummer_lesen(nr_wert, r.art);
-
-  std::lock_guard lock(k.zustand.mutex);
   json& aufgabe = aufgabe_nr(k.zustand, nr);
   json gespeichert = r.als_text ? json(text_form(wert)) : wert;
   aufgabe[r.aufgaben_key] = gespeichert;
@@ -76,7 +84,7 @@ json speichern(runner_kontext& k, const json& body, const speicher_regel& r, boo
 }
 
 void einfach(runner_kontext& k, const json& body, httplib::Response& res, const speicher_regel& r) {
-  if (!body.is_null()) speichern(k, body, r);
+  if (!body.is_null() && !speichern(k, body, res, r)) return;
   json_antwort(res, {{"success", true}});
 }
 
@@ -99,10 +107,10 @@ void quiz_eingabe_speichern(runner_kontext& k, const json& body, httplib::Respon
 void mc_quiz_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
   // The answer carries the task's solutions, so a body without a task cannot be answered.
   if (body.is_null()) throw std::invalid_argument("keine Daten für die Multiple-Choice-Antwort");
-  json lsg = speichern(k, body,
+  auto lsg = speichern(k, body, res,
                        {"geklickte-antworten", nr_art::umwandlung, "mc-antworten", fortschritt_spalte::mc_antworten, false},
                        true);
-  json_antwort(res, {{"success", true}, {"lsg", std::move(lsg)}});
+  if (lsg) json_antwort(res, {{"success", true}, {"lsg", std::move(*lsg)}});
 }
 
 void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
@@ -111,4 +119,18 @@ void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res) 
 
 void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
   einfach(k, body, res, {"notizen", nr_art::ganzzahl, "notizen", fortschritt_spalte::notizen, false});
+}
+
+// Marks for the tasks the page judges itself (quizzes); /query marks SQL tasks on its own.
+void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response& res) {
+  if (!body.is_null()) {
+    int64_t nr = nummer_lesen(body.at("aufgaben_nr"), nr_art::ganzzahl);
+    const json& geloest = body.at("geloest");
+    if (!geloest.is_boolean()) throw std::invalid_argument("'geloest' ist kein Wahrheitswert: " + json_text(geloest));
+    std::lock_guard lock(k.zustand.mutex);
+    if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
+    aufgabe_nr(k.zustand, nr);
+    geloest_setzen(k.zustand, nr, geloest.get<bool>());
+  }
+  json_antwort(res, {{"success", true}});
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -88,7 +89,49 @@ struct anweisung {
   }
 };
 
+// The solved marks within 1..n; none while the store has no table for them.
+std::vector<int64_t> marken_lesen(verbindung& v, size_t n) {
+  std::vector<int64_t> nummern;
+  anweisung gibt(v, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'geloest'");
+  if (!gibt.schritt() || sqlite3_column_int64(gibt.st, 0) == 0) return nummern;
+  anweisung sel(v, "SELECT aufgaben_nr FROM geloest WHERE aufgaben_nr BETWEEN 1 AND ? ORDER BY aufgaben_nr");
+  sel.zahl(1, static_cast<int64_t>(n));
+  while (sel.schritt()) nummern.push_back(sqlite3_column_int64(sel.st, 0));
+  return nummern;
+}
+
 std::string store_pfad(const std::string& ordner) { return utf8_aus_pfad(pfad_aus_utf8(ordner) / store_datei); }
+
+// "progress-YYYY-MM-DD-HHMMSS.db" for now, in local time: the learner looks for it by date.
+std::string datierter_name(int versuch) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+  char puffer[64];
+  std::strftime(puffer, sizeof puffer, "progress-%Y-%m-%d-%H%M%S", &tm);
+  std::string name = puffer;
+  if (versuch > 1) name += "-" + std::to_string(versuch);
+  return name + ".db";
+}
+
+// Moves the store aside under a dated name that is free, its journal with it (a journal left by
+// a crash belongs to its store and must not be applied to the new one). Returns the name.
+std::string beiseite_legen(const std::string& ordner) {
+  fs::path alt = pfad_aus_utf8(store_pfad(ordner));
+  for (int versuch = 1;; ++versuch) {
+    fs::path neu = pfad_aus_utf8(ordner) / datierter_name(versuch);
+    std::error_code ec;
+    if (fs::exists(neu, ec) || fs::exists(pfad_aus_utf8(utf8_aus_pfad(neu) + "-journal"), ec)) continue;
+    fs::rename(alt, neu);
+    fs::path journal = pfad_aus_utf8(utf8_aus_pfad(alt) + "-journal");
+    if (fs::exists(journal, ec)) fs::rename(journal, pfad_aus_utf8(utf8_aus_pfad(neu) + "-journal"));
+    return utf8_aus_pfad(neu.filename());
+  }
+}
 
 }  // namespace
 
@@ -163,7 +206,8 @@ void neue_store_vorgaben(const std::vector<json*>& aufgaben) {
   }
 }
 
-std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben) {
+std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben,
+                                   geladener_stand* stand) {
   k.zeile("Lade den gespeicherten Fortschritt...");
   std::vector<std::array<json, 7>> zeilen;
   {
@@ -176,10 +220,13 @@ std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::v
       for (int i = 0; i < 7; ++i) z[static_cast<size_t>(i)] = sel.spalte(i);
       zeilen.push_back(std::move(z));
     }
+    if (stand) stand->geloest = marken_lesen(v, aufgaben.size());
   }
 
   if (zeilen.size() != aufgaben.size()) {
-    fs::remove(pfad_aus_utf8(store_pfad(ordner)));
+    std::string name = beiseite_legen(ordner);
+    k.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
+    if (stand) *stand = {name, {}};
     progress_db_erzeugen(k, ordner, aufgaben);
     neue_store_vorgaben(aufgaben);
     return aufgaben;
@@ -222,4 +269,23 @@ json& aufgabe_nr(runner_zustand& z, int64_t nr) {
 void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string& sql) {
   aufgabe_nr(z, aufgaben_nr)["sql-nutzereingabe"] = sql;
   progress_db_updaten(z, fortschritt_spalte::sql_code, sql, aufgaben_nr);
+}
+
+void geloest_setzen(const runner_zustand& z, int64_t aufgaben_nr, bool geloest) {
+  verbindung v(store_pfad(z.ordner_name), SQLITE_OPEN_READWRITE);
+  v.ausfuehren("CREATE TABLE IF NOT EXISTS geloest (aufgaben_nr INTEGER PRIMARY KEY)");
+  anweisung a(v, geloest ? "INSERT OR IGNORE INTO geloest VALUES (?)" : "DELETE FROM geloest WHERE aufgaben_nr = ?");
+  a.zahl(1, aufgaben_nr);
+  a.schritt();
+}
+
+size_t geloest_zaehlen(const std::string& ordner, size_t n) {
+  std::error_code ec;
+  if (!fs::is_regular_file(pfad_aus_utf8(store_pfad(ordner)), ec)) return 0;
+  try {
+    verbindung v(store_pfad(ordner), SQLITE_OPEN_READONLY);
+    return marken_lesen(v, n).size();
+  } catch (const std::exception&) {
+    return 0;
+  }
 }

@@ -36,10 +36,20 @@ void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vect
 // `notizen` likewise, else "".
 void neue_store_vorgaben(const std::vector<json*>& aufgaben);
 
+// What loading tells besides the task records: the name the old store was moved aside under
+// ("" when nothing was moved) and the solved marks.
+struct geladener_stand {
+  std::string alter_stand;
+  std::vector<int64_t> geloest;
+};
+
 // Merges the stored input into the task records. A store whose row count differs from the
-// task count is deleted and created anew (all its progress is lost), with the new-store
-// defaults applied. Returns `aufgaben`.
-std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben);
+// task count is created anew, with the new-store defaults applied; the old one is first moved
+// aside as "progress-YYYY-MM-DD-HHMMSS.db" (local time; "-2", "-3" ... added when that name is
+// taken), so the learner's earlier answers stay on disk, with a console line naming the file.
+// Fills `stand` when given (the marks read on the same connection). Returns `aufgaben`.
+std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben,
+                                   geladener_stand* stand = nullptr);
 
 // Sets one column of the row `aufgaben_nr` in the open course's store. A missing store is not
 // created: an empty file would make every later opening of the course fail.
@@ -50,3 +60,13 @@ json& aufgabe_nr(runner_zustand& z, int64_t nr);
 
 // Stores the learner's SQL for a task, in its record (`sql-nutzereingabe`) and in the store.
 void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string& sql);
+
+// The solved marks live in a table of their own in the store, `geloest` (aufgaben_nr INTEGER
+// PRIMARY KEY), made by the first mark, so the table `aufgaben` stays as it is and older
+// stores keep working. A re-created store starts without marks.
+//
+// Marks or unmarks a task of the open course.
+void geloest_setzen(const runner_zustand& z, int64_t aufgaben_nr, bool geloest);
+// The marked task numbers within 1..n, counted, for the course list: reads only, creates
+// nothing, and a store that is missing or cannot be read counts as none solved.
+size_t geloest_zaehlen(const std::string& ordner, size_t n);

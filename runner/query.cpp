@@ -4,9 +4,11 @@
 // ran, the check and the listing see what the learner's statements did, and the SQL is saved
 // before the answer is written, so a result that has no JSON form (a BLOB) still leaves it
 // saved. Whatever a step did stays done when a later step fails.
-#include "sql/checker.h"
+#include "runner/course_binding.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
+#include "sql/checker.h"
+#include "sql/connection.h"
 #include "sql/schema.h"
 #include "sql/sql_runner.h"
 
@@ -26,6 +28,22 @@ bool test_verlangt(const json& aufgabe) {
   return true;
 }
 
+// How the open course's SQL runs: its foreign-key setting always; the stop only for the
+// learner's own SQL, so a stop never turns into a failing solution.
+sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
+  sql_optionen o;
+  o.fremdschluessel = z.fremdschluessel;
+  if (lerner) o.abbruch = &z.abbruch;
+  return o;
+}
+
+int64_t aufgaben_nummer(const json& nr_wert) {
+  if (!nr_wert.is_number_integer()) throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(nr_wert));
+  return nr_wert.is_number_unsigned() && nr_wert.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)
+             ? INT64_MAX
+             : nr_wert.get<int64_t>();
+}
+
 }  // namespace
 
 // Holds the runner-state mutex from its first read of `db_name` until the answer is built.
@@ -38,23 +56,28 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, z.db_name, true);
+  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, z.db_name, true, kurs_optionen(z, true));
 
   const json& nr_wert = body.at("aufgaben_nr");
-  if (!nr_wert.is_number_integer()) throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(nr_wert));
-  int64_t nr = nr_wert.is_number_unsigned() && nr_wert.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)
-                   ? INT64_MAX
-                   : nr_wert.get<int64_t>();
+  int64_t nr = aufgaben_nummer(nr_wert);
   const json& aufgabe = aufgabe_nr(z, nr);
 
   json test = nullptr;
   if (test_verlangt(aufgabe)) {
-    test = sql_testen(*k.ausgabe, z.db_name, aufgabe, ergebnis);
+    test = sql_testen(*k.ausgabe, z.db_name, aufgabe, ergebnis, kurs_optionen(z, false));
   } else {
     k.ausgabe->zeile("Kein Test vorhanden");
   }
-  json schema = schema_ermitteln(z.db_name);
+  // A missing database is already told in the result; there is nothing to list.
+  json schema = json::array();
+  try {
+    schema = schema_ermitteln(z.db_name);
+  } catch (const kursdatenbank_fehlt&) {
+  }
   befehl_speichern(z, nr, sql);
+  // A solved task stays solved: a later attempt that fails does not take the mark away.
+  if (urteil_erfolgreich(test)) geloest_setzen(z, nr, true);
 
   // Read after the save: adding `sql-nutzereingabe` may move the record's members. Taken before
   // the text is written, so that a missing key fails ahead of a BLOB, as it always has.
@@ -75,8 +98,40 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   json_anhaengen(aus, level);
   aus += ", \"test\": ";
   json_anhaengen(aus, test);
-  aus += '}';
+  aus += ", \"geaenderte_zeilen\": [";
+  for (std::size_t i = 0; i < ergebnis.geaendert.size(); ++i) {
+    if (i) aus += ", ";
+    aus += ergebnis.geaendert[i] ? std::to_string(*ergebnis.geaendert[i]) : "null";
+  }
+  aus += "]}";
   res.status = 200;
   res.set_content("", 0, "application/json");
   res.body = std::move(aus);
+}
+
+// Never takes the runner-state mutex: the query it stops holds it.
+void abfrage_stoppen(runner_kontext& k, const json&, httplib::Response& res) {
+  k.zustand.abbruch.stoppen();
+  json_antwort(res, {{"success", true}});
+}
+
+// Runs the learner's SQL and the solution read-only, under the mutex like "/query" and with
+// its bounds and stop; answers counts only.
+void unterschied(runner_kontext& k, const json& body, httplib::Response& res) {
+  if (body.is_null()) {
+    json_antwort(res, {{"success", false}});
+    return;
+  }
+  const std::string& sql = body.at("sql").get_ref<const std::string&>();
+  int64_t nr = aufgaben_nummer(body.at("aufgaben_nr"));
+  runner_zustand& z = k.zustand;
+  std::lock_guard lock(z.mutex);
+  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
+  const json& aufgabe = aufgabe_nr(z, nr);
+  try {
+    json u = unterschied_ermitteln(*k.ausgabe, z.db_name, aufgabe, sql, kurs_optionen(z, true));
+    json_antwort(res, {{"success", true}, {"unterschied", std::move(u)}});
+  } catch (const unterschied_fehler& f) {
+    json_antwort(res, {{"success", false}, {"fehler", f.what()}});
+  }
 }

@@ -36,6 +36,10 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
   srv.Post("/mc-quiz-speichern", json_seite(mc_quiz_speichern));
   srv.Post("/erd-speichern", json_seite(erd_speichern));
   srv.Post("/notizen-speichern", json_seite(notizen_speichern));
+  srv.Post("/abfrage-stoppen", json_seite(abfrage_stoppen));
+  srv.Post("/db-zuruecksetzen", json_seite(db_zuruecksetzen));
+  srv.Post("/unterschied", json_seite(unterschied));
+  srv.Post("/geloest-setzen", json_seite(geloest_setzen_route));
 
   // The static mount answers existing files first; a missing one must not reach the videos.
   srv.Get("/static/.*", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });

@@ -3,6 +3,7 @@
 // own comment says.
 #pragma once
 
+#include "runner/course_binding.h"
 #include "runner/state.h"
 
 #include <httplib.h>
@@ -20,6 +21,10 @@ void download_file(runner_kontext& k, const httplib::Request& req, httplib::Resp
 void schema_abfrage(runner_kontext& k, const httplib::Request& req, httplib::Response& res);
 // query.cpp
 void query(runner_kontext& k, const json& body, httplib::Response& res);
+void abfrage_stoppen(runner_kontext& k, const json& body, httplib::Response& res);
+void unterschied(runner_kontext& k, const json& body, httplib::Response& res);
+// db_reset.cpp
+void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& res);
 // progress_routes.cpp
 void status_aendern(runner_kontext& k, const json& body, httplib::Response& res);
 void text_speichern(runner_kontext& k, const json& body, httplib::Response& res);
@@ -27,5 +32,6 @@ void quiz_eingabe_speichern(runner_kontext& k, const json& body, httplib::Respon
 void mc_quiz_speichern(runner_kontext& k, const json& body, httplib::Response& res);
 void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res);
 void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res);
+void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response& res);
 // folder_import.cpp
 void ordner_importieren(runner_kontext& k, const httplib::Request& req, httplib::Response& res);

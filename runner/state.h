@@ -1,16 +1,19 @@
 // The runner state and everything a runner route handler needs, in one record per process.
 //
 // `mutex` is the runner-state mutex: every handler holds it while it reads or changes
-// `ordner_name`, `levels`, `aufgaben`, `db_name` or `root`, the database and file work that
+// `ordner_name`, `ordner_ref`, `levels`, `aufgaben`, `db_name` or `root`, the database and file work that
 // depends on them included (the video route only while it reads `ordner_name`; the folder
 // dialog releases it while it is open). `aufgaben` points at the task records inside `levels`,
 // so a change through one shows through the other; both are replaced together.
 // `platt`, `ausgabe` and the folders are set before serving and only read afterwards.
+// `abbruch` is the one member used without the mutex: the stop route reaches the running
+// learner SQL through it while the query holds the mutex (it has a lock of its own).
 #pragma once
 
 #include "frame/console.h"
 #include "frame/json.h"
 #include "frame/platform.h"
+#include "sql/sql_runner.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,10 +24,18 @@
 struct runner_zustand {
   std::mutex mutex;
   std::string ordner_name;
+  // The folder reference the open course was opened with, exactly as GET "/kurs" got it; the
+  // course page hands it back as "ordner" (course_binding.h). Set together with ordner_name.
+  std::string ordner_ref;
   std::shared_ptr<json> levels = std::make_shared<json>(json::array());
   std::vector<json*> aufgaben;
   std::string db_name;
   void* root = nullptr;
+  // Of the open course: its script, for the reset, and whether its course file turns foreign
+  // keys on for every connection to its database.
+  std::string sql_skript;
+  bool fremdschluessel = false;
+  sql_abbruch abbruch;
 };
 
 struct runner_kontext {

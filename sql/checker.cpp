@@ -2,12 +2,15 @@
 
 #include "frame/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+#include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -150,10 +153,11 @@ bool alle_listen(const anweisungs_ergebnis& e, bool mit_zeilen) {
   return true;
 }
 
-json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner) {
+json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,
+                    const sql_optionen& opt) {
   if (lerner.tupel.empty()) return false;
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
-  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false);
+  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false, opt);
   if (soll.tupel.empty()) throw std::runtime_error("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
   const zeilen_liste& soll_zeilen = soll.tupel.back();
@@ -169,11 +173,82 @@ json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe,
   }
   bool erfolgreich = klein(loesung).find("order by") != std::string::npos ? geordnet_gleich(ist_zeilen, soll_zeilen)
                                                                          : ungeordnet_gleich(ist_zeilen, soll_zeilen);
+  // Two failures both give no rows, and that must not read as a match.
+  bool loesung_fehlerhaft = soll.fehlermeldung.has_value();
   json r = json::object();
   r["spalten"] = spalten;
   r["zeilen"] = zeilen;
-  r["erfolgreich"] = erfolgreich;
+  r["erfolgreich"] = erfolgreich && !lerner.fehlermeldung && !loesung_fehlerhaft;
+  if (loesung_fehlerhaft) r["loesung_fehlerhaft"] = true;
   return r;
+}
+
+// Rows of `ist` that `soll` lacks, and the other way round, counted with their repeats.
+std::pair<std::size_t, std::size_t> zeilen_differenz(const zeilen_liste& ist, const zeilen_liste& soll) {
+  std::unordered_map<zeile_in, std::size_t, zeilen_hash, zeilen_gleichheit> offen;
+  offen.reserve(soll.size());
+  for (std::size_t i = 0; i < soll.size(); ++i) ++offen[{&soll, i}];
+  std::size_t zuviel = 0;
+  for (std::size_t i = 0; i < ist.size(); ++i) {
+    auto it = offen.find({&ist, i});
+    if (it == offen.end() || it->second == 0)
+      ++zuviel;
+    else
+      --it->second;
+  }
+  std::size_t fehlend = 0;
+  for (const auto& [z, n] : offen) fehlend += n;
+  return {fehlend, zuviel};
+}
+
+void wert_anhaengen(zeilen_liste& l, const sql_wert& w) {
+  switch (w.art) {
+    case sql_art::ganzzahl: l.ganzzahl_anhaengen(w.ganz); break;
+    case sql_art::gleitzahl: l.gleitzahl_anhaengen(w.gleit); break;
+    case sql_art::text:
+    case sql_art::blob: l.bytes_anhaengen(w.art, w.bytes); break;
+    case sql_art::null: l.null_anhaengen(); break;
+  }
+}
+
+// Whether the columns of `ist`, put in another order, give the rows of `soll`. Each column is
+// matched to a solution column holding the same values (compared by their hashes, the rows
+// then compared exactly), its own position first.
+bool spalten_vertauscht(const zeilen_liste& ist, const zeilen_liste& soll) {
+  const std::size_t n = ist.spalten();
+  if (n < 2 || n != soll.spalten() || ist.size() != soll.size()) return false;
+  auto signatur = [](const zeilen_liste& l, std::size_t spalte) {
+    std::vector<std::size_t> h(l.size());
+    for (std::size_t z = 0; z < l.size(); ++z) h[z] = sql_wert_hash(l.wert(z, spalte));
+    std::sort(h.begin(), h.end());
+    return h;
+  };
+  std::vector<std::vector<std::size_t>> ist_sig(n), soll_sig(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ist_sig[i] = signatur(ist, i);
+    soll_sig[i] = signatur(soll, i);
+  }
+  std::vector<std::size_t> quelle(n);  // solution column j takes learner column quelle[j]
+  std::vector<bool> vergeben(n, false);
+  for (std::size_t j = 0; j < n; ++j) {
+    std::size_t wahl = n;
+    if (!vergeben[j] && ist_sig[j] == soll_sig[j]) wahl = j;
+    for (std::size_t i = 0; i < n && wahl == n; ++i)
+      if (!vergeben[i] && ist_sig[i] == soll_sig[j]) wahl = i;
+    if (wahl == n) return false;
+    vergeben[wahl] = true;
+    quelle[j] = wahl;
+  }
+  std::vector<std::size_t> gleich(n);
+  std::iota(gleich.begin(), gleich.end(), 0);
+  if (quelle == gleich) return false;
+  zeilen_liste umgestellt(n);
+  for (std::size_t z = 0; z < ist.size(); ++z) {
+    for (std::size_t j = 0; j < n; ++j) wert_anhaengen(umgestellt, ist.wert(z, quelle[j]));
+    umgestellt.zeile_fertig();
+  }
+  auto [fehlend, zuviel] = zeilen_differenz(umgestellt, soll);
+  return fehlend == 0 && zuviel == 0;
 }
 
 bool ist_eins(const sql_wert& v) {
@@ -211,17 +286,24 @@ bool zeilen_gleich(const json& a, const json& b) {
 }
 
 json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis) {
+  return sql_testen(k, db_name, aufgabe, ergebnis, sql_optionen{});
+}
+
+json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
+                const sql_optionen& opt) {
   auto typ_it = aufgabe.find("sql-typ");
   if (typ_it == aufgabe.end()) throw std::runtime_error("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
   if (!typ_it->is_string()) return nullptr;
   const std::string& typ = typ_it->get_ref<const std::string&>();
+  const bool lerner_fehler = ergebnis.fehlermeldung.has_value();
 
-  if (typ == "SELECT") return select_pruefen(k, db_name, aufgabe, ergebnis);
+  if (typ == "SELECT") return select_pruefen(k, db_name, aufgabe, ergebnis, opt);
 
   if (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE") {
     const std::string& test = sql_text(aufgabe, "test-abfrage");
     // Only the INSERT check shows its test query on the console.
-    anweisungs_ergebnis e = sql_ausfuehren(k, test, db_name, typ == "INSERT");
+    anweisungs_ergebnis e = sql_ausfuehren(k, test, db_name, typ == "INSERT", opt);
+    const bool test_fehler = e.fehlermeldung.has_value();
     bool erfolgreich;
     if (typ == "INSERT") {
       erfolgreich = alle_listen(e, true);
@@ -235,7 +317,8 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
             if (erfolgreich && !ist_eins(liste.wert(z, i))) erfolgreich = false;
     }
     json r = json::object();
-    r["erfolgreich"] = erfolgreich;
+    r["erfolgreich"] = erfolgreich && !test_fehler && !lerner_fehler;
+    if (test_fehler) r["loesung_fehlerhaft"] = true;
     return r;
   }
 
@@ -243,12 +326,58 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
     static const char* const schluessel[4][2] = {
         {"test-create1", "tabelle"}, {"test-create2", "attribute"}, {"test-create3", "pk"}, {"test-create4", "fk"}};
     json r = json::object();
+    // A failing test query here usually means the table is not there yet: the learner's
+    // part, not a sign that the database no longer fits.
     for (const auto& [test_schluessel, ergebnis_schluessel] : schluessel) {
       const std::string& test = sql_text(aufgabe, test_schluessel);
-      r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(k, test, db_name, false), true);
+      r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(k, test, db_name, false, opt), true);
     }
+    if (lerner_fehler) r["erfolgreich"] = false;
     return r;
   }
 
   return nullptr;
+}
+
+bool urteil_erfolgreich(const json& test) {
+  if (!test.is_object()) return false;
+  if (auto it = test.find("erfolgreich"); it != test.end()) return *it == true;
+  for (const char* key : {"tabelle", "attribute", "pk", "fk"}) {
+    auto it = test.find(key);
+    if (it == test.end() || *it != true) return false;
+  }
+  return true;
+}
+
+json unterschied_ermitteln(konsole& k, const std::string& db_name, const json& aufgabe, const std::string& sql,
+                           const sql_optionen& optionen) {
+  auto typ = aufgabe.find("sql-typ");
+  if (typ == aufgabe.end() || *typ != "SELECT")
+    throw unterschied_fehler("Einen Vergleich mit dem erwarteten Ergebnis gibt es nur für SELECT-Aufgaben.");
+  const std::string& loesung = sql_text(aufgabe, "sql-loesung");
+
+  sql_optionen lesend = optionen;
+  lesend.nur_lesen = true;
+  anweisungs_ergebnis ist = sql_ausfuehren(k, sql, db_name, false, lesend);
+  if (ist.fehlermeldung) throw unterschied_fehler(*ist.fehlermeldung);
+  if (ist.tupel.empty()) throw unterschied_fehler("Deine Eingabe enthält keine Anweisung.");
+  // The solution is the course's, not the learner's: the stop does not reach it.
+  lesend.abbruch = nullptr;
+  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false, lesend);
+  if (soll.fehlermeldung || soll.tupel.empty())
+    throw unterschied_fehler(
+        "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
+
+  const zeilen_liste& ist_z = ist.tupel.back();
+  const zeilen_liste& soll_z = soll.tupel.back();
+  auto [fehlend, zuviel] = zeilen_differenz(ist_z, soll_z);
+  bool geordnet = klein(loesung).find("order by") != std::string::npos;
+  json r = json::object();
+  r["fehlende_zeilen"] = fehlend;
+  r["ueberzaehlige_zeilen"] = zuviel;
+  r["reihenfolge_falsch"] = fehlend == 0 && zuviel == 0 && geordnet && !geordnet_gleich(ist_z, soll_z);
+  r["spalten_vertauscht"] = (fehlend != 0 || zuviel != 0) && spalten_vertauscht(ist_z, soll_z);
+  r["spalten_erwartet"] = soll.spalten.size();
+  r["spalten_erhalten"] = ist.spalten.size();
+  return r;
 }

@@ -1,5 +1,9 @@
 #include "sql/connection.h"
 
+#include "frame/pfad.h"
+
+#include <filesystem>
+
 int sqlite_oeffnen(const std::string& pfad, int flags, sqlite_verbindung& v) {
   v.schliessen();
   int rc = sqlite3_open_v2(pfad.c_str(), &v.db_, flags, nullptr);
@@ -24,3 +28,11 @@ int sqlite_oeffnen(const std::string& pfad, int flags, sqlite_verbindung& v) {
 std::string sqlite_meldung(const sqlite_verbindung& v, int rc) {
   return v.get() ? sqlite3_errmsg(v.get()) : sqlite3_errstr(rc);
 }
+
+std::string kursdatenbank_fehlt_meldung(const std::string& db_name) {
+  return "Die Kursdatenbank \"" + utf8_aus_pfad(pfad_aus_utf8(db_name).filename()) +
+         "\" fehlt. Öffne den Kurs neu, dann wird sie neu aufgebaut.";
+}
+
+kursdatenbank_fehlt::kursdatenbank_fehlt(const std::string& db_name)
+    : std::runtime_error(kursdatenbank_fehlt_meldung(db_name)) {}

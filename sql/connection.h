@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -79,3 +80,13 @@ class sqlite_anweisung {
  private:
   sqlite3_stmt* s_ = nullptr;
 };
+
+// A course database is never created by the work on it (the learner's SQL, the check, the
+// schema listing): a missing one is this failure, with a message fit for the learner, and the
+// next opening of the course builds it. Only the empty name keeps its private temporary
+// database.
+struct kursdatenbank_fehlt : std::runtime_error {
+  explicit kursdatenbank_fehlt(const std::string& db_name);
+};
+// The message, with the database's file name.
+std::string kursdatenbank_fehlt_meldung(const std::string& db_name);

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -44,8 +45,15 @@ void zeilen(sqlite3* db, sqlite3_stmt* s, F f) {
 
 json schema_ermitteln(const std::string& db_name) {
   sqlite_verbindung v;
-  int rc = sqlite_oeffnen(db_name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
-  if (rc != SQLITE_OK) fehler(v.get(), rc);
+  // Without CREATE: a missing file is never made. Read-write still, so a journal left by a
+  // crash can be rolled back.
+  int rc = sqlite_oeffnen(db_name, db_name.empty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE, v);
+  if (rc != SQLITE_OK) {
+    std::error_code ec;
+    if ((rc & 0xFF) == SQLITE_CANTOPEN && !std::filesystem::exists(std::filesystem::path(db_name), ec))
+      throw kursdatenbank_fehlt(db_name);
+    fehler(v.get(), rc);
+  }
   sqlite3_busy_timeout(v.get(), 5000);
 
   std::vector<std::string> tabellen;

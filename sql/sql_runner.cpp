@@ -4,10 +4,12 @@
 #include "sql/connection.h"
 #include "sql/error_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -24,17 +26,28 @@ struct lauf_fehler {
   std::string text;
 };
 
+// The clocks of one statement: its own bound, the bound of the whole run, and the run's stop.
 struct stoppuhr {
   uhrzeit::time_point frist;
-  bool abgelaufen = false;
+  uhrzeit::time_point gesamt_frist;
+  const sql_abbruch* abbruch = nullptr;
+  enum class grund { keiner, anweisung, gesamt, gestoppt } warum = grund::keiner;
+
+  // Whether the statement must end now; remembers why.
+  bool ablaufen() {
+    if (abbruch && abbruch->gestoppt()) {
+      warum = grund::gestoppt;
+      return true;
+    }
+    auto jetzt = uhrzeit::now();
+    if (jetzt < frist && jetzt < gesamt_frist) return false;
+    // The bound that ran out first is the one the learner hears of.
+    warum = frist <= gesamt_frist ? grund::anweisung : grund::gesamt;
+    return true;
+  }
 };
 
-int fortschritt(void* p) {
-  auto* u = static_cast<stoppuhr*>(p);
-  if (uhrzeit::now() < u->frist) return 0;
-  u->abgelaufen = true;
-  return 1;
-}
+int fortschritt(void* p) { return static_cast<stoppuhr*>(p)->ablaufen() ? 1 : 0; }
 
 std::string dauer_text(std::chrono::milliseconds d) {
   long long ms = d.count();
@@ -55,6 +68,13 @@ lauf_fehler zeit_fehler(const sql_grenzen& g) {
   return {fehlertext("OperationalError", "Abbruch: Die Anweisung lief länger als " + dauer_text(g.zeit) + ".")};
 }
 
+lauf_fehler gesamt_fehler(const sql_grenzen& g) {
+  return {fehlertext("OperationalError",
+                     "Abbruch: Die Anweisungen liefen zusammen länger als " + dauer_text(g.gesamt) + ".")};
+}
+
+lauf_fehler stopp_fehler() { return {fehlertext("OperationalError", "Abbruch: Die Ausführung wurde angehalten.")}; }
+
 lauf_fehler speicher_fehler(const sql_grenzen& g) {
   return {fehlertext("OperationalError", "Abbruch: Das Ergebnis belegt mehr als " + groesse_text(g.speicher) +
                                              " Arbeitsspeicher. Schränke die Abfrage ein, etwa mit WHERE oder LIMIT.")};
@@ -65,8 +85,51 @@ std::string kein_speicher_text() {
 }
 
 lauf_fehler sqlite_fehler(sqlite3* db, int rc, const stoppuhr& u, const sql_grenzen& g) {
-  if ((rc & 0xFF) == SQLITE_INTERRUPT && u.abgelaufen) return zeit_fehler(g);
+  if ((rc & 0xFF) == SQLITE_INTERRUPT) {
+    switch (u.warum) {
+      case stoppuhr::grund::anweisung: return zeit_fehler(g);
+      case stoppuhr::grund::gesamt: return gesamt_fehler(g);
+      case stoppuhr::grund::gestoppt: return stopp_fehler();
+      case stoppuhr::grund::keiner: break;
+    }
+    // sqlite3_interrupt from the stop route, before the progress handler saw the mark.
+    if (u.abbruch && u.abbruch->gestoppt()) return stopp_fehler();
+  }
   return {fehlertext(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+}
+
+// A course database that is missing is not made empty behind the learner's back: the next
+// opening of the course builds it, and the learner is told so.
+lauf_fehler db_fehlt_fehler(const std::string& db_name) {
+  return {fehlertext("OperationalError", kursdatenbank_fehlt_meldung(db_name))};
+}
+
+// Whether a statement writes rows of the learner's tables: SQLite's parser tells the
+// authorizer of every INSERT, UPDATE and DELETE it codes, so no guess at the statement's text
+// is needed. Writes to the catalogue (CREATE, DROP, ALTER) and those of triggers do not count.
+struct schreib_erkennung {
+  bool schreibt = false;
+  bool schema = false;  // a CREATE, DROP or ALTER: DROP TABLE deletes the table's rows too
+  bool zaehlt() const { return schreibt && !schema; }
+};
+
+bool katalog(const char* tabelle) {
+  static const char* const namen[] = {"sqlite_master", "sqlite_temp_master", "sqlite_schema", "sqlite_temp_schema"};
+  for (const char* n : namen)
+    if (sqlite3_stricmp(tabelle, n) == 0) return true;
+  return false;
+}
+
+int autorisieren(void* p, int aktion, const char* a, const char*, const char*, const char* ausloeser) {
+  if (ausloeser) return SQLITE_OK;
+  auto* e = static_cast<schreib_erkennung*>(p);
+  // The codes from CREATE INDEX to DROP VIEW are the schema's, DELETE among them excepted.
+  if ((aktion >= SQLITE_CREATE_INDEX && aktion <= SQLITE_DROP_VIEW && aktion != SQLITE_DELETE) || aktion == SQLITE_ALTER_TABLE ||
+      aktion == SQLITE_CREATE_VTABLE || aktion == SQLITE_DROP_VTABLE)
+    e->schema = true;
+  if ((aktion == SQLITE_INSERT || aktion == SQLITE_UPDATE || aktion == SQLITE_DELETE) && a && !katalog(a))
+    e->schreibt = true;
+  return SQLITE_OK;
 }
 
 // UTF-8 check with a fast path for ASCII, which is what nearly all course data is.
@@ -278,22 +341,54 @@ struct erste_liste {
   }
 };
 
+// Keeps the stop slot pointing at one live connection, and empties it before that connection
+// closes: declared after the connection, so it is destroyed first.
+struct slot_belegung {
+  sql_abbruch* abbruch;
+  slot_belegung(sql_abbruch* a, sqlite3* db) : abbruch(a) {
+    if (abbruch) abbruch->verbindung_setzen(db);
+  }
+  ~slot_belegung() {
+    if (abbruch) abbruch->verbindung_setzen(nullptr);
+  }
+  slot_belegung(const slot_belegung&) = delete;
+  slot_belegung& operator=(const slot_belegung&) = delete;
+};
+
 struct lauf {
   const std::string& db_name;
-  const sql_grenzen& g;
+  const sql_optionen& opt;
+  uhrzeit::time_point gesamt_frist;
   anweisungs_ergebnis& erg;
   std::size_t belegt = 0;
 
   void anweisung(const std::string& text) {
+    const sql_grenzen& g = opt.grenzen;
     // The clock outlives the connection that calls it back.
-    stoppuhr u{uhrzeit::now() + g.zeit};
+    stoppuhr u{uhrzeit::now() + g.zeit, gesamt_frist, opt.abbruch};
+    if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, g);
+    schreib_erkennung schreiben;
     sqlite_verbindung v;
     // The connection never leaves this thread, so SQLite's per-call locking would buy nothing;
     // for a large result it cost as much as a tenth of the run.
-    int rc = sqlite_oeffnen(db_name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, v);
-    if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
+    int flags = opt.nur_lesen ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (db_name.empty()) flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite_oeffnen(db_name, flags | SQLITE_OPEN_NOMUTEX, v);
+    if (rc != SQLITE_OK) {
+      std::error_code ec;
+      if ((rc & 0xFF) == SQLITE_CANTOPEN && !std::filesystem::exists(std::filesystem::path(db_name), ec))
+        throw db_fehlt_fehler(db_name);
+      throw sqlite_fehler(v.get(), rc, u, g);
+    }
+    slot_belegung slot(opt.abbruch, v.get());
     sqlite3_busy_timeout(v.get(), busy_timeout_ms);
     sqlite3_progress_handler(v.get(), fortschritt_schritte, fortschritt, &u);
+    sqlite3_set_authorizer(v.get(), autorisieren, &schreiben);
+    if (opt.fremdschluessel) {
+      rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
+      schreiben = {};
+    }
 
     if (text.find('\0') != std::string::npos)
       throw lauf_fehler{fehlertext("ProgrammingError",
@@ -307,6 +402,7 @@ struct lauf {
 
     zeilen_liste liste;
     std::vector<std::string> namen;
+    std::optional<std::int64_t> geaendert;
     if (!a.get()) {
       // Nothing but a comment: a statement without columns and rows.
     } else {
@@ -328,6 +424,7 @@ struct lauf {
       }
       // Read after stepping: a statement re-prepared on the way reports its final columns.
       namen = spaltennamen_bestimmen(a.get());
+      if (schreiben.zaehlt()) geaendert = static_cast<std::int64_t>(sqlite3_changes64(v.get()));
       a = sqlite_anweisung();
     }
 
@@ -338,13 +435,59 @@ struct lauf {
     }
 
     erg.tupel.push_back(std::move(liste));
+    erg.geaendert.push_back(geaendert);
     erg.spalten = std::move(namen);
   }
 };
 
+// Marks the run in the stop slot for as long as it lasts.
+struct lauf_belegung {
+  sql_abbruch* abbruch;
+  explicit lauf_belegung(sql_abbruch* a) : abbruch(a) {
+    if (abbruch) abbruch->lauf_beginnen();
+  }
+  ~lauf_belegung() {
+    if (abbruch) abbruch->lauf_beenden();
+  }
+  lauf_belegung(const lauf_belegung&) = delete;
+  lauf_belegung& operator=(const lauf_belegung&) = delete;
+};
+
+// The pieces of `text`. `abbrechen` is asked before each look at a ";": cutting a long text
+// with many of them inside one open string is quadratic, and the run's bounds cover it too.
+template <class F>
+std::vector<sql_stueck> aufteilen(std::string_view text, F abbrechen) {
+  std::vector<sql_stueck> stuecke;
+  int nummer = 0;
+  auto stueck = [&](std::string_view roh) {
+    ++nummer;
+    std::string_view t = leerraum_entfernen(roh);
+    if (!t.empty()) stuecke.push_back({nummer, std::string(t)});
+  };
+  // sqlite3_complete reads up to a NUL; the copy is cut there for each look and mended after.
+  // A NUL in the text would hide what follows it, so it reads as a blank: the statement that
+  // holds one fails on its own when it is run.
+  std::string pruef(text);
+  std::replace(pruef.begin(), pruef.end(), '\0', ' ');
+  std::size_t anfang = 0;
+  for (std::size_t i = text.find(';'); i != std::string_view::npos; i = text.find(';', i + 1)) {
+    abbrechen();
+    char danach = pruef[i + 1];  // the terminating NUL of the copy after the last character
+    pruef[i + 1] = '\0';
+    bool ende = sqlite3_complete(pruef.data() + anfang) != 0;
+    pruef[i + 1] = danach;
+    if (!ende) continue;
+    stueck(text.substr(anfang, i - anfang));
+    anfang = i + 1;
+  }
+  stueck(text.substr(anfang));
+  return stuecke;
+}
+
 anweisungs_ergebnis fehler_ergebnis(std::string text) {
   anweisungs_ergebnis e;
   e.tupel.emplace_back();
+  e.geaendert.emplace_back();
   e.fehlermeldung = std::move(text);
   return e;
 }
@@ -474,8 +617,9 @@ std::string kommentarzeilen_entfernen(std::string_view text) {
     std::size_t ende = text.find('\n', pos);
     std::string_view zeile = text.substr(pos, ende == std::string_view::npos ? std::string_view::npos : ende - pos);
     std::string_view kern = leerraum_entfernen(zeile);
-    // A line of one character (a lone ")" or ";") goes too; that is meant, not a slip.
-    if (utf8_laenge(kern) >= 2 && !kern.starts_with("--")) {
+    // Every other line stays as it stands: a lone ")", ";" or column name is part of the
+    // statement the learner wrote.
+    if (!kern.empty() && !kern.starts_with("--")) {
       aus += zeile;
       aus += '\n';
     }
@@ -486,32 +630,57 @@ std::string kommentarzeilen_entfernen(std::string_view text) {
 }
 
 std::vector<sql_stueck> sql_aufteilen(std::string_view text) {
-  std::vector<sql_stueck> stuecke;
-  int nummer = 0;
-  std::size_t pos = 0;
-  while (true) {
-    std::size_t ende = text.find(';', pos);
-    ++nummer;
-    std::string_view stueck = leerraum_entfernen(
-        text.substr(pos, ende == std::string_view::npos ? std::string_view::npos : ende - pos));
-    if (!stueck.empty()) stuecke.push_back({nummer, std::string(stueck)});
-    if (ende == std::string_view::npos) break;
-    pos = ende + 1;
-  }
-  return stuecke;
+  return aufteilen(text, [] {});
+}
+
+void sql_abbruch::stoppen() {
+  std::lock_guard lock(m_);
+  if (!laeuft_) return;
+  gestoppt_.store(true, std::memory_order_release);
+  // Safe from this thread: the runner empties the slot under this lock before it closes.
+  if (db_) sqlite3_interrupt(db_);
+}
+
+void sql_abbruch::lauf_beginnen() {
+  std::lock_guard lock(m_);
+  laeuft_ = true;
+  gestoppt_.store(false, std::memory_order_release);
+}
+
+void sql_abbruch::lauf_beenden() {
+  std::lock_guard lock(m_);
+  laeuft_ = false;
+  db_ = nullptr;
+}
+
+void sql_abbruch::verbindung_setzen(sqlite3* db) {
+  std::lock_guard lock(m_);
+  db_ = db;
 }
 
 anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe) {
-  return sql_ausfuehren(k, sql_eingabe, db_name, ausgabe, sql_grenzen{});
+  return sql_ausfuehren(k, sql_eingabe, db_name, ausgabe, sql_optionen{});
 }
 
 anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_grenzen& grenzen) {
+  sql_optionen opt;
+  opt.grenzen = grenzen;
+  return sql_ausfuehren(k, sql_eingabe, db_name, ausgabe, opt);
+}
+
+anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+                                   bool ausgabe, const sql_optionen& opt) {
   anweisungs_ergebnis erg;
+  lauf_belegung belegung(opt.abbruch);
   try {
-    lauf l{db_name, grenzen, erg};
-    for (const auto& st : sql_aufteilen(kommentarzeilen_entfernen(sql_eingabe))) {
+    lauf l{db_name, opt, uhrzeit::now() + opt.grenzen.gesamt, erg};
+    stoppuhr u{uhrzeit::time_point::max(), l.gesamt_frist, opt.abbruch};
+    auto stuecke = aufteilen(kommentarzeilen_entfernen(sql_eingabe), [&] {
+      if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, opt.grenzen);
+    });
+    for (const auto& st : stuecke) {
       if (ausgabe) {
         k.zeile("\n-- Befehl " + std::to_string(st.nummer));
         k.zeile(st.text);

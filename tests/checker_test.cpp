@@ -11,6 +11,7 @@ struct checker_fixture : ::testing::Test {
   mitschrift aus;
 
   void SetUp() override {
+    schreibe(db, "");
     auto e = sql_ausfuehren(aus.k,
                             "CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT, wert);"
                             "INSERT INTO k VALUES (1, 'x', 1), (2, 'y', 1.0), (3, 'x', 2);"
@@ -31,6 +32,12 @@ struct checker_fixture : ::testing::Test {
 
 json verdikt(bool spalten, bool zeilen, bool erfolgreich) {
   return {{"spalten", spalten}, {"zeilen", zeilen}, {"erfolgreich", erfolgreich}};
+}
+
+// The check result of a solution or test query that failed.
+json kaputt(json verdikt) {
+  verdikt["loesung_fehlerhaft"] = true;
+  return verdikt;
 }
 
 TEST(Wertgleichheit, ZahlenGenauTexteWoertlich) {
@@ -96,16 +103,24 @@ TEST_F(checker_fixture, SelectVerdikte) {
       {"SELECT wert FROM k WHERE id = 2", "SELECT '1'", verdikt(true, true, false), {}},
       // Only the last statement of the learner counts.
       {"SELECT id FROM k", "SELECT name, id FROM k; SELECT id FROM k", verdikt(true, true, true), {}},
-      // A failed learner run has no columns and no rows.
+      // A failed learner run has no columns and no rows, and is never a success, even where the
+      // solution finds no rows either.
       {"SELECT id FROM k", "SELECT nix FROM k", verdikt(false, false, false), {spalten_falsch, zeilen_falsch}},
-      {"SELECT id FROM k WHERE id > 9", "SELECT nix FROM k", verdikt(false, true, true), {spalten_falsch}},
-      // A failing solution is judged by its failure result.
-      {"SELECT nix FROM k", "SELECT id FROM k", verdikt(false, false, false), {spalten_falsch, zeilen_falsch}},
+      {"SELECT id FROM k WHERE id > 9", "SELECT nix FROM k", verdikt(false, true, false), {spalten_falsch}},
+      {"SELECT id FROM k WHERE id > 9", "SELECT id FROM k WHERE id > 9; SELCT", verdikt(false, true, false), {spalten_falsch}},
+      // A failing solution is judged by its failure result, and says that it failed.
+      {"SELECT nix FROM k", "SELECT id FROM k", kaputt(verdikt(false, false, false)), {spalten_falsch, zeilen_falsch}},
+      {"SELECT nix FROM k", "SELECT 1 WHERE 0", kaputt(verdikt(false, true, false)), {spalten_falsch}},
+      {"SELECT nix FROM k", "SELECT nix FROM k", kaputt(verdikt(true, true, false)), {}},
   };
   for (const auto& f : faelle) {
-    EXPECT_EQ(select_pruefen(f.loesung, f.lerner), f.verdikt) << f.loesung << " / " << f.lerner;
+    json r = select_pruefen(f.loesung, f.lerner);
+    EXPECT_EQ(r, f.verdikt) << f.loesung << " / " << f.lerner;
     EXPECT_EQ(aus.zeilen(), f.meldungen) << f.loesung << " / " << f.lerner;
+    EXPECT_EQ(urteil_erfolgreich(r), f.verdikt["erfolgreich"] == true) << f.loesung << " / " << f.lerner;
   }
+  EXPECT_FALSE(urteil_erfolgreich(false));
+  EXPECT_FALSE(urteil_erfolgreich(nullptr));
 }
 
 TEST_F(checker_fixture, SelectOhneLernerAnweisungUndOhneLoesung) {
@@ -129,28 +144,35 @@ TEST_F(checker_fixture, GeschnitteneListenZaehlenGleich) {
 
 TEST_F(checker_fixture, InsertDeleteUpdate) {
   struct fall {
-    std::string typ, test;
-    bool erfolgreich;
+    std::string typ, test, lerner;
+    json verdikt;
   };
+  const json ja = {{"erfolgreich", true}}, nein = {{"erfolgreich", false}};
   const fall faelle[] = {
-      {"INSERT", "SELECT * FROM k WHERE id = 1; SELECT 1", true},
-      {"INSERT", "SELECT * FROM k WHERE id = 1; SELECT * FROM k WHERE id = 9", false},
-      {"INSERT", "SELECT nix FROM k", false},
-      {"INSERT", "-- keine Anweisung", true},
-      {"DELETE", "SELECT * FROM k WHERE id = 9", true},
-      {"DELETE", "SELECT * FROM k WHERE id = 1", false},
-      {"DELETE", "SELECT nix FROM k", true},
-      {"DELETE", "", true},
-      {"UPDATE", "SELECT wert FROM k WHERE id < 3", true},  // 1 and 1.0
-      {"UPDATE", "SELECT wert FROM k", false},              // 2
-      {"UPDATE", "SELECT NULL", false},
-      {"UPDATE", "SELECT '1'", false},
-      {"UPDATE", "SELECT 1, 1.0; SELECT 1 WHERE 0", true},
-      {"UPDATE", "SELECT nix FROM k", true},
+      {"INSERT", "SELECT * FROM k WHERE id = 1; SELECT 1", "SELECT 1", ja},
+      {"INSERT", "SELECT * FROM k WHERE id = 1; SELECT * FROM k WHERE id = 9", "SELECT 1", nein},
+      {"INSERT", "-- keine Anweisung", "SELECT 1", ja},
+      {"DELETE", "SELECT * FROM k WHERE id = 9", "SELECT 1", ja},
+      {"DELETE", "SELECT * FROM k WHERE id = 1", "SELECT 1", nein},
+      {"DELETE", "", "SELECT 1", ja},
+      {"UPDATE", "SELECT wert FROM k WHERE id < 3", "SELECT 1", ja},  // 1 and 1.0
+      {"UPDATE", "SELECT wert FROM k", "SELECT 1", nein},              // 2
+      {"UPDATE", "SELECT NULL", "SELECT 1", nein},
+      {"UPDATE", "SELECT '1'", "SELECT 1", nein},
+      {"UPDATE", "SELECT 1, 1.0; SELECT 1 WHERE 0", "SELECT 1", ja},
+      // A test query that fails is never a pass, whatever the kind.
+      {"INSERT", "SELECT nix FROM k", "SELECT 1", kaputt(nein)},
+      {"DELETE", "SELECT nix FROM k", "SELECT 1", kaputt(nein)},
+      {"UPDATE", "SELECT nix FROM k", "SELECT 1", kaputt(nein)},
+      // Nor is a learner run that ended with an error, even when the data are right already.
+      {"INSERT", "SELECT * FROM k WHERE id = 1", "INSERT INTO k VALUES (1, 'x', 1)", nein},
+      {"DELETE", "SELECT * FROM k WHERE id = 9", "DELETE FROM k WHERE", nein},
+      {"UPDATE", "SELECT 1", "UPDATE k SET wert = 1 WHERE", nein},
   };
   for (const auto& f : faelle) {
-    json r = pruefen({{"sql-typ", f.typ}, {"test-abfrage", f.test}}, "SELECT 1");
-    EXPECT_EQ(r, json({{"erfolgreich", f.erfolgreich}})) << f.typ << ": " << f.test;
+    json r = pruefen({{"sql-typ", f.typ}, {"test-abfrage", f.test}}, f.lerner);
+    EXPECT_EQ(r, f.verdikt) << f.typ << ": " << f.test << " / " << f.lerner;
+    EXPECT_EQ(urteil_erfolgreich(r), f.verdikt == ja) << f.typ << ": " << f.test;
   }
 }
 
@@ -160,8 +182,10 @@ TEST_F(checker_fixture, NurInsertZeigtSeineTestabfrage) {
   pruefen({{"sql-typ", "UPDATE"}, {"test-abfrage", "SELECT 1"}}, "SELECT 1");
   pruefen({{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT 1"}}, "SELECT 1");
   EXPECT_TRUE(aus.zeilen().empty());
-  // The learner's failure does not matter to these kinds: the test query judges the database.
-  EXPECT_EQ(pruefen({{"sql-typ", "INSERT"}, {"test-abfrage", "SELECT 1"}}, "KAPUTT"), json({{"erfolgreich", true}}));
+  // The test query still runs after a failed learner run, with its echo.
+  aus.leeren();
+  EXPECT_EQ(pruefen({{"sql-typ", "INSERT"}, {"test-abfrage", "SELECT 1"}}, "KAPUTT"), json({{"erfolgreich", false}}));
+  EXPECT_EQ(aus.text(), "\n-- Befehl 1\nSELECT 1\n");
   EXPECT_THROW(pruefen({{"sql-typ", "DELETE"}}, "SELECT 1"), std::runtime_error);
 }
 
@@ -173,6 +197,16 @@ TEST_F(checker_fixture, CreateTable) {
                   {"test-create4", "-- nichts zu prüfen"}};
   EXPECT_EQ(pruefen(aufgabe, "SELECT 1"),
             json({{"tabelle", true}, {"attribute", false}, {"pk", false}, {"fk", true}}));
+
+  // All four pass, but the learner's own statement failed: not solved.
+  json alle = {{"sql-typ", "CREATE TABLE"}, {"test-create1", "SELECT 1"}, {"test-create2", "SELECT 1"},
+               {"test-create3", "SELECT 1"}, {"test-create4", "SELECT 1"}};
+  json r = pruefen(alle, "SELECT 1");
+  EXPECT_EQ(r, json({{"tabelle", true}, {"attribute", true}, {"pk", true}, {"fk", true}}));
+  EXPECT_TRUE(urteil_erfolgreich(r));
+  r = pruefen(alle, "CREATE TABLE k (id)");
+  EXPECT_EQ(r, json({{"tabelle", true}, {"attribute", true}, {"pk", true}, {"fk", true}, {"erfolgreich", false}}));
+  EXPECT_FALSE(urteil_erfolgreich(r));
 
   // Keys are read as needed: the queries before a missing one have run and stay committed.
   json unvollstaendig = {{"sql-typ", "CREATE TABLE"},
@@ -188,6 +222,49 @@ TEST_F(checker_fixture, AndereArtenGebenNull) {
     EXPECT_EQ(pruefen({{"sql-typ", typ}, {"sql-loesung", "SELECT 1"}}, "SELECT 1"), json(nullptr)) << typ.dump();
     EXPECT_TRUE(aus.zeilen().empty());
   }
+}
+
+TEST_F(checker_fixture, UnterschiedZumErwartetenErgebnis) {
+  struct fall {
+    std::string loesung, lerner;
+    int fehlend, zuviel;
+    bool reihenfolge, vertauscht;
+    int erwartet, erhalten;
+  };
+  const fall faelle[] = {
+      {"SELECT id, name FROM k", "SELECT id, name FROM k", 0, 0, false, false, 2, 2},
+      {"SELECT id, name FROM k", "SELECT id, name FROM k WHERE id < 3", 1, 0, false, false, 2, 2},
+      {"SELECT id, name FROM k", "SELECT id, name FROM k UNION ALL SELECT 9, 'z'", 0, 1, false, false, 2, 2},
+      // Repeats count: a, a, b against a, b, b is one row missing and one too many.
+      {"SELECT name FROM k", "SELECT 'x' UNION ALL SELECT 'y' UNION ALL SELECT 'y'", 1, 1, false, false, 1, 1},
+      {"SELECT id FROM k ORDER BY id DESC", "SELECT id FROM k ORDER BY id", 0, 0, true, false, 1, 1},
+      {"SELECT id FROM k", "SELECT id FROM k ORDER BY id DESC", 0, 0, false, false, 1, 1},  // no order asked for
+      {"SELECT id, name FROM k", "SELECT name, id FROM k", 3, 3, false, true, 2, 2},
+      {"SELECT id, name, wert FROM k", "SELECT wert, id, name FROM k", 3, 3, false, true, 3, 3},
+      {"SELECT id, name FROM k", "SELECT name, id FROM k WHERE id < 3", 3, 2, false, false, 2, 2},
+      {"SELECT id, name FROM k", "SELECT id FROM k", 3, 3, false, false, 2, 1},
+  };
+  json aufgabe = {{"sql-typ", "SELECT"}};
+  for (const auto& f : faelle) {
+    aufgabe["sql-loesung"] = f.loesung;
+    json u = unterschied_ermitteln(aus.k, db, aufgabe, f.lerner, sql_optionen{});
+    EXPECT_EQ(u, json({{"fehlende_zeilen", f.fehlend},
+                       {"ueberzaehlige_zeilen", f.zuviel},
+                       {"reihenfolge_falsch", f.reihenfolge},
+                       {"spalten_vertauscht", f.vertauscht},
+                       {"spalten_erwartet", f.erwartet},
+                       {"spalten_erhalten", f.erhalten}}))
+        << f.loesung << " / " << f.lerner;
+  }
+  // Read-only: the learner's writes do not run a second time.
+  aufgabe["sql-loesung"] = "SELECT id FROM k";
+  EXPECT_THROW(unterschied_ermitteln(aus.k, db, aufgabe, "DELETE FROM k; SELECT id FROM k", sql_optionen{}), unterschied_fehler);
+  EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT count(*) FROM k", db, false).tupel.at(0).als_json(), json::parse("[[3]]"));
+  EXPECT_THROW(unterschied_ermitteln(aus.k, db, aufgabe, "-- nichts", sql_optionen{}), unterschied_fehler);
+  aufgabe["sql-loesung"] = "SELECT nix FROM k";
+  EXPECT_THROW(unterschied_ermitteln(aus.k, db, aufgabe, "SELECT id FROM k", sql_optionen{}), unterschied_fehler);
+  EXPECT_THROW(unterschied_ermitteln(aus.k, db, {{"sql-typ", "INSERT"}}, "SELECT 1", sql_optionen{}), unterschied_fehler);
+  EXPECT_TRUE(aus.zeilen().empty());
 }
 
 TEST_F(checker_fixture, LoesungSiehtDieAenderungenDesLerners) {

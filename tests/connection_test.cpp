@@ -15,6 +15,7 @@ TEST(Verbindung, TokenizerfunktionIstAus) {
   temp_ordner ordner;
   mitschrift aus;
   std::string db = (ordner.pfad / "kurs.db").string();
+  schreibe(db, "");
 
   auto erg = sql_ausfuehren(aus.k, "SELECT hex(fts3_tokenizer('simple'))", db, false);
   ASSERT_FALSE(erg.fehlermeldung) << *erg.fehlermeldung;

@@ -7,21 +7,6 @@
 
 #include <map>
 
-namespace {
-
-struct kurs_umgebung {
-  temp_ordner basis;
-  arbeitsordner cwd{basis.pfad};
-  test_runner r;
-  fs::path ordner;
-  explicit kurs_umgebung(const json& kurs = beispiel_kurs(), const std::string& skript = beispiel_skript())
-      : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs, skript)) {}
-  // The runner under test joins with "/" (its system is "linux"), on every system.
-  std::string ordner_name() const { return utf8_aus_pfad(basis.pfad) + "/kurs1"; }
-};
-
-}  // namespace
-
 TEST(CoursePage, FirstOpeningBuildsEverythingAndRendersTheVariables) {
   kurs_umgebung u;
   auto res = kurs_oeffnen(u.r, "kurs1");
@@ -228,16 +213,16 @@ TEST(CoursePage, FailuresAfterLoadingKeepTheNewCourseInTheState) {
   }
 }
 
-TEST(CoursePage, AbsoluteFolderReference) {
+// A course folder outside the base folder is never opened: a link on any page could otherwise
+// have the runner build databases and write progress stores anywhere.
+TEST(CoursePage, AbsoluteFolderReferenceElsewhereIsRefused) {
   temp_ordner anderswo;
   fs::path ordner = kurs_anlegen(anderswo.pfad, "weit");
-  // The runner under test follows the rules of "linux", where an absolute path begins with "/".
-  if (ordner.string().front() != '/') GTEST_SKIP() << "absolute Pfade beginnen hier mit einem Laufwerk";
   kurs_umgebung u;
-  ASSERT_EQ(kurs_oeffnen(u.r, ordner.string())->status, 200);
-  EXPECT_EQ(u.r.k.zustand.ordner_name, ordner.string());
-  EXPECT_EQ(u.r.k.zustand.db_name, (ordner / "kurs.db").string());
-  EXPECT_TRUE(fs::exists(ordner / "progress.db"));
+  ASSERT_EQ(kurs_oeffnen(u.r, ordner.string())->status, 404);
+  EXPECT_EQ(u.r.k.zustand.ordner_name, "");
+  EXPECT_FALSE(fs::exists(ordner / "progress.db"));
+  EXPECT_FALSE(fs::exists(ordner / "kurs.db"));
 }
 
 TEST(CourseLoading, AnswerListIsShuffledUniformly) {

@@ -117,7 +117,9 @@ TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
     std::string pfad;
     std::string site;
     int status;
+    bool head = false;
   };
+  // "/kurs?ordner=x" names no folder: 500 once it gets through.
   const fall faelle[] = {
       {"127.0.0.1:" + eigen, "/", "", 200},
       {"localhost:" + eigen, "/", "", 200},
@@ -127,15 +129,26 @@ TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
       {"127.0.0.1:1", "/", "", 403},
       {"127.0.0.1", "/", "", 403},
       {"127.0.0.1:" + eigen, "/", "cross-site", 200},   // the list only reads
+      {"127.0.0.1:" + eigen, "/", "same-site", 200},
       {"127.0.0.1:" + eigen, "/kurs?ordner=x", "cross-site", 403},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "cross-site", 403, true},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "same-site", 403},  // another port of this machine
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "same-site", 403, true},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "same-origin", 500},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "none", 500},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "", 500},
+      {"127.0.0.1:" + eigen, "/kurs?ordner=x", "", 500, true},
       {"127.0.0.1:" + eigen, "/ordner-importieren", "cross-site", 403},
+      {"127.0.0.1:" + eigen, "/ordner-importieren", "same-site", 403, true},
   };
   for (const auto& f : faelle) {
     httplib::Headers h = {{"Host", f.host}};
     if (!f.site.empty()) h.emplace("Sec-Fetch-Site", f.site);
-    auto res = c.Get(f.pfad.c_str(), h);
+    r.k.zustand.ordner_ref = "vorher";
+    auto res = f.head ? c.Head(f.pfad.c_str(), h) : c.Get(f.pfad.c_str(), h);
     ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, f.status) << f.host << " " << f.pfad << " " << f.site;
+    EXPECT_EQ(res->status, f.status) << (f.head ? "HEAD " : "GET ") << f.host << " " << f.pfad << " " << f.site;
+    if (f.status == 403) EXPECT_EQ(r.k.zustand.ordner_ref, "vorher") << "a refused request opened a course";
   }
 }
 
@@ -154,4 +167,41 @@ TEST(FrameRules, UnhandledErrorAnswers500AndServingGoesOn) {
   EXPECT_FALSE(r->has_header("EXCEPTION_WHAT"));  // the message stays on the console
   EXPECT_NE(fehler.find("geheim"), std::string::npos);
   EXPECT_EQ(c.Get("/gut")->status, 200);
+}
+
+// Every answer of both programs carries the content policy: pages, files, refusals and errors.
+TEST(FrameRules, ContentPolicyOnEveryAnswer) {
+  temp_ordner basis;
+  arbeitsordner cwd(basis.pfad);
+  test_runner r;
+  test_builder b;
+  struct fall {
+    httplib::Client c;
+    std::string pfad;
+    int status;
+    bool webassembly;
+  };
+  fall faelle[] = {
+      {r.client(), "/", 200, false},        {r.client(), "/static/app.css", 200, false},
+      {r.client(), "/kurs?ordner=..", 404, false}, {r.client(), "/kurs?ordner=fehlt", 500, false},
+      {r.client(), "/fehlt.mp4", 404, false},  {b.client(), "/", 200, true},
+      {b.client(), "/static/app.css", 200, true},
+  };
+  for (auto& f : faelle) {
+    auto res = f.c.Get(f.pfad.c_str());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, f.status) << f.pfad;
+    std::string regeln = res->get_header_value("Content-Security-Policy");
+    EXPECT_EQ(regeln, inhalts_regeln(f.webassembly)) << f.pfad;
+  }
+  // The rules themselves: nothing from elsewhere, no framing, WebAssembly only where asked.
+  for (bool wasm : {false, true}) {
+    std::string regeln = inhalts_regeln(wasm);
+    for (const char* teil : {"default-src 'none'", "script-src 'self'", "img-src 'self' data: blob:",
+                             "connect-src 'self'", "frame-ancestors 'none'", "font-src 'self' data:"})
+      EXPECT_NE(regeln.find(teil), std::string::npos) << teil;
+    EXPECT_EQ(regeln.find("http"), std::string::npos);
+    EXPECT_EQ(regeln.find("'unsafe-eval'"), std::string::npos);
+    EXPECT_EQ(regeln.find("wasm-unsafe-eval") != std::string::npos, wasm);
+  }
 }

@@ -122,3 +122,16 @@ inline json seiten_json(const std::string& html, const std::string& name) {
 inline httplib::Result kurs_oeffnen(const test_runner& r, const std::string& ordner) {
   return r.client().Get(("/kurs?ordner=" + httplib::detail::encode_query_param(ordner)).c_str());
 }
+
+// The course folder "kurs1" of beispiel_kurs in a fresh base folder, made the working
+// directory, and a runner serving it.
+struct kurs_umgebung {
+  temp_ordner basis;
+  arbeitsordner cwd{basis.pfad};
+  test_runner r;
+  fs::path ordner;
+  explicit kurs_umgebung(const json& kurs = beispiel_kurs(), const std::string& skript = beispiel_skript())
+      : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs, skript)) {}
+  // The runner under test joins with "/" (its system is "linux"), on every system.
+  std::string ordner_name() const { return utf8_aus_pfad(basis.pfad) + "/kurs1"; }
+};

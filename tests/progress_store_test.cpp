@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace {
 
 // Task records owned by the test, with the pointer list the store functions take.
@@ -108,10 +110,21 @@ TEST(ProgressStore, RowCountRule) {
 
     aufgaben_liste b(neu);
     aus.leeren();
-    progress_laden(aus.k, t.pfad.string(), b.zeiger);
+    geladener_stand stand{"unberührt", {}};
+    progress_laden(aus.k, t.pfad.string(), b.zeiger, &stand);
+    const std::string& alter_stand = stand.alter_stand;
     bool neu_erstellt = zeilen != aufgaben;
-    EXPECT_EQ(aus.zeilen().size(), neu_erstellt ? 2u : 1u);
+    EXPECT_EQ(aus.zeilen().size(), neu_erstellt ? 3u : 1u);
     EXPECT_EQ(db_zeilen(t.pfad / "progress.db", "SELECT count(*) FROM aufgaben")[0][0], std::to_string(aufgaben));
+    if (neu_erstellt) {
+      // The old store is kept beside the new one, under a dated name that the console names.
+      EXPECT_TRUE(std::regex_match(alter_stand, std::regex(R"(progress-\d{4}-\d{2}-\d{2}-\d{6}\.db)"))) << alter_stand;
+      EXPECT_EQ(aus.zeilen()[1], "Bisheriger Fortschritt wird als '" + alter_stand + "' aufbewahrt");
+      EXPECT_EQ(db_zeilen(t.pfad / alter_stand, "SELECT count(*) FROM aufgaben")[0][0], std::to_string(zeilen));
+      if (zeilen > 0) EXPECT_EQ(db_zeilen(t.pfad / alter_stand, "SELECT eingabe FROM aufgaben WHERE aufgaben_nr = 1")[0][0], "gespeichert");
+    } else {
+      EXPECT_EQ(alter_stand, "unberührt");
+    }
     for (int i = 0; i < aufgaben; ++i) {
       EXPECT_EQ(b.records[i]["text-nutzereingabe"], neu_erstellt ? "start" : "gespeichert");
       EXPECT_EQ(b.records[i]["verstanden"], "None");

@@ -42,7 +42,8 @@ TEST(QueryEndpoint, RunsJudgesListsSavesAndAnswersInOrder) {
   ASSERT_EQ(res->status, 200);
   json a = json::parse(res->body);
   EXPECT_EQ(schluessel(a),
-            (std::vector<std::string>{"success", "ergebnis", "schema", "typ", "aufgaben_nr", "level_nr", "test"}));
+            (std::vector<std::string>{"success", "ergebnis", "schema", "typ", "aufgaben_nr", "level_nr", "test",
+                                      "geaenderte_zeilen"}));
   EXPECT_EQ(a["ergebnis"], json::parse(R"({"tupel": [[["Anna"], ["Bernd"]]], "spalten": ["name"], "fehlermeldung": null})"));
   EXPECT_EQ(a["schema"][0]["name"], "kunde");
   EXPECT_EQ(a["typ"], "SELECT");

@@ -1,3 +1,4 @@
+#include "sql/connection.h"
 #include "sql/schema.h"
 #include "sql/sql_runner.h"
 #include "support/test_support.h"
@@ -10,6 +11,7 @@ struct schema_fixture : ::testing::Test {
   temp_ordner ordner;
   std::string db = (ordner.pfad / "kurs.db").string();
   mitschrift aus;
+  void SetUp() override { schreibe(db, ""); }  // an empty file is an empty database
 
   void ausfuehren(const std::string& sql) {
     auto e = sql_ausfuehren(aus.k, sql, db, false);
@@ -90,6 +92,17 @@ TEST_F(schema_fixture, Route) {
   EXPECT_EQ(antwort->body,
             R"({"success": true, "schema": [{"name": "kunde", "schema": [[0, "name", "TEXT", 0, null, 0, null, null, )"
             R"(null, null, null, null, null, null]]}]})");
+
+  // Deleted while the page is open: the listing says so and leaves no empty file behind.
+  fs::remove(db);
+  antwort = r.client().Get("/schema-abfrage");
+  ASSERT_TRUE(antwort);
+  EXPECT_EQ(antwort->status, 200);
+  EXPECT_EQ(json::parse(antwort->body),
+            json::parse(R"({"success": false, "fehler": "Die Kursdatenbank \"kurs.db\" fehlt. Öffne den Kurs neu, dann wird sie neu aufgebaut."})"));
+  EXPECT_FALSE(fs::exists(db));
+  EXPECT_THROW(schema_ermitteln(db), kursdatenbank_fehlt);
+  EXPECT_FALSE(fs::exists(db));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -14,6 +17,7 @@ struct runner_fixture : ::testing::Test {
   temp_ordner ordner;
   std::string db = (ordner.pfad / "kurs.db").string();
   mitschrift aus;
+  void SetUp() override { schreibe(db, ""); }  // an empty file is an empty database
 
   anweisungs_ergebnis lauf(const std::string& sql, bool ausgabe = false) { return sql_ausfuehren(aus.k, sql, db, ausgabe); }
   anweisungs_ergebnis lauf(const std::string& sql, const sql_grenzen& g) { return sql_ausfuehren(aus.k, sql, db, false, g); }
@@ -26,7 +30,7 @@ std::string zahlen_bis(int n) {
          ") SELECT n, 'z' || n FROM r";
 }
 
-TEST(KommentarzeilenEntfernen, Zeilenregeln) {
+TEST(KommentarzeilenEntfernen, NurLeereUndKommentarzeilenGehen) {
   struct fall {
     std::string ein, aus;
   };
@@ -36,30 +40,43 @@ TEST(KommentarzeilenEntfernen, Zeilenregeln) {
       {"-- Kopf\nSELECT 1\n  -- eingerückt\n", "SELECT 1\n"},
       {"SELECT 1 -- danach bleibt\n", "SELECT 1 -- danach bleibt\n"},
       {"  SELECT  \n\n   \n", "  SELECT  \n"},  // own indentation and trailing blanks stay
-      // One character alone goes, two stay; counted in code points, not bytes.
-      {"(\na\n)\n;\nab\n", "ab\n"},
-      {"ä\näö\n", "äö\n"},
+      // A line of one character is part of the statement: a lone ")", ";", "," or column.
+      {"(\na\n)\n;\nab\n", "(\na\n)\n;\nab\n"},
+      {"SELECT id\n,\ntitel FROM buecher", "SELECT id\n,\ntitel FROM buecher\n"},
+      {"ä\näö\n", "ä\näö\n"},
+      {"-\n-- x\n", "-\n"},
       // Carriage returns: white space for the test, part of a kept line.
-      {"SELECT 1\r\n;\r\n--x\r\nSELECT 2\r\n", "SELECT 1\r\nSELECT 2\r\n"},
-      // Unicode white space: no-break space and ideographic space around one letter or a comment.
-      {"\u00a0x\u00a0\n\u3000-- c\nxy", "xy\n"},
+      {"SELECT 1\r\n;\r\n--x\r\n\r\nSELECT 2\r\n", "SELECT 1\r\n;\r\nSELECT 2\r\n"},
+      // Unicode white space: no-break space and ideographic space around a letter or a comment.
+      {"\u00a0x\u00a0\n\u3000-- c\n\u3000\nxy", "\u00a0x\u00a0\nxy\n"},
       {"/* block */\n", "/* block */\n"},
   };
   for (const auto& f : faelle) EXPECT_EQ(kommentarzeilen_entfernen(f.ein), f.aus) << f.ein;
 }
 
-TEST(SqlAufteilen, NummernZaehlenLeereStueckeMit) {
+TEST(SqlAufteilen, SchneidetNurWoSqliteEineAnweisungEndet) {
   struct fall {
     std::string ein;
     std::vector<std::pair<int, std::string>> aus;
   };
+  const std::string trigger = "CREATE TRIGGER tr AFTER INSERT ON t BEGIN DELETE FROM u; INSERT INTO u VALUES (1); END";
   const fall faelle[] = {
       {"", {}},
       {";\n ; ", {}},
       {"SELECT 1;;SELECT 2", {{1, "SELECT 1"}, {3, "SELECT 2"}}},
       {" a ;\n b \n;", {{1, "a"}, {2, "b"}}},
-      {"INSERT INTO t VALUES ('a;b')", {{1, "INSERT INTO t VALUES ('a"}, {2, "b')"}}},
       {"\u00a0;x\u2003", {{2, "x"}}},
+      // Strings, quoted names and comments keep their ";".
+      {"INSERT INTO t VALUES ('a;b'); SELECT 2", {{1, "INSERT INTO t VALUES ('a;b')"}, {2, "SELECT 2"}}},
+      {"SELECT 'it''s;' AS \"a;b\", [c;d], `e;f`", {{1, "SELECT 'it''s;' AS \"a;b\", [c;d], `e;f`"}}},
+      {"SELECT 1 /* ; */ ; SELECT 2", {{1, "SELECT 1 /* ; */"}, {2, "SELECT 2"}}},
+      {"SELECT 1 -- ;\n, 2;", {{1, "SELECT 1 -- ;\n, 2"}}},
+      {"SELECT 'offen;", {{1, "SELECT 'offen;"}}},
+      // A trigger body holds statements of its own; it ends at END.
+      {trigger + ";\nSELECT 3", {{1, trigger}, {2, "SELECT 3"}}},
+      {"CREATE TEMP TRIGGER x BEFORE DELETE ON t BEGIN SELECT 1; SELECT 2;", {{1, "CREATE TEMP TRIGGER x BEFORE DELETE ON t BEGIN SELECT 1; SELECT 2;"}}},
+      // A NUL hides nothing from the cut.
+      {std::string("SELECT 1\0;SELECT 2", 18), {{1, std::string("SELECT 1\0", 9)}, {2, "SELECT 2"}}},
   };
   for (const auto& f : faelle) {
     std::vector<std::pair<int, std::string>> ist;
@@ -120,6 +137,11 @@ TEST_F(runner_fixture, ErgebnisseUndFehlertexte) {
       {"SELECT * FROM t; -- alle", R"({"tupel": [[[1, "x"]], []], "spalten": [], "fehlermeldung": null})"},
       {"SELECT b FROM t; UPDATE t SET b = b", R"({"tupel": [[["x"]], []], "spalten": [], "fehlermeldung": null})"},
       {"BEGIN", R"({"tupel": [[]], "spalten": [], "fehlermeldung": null})"},
+      // Lines of one character and ";" in strings belong to the statement as written.
+      {"SELECT a\n,\nb FROM t", R"({"tupel": [[[1, "x"]]], "spalten": ["a", "b"], "fehlermeldung": null})"},
+      {"SELECT\n*\nFROM t\n;\nSELECT 2", R"({"tupel": [[[1, "x"]], [[2]]], "spalten": ["2"], "fehlermeldung": null})"},
+      {"CREATE TABLE u (\n  a INTEGER\n)\n;\nSELECT * FROM u", R"({"tupel": [[], []], "spalten": ["a"], "fehlermeldung": null})"},
+      {"SELECT 'a;b' AS \"c;d\"", R"({"tupel": [[["a;b"]]], "spalten": ["c;d"], "fehlermeldung": null})"},
       {"SAVEPOINT s", R"({"tupel": [[]], "spalten": [], "fehlermeldung": null})"},
   };
   for (const auto& f : faelle) EXPECT_EQ(json_text(lauf(f.sql).als_json()), f.erwartet) << f.sql;
@@ -127,10 +149,8 @@ TEST_F(runner_fixture, ErgebnisseUndFehlertexte) {
   const fall fehler[] = {
       {"SELECT * FROM kunden", "OperationalError('no such table: kunden')"},
       {"SELCT 1", "OperationalError('near \"SELCT\": syntax error')"},
-      {"SELECT 1\n;\nSELECT 2", "OperationalError('near \"SELECT\": syntax error')"},
-      {"CREATE TABLE u (\n  a INTEGER\n)", "OperationalError('incomplete input')"},
-      {"INSERT INTO t VALUES ('a;b')", "OperationalError('unrecognized token: \"\\'a\"')"},
-      {"CREATE TRIGGER tr AFTER INSERT ON t BEGIN DELETE FROM t; END", "OperationalError('incomplete input')"},
+      {"SELECT 'offen", "OperationalError('unrecognized token: \"\\'offen\"')"},
+      {"CREATE TABLE w (a", "OperationalError('incomplete input')"},
       {"INSERT INTO t VALUES (2, 'x')", "IntegrityError('UNIQUE constraint failed: t.b')"},
       {"INSERT INTO t VALUES (1, 'y')", "IntegrityError('UNIQUE constraint failed: t.a')"},
       {"COMMIT", "OperationalError('cannot commit - no transaction is active')"},
@@ -230,6 +250,10 @@ TEST_F(runner_fixture, EchoMitStueckNummern) {
 
 TEST_F(runner_fixture, OeffnenUndFremdeDateien) {
   auto e = sql_ausfuehren(aus.k, "SELECT 1", (ordner.pfad / "fehlt" / "kurs.db").string(), false);
+  EXPECT_EQ(e.fehlermeldung,
+            "OperationalError('Die Kursdatenbank \"kurs.db\" fehlt. Öffne den Kurs neu, dann wird sie neu aufgebaut.')");
+  fs::create_directories(ordner.pfad / "ordner.db");
+  e = sql_ausfuehren(aus.k, "SELECT 1", (ordner.pfad / "ordner.db").string(), false);
   EXPECT_EQ(e.fehlermeldung, "OperationalError('unable to open database file')");
   schreibe(ordner.pfad / "text.db", std::string(4096, 'x'));
   e = sql_ausfuehren(aus.k, "SELECT * FROM sqlite_master", (ordner.pfad / "text.db").string(), false);
@@ -322,6 +346,115 @@ TEST_F(runner_fixture, GrosserWertWirdNichtErstAusgepackt) {
                  "SELECT CASE WHEN n = 5500 THEN zeroblob(500000000) END FROM r")
                 .fehlermeldung,
             meldung);
+}
+
+TEST_F(runner_fixture, TriggerLaeuftUndGeaenderteZeilen) {
+  ASSERT_FALSE(lauf("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT); CREATE TABLE log (x);"
+                    "CREATE TRIGGER tr AFTER DELETE ON t BEGIN INSERT INTO log VALUES (old.a); INSERT INTO log VALUES (0); END;"
+                    "CREATE VIEW v AS SELECT a FROM t")
+                   .fehlermeldung);
+  struct fall {
+    std::string sql;
+    std::vector<std::optional<std::int64_t>> geaendert;
+  };
+  const fall faelle[] = {
+      {"INSERT INTO t (b) VALUES ('x'), ('y'), ('z')", {3}},
+      {"UPDATE t SET b = b || '!' WHERE a > 1", {2}},
+      {"WITH k AS (SELECT 1 AS a) DELETE FROM t WHERE a IN (SELECT a FROM k)", {1}},  // the trigger's rows not counted
+      {"INSERT INTO t (b) SELECT b FROM t RETURNING a", {2}},
+      {"REPLACE INTO t VALUES (2, 'r')", {1}},
+      {"UPDATE t SET b = 'n' WHERE a > 99", {0}},
+      {"SELECT count(*) FROM log; -- nur ein Kommentar", {std::nullopt, std::nullopt}},
+      {"CREATE TABLE neu (a); CREATE TABLE kopie AS SELECT * FROM t; ALTER TABLE neu ADD COLUMN b; DROP TABLE neu",
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"CREATE INDEX i ON t (b); PRAGMA user_version = 3; BEGIN; SELECT * FROM v", {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+      {"DELETE FROM t", {4}},
+      // After a failure there is one empty row list, and beside it nothing.
+      {"INSERT INTO t VALUES (1, 'a'); INSERT INTO t VALUES (1, 'b')", {std::nullopt}},
+  };
+  for (const auto& f : faelle) {
+    anweisungs_ergebnis e = lauf(f.sql);
+    EXPECT_EQ(e.geaendert, f.geaendert) << f.sql;
+    EXPECT_EQ(e.geaendert.size(), e.tupel.size()) << f.sql;
+  }
+  // The trigger ran for each deleted row: 1, then the last four.
+  EXPECT_EQ(json_text(tupel("SELECT x FROM log WHERE x > 0")), "[[[1], [2], [3], [4], [5]]]");
+}
+
+TEST_F(runner_fixture, FremdschluesselNurWennDerKursSieVerlangt) {
+  ASSERT_FALSE(lauf("CREATE TABLE eltern (id INTEGER PRIMARY KEY);"
+                    "CREATE TABLE kind (e INTEGER REFERENCES eltern(id))")
+                   .fehlermeldung);
+  sql_optionen fk;
+  fk.fremdschluessel = true;
+  auto e = sql_ausfuehren(aus.k, "INSERT INTO kind VALUES (99)", db, false, fk);
+  EXPECT_EQ(e.fehlermeldung, "IntegrityError('FOREIGN KEY constraint failed')");
+  // Every connection of the run has it, and a learner's PRAGMA holds for its own statement only.
+  e = sql_ausfuehren(aus.k, "PRAGMA foreign_keys = OFF; PRAGMA foreign_keys; INSERT INTO kind VALUES (99)", db, false, fk);
+  EXPECT_EQ(e.fehlermeldung, "IntegrityError('FOREIGN KEY constraint failed')");
+  EXPECT_FALSE(lauf("INSERT INTO kind VALUES (99)").fehlermeldung);
+}
+
+TEST_F(runner_fixture, FehlendeDatenbankWirdNieAngelegt) {
+  fs::path fehlt = ordner.pfad / "geloescht.db";
+  const std::string meldung =
+      "OperationalError('Die Kursdatenbank \"geloescht.db\" fehlt. Öffne den Kurs neu, dann wird sie neu aufgebaut.')";
+  EXPECT_EQ(sql_ausfuehren(aus.k, "CREATE TABLE t (a)", fehlt.string(), false).fehlermeldung, meldung);
+  sql_optionen lesend;
+  lesend.nur_lesen = true;
+  EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT 1", fehlt.string(), false, lesend).fehlermeldung, meldung);
+  EXPECT_FALSE(fs::exists(fehlt));
+  // Read-only runs leave the database as it is.
+  EXPECT_EQ(sql_ausfuehren(aus.k, "CREATE TABLE t (a)", db, false, lesend).fehlermeldung,
+            "OperationalError('attempt to write a readonly database')");
+}
+
+TEST_F(runner_fixture, GesamtGrenzeUeberAlleAnweisungen) {
+  sql_grenzen g;
+  g.zeit = 10s;
+  g.gesamt = 400ms;
+  // Each statement alone stays well within its own bound; together they pass the run's.
+  const std::string langsam =
+      "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 300000) SELECT count(*) FROM r";
+  std::string sql;
+  for (int i = 0; i < 200; ++i) sql += langsam + ";\n";
+  auto start = std::chrono::steady_clock::now();
+  auto e = lauf(sql, g);
+  EXPECT_EQ(e.fehlermeldung, "OperationalError('Abbruch: Die Anweisungen liefen zusammen länger als 400 Millisekunden.')");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  // The cut itself is covered: many ";" inside one open string cost quadratic time.
+  e = lauf("SELECT '" + std::string(200000, ';'), g);
+  EXPECT_EQ(e.fehlermeldung, "OperationalError('Abbruch: Die Anweisungen liefen zusammen länger als 400 Millisekunden.')");
+}
+
+TEST_F(runner_fixture, AnhaltenAusEinemAnderenFaden) {
+  ASSERT_FALSE(lauf("CREATE TABLE t (a)").fehlermeldung);
+  sql_abbruch abbruch;
+  sql_optionen o;
+  o.abbruch = &abbruch;
+  // No run: a stop is forgotten, the next run goes through.
+  abbruch.stoppen();
+  EXPECT_FALSE(sql_ausfuehren(aus.k, "SELECT 1", db, false, o).fehlermeldung);
+
+  const std::string endlos = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
+  anweisungs_ergebnis e;
+  auto start = std::chrono::steady_clock::now();
+  std::thread lauf_faden([&] { e = sql_ausfuehren(aus.k, "INSERT INTO t VALUES (1); " + endlos + "; INSERT INTO t VALUES (2)", db, false, o); });
+  // Stop until the run has ended: a stop between two statements must count as well.
+  std::atomic<bool> fertig{false};
+  std::thread stopper([&] {
+    while (!fertig.load()) {
+      abbruch.stoppen();
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  lauf_faden.join();
+  fertig = true;
+  stopper.join();
+  EXPECT_EQ(e.fehlermeldung, "OperationalError('Abbruch: Die Ausführung wurde angehalten.')");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  // Nothing after the stopped statement ran (the first insert may or may not have come first).
+  EXPECT_EQ(json_text(tupel("SELECT count(*) FROM t WHERE a = 2")), "[[[0]]]");
 }
 
 TEST(Spaltennamen, OhneAnweisungLeer) {

@@ -6,5 +6,5 @@ export { defaultKeymap, history, historyKeymap, indentWithTab } from "@codemirro
 export { syntaxHighlighting, defaultHighlightStyle, bracketMatching, indentOnInput, HighlightStyle } from "@codemirror/language";
 export { autocompletion, completionKeymap, closeBrackets, closeBracketsKeymap, closeCompletion } from "@codemirror/autocomplete";
 export { searchKeymap, highlightSelectionMatches } from "@codemirror/search";
-export { sql, SQLite } from "@codemirror/lang-sql";
+export { sql, SQLite, schemaCompletionSource } from "@codemirror/lang-sql";
 export { tags } from "@lezer/highlight";

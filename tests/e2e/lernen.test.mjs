@@ -13,7 +13,8 @@ async function aufgabe(nr) {
   await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
 }
 
-async function sqlAusfuehren(text) {
+// `warnung`: the run asks first (DELETE without WHERE, DROP TABLE) and is confirmed.
+async function sqlAusfuehren(text, { warnung = false } = {}) {
   await seite.click(".cm-content");
   await seite.keyboard.press("Control+A");
   await seite.keyboard.press("Delete");
@@ -21,6 +22,7 @@ async function sqlAusfuehren(text) {
   await seite.keyboard.insertText(text);
   const antwort = seite.waitForResponse((r) => r.url().endsWith("/query"));
   await seite.keyboard.press("Control+Enter");
+  if (warnung) await seite.click("dialog .knopf-gefahr");
   await antwort;
   await seite.waitForSelector(".ergebnisse:not([aria-busy]) .urteil");
 }
@@ -100,7 +102,7 @@ describe("ein Durchgang durch den Demokurs", () => {
     assert.deepEqual(punkte.map((p) => p.startsWith("✓")), [true, true, true, false], punkte.join(" | "));
     assert.ok(await seite.locator(".schema-tabelle.neu", { hasText: "rezensionen" }).isVisible(), "neue Tabelle im Schema");
 
-    await sqlAusfuehren("DROP TABLE rezensionen; CREATE TABLE rezensionen (id INTEGER PRIMARY KEY, buch_id INTEGER REFERENCES buecher(id), sterne INTEGER, kommentar TEXT);");
+    await sqlAusfuehren("DROP TABLE rezensionen; CREATE TABLE rezensionen (id INTEGER PRIMARY KEY, buch_id INTEGER REFERENCES buecher(id), sterne INTEGER, kommentar TEXT);", { warnung: true });
     assert.match(await urteilText(), /Richtig! Die Tabelle ist genau wie verlangt angelegt/);
     const fk = seite.locator(".schema-tabelle", { hasText: "rezensionen" }).locator(".schema-spalte", { hasText: "buch_id" });
     assert.match(await fk.textContent(), /FK.*→ buecher\.id/);

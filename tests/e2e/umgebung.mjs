@@ -4,6 +4,7 @@ import { cpSync, mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -49,8 +50,10 @@ export async function browserStarten() {
 }
 
 // Pages report every script error; a test fails on any of them.
-export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900 } = {}) {
-  const kontext = await browser.newContext({ viewport: { width: breite, height: hoehe }, locale: "de-DE" });
+export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefbar = false } = {}) {
+  // `pruefbar`: the accessibility audit injects its script, which the pages' own security
+  // policy would refuse.
+  const kontext = await browser.newContext({ viewport: { width: breite, height: hoehe }, locale: "de-DE", bypassCSP: pruefbar });
   const seite = await kontext.newPage();
   seite.fehler = [];
   // Saves run in the background; `seite.ruhe()` waits until none is under way.
@@ -70,4 +73,16 @@ export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900 } = {})
 export function bildPfad(name) {
   mkdirSync(bildOrdner, { recursive: true });
   return join(bildOrdner, name);
+}
+
+const axeQuelle = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+
+// The accessibility audit of the page as it is now (WCAG 2.1 A and AA and axe's best
+// practices); gives one line per violation with the elements it found.
+export async function barrierenFinden(seite) {
+  await seite.addScriptTag({ path: axeQuelle });
+  const ergebnis = await seite.evaluate(() => globalThis.axe.run(document, {
+    runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] },
+  }));
+  return ergebnis.violations.map((v) => `${v.id}: ${v.help} — ${v.nodes.slice(0, 4).map((n) => n.target.join(" ")).join(" | ")}`);
 }

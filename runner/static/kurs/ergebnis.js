@@ -1,6 +1,7 @@
 // What a run of the learner's SQL gives back: the rows of every statement, the error text,
 // and the verdict of the automatic check, put into words.
 import { el } from "./hilfen.js";
+import { aenderung_text, ergebnis_beschreibung, fehler_tipp, unterschied_saetze, urteil_fassen } from "../urteil_texte.js";
 
 // The runner puts this text in every value of the row that stands for the rows it left out.
 const SCHNITT = "<span style ='color: red;'>...";
@@ -111,14 +112,11 @@ function spaltenBreiten(zeilen, spalten, breite) {
   return gruppe;
 }
 
-function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle) {
+function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle, aenderung) {
   const breite = Math.max(spalten?.length ?? 0, ...zeilen.slice(0, 1).map((z) => z.length), 1);
   const geschnitten = zeilen.some(istSchnitt);
   const ueberschrift = anzahlBefehle > 1 ? `Anweisung ${nummer}` : "Ergebnis";
-  let beschreibung;
-  if (zeilen.length === 0) beschreibung = spalten?.length ? "keine Zeilen gefunden" : "ausgeführt, liefert keine Zeilen";
-  else if (geschnitten) beschreibung = "mehr als 5000 Zeilen, gekürzt";
-  else beschreibung = `${zeilen.length} Zeile${zeilen.length === 1 ? "" : "n"}`;
+  const beschreibung = (!spalten?.length && aenderung) || ergebnis_beschreibung(zeilen, spalten, geschnitten);
 
   const kopf = el("div", { class: "ergebnis-kopf" }, el("h4", {}, ueberschrift), el("span", { class: "leise" }, beschreibung));
   if (zeilen.length === 0 && !spalten?.length) return { knoten: el("div", { class: "ergebnis-block leer" }, kopf), stopp: () => {} };
@@ -137,109 +135,95 @@ function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle) {
   kopfzeile.setAttribute("aria-rowindex", "1");
   const huelle = el("div", { class: "ergebnis-rolle", tabindex: "0", role: "region", "aria-label": `${ueberschrift}: ${beschreibung}` }, tabelle);
   const stopp = gross ? zeilenFenster(huelle, tbody, zeilen, breite) : zeilenEinfuegen(tbody, zeilen, breite);
-  return { knoten: el("div", { class: "ergebnis-block" }, kopf, huelle), stopp };
+  const rahmen = el("div", { class: "ergebnis-rahmen" }, huelle);
+  seitlichRollbar(rahmen, huelle, kopf);
+  return { knoten: el("div", { class: "ergebnis-block" }, kopf, rahmen), stopp };
 }
 
-// German explanations for the error texts learners meet most often.
-function fehlerTipp(text) {
-  const t = text.toLowerCase();
-  let m;
-  if ((m = /no such table: ([^'"\\)]+)/.exec(text))) return `Eine Tabelle „${m[1]}“ gibt es nicht. Schau im Schema nach, wie die Tabellen heißen.`;
-  if ((m = /no such column: ([^'"\\)]+)/.exec(text))) return `Eine Spalte „${m[1]}“ gibt es hier nicht. Prüfe die Schreibweise und die Tabelle im Schema.`;
-  if (t.includes("incomplete input")) return "Die Anweisung ist unvollständig. Fehlt eine schließende Klammer? Zeilen mit nur einem Zeichen (etwa eine einzelne „)“) werden übersprungen – schreibe die Klammer ans Ende der vorigen Zeile oder als „);“.";
-  if ((m = /near "([^"]*)": syntax error/.exec(text))) return `Syntaxfehler in der Nähe von „${m[1]}“. Prüfe Schreibweise, Kommas, Klammern und Anführungszeichen.`;
-  if (t.includes("unique constraint failed")) return "Dieser Wert ist schon vorhanden, die Spalte erlaubt aber keine doppelten Werte (UNIQUE).";
-  if (t.includes("not null constraint failed")) return "Eine Pflichtspalte (NOT NULL) hat keinen Wert bekommen.";
-  if (t.includes("already exists")) return "Eine Tabelle mit diesem Namen gibt es schon. Mit DROP TABLE kannst du sie vorher löschen.";
-  if (t.includes("no transaction is active")) return "Es läuft keine Transaktion: Jede Anweisung wird hier sofort für sich gespeichert.";
-  if (t.includes("interrupt")) return "Die Abfrage hat zu lange gedauert und wurde abgebrochen.";
-  return null;
+// A table wider than its box says so, since a phone shows no scroll bar until it is touched;
+// the shade at the right edge goes once the learner has scrolled to the end.
+function seitlichRollbar(rahmen, huelle, kopf) {
+  const hinweis = el("span", { class: "roll-hinweis", hidden: true }, "→ seitlich scrollen für weitere Spalten");
+  kopf.append(hinweis);
+  const pruefen = () => {
+    const breiter = huelle.scrollWidth > huelle.clientWidth + 1;
+    hinweis.hidden = !breiter;
+    rahmen.classList.toggle("rechts-mehr", breiter && huelle.scrollLeft + huelle.clientWidth < huelle.scrollWidth - 1);
+  };
+  huelle.addEventListener("scroll", pruefen, { passive: true });
+  new ResizeObserver(pruefen).observe(huelle);
 }
 
 const JA = "✓";
 const NEIN = "✗";
 
-function punkt(ok, textJa, textNein) {
-  return el("li", { class: ok ? "ok" : "nicht-ok" }, el("span", { class: "zeichen", "aria-hidden": "true" }, ok ? JA : NEIN), ok ? textJa : textNein);
-}
-
-// The verdict box: {art: "erfolg" | "teilweise" | "fehler" | "neutral", titel, punkte}.
-export function urteil(antwort, aufgabe) {
-  const typ = antwort.typ;
-  const test = antwort.test;
-  const fehler = antwort.ergebnis?.fehlermeldung;
-  if (test === null || test === undefined) {
-    return { art: "neutral", titel: fehler ? "Die Anweisung ist fehlgeschlagen." : "Ausgeführt. Diese Aufgabe wird nicht automatisch geprüft.", punkte: [] };
-  }
-  if (typ === "SELECT") {
-    if (test === false) return { art: "fehler", titel: "Es wurde keine Anweisung ausgeführt – schreib zuerst eine Abfrage.", punkte: [] };
-    if (test.erfolgreich) return { art: "erfolg", titel: "Richtig! Deine Abfrage liefert genau das erwartete Ergebnis.", punkte: [] };
-    const punkte = [
-      punkt(test.spalten, "Die Anzahl der Spalten stimmt.", "Die Anzahl der Spalten stimmt nicht – wähle genau die gefragten Spalten aus."),
-      punkt(test.zeilen, "Die Anzahl der Zeilen stimmt.", "Die Anzahl der Zeilen stimmt nicht – prüfe deine Bedingung (WHERE)."),
-    ];
-    const geordnet = /order by/.test(String(aufgabe["sql-loesung"] ?? "").toLowerCase());
-    if (test.spalten && test.zeilen) {
-      punkte.push(el("li", { class: "hinweis-punkt" }, geordnet
-        ? "Spalten und Zeilen passen, aber Inhalt oder Reihenfolge weichen ab. Hier kommt es auch auf die Sortierung (ORDER BY) an."
-        : "Spalten und Zeilen passen, aber die Werte weichen ab. Stimmen die Spalten und ihre Reihenfolge?"));
-    }
-    return { art: "teilweise", titel: "Noch nicht richtig.", punkte };
-  }
-  if (typ === "INSERT" || typ === "UPDATE" || typ === "DELETE") {
-    if (test.erfolgreich) {
-      const text = { INSERT: "Richtig! Die neuen Daten sind in der Datenbank.", UPDATE: "Richtig! Die Daten wurden wie verlangt geändert.", DELETE: "Richtig! Die Daten wurden wie verlangt gelöscht." }[typ];
-      return { art: "erfolg", titel: text, punkte: [] };
-    }
-    const text = {
-      INSERT: "Noch nicht richtig: Die erwarteten Daten sind nicht (vollständig) in der Tabelle.",
-      UPDATE: "Noch nicht richtig: Die Werte sind noch nicht so, wie die Aufgabe es verlangt.",
-      DELETE: "Noch nicht richtig: Es sind noch Zeilen da, die gelöscht werden sollten – oder es wurde zu viel gelöscht.",
-    }[typ];
-    return { art: "teilweise", titel: text, punkte: [] };
-  }
-  if (typ === "CREATE TABLE") {
-    const punkte = [
-      punkt(test.tabelle, "Die Tabelle ist vorhanden.", "Die Tabelle fehlt oder heißt anders."),
-      punkt(test.attribute, "Die Spalten (Attribute) stimmen.", "Die Spalten (Attribute) stimmen noch nicht."),
-      punkt(test.pk, "Der Primärschlüssel stimmt.", "Der Primärschlüssel fehlt oder ist falsch."),
-      punkt(test.fk, "Die Fremdschlüssel stimmen.", "Die Fremdschlüssel fehlen oder sind falsch."),
-    ];
-    const alles = test.tabelle && test.attribute && test.pk && test.fk;
-    return { art: alles ? "erfolg" : "teilweise", titel: alles ? "Richtig! Die Tabelle ist genau wie verlangt angelegt." : "Noch nicht ganz richtig.", punkte };
-  }
-  return { art: "neutral", titel: "Ausgeführt.", punkte: [] };
+function punktZeigen({ ok, text }) {
+  if (ok === null) return el("li", { class: "hinweis-punkt" }, text);
+  return el("li", { class: ok ? "ok" : "nicht-ok" }, el("span", { class: "zeichen", "aria-hidden": "true" }, ok ? JA : NEIN), text);
 }
 
 // Renders one answer of "/query" into `ziel`; returns a stopper for the row building.
-export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg } = {}) {
+// `arten`: the first keyword of each statement that ran (for "3 Zeilen gelöscht");
+// `zuruecksetzen()` and `unterschied()` (a promise of the "/unterschied" answer) offer the
+// ways on that a verdict may call for.
+export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg, arten = [], zuruecksetzen, unterschied } = {}) {
   const ergebnis = antwort.ergebnis ?? { tupel: [], spalten: [], fehlermeldung: null };
-  const u = urteil(antwort, aufgabe);
+  const u = urteil_fassen(antwort, aufgabe);
   const kasten = el("div", { class: `urteil urteil-${u.art}`, role: "status" },
     el("p", { class: "urteil-titel" }, u.titel),
-    u.punkte.length ? el("ul", { class: "urteil-punkte" }, u.punkte) : null);
+    u.punkte.length ? el("ul", { class: "urteil-punkte" }, u.punkte.map(punktZeigen)) : null);
   if (u.art === "erfolg" && beiErfolg) {
     const k = beiErfolg();
     if (k) kasten.append(k);
   }
+  if (u.zuruecksetzen && zuruecksetzen) {
+    kasten.append(el("button", { type: "button", class: "knopf knopf-zweit", onclick: zuruecksetzen }, "Datenbank zurücksetzen …"));
+  }
+  if (u.unterschied && unterschied) kasten.append(unterschiedAngebot(unterschied));
   const teile = [kasten];
   const stopper = [];
   if (ergebnis.fehlermeldung) {
-    const tipp = fehlerTipp(ergebnis.fehlermeldung);
+    const tipp = fehler_tipp(ergebnis.fehlermeldung);
     teile.push(el("div", { class: "sql-fehler" },
       el("h4", {}, "Fehlermeldung der Datenbank"),
       el("pre", {}, ergebnis.fehlermeldung),
       tipp ? el("p", {}, tipp) : null));
   } else {
     const listen = ergebnis.tupel ?? [];
+    const geaendert = Array.isArray(antwort.geaenderte_zeilen) ? antwort.geaenderte_zeilen : [];
     if (listen.length === 0) teile.push(el("p", { class: "leise" }, "Es wurde keine Anweisung ausgeführt."));
     listen.forEach((zeilen, i) => {
       const letzte = i === listen.length - 1;
-      const { knoten, stopp } = ergebnisTabelle(zeilen, letzte ? ergebnis.spalten : null, i + 1, listen.length);
+      const aenderung = aenderung_text(geaendert[i], arten[i]);
+      const { knoten, stopp } = ergebnisTabelle(zeilen, letzte ? ergebnis.spalten : null, i + 1, listen.length, aenderung);
       teile.push(knoten);
       stopper.push(stopp);
     });
   }
   ziel.replaceChildren(...teile);
   return () => stopper.forEach((s) => s());
+}
+
+// The difference to the expected result is asked for only when the learner wants it: it runs
+// the solution once more.
+function unterschiedAngebot(holen) {
+  const ort = el("div", { class: "unterschied", "aria-live": "polite" });
+  const knopf = el("button", {
+    type: "button", class: "knopf knopf-zweit",
+    onclick: async () => {
+      knopf.disabled = true;
+      ort.replaceChildren(el("p", { class: "leise" }, "Wird verglichen …"));
+      try {
+        const antwort = await holen();
+        if (!antwort.success) throw new Error(antwort.fehler ?? "Der Vergleich ist nicht gelungen.");
+        knopf.remove();
+        ort.replaceChildren(el("h4", {}, "Unterschied zum erwarteten Ergebnis"),
+          el("ul", {}, unterschied_saetze(antwort.unterschied).map((satz) => el("li", {}, satz))));
+      } catch (fehler) {
+        knopf.disabled = false;
+        ort.replaceChildren(el("p", { class: "fehlertext" }, fehler.message));
+      }
+    },
+  }, "Unterschied zum erwarteten Ergebnis zeigen");
+  return el("div", { class: "unterschied-angebot" }, knopf, ort);
 }

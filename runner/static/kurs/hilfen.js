@@ -31,18 +31,39 @@ export class ServerFehler extends Error {
   }
 }
 
+// The folder reference this page was rendered for. The runner has one open course for all
+// tabs; sending it with every request lets the runner refuse work meant for another course.
+export const kursOrdner = document.getElementById("kurs")?.dataset.ordner;
+
+// The runner refused a request because another course was opened meanwhile (status 409).
+export class KursGewechselt extends ServerFehler {
+  constructor(text) {
+    super(409);
+    if (text) this.message = text;
+  }
+}
+
 // POSTs a JSON body and returns the parsed answer; `keepalive` lets a save outlive the page.
+// A refusal for another course is announced once as the event "kurs-gewechselt".
 export async function senden(route, koerper, { keepalive = false } = {}) {
+  const gebunden = kursOrdner !== undefined && koerper && typeof koerper === "object" && !Array.isArray(koerper)
+    ? { ...koerper, ordner: kursOrdner }
+    : koerper;
   let antwort;
   try {
     antwort = await fetch(route, {
       method: "POST",
       headers: { "Content-Type": "application/json", Accept: "application/json" },
-      body: JSON.stringify(koerper),
+      body: JSON.stringify(gebunden),
       keepalive,
     });
   } catch {
     throw new ServerFehler(0);
+  }
+  if (antwort.status === 409) {
+    const text = await antwort.json().then((d) => d?.fehler, () => undefined);
+    dispatchEvent(new CustomEvent("kurs-gewechselt"));
+    throw new KursGewechselt(text);
   }
   if (!antwort.ok) throw new ServerFehler(antwort.status);
   return antwort.json();

@@ -18,6 +18,14 @@ export function markdownHtml(wert) {
   return DOMPurify.sanitize(html, { USE_PROFILES: { html: true } });
 }
 
+// A box that may scroll sideways must be reachable by keyboard, or its hidden part is out of
+// reach for anyone without a mouse. A group, not a landmark: a text may hold many of them.
+function rollbarMachen(knoten, name) {
+  knoten.tabIndex = 0;
+  knoten.setAttribute("role", "group");
+  knoten.setAttribute("aria-label", name);
+}
+
 // Fills `ziel` with the rendered text; returns whether there was anything to show.
 export function markdownEinsetzen(ziel, wert) {
   const text = alsText(wert).trim();
@@ -28,6 +36,8 @@ export function markdownEinsetzen(ziel, wert) {
     huelle.className = "tabelle-rolle";
     tabelle.replaceWith(huelle);
     huelle.append(tabelle);
+    rollbarMachen(huelle, "Tabelle");
   }
+  for (const block of ziel.querySelectorAll("pre")) rollbarMachen(block, "Codebeispiel");
   return text !== "";
 }

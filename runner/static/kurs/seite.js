@@ -2,13 +2,17 @@
 // task offers. The page is built once from the course data in the template; after that it
 // talks to the runner only through the JSON routes, and keeps the learner's latest input in
 // the task records so that moving between tasks never needs a reload.
-import { el, neueId, senden, holen, jsonAttribut, alsText } from "./hilfen.js";
+import { el, neueId, senden, holen, jsonAttribut, alsText, kursOrdner } from "./hilfen.js";
 import { markdownEinsetzen } from "./markdown.js";
 import { Speicherer, allesSpeichern } from "./speichern.js";
 import { SchemaPanel, schemaOrdnen, vervollstaendigung } from "./schema.js";
 import { ergebnisZeigen } from "./ergebnis.js";
 import { editorOeffnen, editorSchliessen, editorText, schemaSetzen } from "./sql_editor.js";
 import { zeichnen } from "./diagramm.js";
+import { anweisungen, art, warnungen } from "./anweisungen.js";
+import { bestaetigen } from "./dialog.js";
+import { urteil_fassen } from "../urteil_texte.js";
+import { entwuerfeZurueckholen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
 
@@ -42,6 +46,12 @@ kurs.levels.forEach((level, li) => {
   });
 });
 
+// The folder the page was rendered for (sent with every request by `senden`); drafts and the
+// last task are kept per course folder.
+const ordner = kursOrdner ?? "";
+const geloest = new Set((jsonAttribut(quelle, "geloest") ?? []).map(Number));
+const alterStand = quelle.dataset.alterStand ?? "";
+
 const letzteErgebnisse = new Map();
 let tabellen = [];
 let aktuell = null;
@@ -56,7 +66,25 @@ const hat = (obj, key) => Object.prototype.hasOwnProperty.call(obj, key);
 const istVerstanden = (a) => a.daten.verstanden === "True";
 const levelTitel = (li) => alsText(kurs.levels[li]?.titel) || `Level ${li + 1}`;
 const aufgabenTitel = (a) => alsText(a.daten.titel) || `Aufgabe ${a.nr}`;
-const speicherKey = `kurs-letzte-aufgabe:${alsText(kurs.titel) || location.search}`;
+const speicherKey = `kurs-letzte-aufgabe:${ordner}`;
+const entwurfKey = (nr) => `kurs-sql-entwurf:${ordner}:${nr}`;
+
+// Browser storage may be off or full; drafts and the last task are a convenience, never a must.
+function merken(key, wert) {
+  try {
+    if (wert === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, wert);
+  } catch {
+    // Nothing to do: the page works on without it.
+  }
+}
+function erinnern(key) {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
 
 function arten(d) {
   const liste = [];
@@ -149,7 +177,8 @@ function navigationBauen() {
         el("a", { href: `#aufgabe-${a.nr}`, class: "nav-link" },
           el("span", { class: "nav-nr" }, String(a.nr)),
           el("span", { class: "nav-titel" }, aufgabenTitel(a)),
-          el("span", { class: "nav-arten" }, arten(a.daten).join(" · "))),
+          el("span", { class: "nav-arten" }, arten(a.daten).join(" · "),
+            el("span", { class: "nav-geloest", "data-geloest": a.nr, hidden: true }, "gelöst"))),
         el("button", {
           type: "button", class: "haken", "data-haken": a.nr,
           onclick: () => verstandenUmschalten(a),
@@ -179,14 +208,17 @@ function hakenZeigen(a) {
   }
   const li = document.querySelector(`.nav-aufgaben li[data-nr="${a.nr}"]`);
   li?.classList.toggle("verstanden", ja);
+  li?.classList.toggle("geloest", geloest.has(a.nr));
+  for (const marke of document.querySelectorAll(`[data-geloest="${a.nr}"]`)) marke.hidden = !geloest.has(a.nr);
   fortschrittZeigen();
 }
 
 function fortschrittZeigen() {
   const fertig = aufgaben.filter(istVerstanden).length;
   const ziel = document.getElementById("fortschritt");
+  const anzahlGeloest = aufgaben.filter((a) => geloest.has(a.nr)).length;
   ziel.replaceChildren(
-    el("span", {}, `${fertig} von ${aufgaben.length} verstanden`),
+    el("span", {}, `${anzahlGeloest} gelöst · ${fertig} von ${aufgaben.length} verstanden`),
     el("progress", { max: aufgaben.length || 1, value: fertig, "aria-hidden": "true" }));
   kurs.levels.forEach((_, li) => {
     const imLevel = aufgaben.filter((a) => a.level === li);
@@ -206,6 +238,21 @@ async function verstandenUmschalten(a) {
     a.daten.verstanden = vorher;
     hakenZeigen(a);
     meldung(`Die Markierung konnte nicht gespeichert werden. ${fehler.message}`);
+  }
+}
+
+function alsGeloest(a) {
+  if (geloest.has(a.nr)) return;
+  geloest.add(a.nr);
+  hakenZeigen(a);
+}
+
+// Quizzes are judged here in the page, so the page tells the runner that one is solved.
+async function geloestMelden(a) {
+  try {
+    await senden("/geloest-setzen", { aufgaben_nr: a.nr, geloest: true });
+  } catch (fehler) {
+    meldung(`Dass die Aufgabe gelöst ist, konnte nicht gespeichert werden. ${fehler.message}`);
   }
 }
 
@@ -229,7 +276,7 @@ function statusAnzeige() {
 function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klasse = "" }) {
   const id = neueId("feld");
   const stand = statusAnzeige();
-  const speicher = new Speicherer(route, koerper, stand);
+  const speicher = new Speicherer(route, koerper, stand, { feld: { nr: a.nr, key } });
   const feld = el("textarea", { id, rows: zeilen, class: klasse, placeholder: platzhalter, spellcheck: klasse.includes("code") ? "false" : null });
   feld.value = alsText(a.daten[key]);
   feld.addEventListener("input", () => {
@@ -240,6 +287,40 @@ function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klas
   return { feld, knoten: el("div", { class: "feld" }, el("div", { class: "feld-kopf" }, el("label", { for: id }, label), stand), feld) };
 }
 
+// Rebuilds the course database after the learner's confirmation; every saved input stays.
+async function datenbankZuruecksetzen() {
+  const ja = await bestaetigen({
+    titel: "Datenbank zurücksetzen?",
+    inhalt: [
+      el("p", {}, "Die Kursdatenbank wird wieder so hergestellt, wie sie beim ersten Öffnen des Kurses war."),
+      el("p", {}, el("strong", {}, "Erhalten bleibt "), "dein ganzer Fortschritt: deine SQL-Anweisungen, Antworten, Diagramme, Notizen, Markierungen und gelösten Aufgaben."),
+      el("p", {}, el("strong", {}, "Verloren gehen "), "alle Änderungen, die deine Anweisungen an Tabellen und Daten gemacht haben."),
+    ],
+    ja: "Datenbank zurücksetzen",
+    gefahr: true,
+  });
+  if (!ja) return false;
+  try {
+    const antwort = await senden("/db-zuruecksetzen", {});
+    if (!antwort.success) throw new Error(antwort.fehler ?? "Das Zurücksetzen ist nicht gelungen.");
+  } catch (fehler) {
+    meldung(`Die Datenbank konnte nicht zurückgesetzt werden. ${fehler.message}`);
+    return false;
+  }
+  letzteErgebnisse.clear();
+  // The verdict on the old database no longer holds.
+  ergebnisStopp();
+  document.querySelector(".ergebnisse")?.replaceChildren(
+    el("p", { class: "leise" }, "Führe deine Anweisung auf der frischen Datenbank noch einmal aus."));
+  await schemaLaden();
+  meldung("");
+  document.getElementById("db-meldung")?.replaceChildren("Die Datenbank ist zurückgesetzt. Deine Eingaben sind alle noch da.");
+  return true;
+}
+
+// After this long a run gets a word of explanation beside its stop button.
+const LANGE_LAUF_MS = 3000;
+
 function sqlAbschnitt(a) {
   const d = a.daten;
   const editorOrt = el("div", { class: "editor" });
@@ -249,22 +330,65 @@ function sqlAbschnitt(a) {
   offenesSchema = schemaPanel;
   const knopf = el("button", { type: "button", class: "knopf knopf-haupt", onclick: () => ausfuehren() },
     el("span", { "aria-hidden": "true" }, "▶"), " Ausführen");
+  const stoppKnopf = el("button", { type: "button", class: "knopf knopf-gefahr", hidden: true, onclick: () => stoppen() },
+    el("span", { "aria-hidden": "true" }, "■"), " Abfrage stoppen");
+  const laufHinweis = el("span", { class: "lauf-hinweis", role: "status", hidden: true });
+  const entwurfHinweis = el("p", { class: "entwurf-hinweis", hidden: true });
+  const dbMeldung = el("p", { class: "leise db-meldung", id: "db-meldung", role: "status" });
   const pruefHinweis = d["sql-test"] !== undefined && d["sql-test"] !== null && d["sql-test"] !== false && d["sql-test"] !== 0
     ? "Deine Lösung wird beim Ausführen automatisch geprüft."
     : "Diese Aufgabe wird nicht automatisch geprüft.";
+  const gespeichert = alsText(d["sql-nutzereingabe"]);
+  const entwurf = erinnern(entwurfKey(a.nr));
+
+  async function stoppen() {
+    stoppKnopf.disabled = true;
+    laufHinweis.textContent = "Die Abfrage wird gestoppt …";
+    try {
+      await senden("/abfrage-stoppen", {});
+    } catch (fehler) {
+      laufHinweis.textContent = `Die Abfrage konnte nicht gestoppt werden. ${fehler.message}`;
+      stoppKnopf.disabled = false;
+    }
+  }
 
   async function ausfuehren() {
     if (knopf.disabled) return;
     const text = editorText();
+    const gefahren = warnungen(text);
+    if (gefahren.length) {
+      const weiter = await bestaetigen({
+        titel: "Wirklich ausführen?",
+        inhalt: [...gefahren.map((satz) => el("p", {}, satz)),
+          el("p", {}, "Das lässt sich nur rückgängig machen, indem du die ganze Datenbank zurücksetzt.")],
+        ja: "Trotzdem ausführen",
+        gefahr: true,
+      });
+      if (!weiter) return;
+    }
+    const laufArten = anweisungen(text).map((x) => art(x.woerter));
     knopf.disabled = true;
     knopf.classList.add("laeuft");
+    stoppKnopf.hidden = false;
+    stoppKnopf.disabled = false;
+    leiste.classList.add("laeuft");
+    const uhr = setTimeout(() => {
+      laufHinweis.hidden = false;
+      laufHinweis.textContent = "Die Abfrage läuft schon länger. Vielleicht fehlt eine Bedingung (etwa bei WITH RECURSIVE) – du kannst sie stoppen.";
+    }, LANGE_LAUF_MS);
     ausgabe.setAttribute("aria-busy", "true");
+    dbMeldung.textContent = "";
     const vorher = new Set(tabellen.map((t) => t.name));
     try {
       const antwort = await senden("/query", { sql: text, aufgaben_nr: a.nr });
-      if (!antwort.success) throw new Error("Die Anfrage wurde nicht angenommen.");
+      if (!antwort.success) throw new Error(antwort.fehler ?? "Die Anfrage wurde nicht angenommen.");
       d["sql-nutzereingabe"] = text;
+      merken(entwurfKey(a.nr), null);
+      entwurfHinweis.hidden = true;
+      antwort.arten = laufArten;
+      antwort.sql = text;
       letzteErgebnisse.set(a.nr, antwort);
+      if (urteil_fassen(antwort, d).art === "erfolg") alsGeloest(a);
       tabellen = schemaOrdnen(antwort.schema);
       schemaSetzen(vervollstaendigung(tabellen));
       if (aktuell === a.nr) {
@@ -281,8 +405,12 @@ function sqlAbschnitt(a) {
             : fehler.message)));
       }
     } finally {
+      clearTimeout(uhr);
+      leiste.classList.remove("laeuft");
       knopf.disabled = false;
       knopf.classList.remove("laeuft");
+      stoppKnopf.hidden = true;
+      laufHinweis.hidden = true;
       ausgabe.removeAttribute("aria-busy");
     }
   }
@@ -290,27 +418,54 @@ function sqlAbschnitt(a) {
   function zeigen(antwort) {
     ergebnisStopp();
     ergebnisStopp = ergebnisZeigen(ausgabe, antwort, d, {
+      arten: antwort.arten,
       beiErfolg: () => (istVerstanden(a) ? null : el("button", {
         type: "button", class: "knopf knopf-zweit", "data-haken": a.nr, "aria-pressed": "false",
         onclick: (e) => { verstandenUmschalten(a); e.currentTarget.remove(); },
       }, "Als verstanden markieren")),
+      zuruecksetzen: datenbankZuruecksetzen,
+      unterschied: () => senden("/unterschied", { aufgaben_nr: a.nr, sql: antwort.sql ?? "" }),
     });
   }
 
+  // Typed but not run: kept in the browser until the next run saves it on the runner.
+  function geaendert(text) {
+    merken(entwurfKey(a.nr), text === alsText(d["sql-nutzereingabe"]) ? null : text);
+  }
+
+  // While a run lasts, its hint takes the place of the key hints, right beside the stop button.
+  const leiste = el("div", { class: "editor-leiste" }, knopf, stoppKnopf, laufHinweis,
+    el("span", { class: "leise tastenhinweis", id: "sql-tastenhinweis" }, el("kbd", {}, strg), "+", el("kbd", {}, "Enter"), " führt aus · ", el("kbd", {}, "Strg"), "+", el("kbd", {}, "Leertaste"), " schlägt Tabellen und Spalten vor"),
+    el("span", { class: "leise pruefhinweis" }, pruefHinweis));
   const knoten = abschnitt("Deine SQL-Anweisung", "abschnitt-sql",
     el("div", { class: "werkbank" },
       el("div", { class: "werkbank-haupt" },
+        entwurfHinweis,
         editorOrt,
-        el("div", { class: "editor-leiste" }, knopf,
-          el("span", { class: "leise", id: "sql-tastenhinweis" }, el("kbd", {}, strg), "+", el("kbd", {}, "Enter"), " führt aus · ", el("kbd", {}, "Strg"), "+", el("kbd", {}, "Leertaste"), " schlägt Tabellen und Spalten vor"),
-          el("span", { class: "leise pruefhinweis" }, pruefHinweis)),
+        leiste,
         ausgabe),
-      schemaPanel.wurzel));
+      el("div", { class: "werkbank-seite" },
+        schemaPanel.wurzel,
+        el("div", { class: "db-zuruecksetzen" },
+          el("button", { type: "button", class: "knopf knopf-leise", onclick: datenbankZuruecksetzen }, "Datenbank zurücksetzen …"),
+          dbMeldung))));
 
   return {
     knoten,
     danach() {
-      editorOeffnen(editorOrt, a.nr, alsText(d["sql-nutzereingabe"]), ausfuehren);
+      const mitEntwurf = entwurf !== null && entwurf !== gespeichert;
+      const ansicht = editorOeffnen(editorOrt, a.nr, mitEntwurf ? entwurf : gespeichert, ausfuehren, geaendert);
+      if (mitEntwurf && ansicht.state.doc.toString() === entwurf) {
+        entwurfHinweis.hidden = false;
+        entwurfHinweis.replaceChildren("Dein noch nicht ausgeführter Entwurf ist wiederhergestellt. ",
+          el("button", {
+            type: "button", class: "knopf-text",
+            onclick: () => {
+              ansicht.dispatch({ changes: { from: 0, to: ansicht.state.doc.length, insert: alsText(d["sql-nutzereingabe"]) } });
+              entwurfHinweis.hidden = true;
+            },
+          }, "Zuletzt ausgeführte Fassung zurückholen"));
+      }
       const alt = letzteErgebnisse.get(a.nr);
       if (alt) zeigen(alt);
     },
@@ -334,7 +489,11 @@ function mcAbschnitt(a) {
   const optionen = antworten.map((text) => {
     const box = el("input", { type: "checkbox", value: text });
     box.checked = gewaehlt.includes(text);
-    box.addEventListener("change", () => { zusammenfassung.replaceChildren(); for (const o of optionen) o.label.className = "quiz-option"; });
+    // A changed tick makes the earlier marks wrong: they all go until the next check.
+    box.addEventListener("change", () => {
+      zusammenfassung.replaceChildren();
+      for (const o of optionen) { o.label.className = "quiz-option"; o.marke.textContent = ""; }
+    });
     const marke = el("span", { class: "quiz-marke" });
     const label = el("label", { class: "quiz-option" }, box, el("span", { class: "quiz-text" }, text), marke);
     return { text, box, label, marke };
@@ -353,18 +512,26 @@ function mcAbschnitt(a) {
       o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : soll ? "fehlt noch" : "";
     }
     const alles = gefunden === richtig.size && falsch === 0;
+    if (alles) alsGeloest(a);
     zusammenfassung.className = "quiz-auswertung urteil " + (alles ? "urteil-erfolg" : "urteil-teilweise");
     const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden`];
     if (falsch) teile.push(`${falsch} falsche angekreuzt`);
     zusammenfassung.replaceChildren(el("p", { class: "urteil-titel" }, alles
       ? "Alles richtig!"
       : `Noch nicht ganz: ${teile.join(" und ")}.`));
+    return alles;
   }
 
   const stand = statusAnzeige();
   const knopf = el("button", { type: "button", class: "knopf knopf-haupt" }, "Antworten prüfen");
   knopf.addEventListener("click", async () => {
     const auswahl = optionen.filter((o) => o.box.checked).map((o) => o.text);
+    // Checking nothing would show every right answer as missing: the answers stay hidden.
+    if (auswahl.length === 0) {
+      zusammenfassung.className = "quiz-auswertung urteil urteil-neutral";
+      zusammenfassung.replaceChildren(el("p", { class: "urteil-titel" }, "Kreuze zuerst mindestens eine Antwort an."));
+      return;
+    }
     knopf.disabled = true;
     stand.textContent = "Wird gespeichert …";
     try {
@@ -372,7 +539,7 @@ function mcAbschnitt(a) {
       d["mc-antworten"] = JSON.stringify(auswahl);
       stand.dataset.zustand = "ok";
       stand.textContent = "Gespeichert";
-      auswerten(antwort.lsg);
+      if (auswerten(antwort.lsg)) geloestMelden(a);
     } catch (fehler) {
       stand.dataset.zustand = "fehler";
       stand.textContent = `Nicht gespeichert – ${fehler.message}`;
@@ -389,7 +556,7 @@ function mcAbschnitt(a) {
     el("div", { class: "editor-leiste" }, knopf, stand),
     zusammenfassung);
   // A saved choice was checked before; the same solutions are in the course data.
-  if (d["mc-antworten"] && Array.isArray(d["quiz-loesungen"])) auswerten(d["quiz-loesungen"]);
+  if (gewaehlt.length && Array.isArray(d["quiz-loesungen"])) auswerten(d["quiz-loesungen"]);
   return { knoten };
 }
 
@@ -405,7 +572,7 @@ function freiesQuizAbschnitt(a) {
 
 function textAbschnitt(a) {
   const { knoten } = textfeld({
-    a, key: "text-nutzereingabe", route: "/text-speichern", label: "Deine Antwort", zeilen: 7,
+    a, key: "text-nutzereingabe", route: "/text-speichern", label: "Antwort in deinen eigenen Worten", zeilen: 7,
     koerper: (wert) => ({ aufgaben_nr: a.nr, text: wert }), platzhalter: "Schreib deine Antwort hier …",
   });
   return { knoten: abschnitt("Deine Antwort", "abschnitt-text", knoten) };
@@ -440,10 +607,7 @@ function erdAbschnitt(a) {
       // The last good drawing stays, dimmed, so the learner keeps the overview while fixing.
       vorschau.classList.add("veraltet");
       if (!vorschau.querySelector("svg")) vorschau.replaceChildren(el("p", { class: "leise" }, "Noch keine Vorschau."));
-      hinweis.replaceChildren(el("div", { class: "urteil urteil-fehler", role: "alert" },
-        el("p", { class: "urteil-titel" }, "Dieses Diagramm kann nicht gezeichnet werden."),
-        el("p", {}, "Prüfe die markierte Stelle: Beginnt der Text mit erDiagram? Stimmen Klammern und Beziehungszeichen wie ||--o{ ?"),
-        el("pre", {}, ergebnis.fehler)));
+      hinweis.replaceChildren(diagrammFehler(text, ergebnis.fehler, feld));
     }
   }
   feld.addEventListener("input", () => { clearTimeout(uhr); uhr = setTimeout(neuZeichnen, 350); });
@@ -454,6 +618,43 @@ function erdAbschnitt(a) {
         el("div", { class: "erd-vorschau" }, el("div", { class: "feld-kopf" }, el("span", { class: "feld-titel" }, "Vorschau")), vorschau, hinweis))),
     danach: neuZeichnen,
   };
+}
+
+// Mermaid's own message is English and points into its own copy of the text; the learner
+// gets the line it names, marked in their text, and a way to jump there.
+function diagrammFehler(text, meldungText, feld) {
+  const zeilen = text.split("\n");
+  const m = /on line (\d+)/i.exec(meldungText);
+  const nr = m ? Number(m[1]) : null;
+  const teile = [el("p", { class: "urteil-titel" }, "Dieses Diagramm kann nicht gezeichnet werden.")];
+  if (nr && nr <= zeilen.length) {
+    const erwartet = /Expecting (.+?), got '([^']+)'/.exec(meldungText);
+    teile.push(el("p", {}, `Mermaid versteht Zeile ${nr} nicht`, erwartet ? ` (an dieser Stelle passt „${zeichenName(erwartet[2])}“ nicht).` : "."));
+    const von = Math.max(0, nr - 2);
+    // The line after the marked one, unless it is the empty end of the text.
+    const bis = nr < zeilen.length && zeilen[nr].trim() !== "" ? nr + 1 : nr;
+    teile.push(el("pre", { class: "erd-auszug", "aria-label": `Zeilen ${von + 1} bis ${bis} deines Diagramms` },
+      zeilen.slice(von, bis).map((zeile, i) => {
+        const z = von + i + 1;
+        const inhalt = `${String(z).padStart(3)}  ${zeile}\n`;
+        return z === nr ? el("mark", {}, inhalt) : inhalt;
+      })));
+    teile.push(el("button", {
+      type: "button", class: "knopf knopf-zweit",
+      onclick: () => {
+        const anfang = zeilen.slice(0, nr - 1).reduce((summe, z) => summe + z.length + 1, 0);
+        feld.focus();
+        feld.setSelectionRange(anfang, anfang + zeilen[nr - 1].length);
+      },
+    }, `Zeile ${nr} im Text markieren`));
+  }
+  teile.push(el("p", {}, "Beginnt der Text mit erDiagram? Stimmen Klammern und Beziehungszeichen wie ||--o{ ? Hat jede Beziehung zwei Namen und nach dem Doppelpunkt eine Beschriftung?"));
+  teile.push(el("details", {}, el("summary", {}, "Meldung von Mermaid (englisch)"), el("pre", {}, meldungText)));
+  return el("div", { class: "urteil urteil-fehler", role: "alert" }, teile);
+}
+
+function zeichenName(token) {
+  return { COLON: ":", EOF: "Ende des Textes", NEWLINE: "Zeilenende", BLOCK_START: "{", BLOCK_STOP: "}", ALPHANUM: "Name" }[token] ?? token;
 }
 
 function notizAbschnitt(a) {
@@ -474,7 +675,7 @@ function aufgabeZeigen(nr, { fokus = false } = {}) {
   editorSchliessen();
   offenesSchema = null;
   aktuell = nr;
-  localStorage.setItem(speicherKey, String(nr));
+  merken(speicherKey, String(nr));
   const d = a.daten;
   const level = kurs.levels[a.level] ?? {};
 
@@ -501,15 +702,14 @@ function aufgabeZeigen(nr, { fokus = false } = {}) {
     teile.push(el("details", { class: "level-einfuehrung", open: a.indexImLevel === 0 ? true : null },
       el("summary", {}, `Worum geht es in Level ${a.level + 1}?`), einf));
   }
-  if (text.childNodes.length) teile.push(text);
-
   const videos = Array.isArray(d.videos) ? d.videos.map(alsText).filter(Boolean) : [];
-  if (videos.length) {
-    teile.push(el("div", { class: "videos" }, videos.map((name) => el("figure", { class: "video" },
-      el("video", { controls: true, preload: "metadata", src: "/" + encodeURIComponent(name) },
-        "Dein Browser kann dieses Video nicht abspielen."),
-      el("figcaption", { class: "leise" }, name)))));
-  }
+  const videoTeil = videos.length ? el("div", { class: "videos" }, videos.map((name) => el("figure", { class: "video" },
+    el("video", { controls: true, preload: "metadata", src: "/" + encodeURIComponent(name), "aria-label": `Video ${name}` },
+      "Dein Browser kann dieses Video nicht abspielen."),
+    el("figcaption", { class: "leise" }, name)))) : null;
+  const textTeil = text.childNodes.length ? text : null;
+  if (textTeil && videoTeil) teile.push(el("div", { class: "text-und-video" }, textTeil, videoTeil));
+  else if (textTeil || videoTeil) teile.push(textTeil ?? videoTeil);
 
   const abschnitte = [];
   if (d["quiz-art"] === "multiple-choice") abschnitte.push(mcAbschnitt(a));
@@ -557,13 +757,28 @@ async function schemaLaden() {
   }
 }
 
+// A progress store that no longer fitted the course was moved aside, not deleted.
+function alterStandZeigen() {
+  if (!alterStand) return;
+  const ort = document.getElementById("kurs-hinweis");
+  ort.replaceChildren(
+    el("p", {}, el("strong", {}, "Der Kurs wurde geändert. "),
+      "Deshalb hat dein Fortschritt neu begonnen. Deine früheren Antworten sind nicht verloren: Sie liegen in der Datei ",
+      el("code", {}, alterStand), " im Kursordner."),
+    el("button", { type: "button", class: "knopf-symbol", "aria-label": "Hinweis schließen", onclick: () => { ort.hidden = true; } },
+      el("span", { "aria-hidden": "true" }, "✕")));
+  ort.hidden = false;
+}
+
 function start() {
+  entwuerfeZurueckholen(aufgaben);
   kursStilAnwenden();
+  alterStandZeigen();
   panelsEinrichten();
   navigationBauen();
   fortschrittZeigen();
   addEventListener("hashchange", () => { const nr = nrAusAdresse(); if (nr) aufgabeZeigen(nr, { fokus: true }); });
-  const gemerkt = Number(localStorage.getItem(speicherKey));
+  const gemerkt = Number(erinnern(speicherKey));
   const erste = nrAusAdresse() ?? (gemerkt >= 1 && gemerkt <= aufgaben.length ? gemerkt : 1);
   if (aufgaben.length) {
     if (!nrAusAdresse()) history.replaceState(null, "", `#aufgabe-${erste}`);

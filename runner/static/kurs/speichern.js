@@ -4,11 +4,16 @@
 import { senden } from "./hilfen.js";
 
 const offen = new Set();
+// Savers whose latest value the runner has not confirmed yet: pending, on its way, or refused.
+const ungesichert = new Set();
 
 export class Speicherer {
-  // route: the save route; koerper(wert): the request body; anzeige: element for the state.
-  constructor(route, koerper, anzeige, wartezeit = 700) {
+  // route: the save route; koerper(wert): the request body; anzeige: element for the state;
+  // feld: {nr, key}, the task record key the value mirrors, so that a value still unsent can
+  // be put back after the page is opened anew.
+  constructor(route, koerper, anzeige, { wartezeit = 700, feld = null } = {}) {
     this.route = route;
+    this.feld = feld;
     this.koerper = koerper;
     this.anzeige = anzeige;
     this.wartezeit = wartezeit;
@@ -21,7 +26,8 @@ export class Speicherer {
   planen(wert) {
     this.wert = wert;
     offen.add(this);
-    this.zeigen("tippen", "Ungespeicherte Änderungen …");
+    ungesichert.add(this);
+    this.zeigen("tippen", "Noch nicht gespeichert");
     clearTimeout(this.uhr);
     this.uhr = setTimeout(() => this.jetzt(), this.wartezeit);
   }
@@ -36,7 +42,10 @@ export class Speicherer {
     this.laeuft = this.laeuft.then(async () => {
       try {
         await senden(this.route, this.koerper(wert), { keepalive });
-        if (!offen.has(this)) this.zeigen("ok", "Gespeichert");
+        if (!offen.has(this)) {
+          ungesichert.delete(this);
+          this.zeigen("ok", "Gespeichert");
+        }
         if (this.nachher) this.nachher(wert);
       } catch (fehler) {
         this.zeigen("fehler", `Nicht gespeichert – ${fehler.message}`);
@@ -55,6 +64,11 @@ export class Speicherer {
     this.anzeige.dataset.zustand = zustand;
     this.anzeige.textContent = text;
   }
+}
+
+// The values typed but not saved yet: [{nr, key, wert, route, koerper}].
+export function ungespeichert() {
+  return [...ungesichert].filter((s) => s.feld).map((s) => ({ ...s.feld, wert: s.wert, route: s.route, koerper: s.koerper(s.wert) }));
 }
 
 export function allesSpeichern(optionen) {

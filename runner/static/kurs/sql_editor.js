@@ -5,7 +5,7 @@ import {
   highlightActiveLineGutter, drawSelection, placeholder, defaultKeymap, history, historyKeymap,
   syntaxHighlighting, defaultHighlightStyle, bracketMatching, indentOnInput, autocompletion,
   completionKeymap, closeBrackets, closeBracketsKeymap, closeCompletion, searchKeymap, highlightSelectionMatches,
-  sql, SQLite,
+  sql, SQLite, schemaCompletionSource, HighlightStyle, tags,
 } from "../vendor/editor.js";
 
 const zustaende = new Map();
@@ -14,6 +14,7 @@ let schema = {};
 let offeneAnsicht = null;
 // Stored states outlive the task view that made them, so the run key asks for the current one.
 let ausfuehrenJetzt = () => {};
+let aenderungMelden = () => {};
 
 // The SQL language completes column names only after "tabelle."; learners mostly write bare
 // column names, so every column of the database is offered as well, ahead of the keywords.
@@ -33,14 +34,47 @@ function spaltenQuelle(kontext) {
   };
 }
 
-function sqlSprache() {
-  const sprache = sql({ dialect: SQLite, schema, upperCaseKeywords: true });
-  return [sprache, sprache.language.data.of({ autocomplete: spaltenQuelle })];
+// The words a beginner writes; the language's full keyword list (PRAGMA, VACUUM, RAISE, ...)
+// buries them.
+const WOERTER = [
+  "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "LIKE", "BETWEEN", "IS NULL", "IS NOT NULL",
+  "ORDER BY", "ASC", "DESC", "GROUP BY", "HAVING", "LIMIT", "OFFSET", "DISTINCT", "AS",
+  "JOIN", "INNER JOIN", "LEFT JOIN", "ON", "COUNT", "SUM", "AVG", "MIN", "MAX", "UPPER", "LOWER", "LENGTH",
+  "INSERT INTO", "VALUES", "UPDATE", "SET", "DELETE FROM", "CREATE TABLE", "DROP TABLE", "ALTER TABLE",
+  "PRIMARY KEY", "FOREIGN KEY", "REFERENCES", "NOT NULL", "UNIQUE", "DEFAULT", "CHECK",
+  "INTEGER", "TEXT", "REAL", "CASE", "WHEN", "THEN", "ELSE", "END", "UNION", "WITH", "EXISTS", "NULL",
+].map((label) => ({ label, type: "keyword" }));
+
+function woerterQuelle(kontext) {
+  const wort = kontext.matchBefore(/[A-Za-z_]+/);
+  if (!wort && !kontext.explicit) return null;
+  const von = wort ? wort.from : kontext.pos;
+  if (kontext.state.sliceDoc(von - 1, von) === ".") return null;
+  return { from: von, options: WOERTER, validFor: /^[A-Za-z_]*$/ };
 }
+
+// "tabelle." followed by its columns, and table names, as the language knows them.
+let schemaQuelle = schemaCompletionSource({ dialect: SQLite, schema: {}, upperCaseKeywords: true });
+
+function sqlSprache() {
+  return sql({ dialect: SQLite, schema, upperCaseKeywords: true });
+}
+
+// The default colours give type names 4.2:1 on the editor's background; these keep every
+// token at 4.5:1 or more, also on the highlighted active line.
+const farben = HighlightStyle.define([
+  { tag: tags.keyword, color: "#6a0f8e" },
+  { tag: [tags.typeName, tags.standard(tags.name)], color: "#005f3d" },
+  { tag: [tags.string, tags.special(tags.string)], color: "#9c1c1c" },
+  { tag: [tags.number, tags.bool, tags.null], color: "#0f5a2f" },
+  { tag: tags.comment, color: "#7a4100", fontStyle: "italic" },
+  { tag: [tags.operator, tags.punctuation], color: "#333c48" },
+]);
 
 // New table and column names reach the open editor at once and every editor made later.
 export function schemaSetzen(neu) {
   schema = neu;
+  schemaQuelle = schemaCompletionSource({ dialect: SQLite, schema, upperCaseKeywords: true });
   if (offeneAnsicht) offeneAnsicht.dispatch({ effects: sprache.reconfigure(sqlSprache()) });
 }
 
@@ -49,9 +83,11 @@ function zustandMachen(text) {
     doc: text,
     extensions: [
       lineNumbers(), highlightActiveLineGutter(), history(), drawSelection(), indentOnInput(),
-      bracketMatching(), closeBrackets(), autocompletion({ activateOnTyping: true }),
+      bracketMatching(), closeBrackets(),
+      autocompletion({ activateOnTyping: true, icons: false, override: [spaltenQuelle, (k) => schemaQuelle(k), woerterQuelle] }),
       highlightActiveLine(), highlightSelectionMatches(),
-      syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+      syntaxHighlighting(farben), syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
+      EditorView.updateListener.of((u) => { if (u.docChanged) aenderungMelden(u.state.doc.toString()); }),
       EditorView.lineWrapping,
       placeholder("SQL-Anweisung hier eingeben …"),
       sprache.of(sqlSprache()),
@@ -64,11 +100,13 @@ function zustandMachen(text) {
   });
 }
 
-// Opens the editor of task `nr` in `ziel`. `ausfuehren` runs the SQL (Ctrl+Enter).
-export function editorOeffnen(ziel, nr, startText, ausfuehren) {
+// Opens the editor of task `nr` in `ziel`. `ausfuehren` runs the SQL (Ctrl+Enter);
+// `geaendert(text)` hears of every change of the text.
+export function editorOeffnen(ziel, nr, startText, ausfuehren, geaendert = () => {}) {
   editorSchliessen();
   let zustand = zustaende.get(nr);
   ausfuehrenJetzt = ausfuehren;
+  aenderungMelden = geaendert;
   if (!zustand) zustand = zustandMachen(startText);
   else zustand = zustand.update({ effects: sprache.reconfigure(sqlSprache()) }).state;
   offeneAnsicht = new EditorView({ state: zustand, parent: ziel });
@@ -79,10 +117,19 @@ export function editorOeffnen(ziel, nr, startText, ausfuehren) {
 export function editorSchliessen() {
   if (!offeneAnsicht) return;
   zustaende.set(offeneAnsicht.nr, offeneAnsicht.state);
+  aenderungMelden = () => {};
   offeneAnsicht.destroy();
   offeneAnsicht = null;
 }
 
 export function editorText() {
   return offeneAnsicht ? offeneAnsicht.state.doc.toString() : "";
+}
+
+// The text of every editor opened on this page, by task number.
+export function editorTexte() {
+  const texte = new Map();
+  for (const [nr, zustand] of zustaende) texte.set(nr, zustand.doc.toString());
+  if (offeneAnsicht) texte.set(offeneAnsicht.nr, offeneAnsicht.state.doc.toString());
+  return texte;
 }

@@ -1,0 +1,4 @@
+SELECT 'a;b', "c;d"; SELECT [x;y] -- ;
+, `e;f`;
+;
+SELECT 'offen;

@@ -1,0 +1,49 @@
+// POST "/db-zuruecksetzen": brings the open course's database back to what its first opening
+// found or built, for a learner whose changes made a task unsolvable. A database that came with
+// the course comes back from the copy its first opening kept; otherwise the script builds it
+// again. The progress store is not touched: every answer, note and solved mark stays. The new
+// database replaces the old one whole, so a failure leaves the old one as it was.
+#include "frame/pfad.h"
+#include "runner/course_loading.h"
+#include "runner/routes.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+// Holds the runner-state mutex throughout, so no query runs on the database meanwhile.
+void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& res) {
+  runner_zustand& z = k.zustand;
+  std::lock_guard lock(z.mutex);
+  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
+  if (z.db_name.empty() || z.ordner_name.empty() || z.sql_skript.empty()) {
+    json_antwort(res, {{"success", false}, {"fehler", "Es ist kein Kurs mit Datenbank geöffnet."}});
+    return;
+  }
+  konsole& aus = *k.ausgabe;
+  aus.zeile(einsetzen("DB {} wird zurückgesetzt...", z.db_name));
+  bool fertig = false;
+  std::string meldung;
+  try {
+    fs::path kopie = urstand_pfad(z.ordner_name, z.db_name);
+    std::error_code ec;
+    if (fs::is_regular_file(kopie, ec)) {
+      aus.zeile(einsetzen("DB wird aus der mitgelieferten Fassung {} wiederhergestellt...", utf8_aus_pfad(kopie)));
+      db_datei_ersetzen(kopie, pfad_aus_utf8(z.db_name));
+      fertig = true;
+    } else {
+      fertig = db_erzeugen(aus, z.db_name, z.sql_skript, z.fremdschluessel);
+      if (!fertig) meldung = "Der Aufbau aus dem SQL-Skript wurde nicht fertig.";
+    }
+  } catch (const std::exception& fehler) {
+    meldung = fehler.what();
+    aus.zeile(meldung);
+  }
+  if (!fertig) {
+    aus.zeile(einsetzen("DB {} konnte nicht zurückgesetzt werden", z.db_name));
+    json_antwort(res, {{"success", false}, {"fehler", "Die Datenbank konnte nicht zurückgesetzt werden: " + meldung}});
+    return;
+  }
+  json_antwort(res, {{"success", true}});
+}

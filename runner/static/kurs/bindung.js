@@ -1,0 +1,58 @@
+// When the runner has opened another course meanwhile (in another tab, say), this page's input
+// belongs to a course that is no longer the open one, and the runner refuses it. The page then
+// says so and offers to open its own course again with one click. What the learner typed and
+// could not save travels through the tab's sessionStorage and is put back into the reopened page.
+import { el, kursOrdner, senden } from "./hilfen.js";
+import { ungespeichert } from "./speichern.js";
+import { editorTexte } from "./sql_editor.js";
+
+const ablage = `kurs-entwurf:${kursOrdner}`;
+
+function merken() {
+  const eintraege = ungespeichert();
+  // SQL is saved only when it runs; the editor texts come back as they were, unsaved.
+  for (const [nr, wert] of editorTexte()) eintraege.push({ nr, key: "sql-nutzereingabe", wert });
+  sessionStorage.setItem(ablage, JSON.stringify(eintraege));
+}
+
+let angeboten = false;
+
+function anbieten() {
+  if (angeboten) return;
+  angeboten = true;
+  const titel = document.getElementById("kurs-titel")?.textContent.trim();
+  const knopf = el("button", {
+    type: "button", class: "knopf knopf-haupt",
+    onclick: () => { merken(); location.reload(); },
+  }, "Diesen Kurs wieder öffnen");
+  document.body.prepend(el("div", { class: "kurs-gewechselt", role: "alert" },
+    el("p", {},
+      el("strong", {}, "Inzwischen wurde ein anderer Kurs geöffnet"), " – etwa in einem anderen Tab. ",
+      `Was du auf dieser Seite${titel ? ` („${titel}“)` : ""} eingibst, wird erst wieder gespeichert, wenn du ihren Kurs neu öffnest. `,
+      "Deine noch nicht gespeicherten Eingaben bleiben dabei erhalten."),
+    knopf));
+  knopf.focus();
+}
+
+addEventListener("kurs-gewechselt", anbieten);
+
+// Puts back what a reopen carried over, into the task records before the page is built, and
+// saves it in the course that is now open again.
+export function entwuerfeZurueckholen(aufgaben) {
+  const text = sessionStorage.getItem(ablage);
+  if (text === null) return;
+  sessionStorage.removeItem(ablage);
+  let eintraege;
+  try {
+    eintraege = JSON.parse(text);
+  } catch {
+    return;
+  }
+  for (const { nr, key, wert, route, koerper } of Array.isArray(eintraege) ? eintraege : []) {
+    const a = aufgaben[nr - 1];
+    if (!a || typeof key !== "string") continue;
+    if (!Object.prototype.hasOwnProperty.call(a.daten, key) && key === "sql-nutzereingabe") continue;
+    a.daten[key] = wert;
+    if (route) senden(route, koerper).catch(() => {});
+  }
+}

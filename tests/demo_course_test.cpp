@@ -1,0 +1,91 @@
+// The bundled demo course as a learner meets it: every SQL task can be solved, a failure is
+// never praised, foreign keys hold, and the reset is the way back from data that no longer fit.
+#include "frame/course_file.h"
+#include "kurs_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct demo : ::testing::Test {
+  temp_ordner basis;
+  arbeitsordner cwd{basis.pfad};
+  test_runner r;
+  json aufgaben;  // the course file's tasks, flat
+
+  void SetUp() override {
+    fs::copy(fs::path(SOURCE_DIR) / "demo" / "sql-grundlagen", basis.pfad / "demo", fs::copy_options::recursive);
+    json kurs = kursdatei_lesen(basis.pfad / "demo" / "sql-grundlagen.json");
+    aufgaben = json::array();
+    for (const auto& level : kurs["levels"])
+      for (const auto& a : level["aufgaben"]) aufgaben.push_back(a);
+    auto res = kurs_oeffnen(r, "demo");
+    ASSERT_EQ(res->status, 200);
+  }
+  json abfrage(const std::string& sql, int nr) const {
+    auto res = r.post("/query", {{"sql", sql}, {"aufgaben_nr", nr}, {"ordner", "demo"}});
+    EXPECT_EQ(res->status, 200) << sql;
+    return json::parse(res->body);
+  }
+  bool geloest(const std::string& sql, int nr) const { return urteil(abfrage(sql, nr)["test"]); }
+  static bool urteil(const json& test) {
+    if (!test.is_object()) return false;
+    if (test.contains("erfolgreich")) return test["erfolgreich"] == true;
+    return test["tabelle"] == true && test["attribute"] == true && test["pk"] == true && test["fk"] == true;
+  }
+  void zuruecksetzen() const {
+    auto res = r.post("/db-zuruecksetzen", {{"ordner", "demo"}});
+    ASSERT_EQ(json::parse(res->body), json({{"success", true}}));
+  }
+};
+
+}  // namespace
+
+TEST_F(demo, EveryTaskCanBeSolvedWithForeignKeysOn) {
+  for (int nr = 1; nr <= static_cast<int>(aufgaben.size()); ++nr) {
+    const json& a = aufgaben[static_cast<size_t>(nr - 1)];
+    if (a.value("sql-typ", "") == "SELECT" && a.contains("sql-loesung") && a.value("sql-test", false))
+      EXPECT_TRUE(geloest(a["sql-loesung"], nr)) << nr;
+  }
+  EXPECT_TRUE(geloest("INSERT INTO mitglieder (name, email, seit)\nVALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01');", 6));
+  EXPECT_TRUE(geloest("UPDATE mitglieder SET email = 'mia.schulz@example.org' WHERE id = 3", 7));
+  EXPECT_TRUE(geloest("DELETE FROM ausleihen WHERE zurueck IS NOT NULL", 8));
+  EXPECT_TRUE(geloest("CREATE TABLE rezensionen (\n    id INTEGER PRIMARY KEY,\n    buch_id INTEGER REFERENCES buecher(id),\n"
+                      "    sterne INTEGER,\n    kommentar TEXT\n);",
+                      12));
+  // The course file turns the keys on; the learner's rows must fit them.
+  json e = abfrage("INSERT INTO ausleihen (buch_id, mitglied_id, ausgeliehen) VALUES (999, 1, '2025-01-01')", 15);
+  EXPECT_EQ(e["ergebnis"]["fehlermeldung"], "IntegrityError('FOREIGN KEY constraint failed')");
+}
+
+TEST_F(demo, WhatTheLearnerWroteIsWhatRuns) {
+  // A lone comma on its own line stays in the statement.
+  json e = abfrage("SELECT id\n,\ntitel FROM buecher WHERE id = 1", 15);
+  EXPECT_EQ(e["ergebnis"]["spalten"], json::array({"id", "titel"}));
+  e = abfrage("SELECT 'a;b' AS text", 15);
+  EXPECT_EQ(e["ergebnis"]["tupel"], json::parse(R"([[["a;b"]]])"));
+}
+
+TEST_F(demo, FailuresAreNeverPraised) {
+  // The right data already there, then a syntax error: not solved.
+  ASSERT_TRUE(geloest("UPDATE mitglieder SET email = 'mia.schulz@example.org' WHERE id = 3", 7));
+  EXPECT_FALSE(geloest("UPDATE mitglieder SET", 7));
+  // The table gone: learner and solution both fail, and the check says the solution did.
+  abfrage("DROP TABLE rezensionen", 15);
+  abfrage("DROP TABLE ausleihen", 15);
+  abfrage("DROP TABLE buecher", 15);
+  json t = abfrage("SELECT * FROM buecher", 1)["test"];
+  EXPECT_EQ(t, json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": false, "loesung_fehlerhaft": true})"));
+  // The reset brings the task back.
+  zuruecksetzen();
+  EXPECT_TRUE(geloest("SELECT * FROM buecher", 1));
+}
+
+TEST_F(demo, AWrongInsertIsUndoneByTheReset) {
+  EXPECT_FALSE(geloest("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-01-02')", 6));
+  json e = abfrage("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01')", 6);
+  EXPECT_EQ(e["ergebnis"]["fehlermeldung"], "IntegrityError('UNIQUE constraint failed: mitglieder.email')");
+  EXPECT_FALSE(urteil(e["test"]));
+  zuruecksetzen();
+  EXPECT_TRUE(geloest("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01')", 6));
+}

@@ -1,0 +1,170 @@
+// What keeps a learner's work in its own course and the pages to themselves: two tabs on two
+// courses, the Back button across courses, a course whose style sheet, texts and diagrams name
+// another address, and a page of another site that tries to frame the course list.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { cpSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { runnerStarten, browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+
+const DEMO = "sql-grundlagen";
+const ZWEIT = "zweitkurs";
+const FREMD = "fremde-adressen";
+
+let runner;
+let browser;
+// Another loopback port plays the other site: it records every request it gets.
+let fremd;
+const fremdeAnfragen = [];
+
+function kursAbwandeln(name, aendern) {
+  // Without the learner's progress and the built database: a course folder as its author made it.
+  cpSync(join(runner.basis, DEMO), join(runner.basis, name), { recursive: true, filter: (q) => !q.endsWith(".db") });
+  const alt = join(runner.basis, name, `${DEMO}.json`);
+  const kurs = JSON.parse(readFileSync(alt, "utf8"));
+  aendern(kurs);
+  writeFileSync(alt, JSON.stringify(kurs, null, 2));
+}
+
+async function aufgabe(seite, nr) {
+  await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
+  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
+}
+
+async function kursOeffnen(seite, ordner, nr) {
+  await seite.goto(`${runner.adresse}/kurs?ordner=${encodeURIComponent(ordner)}#aufgabe-${nr}`);
+  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
+}
+
+const textfeld = ".abschnitt-text textarea";
+
+// Types into the text answer and waits for the save to be answered.
+async function tippenUndSpeichern(seite, text) {
+  const antwort = seite.waitForResponse((r) => r.url().endsWith("/text-speichern"));
+  await seite.fill(textfeld, text);
+  return (await antwort).status();
+}
+
+describe("jede Eingabe bleibt in ihrem Kurs", () => {
+  before(async () => {
+    runner = await runnerStarten();
+    kursAbwandeln(ZWEIT, (k) => { k["kurs-name"] = "Der zweite Kurs"; });
+    browser = await browserStarten();
+    fremd = createServer((req, res) => {
+      fremdeAnfragen.push(req.url);
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      res.end(`<!DOCTYPE html><title>anderswo</title><iframe id="rahmen" src="${runner.adresse}/"></iframe>`);
+    });
+    await new Promise((ok) => fremd.listen(0, "127.0.0.1", ok));
+  });
+
+  after(async () => {
+    await browser?.close();
+    await runner?.beenden();
+    await new Promise((ok) => (fremd ? fremd.close(ok) : ok()));
+  });
+
+  test("zwei Tabs: der ältere Tab speichert nicht in den neueren Kurs und öffnet seinen wieder", async () => {
+    const eins = await seiteOeffnen(browser);
+    const zwei = await eins.context().newPage();
+    await kursOeffnen(eins, DEMO, 1);
+    await kursOeffnen(zwei, ZWEIT, 10);
+    const vorherZwei = await zwei.inputValue(textfeld);
+
+    // The SQL run in the first tab is refused, and so is the text typed there.
+    await eins.click(".cm-content");
+    await eins.keyboard.press("Control+A");
+    await eins.keyboard.insertText("SELECT 42 AS antwort");
+    const abfrage = eins.waitForResponse((r) => r.url().endsWith("/query"));
+    await eins.keyboard.press("Control+Enter");
+    assert.equal((await abfrage).status(), 409);
+    await eins.waitForSelector(".kurs-gewechselt");
+    assert.match(await eins.textContent(".ergebnisse"), /anderer Kurs geöffnet/);
+    await aufgabe(eins, 10);
+    assert.equal(await tippenUndSpeichern(eins, "Aus dem ersten Tab"), 409);
+    assert.match(await eins.textContent(".abschnitt-text .speicherstand"), /Nicht gespeichert/);
+    assert.equal(await eins.locator(".kurs-gewechselt").count(), 1);
+    assert.match(await eins.textContent(".kurs-gewechselt"), /Inzwischen wurde ein anderer Kurs geöffnet/);
+    await eins.screenshot({ path: bildPfad("kurs-gewechselt.png") });
+
+    // One click opens the first course again, with the unsent text, which is then saved there.
+    const gespeichert = eins.waitForResponse((r) => r.url().endsWith("/text-speichern") && r.status() === 200);
+    await eins.click(".kurs-gewechselt button");
+    await gespeichert;
+    await eins.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="10"]`);
+    assert.equal(await eins.inputValue(textfeld), "Aus dem ersten Tab");
+    assert.equal(await eins.locator(".kurs-gewechselt").count(), 0);
+    await aufgabe(eins, 1);
+    assert.equal(await eins.textContent(".cm-content"), "SELECT 42 AS antwort");
+
+    // The second course never got the first tab's text; the first course has it.
+    await zwei.reload();
+    await zwei.waitForSelector(textfeld);
+    assert.equal(await zwei.inputValue(textfeld), vorherZwei);
+    await kursOeffnen(eins, DEMO, 10);
+    assert.equal(await eins.inputValue(textfeld), "Aus dem ersten Tab");
+    assert.deepEqual(eins.fehler.filter((f) => !/409/.test(f)), []);
+    await eins.context().close();
+  });
+
+  test("Zurück über zwei Kurse holt den ersten Kurs neu, statt ihn aus dem Verlauf zu zeigen", async () => {
+    const seite = await seiteOeffnen(browser);
+    const geholt = [];
+    seite.on("request", (r) => { if (r.url().includes(`/kurs?ordner=${DEMO}`)) geholt.push(r.url()); });
+    await kursOeffnen(seite, DEMO, 10);
+    await seite.goto(runner.adresse + "/");
+    await seite.click(`.kurskarte a[href*="${ZWEIT}"]`);
+    await seite.waitForSelector(".nav-aufgaben li.aktiv");
+    await seite.goBack();
+    await seite.goBack();
+    await seite.waitForSelector(textfeld);
+    assert.equal(geholt.length, 2, "the first course was asked for again");
+    assert.equal(await tippenUndSpeichern(seite, "Nach zweimal Zurück"), 200);
+
+    await kursOeffnen(seite, ZWEIT, 10);
+    assert.equal(await seite.inputValue(textfeld), "");
+    await kursOeffnen(seite, DEMO, 10);
+    assert.equal(await seite.inputValue(textfeld), "Nach zweimal Zurück");
+    assert.deepEqual(seite.fehler, []);
+    await seite.context().close();
+  });
+
+  test("Stil, Texte und Diagramme eines Kurses erreichen keine andere Adresse", async () => {
+    const ziel = (name) => `http://127.0.0.1:${fremd.address().port}/${name}`;
+    kursAbwandeln(FREMD, (k) => {
+      k["custom-css"] = `body:has(#kurs[data-levels*='buecher']) { background-image: url(${ziel("css-bild")}); }\n` +
+        `@font-face { font-family: Fremd; src: url(${ziel("css-schrift")}); }\n.aufgabe-text { font-family: Fremd; }\n`;
+      const aufgaben = k.levels.flatMap((l) => l.aufgaben);
+      aufgaben[10].text += `\n\n![Bild](${ziel("markdown-bild.png")})`;
+      aufgaben[10]["erd-nutzereingabe"] =
+        `%%{init: {"themeCSS": ".er { background-image: url(${ziel("mermaid-bild")}); }"}}%%\nerDiagram\n    BUCH {\n        int id PK\n    }\n`;
+    });
+    const seite = await seiteOeffnen(browser);
+    await kursOeffnen(seite, FREMD, 11);
+    await seite.waitForSelector(".erd-bild svg");
+    await seite.waitForSelector(".aufgabe-text img");
+    // Each load was tried by the page and refused by the policy, and none reached the other port.
+    const abgelehnt = (name) => seite.fehler.some((f) => f.includes(ziel(name)) && /Content Security Policy/.test(f));
+    for (const name of ["css-bild", "css-schrift", "markdown-bild.png", "mermaid-bild"]) {
+      // The browser reports a refusal when it gets to the load; give it a bounded while.
+      for (let i = 0; i < 100 && !abgelehnt(name); i += 1) await seite.waitForTimeout(50);
+      assert.ok(abgelehnt(name), `${name} not refused: ${seite.fehler.join("\n")}`);
+    }
+    assert.deepEqual(fremdeAnfragen, []);
+    await seite.context().close();
+  });
+
+  test("eine andere Seite kann die Kursliste nicht einrahmen", async () => {
+    const seite = await seiteOeffnen(browser);
+    const vorher = fremdeAnfragen.length;
+    await seite.goto(`http://127.0.0.1:${fremd.address().port}/rahmen`);
+    assert.equal(fremdeAnfragen.length, vorher + 1);
+    const rahmen = await (await seite.waitForSelector("#rahmen")).contentFrame();
+    const abgelehnt = () => seite.fehler.some((f) => /frame-ancestors/.test(f));
+    for (let i = 0; i < 100 && !abgelehnt(); i += 1) await seite.waitForTimeout(50);
+    assert.ok(abgelehnt(), seite.fehler.join("\n"));
+    assert.equal(await rahmen.locator(".kurskarte").count(), 0);
+    await seite.context().close();
+  });
+});

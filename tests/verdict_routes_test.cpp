@@ -1,0 +1,301 @@
+// The routes around the verdict, through the real runner: solved marks, the reset of the
+// course database, a database that goes missing or whose build was cut short, the difference to
+// the expected result, the stop, the changed rows, foreign keys, the folder binding of each
+// route, and a progress store that is moved aside instead of deleted.
+#include "kurs_fixture.h"
+#include "sql/sql_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <regex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct sitzung : kurs_umgebung {
+  using kurs_umgebung::kurs_umgebung;
+
+  std::string oeffnen() {
+    auto res = kurs_oeffnen(r, "kurs1");
+    if (!res || res->status != 200) throw std::runtime_error("course did not open");
+    return res->body;
+  }
+  json post(const std::string& pfad, const json& body, int status = 200) const {
+    auto res = r.post(pfad, body);
+    if (!res) throw std::runtime_error("no answer from " + pfad);
+    EXPECT_EQ(res->status, status) << pfad << " " << body.dump();
+    return res->status == 500 ? json(nullptr) : json::parse(res->body);
+  }
+  json abfrage(const std::string& sql, int nr, const std::string& ordner_ref = "kurs1") const {
+    return post("/query", {{"sql", sql}, {"aufgaben_nr", nr}, {"ordner", ordner_ref}});
+  }
+  std::vector<std::vector<std::string>> kunden() const { return db_zeilen(ordner / "kurs.db", "SELECT name FROM kunde ORDER BY id"); }
+  std::vector<std::vector<std::string>> geloest() const {
+    return db_zeilen(ordner / "progress.db", "SELECT aufgaben_nr FROM geloest ORDER BY 1");
+  }
+};
+
+using zeilen = std::vector<std::vector<std::string>>;
+
+}  // namespace
+
+TEST(VerdictRoutes, SolvedMarksStayAndReachThePageAndTheCourseList) {
+  sitzung u;
+  std::string html = u.oeffnen();
+  EXPECT_EQ(seiten_json(html, "geloest"), json::array());
+  EXPECT_EQ(seiten_attribut(html, "alter-stand"), "");
+
+  // Wrong, then right, then wrong again: the mark comes with the right answer and stays.
+  EXPECT_EQ(u.abfrage("SELECT name FROM kunde", 1)["test"]["erfolgreich"], false);
+  EXPECT_EQ(db_zeilen(u.ordner / "progress.db", "SELECT count(*) FROM sqlite_master WHERE name = 'geloest'")[0][0], "0");
+  EXPECT_EQ(u.abfrage("SELECT * FROM kunde", 1)["test"]["erfolgreich"], true);
+  EXPECT_EQ(u.abfrage("SELECT * FROM fehlt", 1)["test"]["erfolgreich"], false);
+  EXPECT_EQ(u.geloest(), (zeilen{{"1"}}));
+  // A task without a test is never marked by a run.
+  u.abfrage("SELECT 1", 5);
+  // Quizzes are judged by the page, which sets and clears the mark.
+  EXPECT_EQ(u.post("/geloest-setzen", {{"aufgaben_nr", 2}, {"geloest", true}, {"ordner", "kurs1"}}), json({{"success", true}}));
+  EXPECT_EQ(u.post("/geloest-setzen", {{"aufgaben_nr", 3}, {"geloest", true}}), json({{"success", true}}));
+  EXPECT_EQ(u.post("/geloest-setzen", {{"aufgaben_nr", 3}, {"geloest", false}}), json({{"success", true}}));
+  EXPECT_EQ(u.post("/geloest-setzen", nullptr), json({{"success", true}}));
+  EXPECT_EQ(u.geloest(), (zeilen{{"1"}, {"2"}}));
+  // What cannot be a mark ends with 500 and changes nothing.
+  const json schlecht[] = {
+      {{"aufgaben_nr", 6}, {"geloest", true}}, {{"aufgaben_nr", 0}, {"geloest", true}},
+      {{"aufgaben_nr", "3"}, {"geloest", true}}, {{"aufgaben_nr", 3}, {"geloest", "ja"}},
+      {{"aufgaben_nr", 3}},
+  };
+  for (const json& b : schlecht) u.post("/geloest-setzen", b, 500);
+  EXPECT_EQ(u.geloest(), (zeilen{{"1"}, {"2"}}));
+
+  // After a restart of the runner the page and the course card show them.
+  test_runner neu;
+  auto res = kurs_oeffnen(neu, "kurs1");
+  ASSERT_EQ(res->status, 200);
+  EXPECT_EQ(seiten_json(res->body, "geloest"), json::array({1, 2}));
+  res = neu.client().Get("/");
+  ASSERT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("data-geloest-anzahl=\"2\" data-aufgaben-anzahl=\"5\""), std::string::npos);
+}
+
+TEST(VerdictRoutes, CourseCardCountsWithoutCreatingAnything) {
+  sitzung u;
+  auto res = u.r.client().Get("/");
+  ASSERT_EQ(res->status, 200);
+  EXPECT_NE(res->body.find("data-geloest-anzahl=\"0\" data-aufgaben-anzahl=\"5\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
+  // A store that is no database counts as nothing solved and does not cost the card.
+  schreibe(u.ordner / "progress.db", "kein SQLite");
+  res = u.r.client().Get("/");
+  EXPECT_NE(res->body.find("data-geloest-anzahl=\"0\""), std::string::npos);
+  EXPECT_EQ(lies(u.ordner / "progress.db"), "kein SQLite");
+}
+
+TEST(VerdictRoutes, ChangedRowsAndFailuresInTheQueryAnswer) {
+  sitzung u;
+  u.oeffnen();
+  json a = u.abfrage("INSERT INTO kunde (name) VALUES ('C'), ('D'); SELECT 1; DELETE FROM kunde WHERE name > 'B'", 4);
+  EXPECT_EQ(a["geaenderte_zeilen"], json::parse("[2, null, 3]"));
+  // A failed run: one empty row list, nothing beside it, and the INSERT task is not solved
+  // although its test query finds the row.
+  u.abfrage("INSERT INTO kunde (name) VALUES ('Neu')", 4);
+  a = u.abfrage("INSERT INTO kunde (name) VALUES ('Neu'); INSERT INTO nix VALUES (1)", 4);
+  EXPECT_EQ(a["geaenderte_zeilen"], json::parse("[null]"));
+  EXPECT_EQ(a["test"], json({{"erfolgreich", false}}));
+}
+
+TEST(VerdictRoutes, AnotherCourseOpenedMeanwhileRunsAndWritesNothing) {
+  sitzung u;
+  kurs_anlegen(u.basis.pfad, "kurs2");
+  u.oeffnen();
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs2")->status, 200);
+  u.r.aus.leeren();
+  fs::path zweiter = u.basis.pfad / "kurs2";
+  const std::pair<std::string, json> anfragen[] = {
+      {"/query", {{"sql", "DELETE FROM kunde"}, {"aufgaben_nr", 1}, {"ordner", "kurs1"}}},
+      {"/unterschied", {{"sql", "DELETE FROM kunde"}, {"aufgaben_nr", 1}, {"ordner", "kurs1"}}},
+      {"/db-zuruecksetzen", {{"ordner", "kurs1"}}},
+      {"/geloest-setzen", {{"aufgaben_nr", 1}, {"geloest", true}, {"ordner", "kurs1"}}},
+  };
+  for (const auto& [pfad, body] : anfragen) {
+    json a = u.post(pfad, body, 409);
+    EXPECT_EQ(a["success"], false) << pfad;
+    EXPECT_TRUE(a["fehler"].is_string()) << pfad;
+  }
+  EXPECT_TRUE(u.r.aus.zeilen().empty());
+  EXPECT_EQ(db_zeilen(zweiter / "kurs.db", "SELECT count(*) FROM kunde")[0][0], "2");
+  EXPECT_EQ(db_zeilen(zweiter / "progress.db", "SELECT count(*) FROM sqlite_master WHERE name = 'geloest'")[0][0], "0");
+}
+
+TEST(VerdictRoutes, ResetRebuildsFromTheScriptAndKeepsProgress) {
+  sitzung u;
+  u.oeffnen();
+  u.abfrage("SELECT * FROM kunde", 1);
+  u.abfrage("DELETE FROM kunde WHERE name = 'Anna'; INSERT INTO kunde (name) VALUES ('X')", 5);
+  ASSERT_EQ(u.kunden(), (zeilen{{"Bernd"}, {"X"}}));
+  u.r.aus.leeren();
+  EXPECT_EQ(u.post("/db-zuruecksetzen", {{"ordner", "kurs1"}}), json({{"success", true}}));
+  EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
+  EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"DB kurs1/kurs.db wird zurückgesetzt...", "DB wird erstellt..."}));
+  EXPECT_EQ(store_wert(u.ordner, "sql_code", 5), "DELETE FROM kunde WHERE name = 'Anna'; INSERT INTO kunde (name) VALUES ('X')");
+  EXPECT_EQ(u.geloest(), (zeilen{{"1"}}));
+  EXPECT_FALSE(fs::exists(u.ordner / ".urstand"));  // built from the script, so nothing to keep
+  EXPECT_FALSE(fs::exists(u.ordner / "kurs.db.im-aufbau"));
+}
+
+TEST(VerdictRoutes, ResetBringsBackTheDatabaseTheCourseCameWith) {
+  sitzung u;
+  // The shipped database differs from what the script would build.
+  {
+    schreibe(u.ordner / "kurs.db", "");
+    auto e = sql_ausfuehren(u.r.aus.k, "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO kunde (name) VALUES ('Mitgeliefert')",
+                            (u.ordner / "kurs.db").string(), false);
+    ASSERT_FALSE(e.fehlermeldung);
+  }
+  std::string html = u.oeffnen();
+  ASSERT_TRUE(fs::exists(u.ordner / ".urstand" / "kurs.db"));
+  u.abfrage("DELETE FROM kunde", 5);
+  ASSERT_EQ(u.kunden(), zeilen{});
+  // A later opening keeps the first copy.
+  u.oeffnen();
+  EXPECT_EQ(db_zeilen(u.ordner / ".urstand" / "kurs.db", "SELECT count(*) FROM kunde")[0][0], "1");
+  // The course list and course loading do not take the copy for anything.
+  auto liste = u.r.client().Get("/");
+  EXPECT_NE(liste->body.find("kurs1"), std::string::npos);
+
+  u.r.aus.leeren();
+  EXPECT_EQ(u.post("/db-zuruecksetzen", {}), json({{"success", true}}));
+  EXPECT_EQ(u.kunden(), (zeilen{{"Mitgeliefert"}}));
+  ASSERT_EQ(u.r.aus.zeilen().size(), 2u);
+  EXPECT_EQ(u.r.aus.zeilen()[1], "DB wird aus der mitgelieferten Fassung " + (u.basis.pfad / "kurs1" / ".urstand" / "kurs.db").string() +
+                                     " wiederhergestellt...");
+}
+
+TEST(VerdictRoutes, MissingDatabaseIsToldAndNeverMadeEmpty) {
+  sitzung u;
+  u.oeffnen();
+  fs::remove(u.ordner / "kurs.db");
+  json a = u.abfrage("SELECT * FROM kunde", 1);
+  EXPECT_EQ(a["ergebnis"]["fehlermeldung"],
+            "OperationalError('Die Kursdatenbank \"kurs.db\" fehlt. Öffne den Kurs neu, dann wird sie neu aufgebaut.')");
+  EXPECT_EQ(a["schema"], json::array());
+  EXPECT_EQ(a["test"]["erfolgreich"], false);
+  EXPECT_EQ(a["test"]["loesung_fehlerhaft"], true);
+  EXPECT_EQ(u.post("/unterschied", {{"sql", "SELECT 1"}, {"aufgaben_nr", 1}})["success"], false);
+  auto schema = u.r.client().Get("/schema-abfrage");
+  EXPECT_EQ(json::parse(schema->body)["success"], false);
+  EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
+  // The next opening builds it; so would the reset.
+  u.r.aus.leeren();
+  u.oeffnen();
+  EXPECT_EQ(u.r.aus.zeilen().front(), "DB wird erstellt...");
+  EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
+}
+
+TEST(VerdictRoutes, BuildCutShortLeavesNoDatabaseAndIsRepeated) {
+  // The script fills the database to its page limit: to SQLite that is a full disk.
+  const std::string voll = std::string(beispiel_skript()) +
+                           "PRAGMA max_page_count = 3;\n"
+                           "INSERT INTO kunde (name) SELECT hex(zeroblob(2000)) FROM kunde, kunde, kunde;\n";
+  sitzung u(beispiel_kurs(), voll);
+  schreibe(u.ordner / "kurs.db.im-aufbau", "Rest eines abgebrochenen Aufbaus");
+  u.oeffnen();
+  auto z = u.r.aus.zeilen();
+  ASSERT_GE(z.size(), 4u);
+  EXPECT_EQ(z[0], "DB wird erstellt...");
+  EXPECT_EQ(z[1], "Fehler bei der Ausführung des Skripts:");
+  EXPECT_EQ(z[2], "database or disk is full");
+  EXPECT_EQ(z[3], "DB kurs1/kurs.db wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt");
+  EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
+  EXPECT_FALSE(fs::exists(u.ordner / "kurs.db.im-aufbau"));
+
+  // A script that fails on its own fault is the course's: what ran stays, as always.
+  schreibe(u.ordner / "skript.sql", std::string(beispiel_skript()) + "INSERT INTO nix VALUES (1);\n");
+  u.r.aus.leeren();
+  u.oeffnen();
+  EXPECT_EQ(u.r.aus.zeilen()[0], "DB wird erstellt...");
+  EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
+}
+
+TEST(VerdictRoutes, DifferenceGivesCountsOnly) {
+  sitzung u;
+  u.oeffnen();
+  u.r.aus.leeren();
+  json a = u.post("/unterschied", {{"sql", "SELECT name, id FROM kunde"}, {"aufgaben_nr", 1}, {"ordner", "kurs1"}});
+  EXPECT_EQ(a, json::parse(R"({"success": true, "unterschied": {"fehlende_zeilen": 2, "ueberzaehlige_zeilen": 2,
+      "reihenfolge_falsch": false, "spalten_vertauscht": true, "spalten_erwartet": 2, "spalten_erhalten": 2}})"));
+  EXPECT_EQ(u.r.aus.zeilen(), std::vector<std::string>{});
+  a = u.post("/unterschied", {{"sql", "SELECT nix FROM kunde"}, {"aufgaben_nr", 1}});
+  EXPECT_EQ(a, json({{"success", false}, {"fehler", "OperationalError('no such column: nix')"}}));
+  EXPECT_EQ(u.post("/unterschied", {{"sql", "SELECT 1"}, {"aufgaben_nr", 4}})["success"], false);
+  EXPECT_EQ(u.post("/unterschied", nullptr), json({{"success", false}}));
+  u.post("/unterschied", {{"sql", "SELECT 1"}, {"aufgaben_nr", 9}}, 500);
+}
+
+TEST(VerdictRoutes, StopEndsTheRunningQueryWithoutWaitingForTheLock) {
+  sitzung u;
+  u.oeffnen();
+  EXPECT_EQ(u.post("/abfrage-stoppen", json::object()), json({{"success", true}}));  // nothing runs
+
+  json antwort;
+  std::atomic<bool> fertig{false};
+  auto start = std::chrono::steady_clock::now();
+  std::thread abfrage([&] {
+    antwort = u.abfrage("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r", 5);
+    fertig = true;
+  });
+  // The query holds the runner-state mutex all along; every stop is answered meanwhile.
+  int gestoppt = 0;
+  while (!fertig.load() && std::chrono::steady_clock::now() - start < 30s) {
+    EXPECT_EQ(u.post("/abfrage-stoppen", json::object()), json({{"success", true}}));
+    ++gestoppt;
+    std::this_thread::sleep_for(10ms);
+  }
+  abfrage.join();
+  EXPECT_GE(gestoppt, 1);
+  EXPECT_EQ(antwort["ergebnis"]["fehlermeldung"], "OperationalError('Abbruch: Die Ausführung wurde angehalten.')");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);  // well before the 10 s bound
+  // The next query runs as usual.
+  EXPECT_EQ(u.abfrage("SELECT 1", 5)["ergebnis"]["fehlermeldung"], nullptr);
+}
+
+TEST(VerdictRoutes, ForeignKeysWhenTheCourseFileAsksForThem) {
+  const std::string skript =
+      "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT);\n"
+      "CREATE TABLE bestellung (k INTEGER REFERENCES kunde(id));\n"
+      "INSERT INTO kunde (name) VALUES ('Anna'), ('Bernd');\n";
+  for (bool an : {true, false}) {
+    SCOPED_TRACE(an);
+    json kurs = beispiel_kurs();
+    if (an) kurs["fremdschluessel"] = true;
+    sitzung u(kurs, skript);
+    u.oeffnen();
+    json a = u.abfrage("INSERT INTO bestellung VALUES (99)", 5);
+    EXPECT_EQ(a["ergebnis"]["fehlermeldung"], an ? json("IntegrityError('FOREIGN KEY constraint failed')") : json(nullptr));
+  }
+}
+
+TEST(VerdictRoutes, ProgressStoreThatNoLongerFitsIsMovedAside) {
+  sitzung u;
+  u.oeffnen();
+  u.post("/notizen-speichern", {{"aufgaben_nr", 3}, {"notizen", "meine Notiz"}});
+  json kurs = beispiel_kurs();
+  kurs["levels"][1]["aufgaben"].push_back({{"text", "Neu"}});
+  schreibe(u.ordner / "kurs.json", kurs.dump(2));
+  u.r.aus.leeren();
+  std::string html = u.oeffnen();
+  std::string alt = seiten_attribut(html, "alter-stand");
+  EXPECT_TRUE(std::regex_match(alt, std::regex(R"(progress-\d{4}-\d{2}-\d{2}-\d{6}(-\d+)?\.db)"))) << alt;
+  EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"Lade den gespeicherten Fortschritt...",
+                                                         "Bisheriger Fortschritt wird als '" + alt + "' aufbewahrt",
+                                                         "Progress-DB für Ordner '" + (u.basis.pfad / "kurs1").string() +
+                                                             "' wird neu erstellt..."}));
+  EXPECT_EQ(store_wert(u.ordner, "notizen", 3), "");
+  EXPECT_EQ(db_zeilen(u.ordner / alt, "SELECT notizen FROM aufgaben WHERE aufgaben_nr = 3")[0][0], "meine Notiz");
+  // The course list and loading still see one course file.
+  EXPECT_EQ(seiten_attribut(u.oeffnen(), "alter-stand"), "");
+}

@@ -1,0 +1,136 @@
+// The words of a verdict, shared by the learner's page and the author's trial run, so that
+// both say the same thing about the same run. Plain data in, plain data out: no DOM here, each
+// page draws the texts in its own way.
+//
+// A verdict is {art, titel, punkte, zuruecksetzen}:
+//   art: "erfolg" | "teilweise" | "fehler" | "neutral"
+//   punkte: [{ok: true | false | null, text}]  (null: a hint, neither right nor wrong)
+//   zuruecksetzen: true when only a fresh course database can help
+
+// German help for the error texts of SQLite that learners meet most often; null when none fits.
+export function fehler_tipp(text) {
+  if (typeof text !== "string" || text === "") return null;
+  const t = text.toLowerCase();
+  let m;
+  if ((m = /no such table: ([^'"\\)]+)/.exec(text))) return `Eine Tabelle „${m[1]}“ gibt es nicht. Schau im Schema nach, wie die Tabellen heißen.`;
+  if ((m = /no such column: ([^'"\\)]+)/.exec(text))) return `Eine Spalte „${m[1]}“ gibt es hier nicht. Prüfe die Schreibweise und die Tabelle im Schema.`;
+  if ((m = /table ([^\s'"\\)]+) has no column named ([^\s'"\\)]+)/.exec(text))) return `Die Tabelle „${m[1]}“ hat keine Spalte „${m[2]}“. Vergleiche die Spaltennamen in der Klammer nach INSERT INTO mit dem Schema.`;
+  if ((m = /ambiguous column name: ([^\s'"\\)]+)/.exec(text))) return `Die Spalte „${m[1]}“ gibt es in mehreren der verbundenen Tabellen. Schreibe davor, aus welcher Tabelle sie kommen soll, etwa „tabelle.${m[1].split(".").pop()}“.`;
+  if ((m = /table ([^\s'"\\)]+) has (\d+) columns but (\d+) values were supplied/.exec(text))) return `Die Tabelle „${m[1]}“ hat ${m[2]} Spalten, du gibst aber ${m[3]} Werte an. Nenne die Spalten in Klammern nach dem Tabellennamen oder gib für jede Spalte einen Wert an.`;
+  if ((m = /(\d+) values for (\d+) columns/.exec(text))) return `Du gibst ${m[1]} ${m[1] === "1" ? "Wert" : "Werte"} für ${m[2]} Spalten an. Zu jeder genannten Spalte gehört genau ein Wert – zähle die Kommas in beiden Klammern.`;
+  if ((m = /no such function: ([^\s'"\\)]+)/.exec(text))) return `Eine Funktion „${m[1]}“ kennt SQLite nicht. Prüfe die Schreibweise; manche Funktionen heißen in SQLite anders als in anderen Datenbanken.`;
+  if (/unrecognized token: "\\?['"`[]/.test(text)) return "Ein Anführungszeichen wird nicht geschlossen. Texte stehen in einfachen Anführungszeichen: 'so'. Zu jedem öffnenden gehört ein schließendes.";
+  if (t.includes("incomplete input")) return "Die Anweisung ist unvollständig. Fehlt eine schließende Klammer oder ein schließendes Anführungszeichen?";
+  if ((m = /near "([^"]*)": syntax error/.exec(text))) return `Syntaxfehler in der Nähe von „${m[1]}“. Prüfe Schreibweise, Kommas, Klammern und Anführungszeichen.`;
+  if (t.includes("unique constraint failed")) return "Dieser Wert ist schon vorhanden, die Spalte erlaubt aber keine doppelten Werte (UNIQUE). Hat ein früherer Versuch die Zeile schon eingefügt? Dann hilft „Datenbank zurücksetzen“.";
+  if (t.includes("not null constraint failed")) return "Eine Pflichtspalte (NOT NULL) hat keinen Wert bekommen.";
+  if (t.includes("foreign key constraint failed")) return "Ein Fremdschlüssel zeigt auf eine Zeile, die es nicht gibt – oder eine Zeile, auf die noch verwiesen wird, soll gelöscht werden.";
+  if (t.includes("already exists")) return "Eine Tabelle mit diesem Namen gibt es schon. Mit DROP TABLE kannst du sie vorher löschen.";
+  if (t.includes("no transaction is active")) return "Es läuft keine Transaktion: Jede Anweisung wird hier sofort für sich gespeichert.";
+  if (t.includes("wurde angehalten")) return "Du hast die Abfrage gestoppt. Nichts von dieser Anweisung wurde gespeichert; Anweisungen davor bleiben ausgeführt.";
+  if (t.includes("interrupt") || /(lief|liefen)( zusammen)? länger als/.test(t)) return "Die Abfrage hat zu lange gedauert und wurde abgebrochen. Bei einer rekursiven Abfrage (WITH RECURSIVE) fehlt oft die Abbruchbedingung, etwa „WHERE n < 10“.";
+  if (t.includes("ergebnis belegt mehr als") || t.includes("arbeitsspeicher reichte")) return "Das Ergebnis ist viel zu groß. Grenze es mit WHERE oder LIMIT ein – oder fehlt bei einem JOIN die Bedingung mit ON?";
+  return null;
+}
+
+// "3 Zeilen" / "1 Zeile".
+export function zeilen_zahl(n) {
+  return `${n} Zeile${n === 1 ? "" : "n"}`;
+}
+
+// What an INSERT, UPDATE or DELETE did, from its row count and the statement's first keyword
+// ("DELETE" gives "3 Zeilen gelöscht"); null when the statement changed no rows by count.
+export function aenderung_text(anzahl, art) {
+  if (typeof anzahl !== "number") return null;
+  const tat = { INSERT: "eingefügt", REPLACE: "eingefügt", UPDATE: "geändert", DELETE: "gelöscht" }[String(art ?? "").toUpperCase()] ?? "geändert";
+  return `${zeilen_zahl(anzahl)} ${tat}`;
+}
+
+// What one statement of a run gave back, as the heading of its table says it.
+export function ergebnis_beschreibung(zeilen, spalten, geschnitten) {
+  if (zeilen.length === 0) return spalten?.length ? "keine Zeilen gefunden" : "ausgeführt, liefert keine Zeilen";
+  if (geschnitten) return "mehr als 5000 Zeilen, gekürzt";
+  return zeilen_zahl(zeilen.length);
+}
+
+const punkt = (ok, ja, nein) => ({ ok, text: ok ? ja : nein });
+const hinweis = (text) => ({ ok: null, text });
+
+const GELUNGEN = {
+  INSERT: "Richtig! Die neuen Daten sind in der Datenbank.",
+  UPDATE: "Richtig! Die Daten wurden wie verlangt geändert.",
+  DELETE: "Richtig! Die Daten wurden wie verlangt gelöscht.",
+};
+const NICHT_GELUNGEN = {
+  INSERT: "Noch nicht richtig: Die erwarteten Daten sind nicht (vollständig) in der Tabelle.",
+  UPDATE: "Noch nicht richtig: Die Werte sind noch nicht so, wie die Aufgabe es verlangt.",
+  DELETE: "Noch nicht richtig: Es sind noch Zeilen da, die gelöscht werden sollten – oder es wurde zu viel gelöscht.",
+};
+
+// The verdict on one answer of "/query": {typ, test, ergebnis}. `aufgabe` is the task record
+// (its solution tells whether the order of rows counts).
+export function urteil_fassen(antwort, aufgabe = {}) {
+  const typ = antwort.typ;
+  const test = antwort.test;
+  const fehler = antwort.ergebnis?.fehlermeldung;
+  const anzahl = antwort.ergebnis?.tupel?.length ?? 0;
+  if (test === null || test === undefined) {
+    return { art: "neutral", titel: fehler ? "Die Anweisung ist fehlgeschlagen." : "Ausgeführt. Diese Aufgabe wird nicht automatisch geprüft.", punkte: [] };
+  }
+  if (test === false) return { art: "fehler", titel: "Es wurde keine Anweisung ausgeführt – schreib zuerst eine Abfrage.", punkte: [] };
+  if (test.loesung_fehlerhaft) {
+    return {
+      art: "fehler", zuruecksetzen: true,
+      titel: "Die Kursdatenbank passt nicht mehr zur Aufgabe.",
+      punkte: [hinweis("Die Musterlösung lässt sich auf der Datenbank, wie sie jetzt ist, nicht mehr ausführen – wahrscheinlich hat eine frühere Anweisung eine Tabelle oder Daten entfernt, die die Aufgabe braucht. Setze die Datenbank zurück und versuche es noch einmal.")],
+    };
+  }
+  // A run that failed is never praised, whatever the database now holds.
+  if (fehler) {
+    return { art: "fehler", titel: "Deine Anweisung ist nicht gelaufen.", punkte: [hinweis("Lies die Fehlermeldung unten; die Aufgabe gilt erst als gelöst, wenn deine Anweisung ohne Fehler läuft.")] };
+  }
+  if (typ === "SELECT") {
+    const mehrere = anzahl > 1 ? [hinweis(`Du hast ${anzahl} Anweisungen ausgeführt; geprüft wird nur die letzte.`)] : [];
+    if (test.erfolgreich) return { art: "erfolg", titel: "Richtig! Deine Abfrage liefert genau das erwartete Ergebnis.", punkte: mehrere };
+    const punkte = [
+      punkt(test.spalten, "Die Anzahl der Spalten stimmt.", "Die Anzahl der Spalten stimmt nicht – wähle genau die gefragten Spalten aus."),
+      punkt(test.zeilen, "Die Anzahl der Zeilen stimmt.", "Die Anzahl der Zeilen stimmt nicht – prüfe deine Bedingung (WHERE)."),
+    ];
+    const geordnet = /order by/.test(String(aufgabe["sql-loesung"] ?? "").toLowerCase());
+    if (test.spalten && test.zeilen) {
+      punkte.push(hinweis(geordnet
+        ? "Spalten und Zeilen passen, aber Inhalt oder Reihenfolge weichen ab. Hier kommt es auch auf die Sortierung (ORDER BY) an."
+        : "Spalten und Zeilen passen, aber die Werte weichen ab. Stimmen die Spalten und ihre Reihenfolge?"));
+    }
+    return { art: "teilweise", titel: "Noch nicht richtig.", punkte: [...punkte, ...mehrere], unterschied: true };
+  }
+  if (typ in GELUNGEN) {
+    return test.erfolgreich
+      ? { art: "erfolg", titel: GELUNGEN[typ], punkte: [] }
+      : { art: "teilweise", titel: NICHT_GELUNGEN[typ], punkte: [] };
+  }
+  if (typ === "CREATE TABLE") {
+    const punkte = [
+      punkt(test.tabelle, "Die Tabelle ist vorhanden.", "Die Tabelle fehlt oder heißt anders."),
+      punkt(test.attribute, "Die Spalten (Attribute) stimmen.", "Die Spalten (Attribute) stimmen noch nicht."),
+      punkt(test.pk, "Der Primärschlüssel stimmt.", "Der Primärschlüssel fehlt oder ist falsch."),
+      punkt(test.fk, "Die Fremdschlüssel stimmen.", "Die Fremdschlüssel fehlen oder sind falsch."),
+    ];
+    const alles = test.tabelle && test.attribute && test.pk && test.fk;
+    return { art: alles ? "erfolg" : "teilweise", titel: alles ? "Richtig! Die Tabelle ist genau wie verlangt angelegt." : "Noch nicht ganz richtig.", punkte };
+  }
+  return { art: "neutral", titel: "Ausgeführt.", punkte: [] };
+}
+
+// The difference of a wrong SELECT to the expected result (the answer of "/unterschied"), in
+// sentences; never names a row or the solution itself.
+export function unterschied_saetze(u) {
+  const s = [];
+  if (u.spalten_erwartet !== u.spalten_erhalten) s.push(`Erwartet werden ${u.spalten_erwartet} Spalten, deine Abfrage liefert ${u.spalten_erhalten}.`);
+  else if (u.spalten_vertauscht) s.push("Die Spalten stimmen, stehen aber in einer anderen Reihenfolge als verlangt.");
+  if (u.fehlende_zeilen > 0) s.push(`${zeilen_zahl(u.fehlende_zeilen)} ${u.fehlende_zeilen === 1 ? "fehlt" : "fehlen"} in deinem Ergebnis.`);
+  if (u.ueberzaehlige_zeilen > 0) s.push(`${zeilen_zahl(u.ueberzaehlige_zeilen)} ${u.ueberzaehlige_zeilen === 1 ? "ist" : "sind"} zu viel.`);
+  if (u.reihenfolge_falsch) s.push("Die Zeilen sind die richtigen, aber ihre Reihenfolge stimmt nicht – prüfe ORDER BY.");
+  if (s.length === 0) s.push("Es ist kein Unterschied zu finden.");
+  return s;
+}
