@@ -49,11 +49,11 @@ test-fuzz: setup
 fuzz: setup
 	scripts/fuzz 60
 
-# The long forms of two tests that `make test` runs briefly: a minute of 32 clients on the real
-# runner, and a 1.5 GB video streamed to the real builder (its files live in a temp folder that
+# The long forms of two tests that `make test` runs briefly: 200 rounds of 32 clients on the real
+# runner (about a minute), and a 1.5 GB video streamed to the real builder (its files live in a temp folder that
 # the test removes).
 soak: build
-	cd $(BUILD) && LAST_SEKUNDEN=60 ./tests/load_test --gtest_filter='Load.*'
+	cd $(BUILD) && LAST_RUNDEN=200 ./tests/load_test --gtest_filter='Load.*'
 	cd $(BUILD) && VIDEO_MB=1536 ./tests/video_upload_test --gtest_filter='*BigVideo*'
 
 # Release build, every benchmark in bench/, one table of figures against their baselines.
@@ -91,7 +91,11 @@ dist:
 	cd build-dist-win && cpack
 	@ls -l build-dist/*.tar.gz build-dist/*.deb build-dist-win/*.zip
 
-test: test-unit test-asan test-fuzz test-e2e test-windows
+
+# Cheapest first, so a broken tree fails fast: the unit and HTTP tests, the browser tests on
+# the same build, the fuzzers (a clang build), the sanitizer build, which compiles everything
+# once more and runs every test slower, and last the Windows build with its tests under Wine.
+test: test-unit test-e2e test-fuzz test-asan test-windows
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel $(WIN_BUILD)

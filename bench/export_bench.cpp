@@ -9,6 +9,7 @@
 #include "bench/bench_zeile.h"
 #include "builder/base64.h"
 #include "builder/routes.h"
+#include "frame/http_server.h"
 #include "frame/course_file.h"
 #include "frame/json.h"
 
@@ -47,9 +48,9 @@ struct server_prozess {
   p.system = "linux";
   p.programm_ordner = basis;  // no page is rendered
   builder_kontext_einrichten(k, p, ausgabe);
-  static httplib::Server srv;
+  static http_server srv;
   builder_routen_einrichten(srv, k);
-  int port = srv.bind_to_any_port("127.0.0.1");
+  int port = srv.an_freien_port_binden("127.0.0.1");
   if (write(fd, &port, sizeof port) != sizeof port) _exit(1);
   close(fd);
   srv.listen_after_bind();

@@ -13,6 +13,7 @@
 // within 1.5x of its in-process SELECT; video at least 0.8x the throughput of plain reading.
 #include "bench/bench_zeile.h"
 #include "frame/course_file.h"
+#include "frame/http_server.h"
 #include "runner/routes.h"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +53,7 @@ struct umgebung {
   fs::path video;
   konsole stumm;
   runner_kontext k;
-  httplib::Server srv;
+  http_server srv;
   std::thread t;
   int port = 0;
 
@@ -72,7 +73,7 @@ struct umgebung {
     p.programm_ordner = p.programm_ordner.parent_path() / "pelmora";
     runner_kontext_einrichten(k, p, stumm);
     runner_routen_einrichten(srv, k);
-    port = srv.bind_to_any_port("127.0.0.1");
+    port = srv.an_freien_port_binden("127.0.0.1");
     t = std::thread([this] { srv.listen_after_bind(); });
     while (!srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 

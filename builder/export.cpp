@@ -2,6 +2,7 @@
 #include "frame/pfad.h"
 #include "builder/streamed_body.h"
 #include "frame/course_file.h"
+#include "frame/dateiname.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
 
@@ -12,6 +13,12 @@ namespace fs = std::filesystem;
 // because their temporary files go into the folder those two name.
 
 namespace {
+
+// A name from a request must name an entry directly inside its target folder, and one that
+// every system can hold, since courses travel (frame/dateiname.h).
+bool exportname(const std::string& name, const std::string& system) {
+  return einzelner_name(name, system) && dateiname_fehler(name).empty();
+}
 
 bool enthaelt(const std::string& text, std::string_view teil) { return text.find(teil) != std::string::npos; }
 
@@ -40,18 +47,22 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
 
   json daten = body.at("daten");
   const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
-  if (!einzelner_name(dateiname, z.betriebssystem)) return antwort(res, false);
-  z.kurs_name = dateiname;
+  if (!exportname(dateiname, z.betriebssystem) || !exportname(dateiname + ".json", z.betriebssystem))
+    return antwort(res, false);
 
   json& db = daten.at("db-name");
   json& skript = daten.at("sql-skript");
   std::string db_name = db.get<std::string>();
   std::string skript_name = skript.get<std::string>();
   if (db_name.empty() && utf8_laenge(skript_name) > 4) db_name = skript_name.substr(0, skript_name.find(".sql")) + ".db";
-  if (skript_name.empty()) skript_name = z.kurs_name + ".sql";
-  if (db_name.empty()) db_name = z.kurs_name + ".db";
+  if (skript_name.empty()) skript_name = dateiname + ".sql";
+  if (db_name.empty()) db_name = dateiname + ".db";
   db = db_name;
   skript = skript_name;
+  // A course file names its files inside its own folder only; the runner would refuse any
+  // other name, so none is ever written. Refused before anything changes.
+  if (!kurs_dateinamen_fehler(daten, z.betriebssystem).empty()) return antwort(res, false);
+  z.kurs_name = dateiname;
 
   fs::path ziel = kursordner(z);
   ordner_machen(ziel);
@@ -67,7 +78,7 @@ void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res)
   if (text.empty()) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".sql");
-  if (eigener && !einzelner_name(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".sql";
 
   std::string nl = zeilenende(z.betriebssystem);
@@ -100,7 +111,7 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
   if (s->laenge == 0) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
-  if (eigener && !einzelner_name(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".db";
   if (!s->dekodiert) throw base64_fehler(s->fehler);
   s->uebernehmen(ziel / pfad_aus_utf8(datei));
@@ -123,7 +134,7 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
   for (const auto& e : videos) {
     if (!e.is_object() || !e.contains("base64") || !e.contains("name") || !e["name"].is_string()) continue;
     strom_wert* s = b.strom(e["base64"]);
-    if (s && s->hat_base64 && !einzelner_name(e["name"].get<std::string>(), z.betriebssystem))
+    if (s && s->hat_base64 && !exportname(e["name"].get<std::string>(), z.betriebssystem))
       return antwort(res, false);
   }
 
@@ -138,4 +149,21 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
     s->uebernehmen(vid / pfad_aus_utf8(name));
   }
   antwort(res, true);
+}
+
+// A course with a script whose author ships no database file gets a fresh database from the
+// runner only when no older file lies in the folder: one the runner built and learners (or the
+// author, trying the course) changed would otherwise stay the course database for good.
+void db_datei_entfernen(builder_kontext& k, const json& body, httplib::Response& res) {
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  const std::string& name = body.at("name").get_ref<const std::string&>();
+  bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
+  if (!exportname(name, z.betriebssystem) || !eigener || name == "progress.db" || endet_mit(name, ".json"))
+    return antwort(res, false);
+  fs::path datei = kursordner(z) / name;
+  std::error_code ec;
+  bool da = fs::is_regular_file(fs::symlink_status(datei, ec));
+  if (da) fs::remove(datei);
+  json_antwort(res, json{{"success", true}, {"entfernt", da}});
 }

@@ -1,13 +1,14 @@
 #include "builder/base64.h"
 #include "builder/routes.h"
 #include "frame/course_file.h"
+#include "frame/datei_oeffnen.h"
 #include "frame/pfad.h"
+#include "frame/file_names.h"
 #include "frame/text.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -37,13 +38,7 @@ struct quelle {
 };
 
 quelle::quelle(const fs::path& p) : pfad(p) {
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) throw std::runtime_error("[Errno 21] Is a directory: '" + utf8_aus_pfad(p) + "'");
-  f = datei_oeffnen(p, "rb");
-  if (!f) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + utf8_aus_pfad(p) + "'");
-  }
+  f = lesen_oeffnen(p);
   groesse = fs::file_size(p);
 }
 
@@ -138,7 +133,24 @@ json json_datei_laden(builder_kontext& k, const std::string& ordner) {
   }
 }
 
-std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name) {
+// A name in the course file that leads out of the course folder is not read: the page would
+// get another file of the machine, and the next export would copy it into the course. Prints
+// and returns the refusal, or gives "" when the name may be read.
+std::string abgelehnt(builder_kontext& k, const std::string& ordner, const json& name, const char* was) {
+  if (!name.is_string() || name.get_ref<const std::string&>().empty()) return "";
+  const std::string& n = name.get_ref<const std::string&>();
+  if (einzelner_name(n, k.zustand.betriebssystem) && bleibt_im_ordner(pfad_aus_utf8(ordner), n)) return "";
+  std::string text = einsetzen("{} „{}“ wird nicht geladen: Eine Kursdatei darf nur Dateien in ihrem eigenen Kursordner nennen.", was, n);
+  k.ausgabe->zeile(text);
+  return text;
+}
+
+std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name,
+                                              std::vector<std::string>& abgelehnte) {
+  if (auto text = abgelehnt(k, ordner, name, "Das SQL-Skript"); !text.empty()) {
+    abgelehnte.push_back(std::move(text));
+    return {"", ""};
+  }
   try {
     const std::string& n = name.get_ref<const std::string&>();
     fs::path p = pfad_aus_utf8(ordner) / pfad_aus_utf8(n);
@@ -168,7 +180,11 @@ std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::str
 
 // The database file's name and the open file; its data URL is made as the answer is sent.
 std::pair<std::string, std::shared_ptr<quelle>> db_datei_laden(builder_kontext& k, const std::string& ordner,
-                                                               const json& name) {
+                                                               const json& name, std::vector<std::string>& abgelehnte) {
+  if (auto text = abgelehnt(k, ordner, name, "Die Datenbankdatei"); !text.empty()) {
+    abgelehnte.push_back(std::move(text));
+    return {"", nullptr};
+  }
   try {
     const std::string& n = name.get_ref<const std::string&>();
     fs::path p = pfad_aus_utf8(ordner) / pfad_aus_utf8(n);
@@ -204,8 +220,9 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
 
   json daten = json_datei_laden(k, z.ordner);
   if (daten.is_object() && daten.empty()) return json_antwort(res, json{{"success", false}});
-  auto [skript_name, skript_text] = sql_laden(k, z.ordner, daten.at("sql-skript"));
-  auto [db_name, db_datei] = db_datei_laden(k, z.ordner, daten.at("db-name"));
+  std::vector<std::string> abgelehnte;
+  auto [skript_name, skript_text] = sql_laden(k, z.ordner, daten.at("sql-skript"), abgelehnte);
+  auto [db_name, db_datei] = db_datei_laden(k, z.ordner, daten.at("db-name"), abgelehnte);
 
   // All but the database's data URL in the compact form; the data URL streams after it.
   json vorne = {{"success", true},
@@ -227,7 +244,15 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   } else {
     a->teile.push_back({std::move(kopf), nullptr});
   }
-  a->teile.push_back({"\"}", nullptr});
+  // Only a refusal adds a key, so the answer for every course folder that names its own files
+  // stays as it was.
+  std::string ende = "\"";
+  if (!abgelehnte.empty()) {
+    ende += ", ";
+    schluessel(ende, "abgelehnt");
+    json_anhaengen(ende, json(abgelehnte));
+  }
+  a->teile.push_back({ende + "}", nullptr});
   a->sperre = std::move(sperre);
   strom_antwort(res, std::move(a));
 }
@@ -243,15 +268,22 @@ void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response
   text += '[';
   fs::path vid = pfad_aus_utf8(z.ordner) / "vid";
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(vid, ec))) {
+  bool hinaus = fs::exists(fs::symlink_status(vid, ec)) && !bleibt_im_ordner(pfad_aus_utf8(z.ordner), "vid");
+  if (hinaus) k.ausgabe->zeile("Der Ordner vid wird nicht geladen: Er ist ein Verweis aus dem Kursordner hinaus.");
+  if (!hinaus && fs::exists(fs::symlink_status(vid, ec))) {
     k.ausgabe->zeile("Videos laden...");
     bool erst = true;
     for (const auto& e : fs::directory_iterator(vid)) {
+      std::string name = utf8_aus_pfad(e.path().filename());
+      if (!bleibt_im_ordner(vid, name)) {
+        k.ausgabe->zeile(einsetzen("Das Video „{}“ wird nicht geladen: Es ist ein Verweis aus dem Kursordner hinaus.", name));
+        continue;
+      }
       if (!erst) text += ", ";
       erst = false;
       text += '{';
       schluessel(text, "name");
-      json_string_anhaengen(text, utf8_aus_pfad(e.path().filename()));
+      json_string_anhaengen(text, name);
       text += ", ";
       schluessel(text, "base64");
       text += '"';

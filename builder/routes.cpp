@@ -19,7 +19,33 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   server_regeln regeln;
   regeln.static_ordner = k.static_ordner;
   regeln.nur_gleiche_seite = {"/ordner-auswahl"};
-  regeln.webassembly = true;
+  using json_handler = void (*)(builder_kontext&, const json&, httplib::Response&);
+  using strom_handler = void (*)(builder_kontext&, const httplib::Request&, httplib::Response&,
+                                 const httplib::ContentReader&);
+  const std::vector<std::pair<std::string, json_handler>> json_routen = {
+      {"/kurs-daten-speichern", kurs_daten_speichern},
+      {"/sql-skript-speichern", sql_speichern},
+      {"/ordnerdaten-laden", ordnerdaten_laden},
+      {"/fortschritt-laden", fortschritt_laden},
+      {"/diagramm-pruefen", diagramm_probe},
+      {"/db-datei-entfernen", db_datei_entfernen},
+      {"/probelauf", probelauf},
+      {"/pruefen", pruefen},
+      {"/test-verlangt", test_verlangt_route},
+      {"/namen-pruefen", namen_pruefen},
+  };
+  const std::vector<std::pair<std::string, strom_handler>> strom_routen = {
+      {"/db-datei-speichern", db_datei_speichern},
+      {"/videos-speichern", videos_speichern},
+  };
+  for (const auto& r : json_routen) regeln.json_pfade.push_back(r.first);
+  for (const auto& r : strom_routen) {
+    regeln.json_pfade.push_back(r.first);
+    regeln.strom_pfade.push_back(r.first);
+  }
+  // The course data carries every text of a course and may carry pictures as data URLs, the
+  // script may hold a database's worth of INSERTs: more room than the runner's inputs need.
+  regeln.body_grenze = 64 * 1024 * 1024;
   server_einrichten(srv, regeln);
 
   auto seite = [&k](auto handler) {
@@ -38,18 +64,16 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
 
   srv.Get("/", seite(startseite));
   srv.Get("/ordner-auswahl", seite(ordner_auswahl));
-  srv.Post("/kurs-daten-speichern", json_seite(kurs_daten_speichern));
-  srv.Post("/sql-skript-speichern", json_seite(sql_speichern));
-  srv.Post("/db-datei-speichern", strom_seite(db_datei_speichern));
-  srv.Post("/videos-speichern", strom_seite(videos_speichern));
-  srv.Post("/ordnerdaten-laden", json_seite(ordnerdaten_laden));
+  for (const auto& r : json_routen) srv.Post(r.first, json_seite(r.second));
+  for (const auto& r : strom_routen) srv.Post(r.first, strom_seite(r.second));
   srv.Get("/videos-laden", seite(videos_laden));
 
   // Every path under /static/ belongs to the static route, found or not, so another method
   // there is 405 as on any other path that a route serves.
   const std::string get_pfade = "/|/ordner-auswahl|/videos-laden|/static/.*";
   const std::string post_pfade =
-      "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden";
+      "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden|"
+      "/fortschritt-laden|/diagramm-pruefen|/db-datei-entfernen|/probelauf|/pruefen|/test-verlangt|/namen-pruefen";
   nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
   nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"});
 }

@@ -20,6 +20,16 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
                         const httplib::ContentReader& leser);
 void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::Response& res,
                       const httplib::ContentReader& leser);
+void db_datei_entfernen(builder_kontext& k, const json& body, httplib::Response& res);
+// probe.cpp: the trial run of a task and the check before an export, on scratch databases
+void probelauf(builder_kontext& k, const json& body, httplib::Response& res);
+void pruefen(builder_kontext& k, const json& body, httplib::Response& res);
+void test_verlangt_route(builder_kontext& k, const json& body, httplib::Response& res);
+void namen_pruefen(builder_kontext& k, const json& body, httplib::Response& res);
 // import.cpp
 void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res);
 void videos_laden(builder_kontext& k, const httplib::Request& req, httplib::Response& res);
+// diagramm_probe.cpp
+void diagramm_probe(builder_kontext& k, const json& body, httplib::Response& res);
+// class_overview.cpp
+void fortschritt_laden(builder_kontext& k, const json& body, httplib::Response& res);

@@ -1,15 +1,14 @@
 #include "builder/streamed_body.h"
 
+#include "builder/json_string.h"
 #include "frame/body.h"
 #include "frame/pfad.h"
 #include "frame/text.h"
 
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <random>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -20,12 +19,6 @@ namespace {
 // enough that a video never sits in memory.
 constexpr size_t schreib_stueck = 1 << 20;
 
-std::string errno_text(int e, const fs::path& p) {
-  return "[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + utf8_aus_pfad(p) + "'";
-}
-
-std::FILE* oeffnen(const fs::path& p, std::FILE* alt = nullptr) { return datei_oeffnen(p, "wb", alt); }
-
 struct rahmen {
   bool objekt = false;
   bool erwartet_schluessel = false;
@@ -34,8 +27,12 @@ struct rahmen {
 
 enum class modus { normal, text, schluessel, strom, verworfen };
 
+// The body's structure, followed as far as `pfad` reaches; a string at the place `pfad` names
+// goes through the string decoder into a data URL decoder, everything else into `rest` as it
+// came. Not the whole JSON grammar: what it lets through, the JSON library reads at the end.
 struct zerleger {
-  zerleger(const std::vector<std::string>& p, const fs::path& t, strom_body& b) : pfad(p), teil_ordner(t), body(b) {}
+  zerleger(const std::vector<std::string>& p, const fs::path& t, strom_body& b)
+      : pfad(p), teil_ordner(t), body(b), dekodierer([this](std::string_view teil) { zufuehren(teil); }) {}
 
   const std::vector<std::string>& pfad;
   const fs::path& teil_ordner;
@@ -45,24 +42,15 @@ struct zerleger {
   std::vector<rahmen> stapel;   // open containers, as deep as `pfad` reaches
   size_t tiefer = 0;            // open containers below that, which can hold no diverted string
   modus m = modus::normal;
-  bool escape = false;
+  bool nach_backslash = false;  // in a string copied as it is, the byte before was a backslash
   std::string schluessel_roh;
 
-  strom_wert* aktuell = nullptr;
-  int esc = 0;  // 0: none, 1: after a backslash, 2: in the hex digits of \u
-  uint32_t einheit = 0;
-  int ziffern = 0;
-  uint32_t hoch = 0;
-  bool erwarte_tief = false;  // a high surrogate was read; its low half must follow
-  std::string utf8;
-  size_t utf8_soll = 0;
+  strom_wert* aktuell = nullptr;  // the diverted string being read
+  json_string_dekodierer dekodierer;
 
   void verwerfen() {
     m = modus::verworfen;
-    if (aktuell && aktuell->datei) {
-      std::fclose(aktuell->datei);
-      aktuell->datei = nullptr;
-    }
+    if (aktuell) aktuell->datei.reset();
   }
 
   bool passt() const {
@@ -74,17 +62,25 @@ struct zerleger {
     return !stapel.empty() && !(stapel.back().objekt && stapel.back().erwartet_schluessel);
   }
 
+  // Runs one step of the file work. A failure ends the file (its bytes are still decoded and
+  // checked) and keeps the reason for the route.
+  template <class F>
+  static void datei_schritt(strom_wert& w, F schritt) {
+    if (!w.datei) return;
+    try {
+      schritt(*w.datei);
+    } catch (const std::exception& e) {
+      w.schreibfehler = e.what();
+      w.datei.reset();
+    }
+  }
+
   void schreiben(strom_wert& w) {
     std::string& aus = w.dekodierer.aus;
-    if (w.datei && !aus.empty()) {
-      if (std::fwrite(aus.data(), 1, aus.size(), w.datei) != aus.size()) {
-        w.schreibfehler = errno_text(errno, w.teil);
-        std::fclose(w.datei);
-        w.datei = nullptr;
-      } else {
-        w.geschrieben = true;
-      }
-    }
+    if (!aus.empty()) datei_schritt(w, [&](neue_datei& d) {
+      d.schreiben(aus);
+      w.geschrieben = true;
+    });
     aus.clear();
   }
 
@@ -93,10 +89,7 @@ struct zerleger {
     w.dekodierer.weiter(teil);
     if (w.dekodierer.neu_begonnen) {
       w.dekodierer.neu_begonnen = false;
-      if (w.geschrieben && w.datei) {
-        w.datei = oeffnen(w.teil, w.datei);
-        if (!w.datei) w.schreibfehler = errno_text(errno, w.teil);
-      }
+      if (w.geschrieben) datei_schritt(w, [](neue_datei& d) { d.leeren(); });
       w.geschrieben = false;
     }
     if (w.dekodierer.aus.size() >= schreib_stueck) schreiben(w);
@@ -105,31 +98,22 @@ struct zerleger {
   void strom_beginnen() {
     auto w = std::make_unique<strom_wert>();
     w->dekodierer.aus.reserve(schreib_stueck + schreib_stueck / 4);
-    std::error_code ec;
-    do {
-      w->teil = teil_ordner / (".teil-" + zufall_hex() + ".tmp");
-    } while (fs::exists(fs::symlink_status(w->teil, ec)));
-    w->datei = oeffnen(w->teil);
-    if (!w->datei) {
-      w->schreibfehler = errno_text(errno, w->teil);
-      w->teil.clear();
+    try {
+      w->datei = std::make_unique<neue_datei>(teil_ordner);
+    } catch (const std::exception& e) {
+      w->schreibfehler = e.what();
     }
     aktuell = w.get();
     body.werte.push_back(std::move(w));
-    esc = 0;
-    erwarte_tief = false;
-    utf8.clear();
-    utf8_soll = 0;
+    dekodierer.neu();
     m = modus::strom;
   }
 
   void strom_beenden() {
     strom_wert& w = *aktuell;
     schreiben(w);
-    if (w.datei) {
-      if (std::fclose(w.datei) != 0 && w.schreibfehler.empty()) w.schreibfehler = errno_text(errno, w.teil);
-      w.datei = nullptr;
-    }
+    // Finished files are closed: a request may name more videos than the process has handles.
+    datei_schritt(w, [](neue_datei& d) { d.abschliessen(); });
     w.laenge = w.dekodierer.laenge;
     w.hat_base64 = w.dekodierer.hat_base64;
     w.dekodiert = w.dekodierer.gueltig();
@@ -139,147 +123,10 @@ struct zerleger {
     m = modus::normal;
   }
 
-  void code_punkt(char32_t cp) {
-    std::string s;
-    utf8_anhaengen(s, cp);
-    zufuehren(s);
-  }
-
-  // The JSON string escape rules; returns false for text that is not JSON.
-  bool einheit_fertig() {
-    uint32_t u = einheit;
-    if (erwarte_tief) {
-      if (u < 0xDC00 || u > 0xDFFF) return false;
-      erwarte_tief = false;
-      code_punkt(0x10000 + ((hoch - 0xD800) << 10) + (u - 0xDC00));
-    } else if (u >= 0xD800 && u <= 0xDBFF) {
-      hoch = u;
-      erwarte_tief = true;
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      return false;
-    } else {
-      code_punkt(u);
-    }
-    return true;
-  }
-
-  // The first position from `i` on that holds a byte a JSON string treats specially (quote,
-  // backslash, control, non-ASCII), eight bytes at a time: a data URL is almost all plain.
-  static size_t gewoehnlich_bis(std::string_view s, size_t i) {
-    constexpr uint64_t eins = 0x0101010101010101ull, hoch = 0x8080808080808080ull;
-    while (i + 8 <= s.size()) {
-      uint64_t v;
-      std::memcpy(&v, s.data() + i, 8);
-      uint64_t q = v ^ (eins * '"'), b = v ^ (eins * '\\');
-      if ((v | ((v - eins * 0x20) & ~v) | ((q - eins) & ~q) | ((b - eins) & ~b)) & hoch) break;
-      i += 8;
-    }
-    return i;
-  }
-
   size_t strom_fressen(std::string_view s, size_t i) {
-    const size_t n = s.size();
-    size_t a = i;
-    auto spanne = [&] {
-      if (i > a) zufuehren(s.substr(a, i - a));
-    };
-    while (i < n) {
-      if (esc == 0 && utf8_soll == 0 && !erwarte_tief) i = gewoehnlich_bis(s, i);
-      if (i >= n) break;
-      unsigned char c = static_cast<unsigned char>(s[i]);
-      if (esc == 0 && utf8_soll == 0 && !erwarte_tief) {
-        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
-          ++i;
-          continue;
-        }
-        spanne();
-        ++i;
-        a = i;
-        if (c == '"') {
-          strom_beenden();
-          return i;
-        }
-        if (c == '\\') {
-          esc = 1;
-        } else if (c < 0x20) {
-          verwerfen();
-          return n;
-        } else {
-          utf8_soll = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-          if (!utf8_soll) {
-            verwerfen();
-            return n;
-          }
-          utf8.assign(1, static_cast<char>(c));
-        }
-        continue;
-      }
-      ++i;
-      a = i;
-      if (utf8_soll) {
-        utf8 += static_cast<char>(c);
-        if ((c & 0xC0) != 0x80) {
-          verwerfen();
-          return n;
-        }
-        if (utf8.size() == utf8_soll) {
-          char32_t cp;
-          if (utf8_zeichen_lesen(utf8, 0, cp) != utf8_soll) {
-            verwerfen();
-            return n;
-          }
-          zufuehren(utf8);
-          utf8_soll = 0;
-        }
-      } else if (esc == 0) {  // a low surrogate must follow as "\u...."
-        if (c != '\\') {
-          verwerfen();
-          return n;
-        }
-        esc = 1;
-      } else if (esc == 1) {
-        char kurz = 0;
-        switch (c) {
-          case '"': kurz = '"'; break;
-          case '\\': kurz = '\\'; break;
-          case '/': kurz = '/'; break;
-          case 'b': kurz = '\b'; break;
-          case 'f': kurz = '\f'; break;
-          case 'n': kurz = '\n'; break;
-          case 'r': kurz = '\r'; break;
-          case 't': kurz = '\t'; break;
-          case 'u': break;
-          default: verwerfen(); return n;
-        }
-        if (c == 'u') {
-          esc = 2;
-          einheit = 0;
-          ziffern = 0;
-        } else {
-          if (erwarte_tief) {
-            verwerfen();
-            return n;
-          }
-          esc = 0;
-          zufuehren(std::string_view(&kurz, 1));
-        }
-      } else {
-        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (v < 0) {
-          verwerfen();
-          return n;
-        }
-        einheit = einheit << 4 | static_cast<uint32_t>(v);
-        if (++ziffern == 4) {
-          esc = 0;
-          if (!einheit_fertig()) {
-            verwerfen();
-            return n;
-          }
-        }
-      }
-    }
-    spanne();
+    i = dekodierer.lesen(s, i);
+    if (dekodierer.lage() == json_string_dekodierer::stand::fertig) strom_beenden();
+    else if (dekodierer.lage() == json_string_dekodierer::stand::fehler) verwerfen();
     return i;
   }
 
@@ -305,8 +152,8 @@ struct zerleger {
           size_t a = i;
           while (i < n) {
             char c = s[i];
-            if (escape) escape = false;
-            else if (c == '\\') escape = true;
+            if (nach_backslash) nach_backslash = false;
+            else if (c == '\\') nach_backslash = true;
             else if (c == '"') break;
             ++i;
           }
@@ -349,7 +196,7 @@ struct zerleger {
               } else {
                 bool schluessel = !tiefer && !stapel.empty() && stapel.back().objekt && stapel.back().erwartet_schluessel;
                 m = schluessel ? modus::schluessel : modus::text;
-                escape = false;
+                nach_backslash = false;
                 rest += c;
               }
               break;
@@ -363,20 +210,13 @@ struct zerleger {
   }
 };
 
-const char* const text_plain = "text/plain; charset=utf-8";
-
 }  // namespace
-
-strom_wert::~strom_wert() {
-  if (datei) std::fclose(datei);
-  std::error_code ec;
-  if (!teil.empty()) fs::remove(teil, ec);
-}
 
 void strom_wert::uebernehmen(const fs::path& ziel) {
   if (!schreibfehler.empty()) throw std::runtime_error(schreibfehler);
-  fs::rename(teil, ziel);
-  teil.clear();
+  if (!datei) throw std::logic_error("strom_wert: keine Datei");
+  datei->ersetzen(ziel);
+  datei.reset();
 }
 
 strom_wert* strom_body::strom(const json& v) const {
@@ -390,19 +230,15 @@ strom_wert* strom_body::strom(const json& v) const {
 
 body_lage strom_body_lesen(const httplib::Request& req, const httplib::ContentReader& leser,
                            const std::vector<std::string>& pfad, const fs::path& teil_ordner,
-                           strom_body& body, httplib::Response& res) {
-  if (!json_medientyp(req.get_header_value("Content-Type"))) {
-    res.status = 415;
-    res.set_content("Die Anfrage muss JSON senden (application/json).", text_plain);
-    return body_lage::falscher_medientyp;
-  }
+                           strom_body& body, httplib::Response& res, size_t block) {
+  if (!json_medientyp_pruefen(req, res)) return body_lage::falscher_medientyp;
   body.kennung = zufall_hex();
   zerleger z(pfad, teil_ordner, body);
 
   // The server hands the body over in small pieces on this thread; decoding them here would add
   // the decoding time to the transfer time. So pieces are gathered into blocks that a second
   // thread decodes while the next ones arrive. A few blocks in flight bound the memory.
-  constexpr size_t block = 1 << 20, tiefe = 4;
+  constexpr size_t tiefe = 4;
   std::mutex m;
   std::condition_variable cv;
   std::deque<std::string> voll;
@@ -471,17 +307,15 @@ body_lage strom_body_lesen(const httplib::Request& req, const httplib::ContentRe
     res.status = 400;
     return body_lage::abgebrochen;
   }
-  bool ok = z.m == modus::normal || z.m == modus::text;  // an open text fails the parse below
-  // A byte-order mark is not JSON text; the reader would skip it silently.
-  if (ok && z.rest.compare(0, 3, "\xEF\xBB\xBF") == 0) ok = false;
-  if (ok && json_zu_tief(z.rest)) ok = false;
-  if (ok) body.wert = json::parse(z.rest, nullptr, false);
-  if (!ok || body.wert.is_discarded()) {
+  // An open diverted string, or one that broke, leaves no text to read.
+  std::optional<json> wert;
+  if (z.m == modus::normal || z.m == modus::text) wert = json_text_lesen(z.rest, res);
+  else kein_json_antworten(res);
+  if (!wert) {
     z.verwerfen();
     body.werte.clear();
-    res.status = 400;
-    res.set_content("Der Inhalt der Anfrage ist kein gültiges JSON.", text_plain);
     return body_lage::kein_json;
   }
+  body.wert = std::move(*wert);
   return body_lage::gelesen;
 }

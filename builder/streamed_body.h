@@ -11,11 +11,11 @@
 #pragma once
 
 #include "builder/base64.h"
+#include "frame/datei_ersetzen.h"
 #include "frame/json.h"
 
 #include <httplib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,7 +26,7 @@ struct strom_wert {
   strom_wert() = default;
   strom_wert(const strom_wert&) = delete;
   strom_wert& operator=(const strom_wert&) = delete;
-  ~strom_wert();  // removes the temporary file unless it was moved into place
+  ~strom_wert() = default;  // the temporary file goes with `datei` unless it was put in place
 
   size_t laenge = 0;         // bytes of the string's text
   bool hat_base64 = false;   // the text contains "base64"
@@ -34,12 +34,12 @@ struct strom_wert {
   std::string fehler;        // why it did not
   std::string schreibfehler; // why the temporary file could not be made or written
 
-  // Moves the decoded bytes to `ziel`, replacing a file there. Throws on any failure.
+  // Puts the decoded bytes in place as `ziel` (through neue_datei::ersetzen). Throws on any
+  // failure.
   void uebernehmen(const std::filesystem::path& ziel);
 
-  // Filled while reading.
-  std::filesystem::path teil;
-  std::FILE* datei = nullptr;
+  // Filled while reading. Null once the file could not be made or written.
+  std::unique_ptr<neue_datei> datei;
   bool geschrieben = false;  // bytes reached the file (a restart must then truncate it)
   data_url_dekodierer dekodierer;
 };
@@ -60,6 +60,10 @@ enum class body_lage { gelesen, falscher_medientyp, kein_json, abgebrochen };
 // `teil_ordner`; when they cannot be made there the bytes are still checked, and
 // `schreibfehler` tells the route why it cannot write them. On anything but `gelesen` the
 // answer status is set (415 or 400) and no temporary file remains.
+//
+// The pieces the server hands over are gathered into blocks of at least `block` bytes, which a
+// second thread decodes while the next ones arrive (tests pass tiny blocks, so that every state
+// of the reader meets a block boundary).
 body_lage strom_body_lesen(const httplib::Request& req, const httplib::ContentReader& leser,
                            const std::vector<std::string>& pfad, const std::filesystem::path& teil_ordner,
-                           strom_body& body, httplib::Response& res);
+                           strom_body& body, httplib::Response& res, size_t block = 1 << 20);

@@ -11,22 +11,43 @@ bool json_medientyp(const std::string& content_type) {
   return t.rfind("application/", 0) == 0 && endet_mit(t, "+json");
 }
 
-std::optional<json> json_body_lesen(const httplib::Request& req, httplib::Response& res) {
-  if (!json_medientyp(req.get_header_value("Content-Type"))) {
-    res.status = 415;
-    res.set_content("Die Anfrage muss JSON senden (application/json).", "text/plain; charset=utf-8");
-    return std::nullopt;
-  }
-  // A byte-order mark is not JSON text; the reader would skip it silently.
-  bool bom = req.body.size() >= 3 && req.body.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  bool unlesbar = bom || json_zu_tief(req.body);
-  json wert = unlesbar ? json(json::value_t::discarded) : json::parse(req.body, nullptr, false);
+namespace {
+const char* const text_plain = "text/plain; charset=utf-8";
+}
+
+void falscher_medientyp(httplib::Response& res) {
+  res.status = 415;
+  res.set_content("Die Anfrage muss JSON senden (application/json).", text_plain);
+}
+
+bool json_medientyp_pruefen(const httplib::Request& req, httplib::Response& res) {
+  if (json_medientyp(req.get_header_value("Content-Type"))) return true;
+  falscher_medientyp(res);
+  return false;
+}
+
+void kein_json_antworten(httplib::Response& res) {
+  res.status = 400;
+  res.set_content("Der Inhalt der Anfrage ist kein gültiges JSON.", text_plain);
+}
+
+std::optional<json> json_text_lesen(std::string_view text, httplib::Response& res) {
+  // A byte-order mark is not JSON text; the reader would skip it silently. Nor is a NUL byte
+  // (inside a string it would have to be escaped): the reader takes it for the end of the text
+  // and would accept whatever came before it.
+  bool bom = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  bool unlesbar = bom || text.find('\0') != std::string_view::npos || json_zu_tief(text);
+  json wert = unlesbar ? json(json::value_t::discarded) : json::parse(text, nullptr, false);
   if (wert.is_discarded()) {
-    res.status = 400;
-    res.set_content("Der Inhalt der Anfrage ist kein gültiges JSON.", "text/plain; charset=utf-8");
+    kein_json_antworten(res);
     return std::nullopt;
   }
   return wert;
+}
+
+std::optional<json> json_body_lesen(const httplib::Request& req, httplib::Response& res) {
+  if (!json_medientyp_pruefen(req, res)) return std::nullopt;
+  return json_text_lesen(req.body, res);
 }
 
 httplib::Server::Handler json_route(json_handler h) {

@@ -12,6 +12,15 @@
 #include <optional>
 
 bool json_medientyp(const std::string& content_type);
+// The 415 answer for a body of another media type.
+void falscher_medientyp(httplib::Response& res);
+
+// The two rules one at a time, for a reader that gathers the body text itself (the builder's
+// streamed uploads). Each answers 415 or 400 when its rule fails.
+bool json_medientyp_pruefen(const httplib::Request& req, httplib::Response& res);
+std::optional<json> json_text_lesen(std::string_view text, httplib::Response& res);
+// The 400 answer alone, for a reader that finds the text broken before it is whole.
+void kein_json_antworten(httplib::Response& res);
 
 // The body as JSON, or nothing after answering 415 or 400 itself.
 std::optional<json> json_body_lesen(const httplib::Request& req, httplib::Response& res);

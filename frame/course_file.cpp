@@ -1,11 +1,11 @@
 #include "frame/course_file.h"
 
+#include "frame/datei_ersetzen.h"
+#include "frame/datei_oeffnen.h"
 #include "frame/pfad.h"
 #include "frame/text.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -20,23 +20,12 @@ std::vector<std::string> json_eintraege(const fs::path& ordner) {
 }
 
 std::string datei_lesen(const fs::path& datei) {
-  std::error_code ec;
-  if (fs::is_directory(datei, ec))
-    throw std::runtime_error("[Errno 21] Is a directory: '" + utf8_aus_pfad(datei) + "'");
-  std::ifstream in(datei, std::ios::binary);
-  if (!in) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + utf8_aus_pfad(datei) + "'");
-  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(datei), std::fclose);
   std::string inhalt;
-  in.seekg(0, std::ios::end);
-  auto groesse = in.tellg();
-  if (groesse > 0) {
-    inhalt.resize(static_cast<size_t>(groesse));
-    in.seekg(0);
-    in.read(inhalt.data(), groesse);
-  }
-  if (in.bad()) throw std::runtime_error("Datei kann nicht gelesen werden: '" + utf8_aus_pfad(datei) + "'");
+  char puffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(puffer, 1, sizeof puffer, f.get())) > 0) inhalt.append(puffer, n);
+  if (std::ferror(f.get())) throw std::runtime_error("Datei kann nicht gelesen werden: '" + utf8_aus_pfad(datei) + "'");
   return inhalt;
 }
 
@@ -143,16 +132,7 @@ std::string kursdatei_text(const json& daten, const std::string& system) {
   return aus;
 }
 
-void datei_schreiben(const fs::path& datei, std::string_view inhalt) {
-  std::ofstream out(datei, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    int e = errno;
-    throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + utf8_aus_pfad(datei) + "'");
-  }
-  out.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
-  out.close();
-  if (!out) throw std::runtime_error("Datei kann nicht geschrieben werden: '" + utf8_aus_pfad(datei) + "'");
-}
+void datei_schreiben(const fs::path& datei, std::string_view inhalt) { datei_ersetzen(datei, inhalt); }
 
 void kursdatei_schreiben(const fs::path& datei, const json& daten, const std::string& system) {
   datei_schreiben(datei, kursdatei_text(daten, system));

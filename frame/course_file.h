@@ -33,10 +33,10 @@ json kursdatei_lesen(const std::filesystem::path& datei);
 // key order kept, no final line end, CR LF line ends when `system` is "windows".
 std::string kursdatei_text(const json& daten, const std::string& system);
 
-// Writes kursdatei_text into `datei`, replacing an older file whole.
+// Writes kursdatei_text into `datei` through datei_schreiben.
 void kursdatei_schreiben(const std::filesystem::path& datei, const json& daten, const std::string& system);
 
-// Writes bytes into `datei`, replacing it. Throws on failure.
+// Writes bytes into `datei`, replacing it whole through datei_ersetzen. Throws on failure.
 void datei_schreiben(const std::filesystem::path& datei, std::string_view inhalt);
 
 // A text would become a path in the system's narrow encoding, not as UTF-8: callers convert

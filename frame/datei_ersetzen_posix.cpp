@@ -1,4 +1,6 @@
 #if !defined(_WIN32)
+
+#include "frame/os_error.h"
 #include "frame/datei_ersetzen.h"
 
 #include "frame/text.h"
@@ -15,9 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void errno_werfen(int e, const fs::path& p) {
-  throw std::runtime_error("[Errno " + std::to_string(e) + "] " + std::strerror(e) + ": '" + p.string() + "'");
-}
+[[noreturn]] void errno_werfen(int e, const fs::path& p) { throw os_fehler(e, p); }
 
 // The rename is only durable once the folder's entry list is on disk. Some file systems do not
 // sync folders at all; the new file is in place by then, so that is no failure of the write.

@@ -198,6 +198,67 @@ bool json_zu_tief(std::string_view text) {
   return false;
 }
 
+namespace {
+
+// Follows the top level of an object and notes what its member `schluessel` holds.
+struct ganzzahl_sucher : nlohmann::json_sax<json> {
+  std::string_view schluessel;
+  size_t tiefe = 0;
+  bool getroffen = false;  // the member being read is `schluessel`
+  std::optional<std::string> ziffern;
+
+  bool wert(std::optional<std::string> z = std::nullopt) {
+    if (tiefe == 1 && getroffen) ziffern = std::move(z);
+    return true;
+  }
+  bool null() override { return wert(); }
+  bool boolean(bool) override { return wert(); }
+  bool number_integer(number_integer_t) override { return wert(); }
+  bool number_unsigned(number_unsigned_t n) override {
+    if (n <= static_cast<number_unsigned_t>(INT64_MAX)) return wert();
+    return wert(std::to_string(n));
+  }
+  bool number_float(number_float_t, const string_t& s) override {
+    if (s.find_first_of(".eE") != std::string::npos) return wert();
+    return wert(s);
+  }
+  bool string(string_t&) override { return wert(); }
+  bool binary(binary_t&) override { return wert(); }
+  bool start_object(std::size_t) override {
+    wert();
+    ++tiefe;
+    return true;
+  }
+  bool key(string_t& k) override {
+    if (tiefe == 1) getroffen = k == schluessel;
+    return true;
+  }
+  bool end_object() override {
+    --tiefe;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    wert();
+    ++tiefe;
+    return true;
+  }
+  bool end_array() override {
+    --tiefe;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+}  // namespace
+
+std::optional<std::string> ganzzahl_jenseits_int64(std::string_view text, std::string_view schluessel) {
+  if (json_zu_tief(text)) return std::nullopt;
+  ganzzahl_sucher s;
+  s.schluessel = schluessel;
+  if (!json::sax_parse(text, &s)) return std::nullopt;
+  return s.ziffern;
+}
+
 void json_antwort(httplib::Response& res, const json& wert) {
   res.status = 200;
   res.set_content(json_text(wert), "application/json");

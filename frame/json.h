@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,14 @@ inline constexpr size_t json_max_tiefe = 1000;
 // True when `text`, read as JSON, opens more than `json_max_tiefe` lists or objects inside
 // each other (brackets inside strings do not count). Cheap: one pass, no parsing.
 bool json_zu_tief(std::string_view text);
+
+// The reader keeps a whole number beyond 2^64 only as a float, and one in 2^63..2^64 as an
+// unsigned number, so what was written is no longer known from the value. When the member
+// `schluessel` of the object in `text` (the last of that name, the one the reader keeps) is a
+// whole number written without fraction or exponent outside -2^63..2^63-1 (SQLite's integers),
+// this gives its digits as written, sign included; nothing otherwise, also for text that is not
+// JSON. One more pass over the text: callers ask only when the value is such a number.
+std::optional<std::string> ganzzahl_jenseits_int64(std::string_view text, std::string_view schluessel);
 
 // Null, false, a number equal to zero, empty text, an empty list or an empty object: the
 // values that count as "nothing given" wherever a course file's value decides.

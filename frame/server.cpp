@@ -1,9 +1,11 @@
 #include "frame/server.h"
 
+#include "frame/body.h"
 #include "frame/pfad.h"
 #include "frame/server_plattform.h"
 #include "frame/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -27,6 +29,36 @@ bool fremde_seite(const httplib::Request& req) {
   return art == "cross-site" || art == "same-site";
 }
 
+bool enthalten(const std::vector<std::string>& liste, const std::string& pfad) {
+  return std::find(liste.begin(), liste.end(), pfad) != liste.end();
+}
+
+// The body rules that need no body, applied before any of it is read: a wrong media type or
+// a body above the bound would otherwise be read whole first (into memory, for the routes
+// that take their body at once). Such a body is never read, so its connection cannot carry
+// another request and is closed after the answer.
+bool body_vorab_erlaubt(const server_regeln& regeln, const httplib::Request& req, httplib::Response& res) {
+  bool strom = req.method == "POST" && enthalten(regeln.strom_pfade, req.path);
+  http_server::anfrage_body_grenze(strom ? http_server::unbegrenzt : regeln.body_grenze);
+  auto verweigern = [&](int status) {
+    res.status = status;
+    const_cast<httplib::Request&>(req).set_header("Connection", "close");
+    http_server::nach_antwort_schliessen();
+    return false;
+  };
+  if (req.method == "POST" && enthalten(regeln.json_pfade, req.path) &&
+      !json_medientyp(req.get_header_value("Content-Type"))) {
+    falscher_medientyp(res);
+    return verweigern(415);
+  }
+  if (!strom && req.has_header("Content-Length")) {
+    const std::string& laenge = req.get_header_value("Content-Length");
+    bool zahl = !laenge.empty() && laenge.size() <= 19 && laenge.find_first_not_of("0123456789") == std::string::npos;
+    if (!zahl || std::stoull(laenge) > regeln.body_grenze) return verweigern(zahl ? 413 : 400);
+  }
+  return true;
+}
+
 }  // namespace
 
 // Scripts and style sheets come from the program alone, and nothing on a page may reach
@@ -47,15 +79,14 @@ std::string inhalts_regeln(bool webassembly) {
 }
 
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
-  srv.set_keep_alive_timeout(1);
   // Headers and body leave in separate writes; with Nagle's algorithm the body then waits for
   // the browser's delayed ACK, some 40 ms on every answer.
   srv.set_tcp_nodelay(true);
   srv.set_socket_options(socket_einstellen);
 
-  auto nur_gleiche_seite = regeln.nur_gleiche_seite;
   std::string regeln_text = inhalts_regeln(regeln.webassembly);
-  srv.set_pre_routing_handler([nur_gleiche_seite, regeln_text](const httplib::Request& req, httplib::Response& res) {
+  srv.set_pre_routing_handler([regeln, regeln_text](const httplib::Request& req, httplib::Response& res) {
+    const auto& nur_gleiche_seite = regeln.nur_gleiche_seite;
     // Set first, so that refusals carry it too; the handlers add to these headers.
     res.set_header("Content-Security-Policy", regeln_text);
     if (!host_erlaubt(req)) {
@@ -76,6 +107,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
         }
       }
     }
+    if (!body_vorab_erlaubt(regeln, req, res)) return httplib::Server::HandlerResponse::Handled;
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
@@ -134,7 +166,7 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
   }
 }
 
-bool an_port_binden(httplib::Server& srv, int port) { return srv.bind_to_port("127.0.0.1", port); }
+bool an_port_binden(http_server& srv, int port) { return srv.binden("127.0.0.1", port); }
 
 int programm_starten(konsole& k, const std::string& startmeldung,
                      const std::function<void(httplib::Server&)>& einrichten) {
@@ -145,7 +177,7 @@ int programm_starten(konsole& k, const std::string& startmeldung,
       continue;
     }
     k.zeile(einsetzen(startmeldung, std::to_string(port)));
-    httplib::Server srv;
+    http_server srv;
     einrichten(srv);
     if (!an_port_binden(srv, port)) {
       std::cerr << "Der Server kann nicht an 127.0.0.1:" << port << " lauschen." << std::endl;

@@ -4,12 +4,14 @@
 // prints one busy line per port in use, prints the start message for the first free port and
 // serves on 127.0.0.1 there until SIGINT or SIGTERM. `server_einrichten` puts the common rules
 // on a server before its routes are added: the Host-header check against DNS rebinding, the
-// refusal of state-changing routes to other sites, the /static/ mount, error pages, and the
-// exception handler that answers 500, reports on stderr and keeps serving. Called from main
-// and from tests, before the server starts.
+// refusal of state-changing routes to other sites, the body rules that hold before a body is
+// read (media type, size), the /static/ mount, error pages, and the exception handler that
+// answers 500, reports on stderr and keeps serving. Called from main and from tests, before
+// the server starts; the server is an http_server (frame/http_server.h) in both.
 #pragma once
 
 #include "frame/console.h"
+#include "frame/http_server.h"
 
 #include <httplib.h>
 
@@ -24,6 +26,13 @@ struct server_regeln {
   // browser marks the request as coming from another site (cross-site or same-site).
   std::vector<std::string> nur_gleiche_seite;
   konsole* fehler_konsole = nullptr;  // unused by default: errors go to stderr
+  // POST paths whose body must be JSON: the media type is checked before the body is read.
+  std::vector<std::string> json_pfade;
+  // POST paths that read their body as it arrives, so that its size never reaches memory.
+  std::vector<std::string> strom_pfade;
+  // The longest body any other request may send, in bytes; a longer one is answered 413
+  // unread, and one without a length ends the connection at that point.
+  size_t body_grenze = 16 * 1024 * 1024;
   // The page compiles WebAssembly (the builder's in-browser SQLite); the content policy then
   // allows that, and still no code from anywhere but the program.
   bool webassembly = false;
@@ -35,9 +44,10 @@ std::string inhalts_regeln(bool webassembly);
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln);
 
 // Binds to 127.0.0.1 without SO_REUSEPORT, so a taken port fails instead of being shared.
-bool an_port_binden(httplib::Server& srv, int port);
+bool an_port_binden(http_server& srv, int port);
 
-// True when a TCP connection to "localhost" (IPv4) at `port` succeeds.
+// True when a TCP connection to "localhost" (IPv4) at `port` succeeds, or is neither taken nor
+// refused within a second (a listener that no longer accepts).
 bool port_wird_genutzt(int port);
 
 // Registers `methoden` on `pfad` with the answer 405, for paths that other methods serve.

@@ -2,6 +2,7 @@
 #include "frame/server_plattform.h"
 
 #include <netdb.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -42,11 +44,23 @@ bool port_wird_genutzt(int port) {
   hinweis.ai_family = AF_INET;
   hinweis.ai_socktype = SOCK_STREAM;
   addrinfo* liste = nullptr;
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   bool belegt = false;
   if (getaddrinfo("localhost", std::to_string(port).c_str(), &hinweis, &liste) == 0 && liste) {
-    belegt = connect(fd, liste->ai_addr, liste->ai_addrlen) == 0;
+    // A listener whose queue is full (one that stopped accepting) drops the connection request
+    // without an answer, and a blocking connect would wait minutes for it. On loopback a
+    // connection is taken or refused at once, so one that neither happens within a second
+    // finds the port taken.
+    if (connect(fd, liste->ai_addr, liste->ai_addrlen) == 0) {
+      belegt = true;
+    } else if (errno == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      int fehler = 0;
+      socklen_t laenge = sizeof fehler;
+      int bereit = poll(&p, 1, 1000);
+      belegt = bereit == 0 || (bereit > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &fehler, &laenge) == 0 && fehler == 0);
+    }
     freeaddrinfo(liste);
   }
   close(fd);

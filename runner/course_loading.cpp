@@ -1,9 +1,11 @@
 #include "runner/course_loading.h"
 
 #include "frame/course_file.h"
-#include "frame/pfad.h"
+#include "frame/file_names.h"
 #include "frame/text.h"
+#include "frame/pfad.h"
 #include "sql/connection.h"
+#include "sql/skript.h"
 
 #include <sqlite3.h>
 
@@ -89,8 +91,17 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   kurs.db_erklaerung = kann(daten, "db-erklaerung");
   kurs.lizenztext = kann(daten, "lizenztext");
   kurs.db_datei = pflicht_text(daten, "db-name");
+  const std::string& skript = pflicht_text(daten, "sql-skript");
+  // The learner's SQL, the author's solutions and the script run against these files, so they
+  // must be the course folder's own: a name or a link that leads elsewhere makes the course
+  // unreadable rather than touching another program's database.
+  if (std::string fehler = kurs_dateinamen_fehler(daten, p.system); !fehler.empty()) throw nicht_ladbar(fehler);
+  for (const auto& [key, name] : {std::pair{"db-name", kurs.db_datei}, std::pair{"sql-skript", skript}}) {
+    if (!name.empty() && !bleibt_im_ordner(pfad_aus_utf8(ordner_ref), name))
+      throw nicht_ladbar(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
+  }
   kurs.db_name = pfad_verbinden(p, ordner_ref, kurs.db_datei);
-  kurs.sql_skript = pfad_verbinden(p, ordner_ref, pflicht_text(daten, "sql-skript"));
+  kurs.sql_skript = pfad_verbinden(p, ordner_ref, skript);
   kurs.custom_css = pflicht_text(daten, "custom-css");
   std::erase(kurs.custom_css, '\n');
   kurs.sql_hilfe = pflicht(daten, "sql-hilfe");
@@ -177,12 +188,10 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
       // SQLite would stop reading at the first NUL and report success for the rest.
       meldung = "'" + skript_pfad + "' enthält ein NUL-Zeichen";
     } else {
-      char* fehler = nullptr;
-      rc = sqlite3_exec(db.get(), skript.c_str(), nullptr, nullptr, &fehler);
-      if (rc == SQLITE_OK && !sqlite3_get_autocommit(db.get()))
-        rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, &fehler);
-      if (rc != SQLITE_OK) meldung = fehler ? fehler : sqlite3_errmsg(db.get());
-      sqlite3_free(fehler);
+      if (auto f = skript_ausfuehren(db.get(), skript)) {
+        rc = f->rc;
+        meldung = f->meldung;
+      }
     }
     if (!meldung.empty()) {
       k.zeile("Fehler bei der Ausführung des Skripts:");

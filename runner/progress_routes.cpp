@@ -65,8 +65,9 @@ struct speicher_regel {
 
 // Saves one value; returns the task record's `quiz-loesungen` when `loesungen` is asked for, or
 // nothing after answering 409 for a page of another course. The course is checked first: a
-// task number is only meaningful in the course the page was made for.
-std::optional<json> speichern(runner_kontext& k, const json& body, httplib::Response& res,
+// task number is only meaningful in the course the page was made for. `text` is the body as it
+// arrived.
+std::optional<json> speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res,
                               const speicher_regel& r, bool loesungen = false) {
   std::lock_guard lock(k.zustand.mutex);
   if (!kurs_passt(k.zustand, body)) {
@@ -76,49 +77,55 @@ std::optional<json> speichern(runner_kontext& k, const json& body, httplib::Resp
   const json& nr_wert = body.at("aufgaben_nr");
   const json& wert = body.at(r.wert_key);
   int64_t nr = nummer_lesen(nr_wert, r.art);
+  // A whole number beyond SQLite's integers has its digits as its text form, and no column
+  // can hold it; the value read from the body no longer tells, its text does.
+  std::optional<std::string> gross;
+  if (wert.is_number_float() || wert.is_number_unsigned()) gross = ganzzahl_jenseits_int64(text, r.wert_key);
   json& aufgabe = aufgabe_nr(k.zustand, nr);
-  json gespeichert = r.als_text ? json(text_form(wert)) : wert;
+  json gespeichert = r.als_text ? json(gross ? *gross : text_form(wert)) : wert;
   aufgabe[r.aufgaben_key] = gespeichert;
+  if (gross && !r.als_text) throw std::out_of_range("Zahl zu groß für eine SQLite-Ganzzahl: " + *gross);
   progress_db_updaten(k.zustand, r.spalte, gespeichert, nr);
   return loesungen ? aufgabe.at("quiz-loesungen") : json();
 }
 
-void einfach(runner_kontext& k, const json& body, httplib::Response& res, const speicher_regel& r) {
-  if (!body.is_null() && !speichern(k, body, res, r)) return;
+void einfach(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res,
+             const speicher_regel& r) {
+  if (!body.is_null() && !speichern(k, text, body, res, r)) return;
   json_antwort(res, {{"success", true}});
 }
 
 }  // namespace
 
-void status_aendern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res,
+void status_aendern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res,
           {"aufgabe_verstanden", nr_art::ganzzahl, "verstanden", fortschritt_spalte::verstanden, true});
 }
 
-void text_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res, {"text", nr_art::umwandlung, "text-nutzereingabe", fortschritt_spalte::eingabe, false});
+void text_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res, {"text", nr_art::umwandlung, "text-nutzereingabe", fortschritt_spalte::eingabe, false});
 }
 
-void quiz_eingabe_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res,
+void quiz_eingabe_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res,
           {"quiz-eingabe", nr_art::umwandlung, "quiz-nutzereingabe", fortschritt_spalte::quiz_eingabe, false});
 }
 
-void mc_quiz_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
+void mc_quiz_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
   // The answer carries the task's solutions, so a body without a task cannot be answered.
   if (body.is_null()) throw std::invalid_argument("keine Daten für die Multiple-Choice-Antwort");
-  auto lsg = speichern(k, body, res,
+  auto lsg = speichern(k, text, body, res,
                        {"geklickte-antworten", nr_art::umwandlung, "mc-antworten", fortschritt_spalte::mc_antworten, false},
                        true);
   if (lsg) json_antwort(res, {{"success", true}, {"lsg", std::move(*lsg)}});
 }
 
-void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res, {"mermaid-code", nr_art::ganzzahl, "erd-nutzereingabe", fortschritt_spalte::erd, false});
+void erd_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res, {"mermaid-code", nr_art::ganzzahl, "erd-nutzereingabe", fortschritt_spalte::erd, false});
 }
 
-void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  einfach(k, body, res, {"notizen", nr_art::ganzzahl, "notizen", fortschritt_spalte::notizen, false});
+void notizen_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
+  einfach(k, text, body, res, {"notizen", nr_art::ganzzahl, "notizen", fortschritt_spalte::notizen, false});
 }
 
 // Marks for the tasks the page judges itself (quizzes); /query marks SQL tasks on its own.

@@ -19,15 +19,6 @@
 
 namespace {
 
-// A test runs unless `sql-test` is missing, null, false or a number equal to zero.
-bool test_verlangt(const json& aufgabe) {
-  auto it = aufgabe.find("sql-test");
-  if (it == aufgabe.end() || it->is_null()) return false;
-  if (it->is_boolean()) return it->get<bool>();
-  if (it->is_number()) return it->get<double>() != 0.0;
-  return true;
-}
-
 // How the open course's SQL runs: its foreign-key setting always; the stop only for the
 // learner's own SQL, so a stop never turns into a failing solution.
 sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {

@@ -25,13 +25,17 @@ void abfrage_stoppen(runner_kontext& k, const json& body, httplib::Response& res
 void unterschied(runner_kontext& k, const json& body, httplib::Response& res);
 // db_reset.cpp
 void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& res);
-// progress_routes.cpp
-void status_aendern(runner_kontext& k, const json& body, httplib::Response& res);
-void text_speichern(runner_kontext& k, const json& body, httplib::Response& res);
-void quiz_eingabe_speichern(runner_kontext& k, const json& body, httplib::Response& res);
-void mc_quiz_speichern(runner_kontext& k, const json& body, httplib::Response& res);
-void erd_speichern(runner_kontext& k, const json& body, httplib::Response& res);
-void notizen_speichern(runner_kontext& k, const json& body, httplib::Response& res);
+// progress_routes.cpp; `text` is the body of a save as it arrived
+void status_aendern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
+void text_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
+void quiz_eingabe_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
+void mc_quiz_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
+void erd_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
+void notizen_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
 void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response& res);
+// diagramm_pruefen.cpp
+void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& res);
+// report.cpp
+void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& res);
 // folder_import.cpp
 void ordner_importieren(runner_kontext& k, const httplib::Request& req, httplib::Response& res);

@@ -9,6 +9,7 @@
 // players that never ask for them); a range that starts beyond the end, or a suffix of zero
 // bytes, gets 416. Conditionals: If-None-Match against the ETag (size and modification time),
 // else If-Modified-Since, answer 304; If-Range that does not match drops the range.
+#include "frame/datei_oeffnen.h"
 #include "frame/text.h"
 #include "frame/pfad.h"
 #include "runner/routes.h"
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -173,7 +173,10 @@ std::string anhang_kopf(const std::string& name) {
 }
 
 struct lesestand {
-  std::ifstream datei;
+  ~lesestand() {
+    if (datei) std::fclose(datei);
+  }
+  std::FILE* datei = nullptr;
   uint64_t anfang = 0;
   uint64_t stelle = std::numeric_limits<uint64_t>::max();
   std::vector<char> puffer = std::vector<char>(stueck_groesse);
@@ -205,7 +208,11 @@ void download_file(runner_kontext& k, const httplib::Request& req, httplib::Resp
   uint64_t groesse = fs::file_size(*pfad, ec);
   auto geaendert = fs::last_write_time(*pfad, ec);
   auto stand = std::make_shared<lesestand>();
-  stand->datei.open(*pfad, std::ios::binary);
+  try {
+    stand->datei = lesen_oeffnen(*pfad);  // the check above found a regular file; it may have been swapped since
+    std::setvbuf(stand->datei, nullptr, _IONBF, 0);  // pieces are read whole into our own buffer
+  } catch (const std::exception&) {
+  }
   if (ec || !stand->datei) {
     res.status = 404;
     return;
@@ -269,13 +276,15 @@ void download_file(runner_kontext& k, const httplib::Request& req, httplib::Resp
       [stand](size_t offset, size_t length, httplib::DataSink& sink) {
         uint64_t ziel = stand->anfang + offset;
         if (stand->stelle != ziel) {
-          stand->datei.clear();
-          stand->datei.seekg(static_cast<std::streamoff>(ziel));
+#if defined(_WIN32)
+          if (_fseeki64(stand->datei, static_cast<long long>(ziel), SEEK_SET) != 0) return false;
+#else
+          if (fseeko(stand->datei, static_cast<off_t>(ziel), SEEK_SET) != 0) return false;
+#endif
           stand->stelle = ziel;
         }
         size_t n = std::min(length, stand->puffer.size());
-        stand->datei.read(stand->puffer.data(), static_cast<std::streamsize>(n));
-        size_t gelesen = static_cast<size_t>(stand->datei.gcount());
+        size_t gelesen = std::fread(stand->puffer.data(), 1, n, stand->datei);
         if (gelesen == 0) return false;  // the file shrank while it was sent
         stand->stelle += gelesen;
         return sink.write(stand->puffer.data(), gelesen);

@@ -339,6 +339,14 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
   return nullptr;
 }
 
+bool test_verlangt(const json& aufgabe) {
+  auto it = aufgabe.find("sql-test");
+  if (it == aufgabe.end() || it->is_null()) return false;
+  if (it->is_boolean()) return it->get<bool>();
+  if (it->is_number()) return it->get<double>() != 0.0;
+  return true;
+}
+
 bool urteil_erfolgreich(const json& test) {
   if (!test.is_object()) return false;
   if (auto it = test.find("erfolgreich"); it != test.end()) return *it == true;

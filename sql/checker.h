@@ -29,6 +29,10 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
 // four keys true (and no `erfolgreich` false).
 bool urteil_erfolgreich(const json& test);
 
+// Whether a task asks for a check: unless its `sql-test` is missing, null, false or a number
+// equal to zero. Both programs decide by this, the runner's query and the builder's trial.
+bool test_verlangt(const json& aufgabe);
+
 // Value equality of the verdicts: numbers by their mathematical value (an integer and a double
 // compared exactly), texts and byte strings by content, null only to null, kinds never mixed.
 bool werte_gleich(const json& a, const json& b);

@@ -1,11 +1,15 @@
 #include "sql/connection.h"
 
+#include "frame/datei_oeffnen.h"
 #include "frame/pfad.h"
 
 #include <filesystem>
 
 int sqlite_oeffnen(const std::string& pfad, int flags, sqlite_verbindung& v) {
   v.schliessen();
+  // A FIFO or device under a database's name would block the first read for good.
+  if (pfad != ":memory:" && !pfad.empty() && (flags & SQLITE_OPEN_MEMORY) == 0 && !gewoehnlich_oder_frei(pfad))
+    return SQLITE_CANTOPEN;
   int rc = sqlite3_open_v2(pfad.c_str(), &v.db_, flags, nullptr);
   if (rc != SQLITE_OK) return rc;
   sqlite3* db = v.db_;

@@ -76,6 +76,7 @@ TEST(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
   // The estimate behind the memory bound counts the kept values only; allocator overhead adds
   // to it, but not without limit.
   // 50 million kept rows would take gigabytes.
-  if (!mit_sanitizer)
+  if (!mit_sanitizer) {
     EXPECT_LT(p.spitze_kb() - ruhe_kb, 1024 * 1024) << "peak grew by " << (p.spitze_kb() - ruhe_kb) / 1024 << " MiB";
+  }
 }

@@ -152,6 +152,26 @@ TEST_F(export_test, NamenAusDerAnfrageSindEinzelneKomponenten) {
   EXPECT_FALSE(fs::exists(basis.pfad.parent_path() / "aus.sql"));
 }
 
+// The course file names its files inside its own folder only: the builder never writes a
+// course file that the runner would refuse.
+TEST_F(export_test, KursdateiNenntNurDateienImKursordner) {
+  test_builder b;
+  auto mit = [](const char* key, json wert) {
+    json d = kursdaten();
+    d[key] = std::move(wert);
+    return d;
+  };
+  json video = kursdaten();
+  video["levels"] = {{{"aufgaben", {{{"videos", {"../x.mp4"}}}}}}};
+  for (const json& daten : {mit("db-name", "/abs/x.db"), mit("db-name", "../x.db"), mit("sql-skript", "a/b.sql"),
+                            mit("sql-skript", "..\\b.sql"), video}) {
+    SCOPED_TRACE(daten.dump());
+    EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "K"}})), falsch);
+    EXPECT_EQ(b.k.zustand.kurs_name, "");
+    EXPECT_TRUE(eintraege(basis.pfad).empty());
+  }
+}
+
 TEST_F(export_test, FehlerAntwortenMit500UndSchreibenNichts) {
   test_builder b;
   EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);
@@ -212,6 +232,64 @@ TEST_F(export_test, AbgebrochenerUploadHinterlaesstKeineDatei) {
   EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", ""}})), wahr);
   EXPECT_EQ(lies(basis.pfad / "K" / "vid" / "v.mp4"), "alt");
   EXPECT_EQ(eintraege(basis.pfad / "K" / "vid"), (std::vector<std::string>{"v.mp4"}));
+}
+
+// The four save routes, each writing `inhalt` into its own file of course K.
+void alle_speichern(test_builder& b, const std::string& inhalt, std::vector<int>& status) {
+  status.clear();
+  json daten = kursdaten("K.db", "K.sql");
+  daten["kurs-name"] = inhalt;
+  status.push_back(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "K"}})->status);
+  status.push_back(b.post("/sql-skript-speichern", {{"text", inhalt}, {"name", "K.sql"}})->status);
+  status.push_back(b.post("/db-datei-speichern", {{"base64", url(inhalt)}, {"name", "K.db"}})->status);
+  status.push_back(b.post("/videos-speichern", {{"videos", {{{"name", "v.mp4"}, {"base64", url(inhalt)}}}}})->status);
+}
+
+const std::vector<std::string> geschriebene = {"K.json", "K.sql", "K.db", "vid/v.mp4"};
+
+TEST_F(export_test, LinkAmZielWirdErsetztNichtDurchschrieben) {
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
+  test_builder b;
+  EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);
+  temp_ordner anderswo;
+  fs::path k = basis.pfad / "K";
+  for (const auto& name : geschriebene) {
+    fs::path fremd = anderswo.pfad / fs::path(name).filename();
+    schreibe(fremd, "gehört nicht zum Kurs");
+    fs::remove(k / name);
+    fs::create_symlink(fremd, k / name);
+  }
+  std::vector<int> status;
+  alle_speichern(b, "neu", status);
+  EXPECT_EQ(status, (std::vector<int>{200, 200, 200, 200}));
+  for (const auto& name : geschriebene) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(k / name)));
+    EXPECT_EQ(lies(anderswo.pfad / fs::path(name).filename()), "gehört nicht zum Kurs");
+  }
+  EXPECT_EQ(lies(k / "K.sql"), "neu");
+  EXPECT_EQ(lies(k / "K.db"), "neu");
+  EXPECT_EQ(kursdatei_lesen(k / "K.json")["kurs-name"], "neu");
+}
+
+TEST_F(export_test, FehlgeschlagenesSchreibenLaesstDieAlteDatei) {
+  if (!dateigroesse_grenze::moeglich()) GTEST_SKIP() << "dieses System begrenzt die Dateigröße eines Prozesses nicht";
+  test_builder b;
+  std::vector<int> status;
+  alle_speichern(b, "alt", status);
+  ASSERT_EQ(status, (std::vector<int>{200, 200, 200, 200}));
+  fs::path k = basis.pfad / "K";
+  std::vector<std::string> vorher;
+  for (const auto& name : geschriebene) vorher.push_back(lies(k / name));
+  {
+    // Every file would be larger than the disk allows; each route fails, none touches the old file.
+    dateigroesse_grenze g(8192);
+    alle_speichern(b, std::string(64 * 1024, 'n'), status);
+  }
+  EXPECT_EQ(status, (std::vector<int>{500, 500, 500, 500}));
+  for (size_t i = 0; i < geschriebene.size(); ++i) EXPECT_EQ(lies(k / geschriebene[i]), vorher[i]) << geschriebene[i];
+  EXPECT_EQ(eintraege(k), (std::vector<std::string>{"K.db", "K.json", "K.sql", "vid"}));  // no temporary file left
+  EXPECT_EQ(eintraege(k / "vid"), std::vector<std::string>{"v.mp4"});
 }
 
 TEST_F(export_test, FehlenderKursordnerGibt500) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 std::string url(std::string_view bytes) { return std::string(data_url_praefix) + base64_kodieren(bytes); }
@@ -167,6 +169,69 @@ TEST_F(import_test, FehlendeTeileLadenLeer) {
   z = b.aus.zeilen();
   EXPECT_EQ(z.at(5), "SQL-Skript 's.sql' nicht im Projektordner gefunden.");
   EXPECT_EQ(z.back(), "DB-Datei '7' nicht im Projektordner gefunden.");
+}
+
+// Names in the course file that lead out of the course folder are not read: the page gets
+// neither the file nor its text, but the refusal in words.
+TEST_F(import_test, NamenAusDemKursordnerHinausWerdenAbgelehnt) {
+  temp_ordner anderswo;
+  schreibe(anderswo.pfad / "passwd", "GEHEIM");
+  test_builder b;
+  fs::path k = basis.pfad / "K";
+  const std::string aussen = (anderswo.pfad / "passwd").string();
+  struct fall {
+    json kurs;
+    std::string link;  // "s.sql" made a link to the outside file first
+  };
+  const fall faelle[] = {
+      {{{"sql-skript", aussen}, {"db-name", aussen}}, ""},
+      {{{"sql-skript", "../K2/s.sql"}, {"db-name", "sub/x.db"}}, ""},
+      {{{"sql-skript", "s.sql"}, {"db-name", "s.sql"}}, aussen},
+  };
+  for (const auto& f : faelle) {
+    if (!f.link.empty() && !verweise_moeglich()) continue;  // see kein_verweis
+    SCOPED_TRACE(f.kurs.dump());
+    fs::remove_all(k);
+    schreibe(k / "K.json", f.kurs.dump());
+    if (!f.link.empty()) fs::create_symlink(f.link, k / "s.sql");
+    b.aus.leeren();
+    auto r = laden(b, {{"ordner_name", "K"}});
+    json a = antwort(r);
+    EXPECT_EQ(a["success"], true);
+    EXPECT_EQ(a["kurs-daten"], f.kurs);
+    EXPECT_EQ(a["sql-skript"], "");
+    EXPECT_EQ(a["sql-skript-text"], "");
+    EXPECT_EQ(a["db-name"], "");
+    EXPECT_EQ(a["db-base64"], "");
+    ASSERT_EQ(a["abgelehnt"].size(), 2u);
+    EXPECT_NE(a["abgelehnt"][0].get<std::string>().find("SQL-Skript"), std::string::npos);
+    EXPECT_NE(a["abgelehnt"][1].get<std::string>().find("Datenbankdatei"), std::string::npos);
+    EXPECT_EQ(r->body.find("GEHEIM"), std::string::npos);
+    EXPECT_EQ(r->body.find(base64_kodieren("GEHEIM")), std::string::npos);
+    auto z = b.aus.zeilen();
+    ASSERT_EQ(z.size(), 5u);
+    EXPECT_EQ(z[3], a["abgelehnt"][0]);
+    EXPECT_EQ(z[4], a["abgelehnt"][1]);
+  }
+
+  // Videos that are links out of the course folder stay behind, and so does a vid that is one.
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
+  fs::remove_all(k);
+  schreibe(k / "vid" / "gut.mp4", "V");
+  fs::create_symlink(aussen, k / "vid" / "raus.mp4");
+  fs::create_symlink("gut.mp4", k / "vid" / "drin.mp4");
+  b.k.zustand.ordner = "K";
+  b.aus.leeren();
+  json v = antwort(b.client().Get("/videos-laden"));
+  std::vector<std::string> namen;
+  for (const auto& e : v["video-daten"]) namen.push_back(e["name"]);
+  std::sort(namen.begin(), namen.end());
+  EXPECT_EQ(namen, (std::vector<std::string>{"drin.mp4", "gut.mp4"}));
+  EXPECT_EQ(b.aus.zeilen().size(), 2u);
+  fs::remove_all(k / "vid");
+  fs::create_directory_symlink(anderswo.pfad, k / "vid");
+  v = antwort(b.client().Get("/videos-laden"));
+  EXPECT_TRUE(v["video-daten"].empty());
 }
 
 TEST_F(import_test, UngueltigeKursdatenGeben500) {

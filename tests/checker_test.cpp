@@ -1,5 +1,5 @@
 #include "sql/checker.h"
-#include "support/test_support.h"
+#include "support/dateien.h"
 
 #include <gtest/gtest.h>
 

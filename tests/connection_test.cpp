@@ -1,7 +1,7 @@
 #include "runner/course_loading.h"
 #include "sql/connection.h"
 #include "sql/sql_runner.h"
-#include "support/test_support.h"
+#include "support/dateien.h"
 
 #include <gtest/gtest.h>
 

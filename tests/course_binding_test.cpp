@@ -126,7 +126,7 @@ TEST(CourseBinding, OnlyFolderReferencesOfTheBaseFolderOpen) {
   zwei_kurse u;
   const std::string basis_kurs = (u.basis.pfad / "kurs1").string();
   // Each refused reference answers 404 and leaves the open course "kurs2" as it was.
-  for (const std::string ref : {std::string(".."), std::string("."), std::string("kurs1/vid"), std::string("../kurs1"),
+  for (const std::string& ref : {std::string(".."), std::string("."), std::string("kurs1/vid"), std::string("../kurs1"),
                                 std::string("kurs1/../kurs2"), basis_kurs, std::string("kurs1\\x"),
                                 std::string("ku\0rs1", 6), std::string("")}) {
     SCOPED_TRACE(ref);

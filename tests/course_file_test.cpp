@@ -1,5 +1,5 @@
 #include "frame/course_file.h"
-#include "support/test_support.h"
+#include "support/dateien.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,11 @@ TEST(CourseFile, ReaderRejectsWhatIsNoCourseFile) {
   };
   for (const auto& f : faelle) {
     schreibe(t.pfad / "k.json", f.inhalt);
-    if (f.lesbar) EXPECT_NO_THROW(kursdatei_lesen(t.pfad / "k.json")) << f.inhalt;
-    else EXPECT_THROW(kursdatei_lesen(t.pfad / "k.json"), std::exception) << f.inhalt;
+    if (f.lesbar) {
+      EXPECT_NO_THROW(kursdatei_lesen(t.pfad / "k.json")) << f.inhalt;
+    } else {
+      EXPECT_THROW(kursdatei_lesen(t.pfad / "k.json"), std::exception) << f.inhalt;
+    }
   }
   fs::create_directory(t.pfad / "ordner.json");
   EXPECT_THROW(kursdatei_lesen(t.pfad / "ordner.json"), std::exception);

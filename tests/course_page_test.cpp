@@ -198,10 +198,11 @@ TEST(CoursePage, FailuresAfterLoadingKeepTheNewCourseInTheState) {
   }
   {
     json kurs = beispiel_kurs();
-    kurs["db-name"] = "fehlt/kurs.db";  // its folder does not exist
+    const std::string zu_lang(300, 'd');  // longer than any file name the system takes
+    kurs["db-name"] = zu_lang;
     kurs_umgebung u(kurs);
     EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
-    EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/fehlt/kurs.db");
+    EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/" + zu_lang);
     EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
   }
   {
@@ -246,4 +247,64 @@ TEST(CourseLoading, AnswerListIsShuffledUniformly) {
     EXPECT_GT(n, 120) << reihenfolge;
     EXPECT_LT(n, 280) << reihenfolge;
   }
+}
+
+// The course file's db-name, sql-skript and video names must stay inside the course folder; a
+// course that names anything else is not loadable and nothing outside the folder is touched.
+TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
+  temp_ordner anderswo;
+  fs::path fremde_db = anderswo.pfad / "app.db";
+  schreibe(fremde_db, "");
+  fs::path geheim = anderswo.pfad / "geheim.sql";
+  schreibe(geheim, "CREATE TABLE geheim (x);");
+  auto mit = [](const char* key, json wert) {
+    json k = beispiel_kurs();
+    k[key] = std::move(wert);
+    return k;
+  };
+  json video_raus = beispiel_kurs();
+  video_raus["levels"][1]["aufgaben"][0]["videos"] = {"gut.mp4", "../../x.mp4"};
+  struct fall {
+    const char* name;
+    json kurs;
+    std::string link;  // an entry of that name made a link to this file first
+  };
+  const fall faelle[] = {
+      {"absolute db-name", mit("db-name", fremde_db.string()), ""},
+      {"db-name upwards", mit("db-name", "../kurs2/progress.db"), ""},
+      {"db-name nested", mit("db-name", "vid/kurs.db"), ""},
+      {"db-name with a backslash", mit("db-name", "..\\kurs.db"), ""},
+      {"absolute sql-skript", mit("sql-skript", geheim.string()), ""},
+      {"sql-skript upwards", mit("sql-skript", "../geheim.sql"), ""},
+      {"db-name a link out", beispiel_kurs(), fremde_db.string()},
+      {"video name upwards", video_raus, ""},
+  };
+  for (const auto& f : faelle) {
+    if (!f.link.empty() && !verweise_moeglich()) continue;  // see kein_verweis
+    SCOPED_TRACE(f.name);
+    kurs_umgebung u(f.kurs);
+    kurs_anlegen(u.basis.pfad, "kurs2");
+    if (!f.link.empty()) fs::create_symlink(f.link, u.ordner / "kurs.db");
+    EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
+    auto zeilen = u.r.aus.zeilen();
+    ASSERT_EQ(zeilen.size(), 2u);
+    EXPECT_NE(zeilen[0].find("Kursordner"), std::string::npos) << zeilen[0];
+    EXPECT_EQ(zeilen[1], "Kein korrektes Kurs-Verzeichnis.\n");
+    EXPECT_EQ(u.r.k.zustand.db_name, "");
+    EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
+    EXPECT_FALSE(fs::exists(u.basis.pfad / "kurs2" / "progress.db"));
+  }
+  EXPECT_EQ(lies(fremde_db), "");  // never opened as a database
+  EXPECT_FALSE(fs::exists(anderswo.pfad / "progress.db"));
+
+  // A plain name whose file does not exist yet is built as before, also when a link to a file
+  // inside the folder stands for the script.
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
+  json kurs = beispiel_kurs();
+  kurs["db-name"] = "neu.db";
+  kurs["sql-skript"] = "verweis.sql";
+  kurs_umgebung u(kurs);
+  fs::create_symlink("skript.sql", u.ordner / "verweis.sql");
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  EXPECT_EQ(db_zeilen(u.ordner / "neu.db", "SELECT name FROM kunde ORDER BY id").size(), 2u);
 }

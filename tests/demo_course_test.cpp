@@ -44,8 +44,9 @@ struct demo : ::testing::Test {
 TEST_F(demo, EveryTaskCanBeSolvedWithForeignKeysOn) {
   for (int nr = 1; nr <= static_cast<int>(aufgaben.size()); ++nr) {
     const json& a = aufgaben[static_cast<size_t>(nr - 1)];
-    if (a.value("sql-typ", "") == "SELECT" && a.contains("sql-loesung") && a.value("sql-test", false))
+    if (a.value("sql-typ", "") == "SELECT" && a.contains("sql-loesung") && a.value("sql-test", false)) {
       EXPECT_TRUE(geloest(a["sql-loesung"], nr)) << nr;
+    }
   }
   EXPECT_TRUE(geloest("INSERT INTO mitglieder (name, email, seit)\nVALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01');", 6));
   EXPECT_TRUE(geloest("UPDATE mitglieder SET email = 'mia.schulz@example.org' WHERE id = 3", 7));

@@ -56,6 +56,8 @@ TEST(BodyRules, RouteSeesBodyOnlyWhenItIsJson) {
   EXPECT_EQ(c.Post("/r", "{}", "text/plain")->status, 415);
   EXPECT_EQ(c.Post("/r", "{\"a\": [1,", "application/json")->status, 400);
   EXPECT_EQ(c.Post("/r", "\xEF\xBB\xBF{}", "application/json")->status, 400);
+  // The JSON library stops reading at a NUL byte; what follows must not be ignored.
+  EXPECT_EQ(c.Post("/r", std::string("{}\0{", 3), "application/json")->status, 400);
   // Nesting that would exhaust a thread's stack is refused like text that is not JSON.
   const std::string tief = std::string(50000, '[') + std::string(50000, ']');
   EXPECT_EQ(c.Post("/r", tief, "application/json")->status, 400);
@@ -148,7 +150,9 @@ TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
     auto res = f.head ? c.Head(f.pfad.c_str(), h) : c.Get(f.pfad.c_str(), h);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, f.status) << (f.head ? "HEAD " : "GET ") << f.host << " " << f.pfad << " " << f.site;
-    if (f.status == 403) EXPECT_EQ(r.k.zustand.ordner_ref, "vorher") << "a refused request opened a course";
+    if (f.status == 403) {
+      EXPECT_EQ(r.k.zustand.ordner_ref, "vorher") << "a refused request opened a course";
+    }
   }
 }
 
@@ -184,8 +188,8 @@ TEST(FrameRules, ContentPolicyOnEveryAnswer) {
   fall faelle[] = {
       {r.client(), "/", 200, false},        {r.client(), "/static/app.css", 200, false},
       {r.client(), "/kurs?ordner=..", 404, false}, {r.client(), "/kurs?ordner=fehlt", 500, false},
-      {r.client(), "/fehlt.mp4", 404, false},  {b.client(), "/", 200, true},
-      {b.client(), "/static/app.css", 200, true},
+      {r.client(), "/fehlt.mp4", 404, false},  {b.client(), "/", 200, false},
+      {b.client(), "/static/app.css", 200, false},
   };
   for (auto& f : faelle) {
     auto res = f.c.Get(f.pfad.c_str());

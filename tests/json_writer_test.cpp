@@ -43,7 +43,9 @@ TEST(JsonText, NumbersReadBackExactly) {
   for (const auto& f : faelle) {
     std::string t = json_text(json(f.wert));
     EXPECT_EQ(t, f.erwartet);
-    if (std::isfinite(f.wert)) EXPECT_EQ(json::parse(t).get<double>(), f.wert);
+    if (std::isfinite(f.wert)) {
+      EXPECT_EQ(json::parse(t).get<double>(), f.wert);
+    }
   }
   EXPECT_EQ(json_text(json(std::numeric_limits<std::int64_t>::min())), "-9223372036854775808");
   EXPECT_EQ(json_text(json(std::numeric_limits<std::uint64_t>::max())), "18446744073709551615");

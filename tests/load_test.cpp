@@ -1,7 +1,9 @@
 // The real course runner under load and when it is killed, over loopback only.
 //
-// Load: 32 clients mix every save route, POST "/query" and the course page on one course for a
-// bounded time (LAST_SEKUNDEN, default 3; `make soak` runs a minute). Every answer must be a
+// Load: 32 clients mix every save route, POST "/query" and the course page on one course, each
+// a fixed number of rounds of eight requests (LAST_RUNDEN, default 4; `make soak` runs 200).
+// Bounded by count, not by the clock, so a slow or busy machine takes longer but checks the
+// same; the throughput is a figure of bench/load_bench.cpp. Every answer must be a
 // 200 with success true, every console line must be whole and every echoed statement must
 // appear once, and afterwards the progress store must hold each task's last written value in
 // every column. (Today every printing route prints under the state mutex, so lines could not
@@ -44,7 +46,7 @@ json last_kurs(int aufgaben) {
   return kurs;
 }
 
-int sekunden_aus_umgebung(const char* name, int vorgabe) {
+int zahl_aus_umgebung(const char* name, int vorgabe) {
   const char* w = std::getenv(name);
   return w && *w ? std::atoi(w) : vorgabe;
 }
@@ -154,7 +156,7 @@ TEST(Load, ClientsMixingEveryRouteLoseNothingAndNeverTearALine) {
   for (const auto& z : p.zeilen())
     if (z.find("SELECT 'c") == std::string::npos) feste_zeilen.insert(z);
 
-  const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(sekunden_aus_umgebung("LAST_SEKUNDEN", 3));
+  const int runden = zahl_aus_umgebung("LAST_RUNDEN", 4);
   std::vector<letzte_werte> werte(clients + 1);
   std::vector<std::vector<std::string>> gesendet(clients + 1);
   std::vector<std::string> fehler(clients + 1);
@@ -163,8 +165,7 @@ TEST(Load, ClientsMixingEveryRouteLoseNothingAndNeverTearALine) {
   for (int c = 1; c <= clients; ++c) {
     threads.emplace_back([&, c] {
       auto http = p.client();
-      // Bounded twice: by the clock and by a count no run reaches in a minute.
-      for (int j = 0; j < 1'000'000 && std::chrono::steady_clock::now() < ende; ++j) {
+      for (int j = 0; j < runden * 8; ++j) {
         if (!schritt(http, c, j, werte[c], gesendet[c], fehler[c])) return;
         ++anfragen;
       }
@@ -172,7 +173,7 @@ TEST(Load, ClientsMixingEveryRouteLoseNothingAndNeverTearALine) {
   }
   for (auto& t : threads) t.join();
   for (int c = 1; c <= clients; ++c) EXPECT_EQ(fehler[c], "") << "client " << c;
-  EXPECT_GT(anfragen.load(), clients * 8);
+  EXPECT_EQ(anfragen.load(), long(clients) * runden * 8);
   std::printf("%ld requests from %d clients\n", anfragen.load(), clients);
 
   // Stop the way a user does, so every line is out; then look at the console.

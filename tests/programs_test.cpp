@@ -2,8 +2,10 @@
 #include "support/programm.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,15 +16,82 @@
 
 namespace {
 
-int lauscher(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  int ja = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
-  sockaddr_in a{};
+// Ports held by the test, as listening sockets on 127.0.0.1, closed at the end of the scope
+// whatever assertion ends the test. Other programs on the machine probe ports too; a
+// connection that nobody accepts fills the queue and makes the next probe wait for the
+// connect timeout, so a thread accepts and drops every connection.
+struct gehaltene_ports {
+  struct port {
+    int fd;
+    int nummer;
+  };
+  std::vector<port> ports;
+
+  gehaltene_ports() {
+    if (pipe2(halt_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  }
+  gehaltene_ports(const gehaltene_ports&) = delete;
+  gehaltene_ports& operator=(const gehaltene_ports&) = delete;
+  ~gehaltene_ports() {
+    if (annehmer_.joinable()) {
+      char c = 0;
+      (void)!write(halt_[1], &c, 1);
+      annehmer_.join();
+    }
+    for (const port& p : ports) close(p.fd);
+    close(halt_[0]);
+    close(halt_[1]);
+  }
+
+  // Listens on `nummer` (0: any free port); false when the port is taken. Not inherited by the
+  // programs the test starts, or they would hold the port on after the test.
+  bool halten(int nummer) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int ja = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(nummer));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t laenge = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge) != 0) {
+      close(fd);
+      return false;
+    }
+    ports.push_back({fd, ntohs(a.sin_port)});
+    return true;
+  }
+
+  // Starts accepting on every port held so far; call once, after the last `halten`.
+  void annehmen() {
+    annehmer_ = std::thread([this] {
+      std::vector<pollfd> fds{{halt_[0], POLLIN, 0}};
+      for (const port& p : ports) fds.push_back({p.fd, POLLIN, 0});
+      while (poll(fds.data(), fds.size(), -1) >= 0 && !(fds[0].revents & POLLIN)) {
+        for (size_t i = 1; i < fds.size(); ++i) {
+          if (!(fds[i].revents & POLLIN)) continue;
+          int c = accept(fds[i].fd, nullptr, nullptr);
+          if (c >= 0) close(c);
+        }
+      }
+    });
+  }
+
+ private:
+  int halt_[2];
+  std::thread annehmer_;
+};
+
+// A socket bound to a free loopback port, not listening; `a` gets its address. -1 on failure.
+int gebunden(sockaddr_in& a) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  a = sockaddr_in{};
   a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 4) != 0) {
+  socklen_t laenge = sizeof a;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge) != 0) {
     close(fd);
     return -1;
   }
@@ -42,7 +111,9 @@ std::vector<int> belegte_ports(const laufendes_programm& p, const std::regex& st
       continue;
     }
     EXPECT_TRUE(std::regex_match(z, m, start)) << z;
-    if (m.size() > 1) EXPECT_EQ(std::stoi(m[1]), p.port);
+    if (m.size() > 1) {
+      EXPECT_EQ(std::stoi(m[1]), p.port);
+    }
     return belegt;
   }
   ADD_FAILURE() << "no start message";
@@ -53,17 +124,22 @@ std::vector<int> belegte_ports(const laufendes_programm& p, const std::regex& st
 
 TEST(Programs, RunnerSkipsBusyPortsServesAndStopsOnInterrupt) {
   // Occupy the first three free ports from 1024 on, so busy lines must appear for them.
-  std::vector<int> gehalten;
-  for (int p = 1024; gehalten.size() < 3 && p < 1200; ++p) {
-    int fd = lauscher(p);
-    if (fd >= 0) gehalten.push_back(fd), gehalten.push_back(p);
-  }
+  gehaltene_ports gehalten;
+  for (int p = 1024; gehalten.ports.size() < 3 && p < 1200; ++p) gehalten.halten(p);
+  ASSERT_EQ(gehalten.ports.size(), 3u);
+  gehalten.annehmen();
   temp_ordner basis;
   laufendes_programm p(PELMORA_BIN, basis.pfad);
   std::vector<int> belegt =
       belegte_ports(p, std::regex("Öffne im Browser einen neuen Tab und gib '127\\.0\\.0\\.1:(\\d+)' ein\\."));
-  for (size_t i = 1; i < gehalten.size(); i += 2)
-    EXPECT_NE(std::find(belegt.begin(), belegt.end(), gehalten[i]), belegt.end()) << gehalten[i];
+  // A port below ours that another program left meanwhile may be the one the runner takes;
+  // every held port below it must have been found busy, and none can be its own.
+  for (const auto& g : gehalten.ports) {
+    EXPECT_NE(g.nummer, p.port);
+    if (g.nummer < p.port) {
+      EXPECT_NE(std::find(belegt.begin(), belegt.end(), g.nummer), belegt.end()) << g.nummer;
+    }
+  }
   ASSERT_GT(p.port, 1024);
 
   auto res = p.client().Get("/");
@@ -79,7 +155,6 @@ TEST(Programs, RunnerSkipsBusyPortsServesAndStopsOnInterrupt) {
   int status = p.beenden(SIGINT);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  for (size_t i = 0; i < gehalten.size(); i += 2) close(gehalten[i]);
 }
 
 TEST(Programs, BuilderStartMessage) {
@@ -94,14 +169,42 @@ TEST(Programs, BuilderStartMessage) {
 }
 
 TEST(Programs, TakenPortIsNotShared) {
-  int port = 0, fd = -1;
-  for (int p = 20000; p < 20100 && fd < 0; ++p) fd = lauscher(p), port = p;
-  ASSERT_GE(fd, 0);
-  httplib::Server srv;
+  gehaltene_ports gehalten;
+  ASSERT_TRUE(gehalten.halten(0));
+  int port = gehalten.ports[0].nummer;
+  http_server srv;
   server_regeln regeln;
   server_einrichten(srv, regeln);
   EXPECT_FALSE(an_port_binden(srv, port));
   EXPECT_TRUE(port_wird_genutzt(port));
+}
+
+TEST(Programs, ListenerThatNoLongerAcceptsCountsAsBusy) {
+  // A listener whose queue is full drops further connection requests unanswered; the probe
+  // must call its port busy, and soon (a blocking connect would wait minutes).
+  sockaddr_in a{};
+  int fd = gebunden(a);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(listen(fd, 0), 0);
+  std::vector<int> wartende;
+  for (bool voll = false; !voll && wartende.size() < 64;) {
+    int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    wartende.push_back(c);
+    if (connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) continue;
+    pollfd p{c, POLLOUT, 0};
+    voll = poll(&p, 1, 200) == 0;
+  }
+  EXPECT_TRUE(port_wird_genutzt(ntohs(a.sin_port)));
+  for (int c : wartende) close(c);
   close(fd);
-  EXPECT_FALSE(port_wird_genutzt(port));
+}
+
+TEST(Programs, PortBoundButNotListeningCountsAsFree) {
+  // Bound without listening, the port is ours alone (nobody else can take it meanwhile) and a
+  // connection to it is refused: the probe must call it free.
+  sockaddr_in a{};
+  int fd = gebunden(a);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(port_wird_genutzt(ntohs(a.sin_port)));
+  close(fd);
 }

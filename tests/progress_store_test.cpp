@@ -121,7 +121,9 @@ TEST(ProgressStore, RowCountRule) {
       EXPECT_TRUE(std::regex_match(alter_stand, std::regex(R"(progress-\d{4}-\d{2}-\d{2}-\d{6}\.db)"))) << alter_stand;
       EXPECT_EQ(aus.zeilen()[1], "Bisheriger Fortschritt wird als '" + alter_stand + "' aufbewahrt");
       EXPECT_EQ(db_zeilen(t.pfad / alter_stand, "SELECT count(*) FROM aufgaben")[0][0], std::to_string(zeilen));
-      if (zeilen > 0) EXPECT_EQ(db_zeilen(t.pfad / alter_stand, "SELECT eingabe FROM aufgaben WHERE aufgaben_nr = 1")[0][0], "gespeichert");
+      if (zeilen > 0) {
+        EXPECT_EQ(db_zeilen(t.pfad / alter_stand, "SELECT eingabe FROM aufgaben WHERE aufgaben_nr = 1")[0][0], "gespeichert");
+      }
     } else {
       EXPECT_EQ(alter_stand, "unberührt");
     }

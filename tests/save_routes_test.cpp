@@ -115,6 +115,53 @@ TEST(SaveRoutes, ValuesInMemoryAndStore) {
   EXPECT_EQ(store_wert(k.ordner, "eingabe", 1), "");
 }
 
+TEST(SaveRoutes, WholeNumbersBeyondSqliteIntegersAsWritten) {
+  // The value as it stands in the request text, and what the store's column then holds ("":
+  // refused with 500 after the task record took the value; the row stays as it was).
+  struct fall {
+    const char* wert;
+    const char* gespeichert;
+  };
+  const fall faelle[] = {
+      {"1180591620717411303424", ""},
+      {"-1180591620717411303424", ""},
+      {"9223372036854775808", ""},
+      {"-9223372036854775809", ""},
+      {"9223372036854775807", "9223372036854775807"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"1180591620717411303424.0", "1.18059162071741e+21"},
+      {"1e30", "1.0e+30"},
+  };
+  for (const auto& rt : routen) {
+    if (std::string(rt.pfad) == "/aufgaben-status-aendern") continue;
+    for (const auto& f : faelle) {
+      SCOPED_TRACE(std::string(rt.pfad) + " with " + f.wert);
+      offener_kurs k;
+      const int nr = 2;  // the task with quiz solutions, so that every route can answer
+      std::string text = std::string(R"({"aufgaben_nr": 2, ")") + rt.wert_key + "\": " + f.wert + "}";
+      std::string vorher = store_wert(k.ordner, rt.spalte, nr);
+      auto res = k.r.client().Post(rt.pfad, text, "application/json");
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, *f.gespeichert ? 200 : 500);
+      EXPECT_TRUE(k.aufgabe(nr)[rt.aufgaben_key].is_number());
+      EXPECT_EQ(store_wert(k.ordner, rt.spalte, nr), *f.gespeichert ? f.gespeichert : vorher);
+    }
+  }
+
+  offener_kurs k;
+  // Such a number elsewhere in the body is nobody's business.
+  auto res = k.r.client().Post("/text-speichern", R"({"aufgaben_nr": 1, "text": "x", "mehr": 1180591620717411303424})",
+                               "application/json");
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(store_wert(k.ordner, "eingabe", 1), "x");
+  // The understood mark stores the text form, which for a whole number is its digits.
+  res = k.r.client().Post("/aufgaben-status-aendern", R"({"aufgaben_nr": 1, "aufgabe_verstanden": -1180591620717411303424})",
+                          "application/json");
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(k.aufgabe(1)["verstanden"], "-1180591620717411303424");
+  EXPECT_EQ(store_wert(k.ordner, "verstanden", 1), "-1180591620717411303424");
+}
+
 TEST(SaveRoutes, MultipleChoiceAnswersWithTheSolutions) {
   offener_kurs k;
   auto res = k.r.post("/mc-quiz-speichern", {{"aufgaben_nr", "2"}, {"geklickte-antworten", "[\"b\"]"}});

@@ -1,6 +1,6 @@
 #include "sql/error_text.h"
 #include "sql/sql_runner.h"
-#include "support/test_support.h"
+#include "support/dateien.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

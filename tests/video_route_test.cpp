@@ -116,7 +116,9 @@ TEST(VideoRoute, ByteRanges) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, f.status);
     EXPECT_EQ(res->get_header_value("Content-Range"), f.content_range);
-    if (f.status != 416) EXPECT_EQ(res->body, v.film.substr(f.von, f.laenge));
+    if (f.status != 416) {
+      EXPECT_EQ(res->body, v.film.substr(f.von, f.laenge));
+    }
   }
   EXPECT_EQ(v.get("/leer.ogg", {{"Range", "bytes=0-"}})->status, 416);
   // A range on a missing file is still a 404.

@@ -115,7 +115,9 @@ TEST(VideoUpload, BigVideoArrivesWholeWithinTheMemoryBound) {
   long spitze_kb = p.spitze_kb();
   std::printf("%llu MiB video, %.1f MiB body in %.1f s; builder peak %ld MiB (%ld MiB before)\n",
               static_cast<unsigned long long>(bytes >> 20), laenge / 1048576.0, s, spitze_kb / 1024, ruhe_kb / 1024);
-  if (!mit_sanitizer) EXPECT_LT(static_cast<double>(spitze_kb) * 1024, 2.5 * static_cast<double>(laenge));
+  if (!mit_sanitizer) {
+    EXPECT_LT(static_cast<double>(spitze_kb) * 1024, 2.5 * static_cast<double>(laenge));
+  }
   EXPECT_TRUE(temporaere(basis.pfad).empty());
 }
 

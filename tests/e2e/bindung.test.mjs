@@ -109,17 +109,18 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
   });
 
   test("Zurück über zwei Kurse holt den ersten Kurs neu, statt ihn aus dem Verlauf zu zeigen", async () => {
-    const seite = await seiteOeffnen(browser);
-    const geholt = [];
-    seite.on("request", (r) => { if (r.url().includes(`/kurs?ordner=${DEMO}`)) geholt.push(r.url()); });
+    const seite = await seiteOeffnen(browser, { mitCache: true });
+    // Every opening of a course with a progress store prints this line once.
+    const oeffnungen = () => runner.konsole().split("Lade den gespeicherten Fortschritt...").length - 1;
     await kursOeffnen(seite, DEMO, 10);
     await seite.goto(runner.adresse + "/");
     await seite.click(`.kurskarte a[href*="${ZWEIT}"]`);
     await seite.waitForSelector(".nav-aufgaben li.aktiv");
+    const vorher = oeffnungen();
     await seite.goBack();
     await seite.goBack();
     await seite.waitForSelector(textfeld);
-    assert.equal(geholt.length, 2, "the first course was asked for again");
+    assert.equal(oeffnungen(), vorher + 1, "the runner opened the first course again");
     assert.equal(await tippenUndSpeichern(seite, "Nach zweimal Zurück"), 200);
 
     await kursOeffnen(seite, ZWEIT, 10);

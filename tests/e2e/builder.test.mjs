@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { cpSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -141,16 +141,16 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("aufgabe-text").fill("Zeige **alle** Bücher.");
     await sql_tippen(autor, "sql-loesung", "SELECT * FROM buch;");
     await sql_tippen(autor, "sql-nutzereingabe", "-- Deine Abfrage\n");
-    // A trial run in the page judges as the runner will: the solution's rows, in any order.
+    // A trial run judges with the runner's checker and says it in the runner's words: the
+    // solution's rows, in any order.
     const probe = autor.getByTestId("probe-ergebnis");
     await sql_tippen(autor, "probe-sql", "SELECT titel, jahr, id FROM buch;");
     await autor.getByTestId("probelauf").click();
-    await probe.locator(".urteil").waitFor();
-    assert.equal(await probe.locator(".urteil").innerText(), "nicht bestanden");
-    assert.match(await probe.innerText(), /Spaltenzahl gleich, Zeilenzahl gleich\./);
+    await probe.getByTestId("probe-urteil").waitFor();
+    assert.match(await probe.getByTestId("probe-urteil").innerText(), /^Noch nicht richtig\.[\s\S]*Spalten und Zeilen passen, aber die Werte weichen ab/);
     await sql_tippen(autor, "probe-sql", "SELECT * FROM buch ORDER BY jahr DESC;");
     await autor.getByTestId("probelauf").click();
-    await probe.locator(".urteil", { hasText: /^bestanden$/ }).waitFor();
+    await probe.getByTestId("probe-urteil").filter({ hasText: "Richtig! Deine Abfrage liefert genau das erwartete Ergebnis." }).waitFor();
     assert.match(await probe.innerText(), /Emil und die Detektive/);
     assert.doesNotMatch(await probe.innerText(), /null/);
     await probe.scrollIntoViewIfNeeded();
@@ -158,6 +158,10 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("aufgabe-video-datei").setInputFiles({ name: "einfuehrung.webm", mimeType: "video/webm", buffer: video });
     await autor.locator(".chips li", { hasText: "einfuehrung.webm" }).waitFor();
     await bild(autor, "03-select-aufgabe");
+    // A video gets a title of its own, the runner's caption for it.
+    await autor.getByTestId("navi-videos").click();
+    await autor.getByTestId("video-titel").fill("Willkommen in der Bücherei");
+    await autor.getByTestId("navi-aufgabe-1").click();
 
     // 2: judged INSERT
     await neue_aufgabe(autor, 1, "Ein neues Buch");
@@ -210,7 +214,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     const dialog = autor.getByTestId("export-dialog");
     await dialog.waitFor();
     const fehlertext = await dialog.locator(".befunde.fehler").innerText();
-    assert.match(fehlertext, /Kursname darf weder „\/“ noch „\\“ enthalten/);
+    assert.match(fehlertext, /Kursname darf kein „\/“ enthalten/);
     assert.match(fehlertext, /Aufgabe 3 .*es fehlt die Testabfrage für Fremdschlüssel/);
     assert.match(fehlertext, /Aufgabe 6 .*keine falsche Antwort/);
     assert.equal(await dialog.locator(".befunde.fehler li").count(), 3, fehlertext);
@@ -229,10 +233,18 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("navi-kurs").click();
     await autor.getByTestId("kurs-name").fill(KURS);
 
-    // A file where the course folder belongs makes the server fail; the page says which step
-    // failed and lets the author try again once the cause is gone.
+    // A file where the course folder belongs: the check names it before anything is sent.
     writeFileSync(join(basis, KURS), "im Weg");
     await autor.getByTestId("exportieren").click();
+    await autor.getByTestId("export-dialog").locator(".befunde.fehler li", { hasText: `An der Stelle des Kursordners „${KURS}“ liegt schon eine Datei` }).waitFor();
+    await autor.getByTestId("export-dialog").getByRole("button", { name: "Schließen" }).click();
+    rmSync(join(basis, KURS));
+
+    // One that turns up after the check makes the server fail; the page says which step
+    // failed and lets the author try again once the cause is gone.
+    await autor.getByTestId("exportieren").click();
+    await autor.getByTestId("export-starten").waitFor();
+    writeFileSync(join(basis, KURS), "im Weg");
     await autor.getByTestId("export-starten").click();
     const meldung = autor.getByTestId("export-dialog").locator(".meldung.fehler");
     await meldung.waitFor();
@@ -261,8 +273,8 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     const [a4, a5, a6, a7] = kurs.levels[1].aufgaben;
     assert.deepEqual([a1, a2, a3, a4, a5, a6, a7].map((a) => a["level-nr"]), [1, 1, 1, 2, 2, 2, 2]);
     assert.deepEqual(
-      { typ: a1["sql-typ"], test: a1["sql-test"], loesung: a1["sql-loesung"], start: a1["sql-nutzereingabe"], videos: a1.videos },
-      { typ: "SELECT", test: true, loesung: "SELECT * FROM buch;", start: "-- Deine Abfrage\n", videos: ["einfuehrung.webm"] });
+      { typ: a1["sql-typ"], test: a1["sql-test"], loesung: a1["sql-loesung"], start: a1["sql-nutzereingabe"], videos: a1.videos, titel: a1["video-titel"] },
+      { typ: "SELECT", test: true, loesung: "SELECT * FROM buch;", start: "-- Deine Abfrage\n", videos: ["einfuehrung.webm"], titel: { "einfuehrung.webm": "Willkommen in der Bücherei" } });
     assert.equal(a2["test-abfrage"], "SELECT * FROM buch WHERE titel = 'Krabat';");
     assert.ok(!("sql-loesung" in a2), "eine INSERT-Aufgabe trägt keine Musterlösung");
     assert.ok(["test-create1", "test-create2", "test-create3", "test-create4"].every((k) => a3[k]));
@@ -283,6 +295,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await lerner.waitForURL(/\/kurs\?/);
     await lerner.waitForLoadState("networkidle");
     await bild(lerner, "10-kursspieler-kurs");
+    await lerner.locator("figure.video figcaption", { hasText: "Willkommen in der Bücherei" }).waitFor();
 
     const antwort = await (await lerner.request.post(`${runner.adresse}/query`, { data: { sql: "SELECT * FROM buch;", aufgaben_nr: 1 } })).json();
     assert.equal(antwort.success, true);
@@ -318,8 +331,11 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId(`laden-${KURS}`).click();
     await autor.getByTestId("kopf-kursname").filter({ hasText: KURS }).waitFor();
     await autor.getByTestId("navi-datenbank").click();
-    // The runner built the course database from the script; the load brings it along.
+    // The runner built the course database from the script, and a learner changed it there:
+    // the load brings it along, but the learners will get a fresh one from the script.
     await autor.locator(".db-datei .dateiname", { hasText: `${KURS}.db` }).waitFor();
+    assert.match(await autor.getByTestId("db-quelle").innerText(), /frische Datenbank, die der Kursspieler aus dem SQL-Skript baut/);
+    await bild(autor, "11b-datenbank-nach-dem-laden");
     assert.match(await autor.locator("[data-testid=sql-skript-editor] .cm-content").innerText(), /Emil und die Detektive/);
     await autor.getByTestId("navi-videos").click();
     await autor.locator(".dateiliste", { hasText: "einfuehrung.webm" }).waitFor();
@@ -328,8 +344,18 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.getByTestId("neue-aufgabe-2").click();
     await autor.locator(".navi-warnung").waitFor();
     await bild(autor, "11-warnung-aufgabenzahl");
+    // Deleting asks nothing; the notice confirms it and takes it back, and so does Ctrl+Z.
     await autor.getByTestId("aufgabe-loeschen").click();
-    await autor.getByTestId("bestaetigen").click();
+    await autor.locator(".navi-warnung").waitFor({ state: "detached" });
+    await autor.getByTestId("loesch-hinweis").waitFor();
+    await bild(autor, "11c-loeschen-rueckgaengig");
+    await autor.keyboard.press("Control+z");
+    await autor.locator(".navi-warnung").waitFor();
+    await autor.getByTestId("navi-aufgabe-8").waitFor();
+    await autor.getByTestId("aufgabe-loeschen").click();
+    await autor.getByTestId("rueckgaengig").click();
+    await autor.getByTestId("navi-aufgabe-8").waitFor();
+    await autor.getByTestId("aufgabe-loeschen").click();
     await autor.locator(".navi-warnung").waitFor({ state: "detached" });
 
     // Dragging a task in the navigation reorders; the check then says saved input will shift.
@@ -353,7 +379,8 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     assert.equal(await dialog.locator(".befunde.hinweise", { hasText: "verliert" }).count(), 0, "gleiche Aufgabenzahl: kein Verlust des Fortschritts");
     await autor.getByTestId("export-starten").click();
     await autor.getByTestId("export-erfolg").waitFor({ timeout: 30000 });
-    assert.match(await dialog.locator(".schritte").innerText(), /einfuehrung\.webm[\s\S]*liegt schon im Ordner/);
+    assert.match(await dialog.locator(".schritte").innerText(), /Datenbankdatei\s*alte Datei entfernt[\s\S]*einfuehrung\.webm[\s\S]*liegt schon im Ordner/);
+    assert.ok(!existsSync(join(basis, KURS, `${KURS}.db`)), "die Datenbank, die beim Ausprobieren verändert wurde, ist entfernt");
     await bild(autor, "13-zweiter-export");
 
     const neu = JSON.parse(readFileSync(datei, "utf8"));
@@ -377,6 +404,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await bild(lerner, "14-kursspieler-geaendert");
     const antwort = await (await lerner.request.post(`${runner.adresse}/query`, { data: { sql: "SELECT * FROM buch ORDER BY jahr;", aufgaben_nr: 1 } })).json();
     assert.equal(antwort.test.erfolgreich, true);
+    assert.equal(antwort.ergebnis.tupel[0].length, 2, "eine frische Datenbank aus dem Skript: die Zeile, die beim Ausprobieren dazukam, ist weg");
     await lerner.close();
   });
 

@@ -1,14 +1,14 @@
-// The rules of the author's page that need no browser: the check before an export, the names
-// it sends, how switching a task's inputs on and off changes the task record, the request
-// body that carries a large file, and the trial run's verdicts.
+// The rules of the author's page that need no browser: its part of the check before an export,
+// the names it sends, how switching a task's inputs on and off changes the task record, and the
+// request body that carries a large file. What the builder program judges (names, script,
+// solutions, verdicts) is tested in C++ and in the browser tests.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
-  neuer_kurs, neue_aufgabe, neues_level, pruefen, kursdatei, namensfehler, level_nummern_setzen,
+  neuer_kurs, neue_aufgabe, neues_level, pruefen, kursdatei, level_nummern_setzen, test_setzen,
   sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript,
 } from "../../builder/static/js/modell.js";
 import { body_mit_datei } from "../../builder/static/js/netz.js";
-import { ausfuehren, urteil } from "../../builder/static/js/probe.js";
 
 function fertiger_kurs() {
   const kurs = neuer_kurs();
@@ -23,15 +23,6 @@ function fertiger_kurs() {
 const umgebung = (mehr = {}) => ({ skript_text: "CREATE TABLE t (x);", db_datei: false, videos: new Set(), basis: null, vorhandene_ordner: [], ...mehr });
 const fehler = (kurs, u = umgebung()) => pruefen(kurs, u).fehler.map((f) => f.text);
 const hinweise = (kurs, u = umgebung()) => pruefen(kurs, u).hinweise.map((f) => f.text);
-
-test("der Kursname muss ein einzelner Ordnername sein", () => {
-  for (const schlecht of ["", "a/b", "a\\b", ".", "..", "/abs", "C:kurs"]) assert.notEqual(namensfehler(schlecht), "", schlecht);
-  for (const gut of ["Kurs 1", "Bücherei", "a.b", "...x", "Teil:1"]) assert.equal(namensfehler(gut), "", gut);
-  assert.notEqual(namensfehler("Teil:1", true), "", "Windows nimmt keinen Doppelpunkt an");
-  const kurs = fertiger_kurs();
-  kurs["kurs-name"] = "../weg";
-  assert.match(fehler(kurs).join("\n"), /Kursname darf weder/);
-});
 
 test("ein vollständiger Kurs besteht die Prüfung ohne Fehler", () => {
   assert.deepEqual(fehler(fertiger_kurs()), []);
@@ -55,6 +46,7 @@ test("die Prüfung findet, woran der Kursspieler oder eine Aufgabe scheitern wü
   pruefschluessel_setzen(ins);
   const video = neue_aufgabe();
   video["sql-test"] = false;
+  test_setzen(video, false);
   video.videos.push("fehlt.mp4");
   kurs.levels[0].aufgaben.push(mc, ct, ins, video);
   kurs["sql-skript"] = "skript.txt";
@@ -62,7 +54,7 @@ test("die Prüfung findet, woran der Kursspieler oder eine Aufgabe scheitern wü
 
   const texte = fehler(kurs, umgebung({ skript_text: "" }));
   const erwartet = [
-    /SQL-Skripts \(„skript\.txt“\) muss „\.sql“ enthalten/,
+    /SQL-Skripts \(„skript\.txt“\) muss auf „\.sql“ enden/,
     /nicht „progress\.db“ heißen/,
     /weder ein SQL-Skript noch eine Datenbankdatei/,
     /Aufgabe 1 .*SELECT-Aufgabe wird automatisch geprüft, hat aber keine Musterlösung/,
@@ -76,6 +68,7 @@ test("die Prüfung findet, woran der Kursspieler oder eine Aufgabe scheitern wü
 
   // An unjudged task needs no solution.
   sel["sql-test"] = false;
+  test_setzen(sel, false);
   assert.ok(!fehler(kurs).some((t) => t.startsWith("Aufgabe 1")));
 });
 
@@ -96,11 +89,6 @@ test("die Prüfung warnt, wenn der Export den Fortschritt der Lernenden verschie
   assert.ok(hinweise(kurs, umgebung({ basis })).some((t) => verlust.test(t)));
   assert.ok(!hinweise(kurs).some((t) => verlust.test(t)), "ein neuer Kurs hat noch keine Lernenden");
 
-  // A database file in the folder hides a changed script from the runner.
-  const alt_db = /nutzt weiter diese Datei/;
-  assert.ok(hinweise(kurs, umgebung({ skript_geaendert: true, db_im_ordner: "kurs.db" })).some((t) => alt_db.test(t)));
-  assert.ok(!hinweise(kurs, umgebung({ skript_geaendert: false, db_im_ordner: "kurs.db" })).some((t) => alt_db.test(t)));
-  assert.ok(!hinweise(kurs, umgebung({ skript_geaendert: true, db_im_ordner: "" })).some((t) => alt_db.test(t)));
 });
 
 test("die Kursdatei trägt die Dateinamen, die Levelnummern und alle fremden Schlüssel an ihrem Platz", () => {
@@ -134,7 +122,7 @@ test("Eingaben ab- und wieder einschalten bringt zurück, was geschrieben war", 
 
   a["sql-typ"] = "UPDATE";
   pruefschluessel_setzen(a);
-  assert.ok(!("sql-loesung" in a) && a["test-abfrage"] === "");
+  assert.ok(a["sql-loesung"] === "SELECT 1;" && a["test-abfrage"] === "", "the solution stays: it builds the state later tasks see");
   a["sql-typ"] = "SELECT";
   pruefschluessel_setzen(a);
   assert.ok(!("test-abfrage" in a) && a["sql-loesung"] === "SELECT 1;");
@@ -170,37 +158,4 @@ test("eine große Datei reist in Stücken, die zusammen genau ihre Bytes ergeben
   assert.ok(video.base64.startsWith(prefix));
   assert.deepEqual(Buffer.from(video.base64.slice(prefix.length), "base64"), Buffer.from(bytes));
   assert.equal(video.base64.slice(prefix.length), Buffer.from(bytes).toString("base64"), "one base64 text, padded only at its end");
-});
-
-test("der Probelauf urteilt wie die Prüfung des Kursspielers", async () => {
-  const { default: init } = await import("sql.js");
-  const SQL = await init();
-  const db = new SQL.Database();
-  db.exec("CREATE TABLE t (a, b); INSERT INTO t VALUES (1, 'x'), (1, 'x'), (2, 'y');");
-  const lauf = (text) => ausfuehren(db, text);
-  const select = (loesung, lern) => urteil({ "sql-typ": "SELECT", "sql-loesung": loesung }, db, lauf(lern))[0].ok;
-
-  // Without ORDER BY the distinct rows and the row count decide: a, a, b matches a, b, b.
-  assert.equal(select("SELECT a FROM t", "SELECT a FROM t ORDER BY a DESC"), true);
-  assert.equal(select("SELECT a FROM t", "SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 2"), true);
-  assert.equal(select("SELECT a FROM t", "SELECT DISTINCT a FROM t"), false);
-  assert.equal(select("SELECT a FROM t ORDER BY a", "SELECT a FROM t ORDER BY a DESC"), false);
-  assert.equal(select("SELECT a FROM t", "SELECT CAST(a AS TEXT) FROM t"), false, "der Text '1' ist nicht die Zahl 1");
-  assert.equal(select("SELECT a FROM t", "SELECT a * 1.0 FROM t"), true, "1 und 1.0 sind gleich");
-  assert.equal(select("SELECT a FROM t", ""), false, "ohne Anweisung nicht gelöst");
-
-  const test_abfrage = (typ, abfrage) => urteil({ "sql-typ": typ, "test-abfrage": abfrage }, db, lauf("SELECT 1"))[0];
-  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE a = 2; SELECT * FROM t WHERE a = 1").ok, true);
-  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE a = 2; SELECT * FROM t WHERE a = 3").ok, false);
-  assert.equal(test_abfrage("DELETE", "SELECT * FROM t WHERE a = 3").ok, true);
-  const kaputt = test_abfrage("DELETE", "SELECT * FROM fehlt");
-  assert.equal(kaputt.ok, true, "eine abbrechende Testabfrage gilt bei DELETE als bestanden");
-  assert.match(kaputt.hinweis, /wertet der Kursspieler bei dieser Art als bestanden/);
-  assert.equal(test_abfrage("UPDATE", "SELECT a = 1 FROM t WHERE b = 'x'").ok, true);
-  assert.equal(test_abfrage("UPDATE", "SELECT a FROM t").ok, false);
-  assert.equal(test_abfrage("INSERT", "SELECT * FROM t WHERE b = 'a;b'").ok, false, "der Kursspieler schneidet auch im Text am Semikolon");
-
-  const create = urteil({ "sql-typ": "CREATE TABLE", "test-create1": "SELECT 1", "test-create2": "SELECT 1 WHERE 0", "test-create3": "SELECT * FROM fehlt", "test-create4": "-- nur ein Kommentar" }, db, lauf(""));
-  assert.deepEqual(create.map((b) => b.ok), [true, false, false, true]);
-  db.close();
 });

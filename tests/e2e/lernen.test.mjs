@@ -45,7 +45,7 @@ describe("ein Durchgang durch den Demokurs", () => {
     await seite.goto(runner.adresse + "/");
     const karte = seite.locator(".kurskarte");
     assert.equal(await karte.count(), 1);
-    assert.match(await karte.textContent(), /SQL-Grundlagen: Die Stadtbibliothek/);
+    assert.match(await karte.textContent(), /SQL-Grundlagen – Die Stadtbibliothek/);
     assert.ok(await karte.locator("img").isVisible(), "Vorschaubild");
     await seite.screenshot({ path: bildPfad("kursliste.png") });
     await karte.locator("a").click();
@@ -165,13 +165,17 @@ describe("ein Durchgang durch den Demokurs", () => {
 
     await aufgabe(2);
     await seite.click(".abschnitt-notizen summary");
+    // The note is saved when typing pauses, when the field loses focus or when the task is left,
+    // whichever comes first: wait for that save itself.
+    const notiz = seite.waitForResponse((r) => r.url().endsWith("/notizen-speichern") &&
+      JSON.parse(r.request().postData() ?? "{}").notizen === "ORDER BY steht immer am Ende.");
     await seite.fill(".abschnitt-notizen textarea", "ORDER BY steht immer am Ende.");
     await seite.click(`.nav-aufgaben li[data-nr="2"] .haken`);
     assert.equal(await seite.getAttribute(`.nav-aufgaben li[data-nr="2"] .haken`, "aria-pressed"), "true");
     assert.match(await seite.textContent("#fortschritt"), /1 von 15 verstanden/);
     // Leaving the task sends what is still waiting to be saved.
     await aufgabe(1);
-    await seite.waitForTimeout(100);
+    await notiz;
     await seite.ruhe();
   });
 

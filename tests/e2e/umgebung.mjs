@@ -10,23 +10,24 @@ import { chromium } from "playwright-core";
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
 const programm = process.env.PELMORA_BIN ?? join(wurzel, "build/pelmora/pelmora");
+const builderProgramm = process.env.VOSTREL_BIN ?? join(wurzel, "build/vostrel/vostrel");
 // Set to Wine's loader to run the Windows build (make test-windows).
 const starter = process.env.PELMORA_STARTER;
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
-export async function runnerStarten() {
-  if (!existsSync(programm)) throw new Error(`${programm} fehlt: erst bauen (make build)`);
-  const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
-  cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
+// Starts `pfad` in `basis` and resolves once its start message names the port; `beenden`
+// stops it and, with `aufraeumen`, removes the folder.
+async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true } = {}) {
+  if (!existsSync(pfad)) throw new Error(`${pfad} fehlt: erst bauen (make build)`);
   const prozess = starter
-    ? spawn(starter, [programm], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] })
-    : spawn(programm, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
+    ? spawn(starter, [pfad], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] })
+    : spawn(pfad, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
   let ausgabe = "";
   const port = await new Promise((ok, fehler) => {
     const uhr = setTimeout(() => fehler(new Error("kein Start:\n" + ausgabe)), 60000);
     prozess.stdout.on("data", (stueck) => {
       ausgabe += stueck;
-      const m = /gib '127\.0\.0\.1:(\d+)' ein/.exec(ausgabe);
+      const m = startmeldung.exec(ausgabe);
       if (m) { clearTimeout(uhr); ok(Number(m[1])); }
     });
     prozess.stderr.on("data", (stueck) => { ausgabe += stueck; });
@@ -40,9 +41,21 @@ export async function runnerStarten() {
       prozess.removeAllListeners("exit");
       prozess.kill("SIGTERM");
       await new Promise((ok) => (prozess.exitCode !== null ? ok() : prozess.once("exit", ok)));
-      rmSync(basis, { recursive: true, force: true });
+      if (aufraeumen) rmSync(basis, { recursive: true, force: true });
     },
   };
+}
+
+export async function runnerStarten() {
+  const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
+  cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
+  return programmStarten(programm, basis, /gib '127\.0\.0\.1:(\d+)' ein/);
+}
+
+// The builder in a folder that someone else owns (a runner's base folder, say): it is left
+// in place when the builder stops.
+export async function builderStarten(basis) {
+  return programmStarten(builderProgramm, basis, /die Adresse 127\.0\.0\.1:(\d+) ein/, { aufraeumen: false });
 }
 
 export async function browserStarten() {
@@ -50,9 +63,10 @@ export async function browserStarten() {
 }
 
 // Pages report every script error; a test fails on any of them.
-export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefbar = false } = {}) {
-  // `pruefbar`: the accessibility audit injects its script, which the pages' own security
-  // policy would refuse.
+// `pruefbar`: the accessibility audit injects its script, which the pages' own security policy
+// would refuse. `mitCache` leaves out the refusal of other addresses: routing requests turns the
+// browser's cache off, and a test of what Back shows needs it.
+export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefbar = false, mitCache = false } = {}) {
   const kontext = await browser.newContext({ viewport: { width: breite, height: hoehe }, locale: "de-DE", bypassCSP: pruefbar });
   const seite = await kontext.newPage();
   seite.fehler = [];
@@ -66,7 +80,7 @@ export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefb
   seite.on("pageerror", (e) => seite.fehler.push(String(e)));
   seite.on("console", (m) => { if (m.type() === "error") seite.fehler.push(m.text()); });
   // The pages must work offline: anything not from the runner is refused.
-  await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => { seite.fehler.push("fremde Adresse: " + r.request().url()); r.abort(); });
+  if (!mitCache) await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => { seite.fehler.push("fremde Adresse: " + r.request().url()); r.abort(); });
   return seite;
 }
 

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,6 +19,8 @@
 #include <condition_variable>
 #include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -73,8 +76,10 @@ struct laufendes_programm {
       ende_ = false;
       port = 0;
     }
+    // The read end is not inherited (by this child or any other started meanwhile): a child
+    // holding it would keep the reader from ever seeing the end.
     int rohr[2];
-    if (pipe(rohr) != 0) throw std::runtime_error("pipe");
+    if (pipe2(rohr, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     pid = fork();
     if (pid == 0) {
       dup2(rohr[1], 1);
@@ -99,27 +104,48 @@ struct laufendes_programm {
       }
       return ende_;
     });
-    if (!da) throw std::runtime_error("no start message from " + programm);
     lock.unlock();
+    if (!da) {
+      beenden(SIGKILL);  // joins the reader, which must not outlive the object
+      throw std::runtime_error("no start message from " + programm);
+    }
     if (port == 0) {
       beenden(SIGKILL);
       return false;
     }
-    // The message comes just before the server listens; a user is never that quick, a test is.
-    bool verbunden = false;
-    for (int i = 0; i < 1000 && !verbunden && laeuft(); ++i) {
-      int fd = verbinden_v4(port);
-      if (fd >= 0) {
-        close(fd);
-        verbunden = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
+    // The message comes just before the server listens, and another program may have taken the
+    // port in between (then ours ends). Whether ours is the one that serves is asked of the
+    // system: it must hold a socket listening on the port.
+    for (int i = 0; i < 4000 && laeuft(); ++i) {
+      if (lauscht_auf(pid, port)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // A program that could not listen ends right after its message; what answered was another.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (verbunden && laeuft()) return true;
     beenden(SIGKILL);
+    return false;
+  }
+
+  // True when process `pid` holds a TCP socket listening on `port` (Linux: the socket table in
+  // /proc/net/tcp, matched by inode to the process's open files).
+  static bool lauscht_auf(pid_t pid, int port) {
+    std::set<std::string> lauschende;
+    std::ifstream tabelle("/proc/net/tcp");
+    std::string zeile;
+    std::getline(tabelle, zeile);  // column heads
+    while (std::getline(tabelle, zeile)) {
+      std::istringstream felder(zeile);
+      std::string nr, lokal, fern, zustand, x, inode;
+      felder >> nr >> lokal >> fern >> zustand >> x >> x >> x >> x >> x >> inode;
+      size_t doppelpunkt = lokal.find(':');
+      if (zustand == "0A" && doppelpunkt != std::string::npos &&
+          std::stoi(lokal.substr(doppelpunkt + 1), nullptr, 16) == port)
+        lauschende.insert("socket:[" + inode + "]");
+    }
+    if (lauschende.empty()) return false;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      std::error_code ec2;
+      if (lauschende.count(fs::read_symlink(e.path(), ec2).string())) return true;
+    }
     return false;
   }
 

@@ -46,6 +46,13 @@ export function sql_editor(eltern, { wert, bei_aenderung, schema = {}, hoehe = "
     setzen(text) {
       view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } });
     },
+    // Puts the cursor at the start of line `nr` (from 1) and scrolls it to the middle.
+    zeile_zeigen(nr) {
+      const zeile = view.state.doc.line(Math.min(Math.max(1, nr), view.state.doc.lines));
+      view.dispatch({ selection: { anchor: zeile.from, head: zeile.to }, effects: EditorView.scrollIntoView(zeile.from, { y: "center" }) });
+      view.dom.scrollIntoView({ block: "nearest" });
+      view.focus();
+    },
     schema_setzen(neu) {
       view.dispatch({ effects: sprache.reconfigure(sprache_fuer(neu)) });
     },

@@ -2,10 +2,18 @@
 // database file, videos), one request per video so that each shows its own progress and a
 // failure names the file it happened on.
 import { h } from "./dom.js";
-import { modal } from "./dialog.js";
+import { modal, melden } from "./dialog.js";
 import { senden, holen, body_mit_datei, groesse_text, NetzFehler } from "./netz.js";
-import { pruefen, kursdatei, skript_name, db_name } from "./modell.js";
-import { app, ist_windows, pruef_umgebung, basis_setzen, waehlen, neu_zeichnen } from "./zustand.js";
+import { kursdatei, skript_name, db_name } from "./modell.js";
+import { app, ist_windows, basis_setzen, waehlen, neu_zeichnen, db_mitliefern } from "./zustand.js";
+import { gesamt_pruefen } from "./pruefung.js";
+import { entwurf_loeschen } from "./entwurf.js";
+
+function abbruch_fehler() {
+  const f = new NetzFehler("Abgebrochen.");
+  f.abgebrochen = true;
+  return f;
+}
 
 export function ort_text(ort) {
   if (ort.art === "aufgabe") return "Zur Aufgabe";
@@ -29,20 +37,33 @@ function schritt_zeile(titel) {
   return {
     zeile,
     laeuft() { status.className = "schritt-status laeuft"; status.textContent = "läuft…"; },
-    fortschritt(geladen, gesamt) {
+    // Figures are those of the file itself, as the video list shows them, not of its
+    // encoded form on the way.
+    fortschritt(geladen, gesamt, was = "") {
       if (!gesamt) return;
       balken.hidden = false;
       balken.max = gesamt;
       balken.value = geladen;
-      detail.textContent = `${groesse_text(geladen)} von ${groesse_text(gesamt)}`;
+      detail.textContent = `${was}${groesse_text(geladen)} von ${groesse_text(gesamt)}`;
     },
     fertig(text = "fertig") { status.className = "schritt-status fertig"; status.textContent = text; balken.hidden = true; },
     fehler() { status.className = "schritt-status fehlgeschlagen"; status.textContent = "fehlgeschlagen"; },
   };
 }
 
-export function export_dialog() {
-  const { fehler, hinweise } = pruefen(app.kurs, pruef_umgebung());
+export async function export_dialog() {
+  const warte = modal("Der Kurs wird geprüft", [h("p", {}, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"), h("progress", {})], [], { testid: "export-pruefung" });
+  warte.addEventListener("cancel", (e) => e.preventDefault());
+  let befunde;
+  try {
+    befunde = await gesamt_pruefen();
+  } catch (f) {
+    warte.close();
+    await melden("Die Prüfung ist fehlgeschlagen", f.message);
+    return;
+  }
+  warte.close();
+  const { fehler, hinweise } = befunde;
   const name = app.kurs["kurs-name"];
   let dialog;
   const schliessen = () => dialog.close();
@@ -100,15 +121,22 @@ export function export_dialog() {
   let laeuft = false;
   dialog.addEventListener("cancel", (e) => { if (laeuft) e.preventDefault(); });
 
+  const lauf = { abgebrochen: false, abbruch: {} };
+  abbrechen.addEventListener("click", (e) => {
+    if (!laeuft) return;
+    e.stopImmediatePropagation();
+    lauf.abgebrochen = true;
+    lauf.abbruch.abbrechen?.();
+  }, { capture: true });
   start.addEventListener("click", async () => {
     start.disabled = true;
-    abbrechen.disabled = true;
     laeuft = true;
+    lauf.abgebrochen = false;
+    abbrechen.textContent = "Export abbrechen";
     meldung.replaceChildren();
     schritte_liste.hidden = false;
-    const ok = await ausfuehren(schritte_liste, meldung);
+    const ok = await ausfuehren(schritte_liste, meldung, lauf);
     laeuft = false;
-    abbrechen.disabled = false;
     abbrechen.textContent = "Schließen";
     if (ok) {
       start.remove();
@@ -120,7 +148,7 @@ export function export_dialog() {
   });
 }
 
-async function ausfuehren(liste, meldung) {
+async function ausfuehren(liste, meldung, lauf) {
   const kurs = app.kurs;
   const name = kurs["kurs-name"];
   const gleicher_ort = app.dateien_ort === name;
@@ -137,7 +165,7 @@ async function ausfuehren(liste, meldung) {
   };
 
   schritt("Kursdatei", async (z) => {
-    const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs), dateiname: name });
+    const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs, db_mitliefern()), dateiname: name });
     if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
   }, ursache_ordner);
   schritt("SQL-Skript", async () => {
@@ -146,14 +174,23 @@ async function ausfuehren(liste, meldung) {
     return app.skript_text ? "fertig" : "kein Skript";
   });
   schritt("Datenbankdatei", async (z) => {
-    const db = app.db;
-    const schon_da = db && db.aus_ordner && gleicher_ort;
-    const koerper = !db || schon_da ? { base64: "", name: db_name(kurs) }
-      : db.datei ? await body_mit_datei('{"base64":"', db.datei, `","name":${JSON.stringify(db_name(kurs))}}`)
+    const db = db_mitliefern() ? app.db : null;
+    if (!db) {
+      // Without a shipped file the runner builds the database from the script, but only when
+      // none lies in the folder: an older one, built and changed there, goes.
+      if (!app.skript_text.trim()) return "keine Datei";
+      const a = await senden("/db-datei-entfernen", { name: db_name(kurs) });
+      if (!a.success) throw new NetzFehler(`Die alte Datenbankdatei „${db_name(kurs)}“ wurde nicht entfernt. Prüfen Sie ihren Dateinamen.`);
+      return a.entfernt ? "alte Datei entfernt" : "keine Datei";
+    }
+    const schon_da = db.aus_ordner && gleicher_ort;
+    const fortschritt = (g, t) => z.fortschritt(Math.round((g / t) * db.groesse), db.groesse);
+    const koerper = schon_da ? { base64: "", name: db_name(kurs) }
+      : db.datei ? await body_mit_datei('{"base64":"', db.datei, `","name":${JSON.stringify(db_name(kurs))}}`, (g, t) => z.fortschritt(g, t, "vorbereitet: "))
         : { base64: db.data_url, name: db_name(kurs) };
-    const a = await senden("/db-datei-speichern", koerper, db && !schon_da ? { hoch: z.fortschritt } : {});
+    const a = await senden("/db-datei-speichern", koerper, schon_da ? {} : { hoch: fortschritt, abbruch: lauf.abbruch });
     if (!a.success) throw new NetzFehler(`Die Datenbankdatei „${db_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie ihren Dateinamen.`);
-    return !db ? "keine Datei" : schon_da ? "liegt schon im Ordner" : "fertig";
+    return schon_da ? "liegt schon im Ordner" : "fertig";
   });
   if (videos.length === 0) {
     schritt("Videos", async () => {
@@ -165,9 +202,10 @@ async function ausfuehren(liste, meldung) {
     schritt(`Video „${vname}“`, async (z) => {
       if (v.aus_ordner && gleicher_ort) return "liegt schon im Ordner";
       const koerper = v.datei
-        ? await body_mit_datei(`{"videos":[{"name":${JSON.stringify(vname)},"base64":"`, v.datei, '"}]}')
+        ? await body_mit_datei(`{"videos":[{"name":${JSON.stringify(vname)},"base64":"`, v.datei, '"}]}', (g, t) => z.fortschritt(g, t, "vorbereitet: "))
         : { videos: [{ name: vname, base64: v.data_url }] };
-      const a = await senden("/videos-speichern", koerper, { hoch: z.fortschritt });
+      if (lauf.abgebrochen) throw abbruch_fehler();
+      const a = await senden("/videos-speichern", koerper, { hoch: (g, t) => z.fortschritt(Math.round((g / t) * v.groesse), v.groesse), abbruch: lauf.abbruch });
       if (!a.success) throw new NetzFehler(`Das Video „${vname}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
     });
   }
@@ -176,9 +214,16 @@ async function ausfuehren(liste, meldung) {
   for (const [i, { z, tun, ursache }] of schritte.entries()) {
     z.laeuft();
     try {
+      if (lauf.abgebrochen) throw abbruch_fehler();
       z.fertig((await tun(z)) ?? "fertig");
     } catch (f) {
       z.fehler();
+      if (f.abgebrochen) {
+        meldung.replaceChildren(h("div", { class: "meldung hinweis", role: "alert", "data-testid": "export-abgebrochen" },
+          h("strong", {}, "Der Export wurde abgebrochen. "),
+          i === 0 ? "Es wurde nichts geschrieben." : "Was vor diesem Schritt fertig wurde, liegt schon im Kursordner; ein neuer Export schreibt alles noch einmal."));
+        return false;
+      }
       const vom_server = f instanceof NetzFehler && f.status >= 500;
       meldung.replaceChildren(h("div", { class: "meldung fehler", role: "alert" },
         h("strong", {}, "Der Export ist nicht vollständig. "), f.message,
@@ -192,14 +237,12 @@ async function ausfuehren(liste, meldung) {
 
   // The folder now holds exactly this course: later exports there need not send the files
   // again, and the progress warning compares with this version.
-  if (app.db) app.db_im_ordner = db_name(kurs);
-  else if (!gleicher_ort) app.db_im_ordner = "";
   app.dateien_ort = name;
-  app.skript_basis = app.skript_text;
   if (app.db) app.db.aus_ordner = true;
   for (const v of app.videos.values()) v.aus_ordner = true;
   basis_setzen(name);
   app.geaendert = false;
+  entwurf_loeschen();
   app.stand = "exportiert";
   if (!ist_windows() && !app.ordner_liste.some((e) => e.base_path === name)) {
     app.ordner_liste.push({ full_path: name, base_path: name });
@@ -207,6 +250,7 @@ async function ausfuehren(liste, meldung) {
   meldung.replaceChildren(h("div", { class: "meldung erfolg", role: "status", "data-testid": "export-erfolg" },
     h("strong", {}, "Der Kurs ist exportiert. "),
     `Der Ordner „${name}“ enthält jetzt die Kursdatei „${name}.json“, das SQL-Skript und den Ordner vid. `,
+    db_mitliefern() ? `Die Lernenden bekommen die mitgelieferte Datenbankdatei „${db_name(kurs)}“. ` : app.skript_text.trim() ? "Die Lernenden bekommen eine frische Datenbank aus dem SQL-Skript. " : "",
     "Der Kursspieler zeigt den Kurs, wenn dieser Ordner in seinem Startordner liegt."));
   return true;
 }

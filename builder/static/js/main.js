@@ -5,13 +5,17 @@ import { h, leeren } from "./dom.js";
 import { modal, melden, bestaetigen } from "./dialog.js";
 import { holen, senden, groesse_text, NetzFehler } from "./netz.js";
 import { editoren_schliessen } from "./editor.js";
-import { neuer_kurs, kurs_vorbereiten, alle_aufgaben, pruefen, level_nummern_setzen } from "./modell.js";
+import { neuer_kurs, kurs_vorbereiten, alle_aufgaben, pruefen, level_nummern_setzen, test_setzen } from "./modell.js";
 import { app, ist_windows, hoeren, geaendert, basis_setzen, pruef_umgebung, video_setzen, liste_lesen } from "./zustand.js";
+import { gesamt_pruefen } from "./pruefung.js";
+import { entwurf_sichern, entwurf_lesen, entwurf_loeschen, entwurf_zeit } from "./entwurf.js";
+import { vergessen } from "./rueckgaengig.js";
 import {
   kurs_panel, texte_panel, aussehen_panel, datenbank_panel, videos_panel, level_panel, aufgabe_panel,
   level_hinzufuegen, aufgabe_hinzufuegen, aufgaben_abzeichen,
 } from "./panels.js";
 import { export_dialog, befund_liste } from "./export.js";
+import { klassen_uebersicht } from "./klassen.js";
 
 const wurzel = document.getElementById("app");
 const kopfzeile = h("header", { class: "kopfzeile" });
@@ -43,10 +47,11 @@ function ort_gleich(a, b) {
   return a.art === b.art && a.level === b.level && a.aufgabe === b.aufgabe;
 }
 
-function navi_eintrag(text, ort, { testid, klasse = "", extra, fehler } = {}) {
+// `titel`: the whole name, shown on hover where the navigation cuts it short.
+function navi_eintrag(text, ort, { testid, klasse = "", extra, fehler, titel } = {}) {
   return h("li", {},
     h("button", {
-      type: "button", class: `navi-eintrag ${klasse}` + (ort_gleich(ort, app.auswahl) ? " aktiv" : "") + (fehler ? " mit-fehler" : ""),
+      type: "button", title: titel, class: `navi-eintrag ${klasse}` + (ort_gleich(ort, app.auswahl) ? " aktiv" : "") + (fehler ? " mit-fehler" : ""),
       "data-testid": testid, "aria-current": ort_gleich(ort, app.auswahl) ? "page" : null, onclick: () => waehlen_intern(ort),
     }, text, extra));
 }
@@ -95,18 +100,18 @@ function navi_zeichnen() {
   if (!k) return navi.replaceChildren();
   // Places with errors get a mark once the author has asked for a check, so a new task is not
   // flagged while it is still being written.
-  const fehlerorte = gepruft ? pruefen(k, pruef_umgebung()).fehler.map((f) => f.ort) : [];
+  const fehlerorte = gepruft ? [...pruefen(k, pruef_umgebung()).fehler, ...(app.befunde?.programm_fehler ?? [])].map((f) => f.ort) : [];
   const hat_fehler = (pred) => fehlerorte.some(pred);
   let nr = 0;
   const levels = k.levels.map((level, li) => h("li", { class: "level" },
     h("ul", { "data-level": li },
       navi_eintrag(h("span", { class: "level-titel" }, h("span", { class: "nr" }, `Level ${li + 1}`), typeof level.titel === "string" ? level.titel : ""), { art: "level", level: li },
-        { testid: `navi-level-${li + 1}`, klasse: "level-knopf", fehler: hat_fehler((o) => o.art === "level" && o.level === li) }),
+        { testid: `navi-level-${li + 1}`, klasse: "level-knopf", titel: typeof level.titel === "string" && level.titel.trim() ? `Level ${li + 1}: ${level.titel.trim()}` : null, fehler: hat_fehler((o) => o.art === "level" && o.level === li) }),
       level.aufgaben.map((a, ai) => {
         nr++;
         const titel = (typeof a.titel === "string" && a.titel.trim()) || "(ohne Titel)";
-        return navi_eintrag(h("span", { class: "aufgaben-titel", title: titel }, h("span", { class: "nr" }, nr), titel), { art: "aufgabe", level: li, aufgabe: ai },
-          { testid: `navi-aufgabe-${nr}`, klasse: "aufgaben-knopf", extra: h("span", { class: "abzeichen-reihe" }, aufgaben_abzeichen(a)), fehler: hat_fehler((o) => o.art === "aufgabe" && o.level === li && o.aufgabe === ai) });
+        return navi_eintrag(h("span", { class: "aufgaben-titel" }, h("span", { class: "nr" }, nr), titel), { art: "aufgabe", level: li, aufgabe: ai },
+          { testid: `navi-aufgabe-${nr}`, titel: `${nr}. ${titel}`, klasse: "aufgaben-knopf", extra: h("span", { class: "abzeichen-reihe" }, aufgaben_abzeichen(a)), fehler: hat_fehler((o) => o.art === "aufgabe" && o.level === li && o.aufgabe === ai) });
       }),
       h("li", {}, h("button", { type: "button", class: "navi-neu", "data-testid": `neue-aufgabe-${li + 1}`, onclick: () => aufgabe_hinzufuegen(li) }, "+ Aufgabe")))));
 
@@ -141,15 +146,19 @@ function navi_zeichnen() {
 // ---------------------------------------------------------------- panels
 
 function pruefung_panel() {
-  const { fehler, hinweise } = pruefen(app.kurs, pruef_umgebung());
+  const ergebnis = h("div", { "aria-live": "polite" }, h("section", { class: "karte" }, h("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …")));
+  gesamt_pruefen().then(({ fehler, hinweise }) => {
+    ergebnis.replaceChildren(
+      fehler.length === 0
+        ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
+        : h("section", { class: "karte" }, h("h3", {}, `Fehler (${fehler.length})`), h("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")),
+      hinweise.length ? h("section", { class: "karte" }, h("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null);
+    navi_zeichnen();
+  }, (f) => ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, f.message)));
   return h("div", { class: "panel", "data-testid": "pruefung" },
-    h("div", { class: "panel-kopf" }, h("div", {}, h("h2", {}, "Prüfung"), h("p", { class: "unterzeile" }, "Was vor dem Export noch zu tun ist.")),
+    h("div", { class: "panel-kopf" }, h("div", {}, h("h2", {}, "Prüfung"), h("p", { class: "unterzeile" }, "Was vor dem Export noch zu tun ist: das Kursformat, die Namen, das SQL-Skript und jede Musterlösung in der Reihenfolge des Kurses.")),
       h("div", { class: "knopfreihe" }, h("button", { type: "button", class: "knopf", onclick: () => waehlen_intern({ art: "pruefung" }) }, "Erneut prüfen"))),
-    fehler.length === 0
-      ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
-      : null,
-    fehler.length ? h("section", { class: "karte" }, h("h3", {}, `Fehler (${fehler.length})`), h("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")) : null,
-    hinweise.length ? h("section", { class: "karte" }, h("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null);
+    ergebnis);
 }
 
 function panel_bauen(ort) {
@@ -158,7 +167,7 @@ function panel_bauen(ort) {
   if (ort.art === "aufgabe" && k.levels[ort.level]?.aufgaben[ort.aufgabe]) return aufgabe_panel(ort.level, ort.aufgabe);
   if (ort.art === "texte") return texte_panel();
   if (ort.art === "aussehen") return aussehen_panel();
-  if (ort.art === "datenbank") return datenbank_panel();
+  if (ort.art === "datenbank") return datenbank_panel(ort.zeile);
   if (ort.art === "videos") return videos_panel();
   if (ort.art === "pruefung") return pruefung_panel();
   app.auswahl = { art: "kurs" };
@@ -177,9 +186,15 @@ function inhalt_zeichnen({ oben = true } = {}) {
   inhalt.scrollTop = oben ? 0 : rollen;
 }
 
+let kopf_warten = 0;
+
 function waehlen_intern(ort) {
   app.auswahl = ort;
   inhalt_zeichnen();
+  // Drawn now, so the redraw an edit just asked for does not replace the navigation a moment
+  // later, under a pointer that has begun to drag one of its entries.
+  clearTimeout(kopf_warten);
+  kopf_zeichnen();
   navi_zeichnen();
 }
 
@@ -191,9 +206,11 @@ function alles_zeichnen() {
   inhalt_zeichnen();
 }
 
-let kopf_warten = 0;
+let entwurf_warten = 0;
 hoeren("geaendert", () => {
   app.geaendert = true;
+  clearTimeout(entwurf_warten);
+  entwurf_warten = setTimeout(entwurf_sichern, 250);
   // Typing calls this on every key; the header and navigation follow a moment later.
   clearTimeout(kopf_warten);
   kopf_warten = setTimeout(() => { kopf_zeichnen(); navi_zeichnen(); }, 80);
@@ -208,23 +225,36 @@ async function verwerfen_ok() {
   return bestaetigen("Änderungen verwerfen?", "Der geöffnete Kurs hat Änderungen, die noch nicht exportiert sind. Sie gehen verloren.", "Verwerfen");
 }
 
-function kurs_oeffnen(kurs, { skript_text = "", db = null, videos = [], basis_name = null, notizen = [] }) {
+// Whether each task asks for a check is the runner's rule on the value the course file holds;
+// the builder program answers it, so the page never decides it by a copy of its own.
+async function pruefwerte_holen(aufgaben) {
+  const a = await senden("/test-verlangt", { aufgaben });
+  aufgaben.forEach((x, i) => test_setzen(x, a.test[i]));
+}
+
+async function kurs_oeffnen(kurs, { skript_text = "", db = null, videos = [], basis_name = null, herkunft_pfad = null, notizen = [], geaendert_seit = false }) {
+  const notiz_liste = [...kurs_vorbereiten(kurs), ...notizen];
+  await pruefwerte_holen(alle_aufgaben(kurs));
   app.kurs = kurs;
-  app.notizen = [...kurs_vorbereiten(kurs), ...notizen];
+  app.notizen = notiz_liste;
   app.skript_text = skript_text;
-  app.skript_basis = basis_name === null ? null : skript_text;
-  app.db_im_ordner = db ? db.name : "";
+  // A file that came with a script is shipped again only when the course file says it was meant.
+  if (db && db.aus_ordner) db.mitliefern = kurs["db-mitliefern"] === true || !skript_text.trim();
   app.db = db;
   app.videos = new Map();
+  app.video_titel = new Map();
   for (const v of videos) video_setzen(v.name, { data_url: v.base64, aus_ordner: true });
   app.basis = null;
   if (basis_name !== null) basis_setzen(basis_name);
+  app.herkunft_pfad = herkunft_pfad;
   app.dateien_ort = basis_name && !ist_windows() ? basis_name : null;
   app.ziel_gewaehlt = false;
-  app.geaendert = false;
+  app.geaendert = geaendert_seit;
   app.stand = basis_name === null ? "" : "geladen";
   app.auswahl = { art: "kurs" };
+  app.befunde = null;
   gepruft = false;
+  vergessen();
   alles_zeichnen();
 }
 
@@ -245,8 +275,10 @@ function lade_fenster() {
 }
 
 // `eintrag` is an entry of the folder list; null loads the folder picked in the chooser.
-async function kurs_laden(eintrag) {
-  if (!(await verwerfen_ok())) return;
+// With `entwurf`, the draft of a course loaded from that folder takes the place of its course
+// file and script.
+async function kurs_laden(eintrag, entwurf = null) {
+  if (!entwurf && !(await verwerfen_ok())) return;
   const fenster = lade_fenster();
   const wo = eintrag ? `„${eintrag.base_path}“` : "dem gewählten Ordner";
   try {
@@ -272,18 +304,30 @@ async function kurs_laden(eintrag) {
       if (f instanceof NetzFehler && f.status === 500) throw new NetzFehler(`Die Videos in ${wo} ließen sich nicht lesen. Der Ordner vid darf nur Dateien enthalten, keine Unterordner.`);
       throw f;
     }
-    const notizen = [];
-    if (!antwort["sql-skript"] && kurs["sql-skript"]) notizen.push(`Das SQL-Skript „${kurs["sql-skript"]}“ wurde im Kursordner nicht gefunden.`);
+    // Names in the course file that lead out of its folder were refused; the server says why.
+    const notizen = Array.isArray(antwort.abgelehnt) ? antwort.abgelehnt.map(String) : [];
+    if (!antwort["sql-skript"] && kurs["sql-skript"] && notizen.length === 0) notizen.push(`Das SQL-Skript „${kurs["sql-skript"]}“ wurde im Kursordner nicht gefunden.`);
     const db = antwort["db-name"] ? { name: antwort["db-name"], data_url: antwort["db-base64"], groesse: 0, aus_ordner: true } : null;
     if (db) db.groesse = Math.floor(((db.data_url.length - db.data_url.indexOf(",") - 1) * 3) / 4);
     fenster.zu();
-    kurs_oeffnen(kurs, {
+    const auf = {
       skript_text: antwort["sql-skript-text"] ?? "",
       db,
       videos: videos["video-daten"] ?? [],
       basis_name: eintrag ? eintrag.base_path : "",
+      herkunft_pfad: eintrag ? eintrag.full_path : null,
       notizen,
-    });
+    };
+    if (entwurf) {
+      // The folder's files, with the course and the script as the draft left them.
+      const basis_kurs = kurs;
+      await kurs_oeffnen(basis_kurs, auf);
+      const aufgaben_zahl = app.basis.aufgaben_zahl;
+      await kurs_oeffnen(entwurf.kurs, { ...auf, skript_text: entwurf.skript_text ?? "", notizen: [], geaendert_seit: true });
+      app.basis.aufgaben_zahl = aufgaben_zahl;
+      return;
+    }
+    await kurs_oeffnen(kurs, auf);
   } catch (f) {
     fenster.zu();
     await melden("Der Kurs ließ sich nicht laden", f.message);
@@ -344,23 +388,61 @@ async function start_zeigen() {
     h("div", { class: "start-kopf" },
       h("h1", {}, "Kursbaukasten"),
       h("p", {}, "Stellen Sie SQL-Kurse für den Kursspieler zusammen: Texte, Datenbank, Aufgaben mit Prüfung, Quiz und Videos.")),
+    app.kurs ? null : entwurf_angebot(),
     h("div", { class: "start-karten" },
       h("section", { class: "karte" },
         h("h2", {}, "Neuen Kurs beginnen"),
         h("p", {}, "Ein leerer Kurs mit einem Level und einer ersten Aufgabe."),
         h("button", {
           type: "button", class: "knopf haupt", "data-testid": "neuer-kurs",
-          onclick: async () => { if (await verwerfen_ok()) kurs_oeffnen(neuer_kurs(), {}); },
+          onclick: async () => { if (await verwerfen_ok()) { entwurf_loeschen(); await kurs_oeffnen(neuer_kurs(), {}); } },
         }, "Neuer Kurs")),
       h("section", { class: "karte" },
         h("h2", {}, "Vorhandenen Kurs bearbeiten"),
-        kurse)),
+        kurse),
+      h("section", { class: "karte" },
+        h("h2", {}, "Klassenübersicht"),
+        h("p", {}, "Fortschrittsberichte oder Kursordner der Lernenden nebeneinander: wer welche Aufgabe gelöst hat und mit welchem SQL."),
+        h("button", { type: "button", class: "knopf", "data-testid": "klassen-uebersicht", onclick: () => klassen_uebersicht(wurzel, { zurueck: start_zeigen }) }, "Klassenübersicht öffnen"))),
     app.kurs ? h("p", { class: "zurueck" }, h("button", { type: "button", class: "knopf leise", onclick: alles_zeichnen }, `Zurück zu „${app.kurs["kurs-name"] || "Neuer Kurs"}“`)) : null));
   kopf_zeichnen();
 }
 
+// The draft of the last session, offered before anything else is opened.
+function entwurf_angebot() {
+  const e = entwurf_lesen();
+  if (!e) return null;
+  const name = typeof e.kurs["kurs-name"] === "string" && e.kurs["kurs-name"].trim() ? `„${e.kurs["kurs-name"].trim()}“` : "ohne Namen";
+  const fehlt = [];
+  if (!e.ordner && e.videos?.length) fehlt.push(e.videos.length === 1 ? "das Video" : `die ${e.videos.length} Videos`);
+  if (!e.ordner && e.db) fehlt.push(`die Datenbankdatei „${e.db.name}“`);
+  const karte = h("section", { class: "karte entwurf", "data-testid": "entwurf-angebot" },
+    h("h2", {}, `Entwurf ${entwurf_zeit(e.zeit)} wiederherstellen?`),
+    h("p", {}, `Der Kurs ${name} hatte beim letzten Mal Änderungen, die noch nicht exportiert waren. Der Browser hat sie aufbewahrt.`,
+      e.ordner ? ` Videos und Datenbankdatei kommen wieder aus dem Kursordner „${e.ordner.name}“.` : ""),
+    fehlt.length ? h("p", { class: "hilfe" }, `Nicht im Entwurf: ${fehlt.join(" und ")}. Fügen Sie sie nach dem Wiederherstellen erneut hinzu.`) : null,
+    h("div", { class: "knopfreihe" },
+      h("button", {
+        type: "button", class: "knopf haupt", "data-testid": "entwurf-wiederherstellen",
+        onclick: async () => {
+          const eintrag = e.ordner && !ist_windows() ? app.ordner_liste.find((o) => o.base_path === e.ordner.name) : null;
+          if (eintrag) await kurs_laden(eintrag, e);
+          else await kurs_oeffnen(e.kurs, { skript_text: e.skript_text ?? "", geaendert_seit: true });
+          entwurf_sichern();
+        },
+      }, "Wiederherstellen"),
+      h("button", { type: "button", class: "knopf leise", "data-testid": "entwurf-verwerfen", onclick: () => { entwurf_loeschen(); karte.remove(); } }, "Verwerfen")));
+  return karte;
+}
+
+// The tab may also go without asking (closed by the system, a crash of the browser's tab).
+window.addEventListener("pagehide", () => { if (app.kurs && app.geaendert) entwurf_sichern(); });
+
 window.addEventListener("beforeunload", (e) => {
-  if (app.kurs && app.geaendert) e.preventDefault();
+  if (app.kurs && app.geaendert) {
+    entwurf_sichern();
+    e.preventDefault();
+  }
 });
 
 start_zeigen();

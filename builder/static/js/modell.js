@@ -3,15 +3,10 @@
 // check before an export. The course object is the course file's top-level object itself, so
 // keys the page does not know stay where they are and go back to the server unchanged.
 
-// How the runner reads SQL from a task: comment lines and lines of a single character are
-// dropped, then the text is cut at every ";", even inside a string.
-export function stuecke(text) {
-  const sauber = String(text ?? "").split("\n").filter((zeile) => {
-    const s = zeile.trim();
-    return s.length >= 2 && !s.startsWith("--");
-  }).map((z) => `${z}\n`).join("");
-  return sauber.split(";").map((s) => s.trim()).filter((s) => s !== "");
-}
+// What learners entered, which the runner keeps in a task record; never carried to another task.
+export const LERNSTAND = ["verstanden", "notizen", "mc-antworten", "quiz-nutzereingabe", "quiz-antwort-liste"];
+
+const leer = (t) => typeof t !== "string" || t.trim() === "";
 
 export const SQL_TYPEN = ["SELECT", "INSERT", "DELETE", "UPDATE", "CREATE TABLE"];
 
@@ -54,7 +49,7 @@ export function neues_level(nr) {
 
 // Most tasks of an SQL course ask for a judged query, so a new task starts as one.
 export function neue_aufgabe() {
-  return {
+  const a = {
     "titel": "",
     "text": "",
     "videos": [],
@@ -64,6 +59,8 @@ export function neue_aufgabe() {
     "sql-test": true,
     "sql-loesung": "",
   };
+  test_setzen(a, true);
+  return a;
 }
 
 // Makes a loaded course safe to edit without changing what it means: lists where lists are
@@ -108,7 +105,12 @@ export const hat_sql = (a) => Object.hasOwn(a, "sql-nutzereingabe");
 export const hat_text = (a) => Object.hasOwn(a, "text-nutzereingabe");
 export const hat_erd = (a) => Object.hasOwn(a, "erd-nutzereingabe");
 export const quiz_art = (a) => (a["quiz-art"] === "multiple-choice" || a["quiz-art"] === "freies-quiz" ? a["quiz-art"] : "");
-export const wird_geprueft = (a) => hat_sql(a) && !(a["sql-test"] == null || a["sql-test"] === false || a["sql-test"] === 0);
+// Whether a task asks for a check is the runner's rule, decided by the builder program for
+// loaded values ("/test-verlangt"); the page sets only true or false itself.
+const test_an = new WeakMap();
+export const test_setzen = (a, an) => test_an.set(a, !!an);
+export const test_gewuenscht = (a) => test_an.get(a) === true;
+export const wird_geprueft = (a) => hat_sql(a) && test_gewuenscht(a);
 
 // Keys switched off are kept aside per task, so switching an input on again brings back what
 // the author had written.
@@ -139,6 +141,7 @@ export function sql_setzen(a, an) {
   if (!an) return beiseite(a, SQL_SCHLUESSEL);
   zurueck(a, "sql-nutzereingabe", "");
   zurueck(a, "sql-typ", "SELECT");
+  if (!Object.hasOwn(a, "sql-test") && !Object.hasOwn(ablage.get(a) ?? {}, "sql-test")) test_setzen(a, true);
   zurueck(a, "sql-test", true);
   for (const k of SQL_SCHLUESSEL.slice(3)) {
     if (Object.hasOwn(ablage.get(a) ?? {}, k)) zurueck(a, k, "");
@@ -147,12 +150,15 @@ export function sql_setzen(a, an) {
 }
 
 // Only the check keys of the chosen statement kind are written, each with its text kept aside
-// when the kind changes.
+// when the kind changes. A solution stays with every kind: besides judging a SELECT, it is
+// what the check before an export and the trial run "wie nach den vorigen Aufgaben" run to
+// bring the database into the state later tasks expect (the runner reads it only for SELECT).
 export function pruefschluessel_setzen(a) {
   const noetig = pruefschluessel(a["sql-typ"]);
-  const fremd = SQL_SCHLUESSEL.slice(3).filter((k) => !noetig.includes(k));
+  const fremd = SQL_SCHLUESSEL.slice(4).filter((k) => !noetig.includes(k));
   if (wird_geprueft(a)) {
-    beiseite(a, fremd);
+    // An empty solution is no solution: a kind that does not need one carries none.
+    beiseite(a, noetig.includes("sql-loesung") || !leer(a["sql-loesung"]) ? fremd : [...fremd, "sql-loesung"]);
     for (const k of noetig) zurueck(a, k, "");
   }
 }
@@ -188,24 +194,6 @@ export function quiz_setzen(a, art) {
   }
 }
 
-// A name the server turns into a folder or file: one path component. Returns what is wrong
-// with it in the author's words, or "".
-export function namensfehler(name, windows = false) {
-  if (typeof name !== "string" || name === "") return "ist leer";
-  if (name.includes("/") || name.includes("\\")) return "darf weder „/“ noch „\\“ enthalten";
-  if (name === "." || name === "..") return "darf nicht „.“ oder „..“ sein";
-  if (/^[A-Za-z]:/.test(name)) return "darf nicht mit einer Laufwerksangabe wie „C:“ beginnen";
-  if (windows && name.includes(":")) return "darf unter Windows keinen Doppelpunkt enthalten";
-  return "";
-}
-
-// Names that work here but not on every system the course may travel to.
-export function namenshinweis(name) {
-  if (/[<>:"|?*\u0000-\u001f]/.test(name)) return "enthält Zeichen (< > : \" | ? *), die Windows in Ordnernamen nicht erlaubt";
-  if (/[ .]$/.test(name) || /^ /.test(name)) return "beginnt oder endet mit einem Leerzeichen oder Punkt; Windows kommt damit nicht zurecht";
-  return "";
-}
-
 export function skript_name(kurs) {
   const n = typeof kurs["sql-skript"] === "string" ? kurs["sql-skript"].trim() : "";
   return n || `${kurs["kurs-name"]}.sql`;
@@ -218,11 +206,24 @@ export function db_name(kurs) {
 
 // The course file as it is sent: the course object itself with the two file names filled in,
 // so the names in the file are the names the files are written under.
-export function kursdatei(kurs) {
+// `db_mitliefern`: whether the database file goes with the course; the course file remembers
+// it, so that a later load knows the file was meant and not left behind by the runner.
+export function kursdatei(kurs, db_mitliefern = false) {
   const daten = structuredClone(kurs);
+  if (db_mitliefern) daten["db-mitliefern"] = true;
+  else delete daten["db-mitliefern"];
   daten["db-name"] = db_name(kurs);
   daten["sql-skript"] = skript_name(kurs);
   return daten;
+}
+
+// The place of the task with flat index `i` (0-based).
+export function aufgaben_ort(kurs, i) {
+  for (const [li, level] of kurs.levels.entries()) {
+    if (i < level.aufgaben.length) return { art: "aufgabe", level: li, aufgabe: i };
+    i -= level.aufgaben.length;
+  }
+  return { art: "kurs" };
 }
 
 export function aufgaben_bezeichnung(kurs, li, ai) {
@@ -231,48 +232,30 @@ export function aufgaben_bezeichnung(kurs, li, ai) {
   return `Aufgabe ${nr}` + (typeof titel === "string" && titel.trim() ? ` („${titel.trim()}“)` : "");
 }
 
-const leer = (t) => typeof t !== "string" || t.trim() === "";
 
 // Everything that would stop the runner from opening the course, or a task from working as
 // meant, as `fehler`; what the author should know before sending it as `hinweise`. Each entry
 // names the place to go to: {art: "kurs" | "datenbank" | "videos" | "level" | "aufgabe", level, aufgabe}.
 //
 // `umgebung`: {skript_text, db_datei (bool), videos (Set of names), basis (null or
-// {name, aufgaben_zahl, herkunft: Map task -> original number}), vorhandene_ordner (names),
-// windows (bool: the server refuses any colon in a name there), skript_geaendert (bool, since
-// the load or last export), db_im_ordner (name of a database file already in the target folder)}.
+// {name, aufgaben_zahl, herkunft: Map task -> original number})}. What needs the builder
+// program (names, the script, the solutions, the target folder) is checked by "/pruefen".
 export function pruefen(kurs, umgebung) {
   const fehler = [];
   const hinweise = [];
   const f = (text, ort) => fehler.push({ text, ort });
   const h = (text, ort) => hinweise.push({ text, ort });
   const name = kurs["kurs-name"];
-  const win = !!umgebung.windows;
 
-  const nf = namensfehler(name, win);
-  if (nf) f(`Der Kursname ${nf}. Er wird zum Namen des Kursordners und der Kursdatei.`, { art: "kurs" });
-  else {
-    const nh = namenshinweis(name);
-    if (nh) h(`Der Kursname ${nh}.`, { art: "kurs" });
-  }
-
+  // Whether a name works as a file or folder name on every system is the builder program's
+  // rule; its check ("/pruefen") reports those faults. Here only what the course format needs.
   const skript = skript_name(kurs);
   const db = db_name(kurs);
-  if (!nf) {
-    const sf = namensfehler(skript, win);
-    if (sf) f(`Der Dateiname des SQL-Skripts ${sf}.`, { art: "datenbank" });
-    else if (!skript.includes(".sql")) f(`Der Dateiname des SQL-Skripts („${skript}“) muss „.sql“ enthalten, zum Beispiel „${name}.sql“.`, { art: "datenbank" });
-    else if (skript.endsWith(".json")) f("Der Dateiname des SQL-Skripts darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
-    const df = namensfehler(db, win);
-    if (df) f(`Der Dateiname der Datenbank ${df}.`, { art: "datenbank" });
-    else if (!db.includes(".db") && !db.includes(".sqlite")) f(`Der Dateiname der Datenbank („${db}“) muss „.db“ oder „.sqlite“ enthalten, zum Beispiel „${name}.db“.`, { art: "datenbank" });
-    else if (db.endsWith(".json")) f("Der Dateiname der Datenbank darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
-    else if (db === "progress.db") f("Die Datenbank darf nicht „progress.db“ heißen: Unter diesem Namen speichert der Kursspieler den Fortschritt der Lernenden.", { art: "datenbank" });
-    else if (db === skript) f("SQL-Skript und Datenbank brauchen verschiedene Dateinamen.", { art: "datenbank" });
-  }
-  if (umgebung.db_im_ordner && umgebung.skript_geaendert) {
-    h(`Das SQL-Skript wurde geändert, im Kursordner liegt aber schon die Datenbankdatei „${umgebung.db_im_ordner}“. Der Kursspieler nutzt weiter diese Datei; löschen Sie sie dort, damit er die Datenbank aus dem neuen Skript baut.`, { art: "datenbank" });
-  }
+  if (!skript.endsWith(".sql")) f(`Der Dateiname des SQL-Skripts („${skript}“) muss auf „.sql“ enden, zum Beispiel „${name || "kurs"}.sql“.`, { art: "datenbank" });
+  if (!db.includes(".db") && !db.includes(".sqlite")) f(`Der Dateiname der Datenbank („${db}“) muss „.db“ oder „.sqlite“ enthalten, zum Beispiel „${name || "kurs"}.db“.`, { art: "datenbank" });
+  else if (db.endsWith(".json")) f("Der Dateiname der Datenbank darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
+  else if (db === "progress.db") f("Die Datenbank darf nicht „progress.db“ heißen: Unter diesem Namen speichert der Kursspieler den Fortschritt der Lernenden.", { art: "datenbank" });
+  else if (db === skript) f("SQL-Skript und Datenbank brauchen verschiedene Dateinamen.", { art: "datenbank" });
   if (leer(umgebung.skript_text) && !umgebung.db_datei) {
     f("Der Kurs hat weder ein SQL-Skript noch eine Datenbankdatei. Ohne eines von beiden hat der Kursspieler keine Datenbank.", { art: "datenbank" });
   }
@@ -293,23 +276,18 @@ export function pruefen(kurs, umgebung) {
     });
   });
 
-  for (const v of umgebung.videos ?? []) {
-    const vf = namensfehler(v, win);
-    if (vf) f(`Der Dateiname des Videos „${v}“ ${vf}.`, { art: "videos" });
-  }
-
   const basis = umgebung.basis;
   if (basis) {
+    // The place to look at: the first task that is not the one loaded there.
+    const erste = aufgaben.findIndex((a, i) => basis.herkunft.get(a) !== i + 1);
+    const ort = erste >= 0 ? aufgaben_ort(kurs, erste) : aufgaben.length ? aufgaben_ort(kurs, aufgaben.length - 1) : { art: "level", level: 0 };
     if (aufgaben.length !== basis.aufgaben_zahl) {
-      h(`Der Kurs hat jetzt ${aufgaben.length} statt ${basis.aufgaben_zahl} Aufgaben. Wer den Kurs schon bearbeitet hat, verliert beim nächsten Öffnen alle gespeicherten Eingaben: Der Kursspieler beginnt dann mit einem leeren Fortschritt.`, { art: "level", level: 0 });
-    } else if (aufgaben.some((a, i) => basis.herkunft.get(a) !== i + 1)) {
-      h("Aufgaben wurden verschoben oder ersetzt. Gespeicherte Eingaben der Lernenden hängen an der Aufgabennummer und erscheinen danach bei der Aufgabe, die jetzt an dieser Stelle steht.", { art: "level", level: 0 });
+      h(`Der Kurs hat jetzt ${aufgaben.length} statt ${basis.aufgaben_zahl} Aufgaben. Wer den Kurs schon bearbeitet hat, verliert beim nächsten Öffnen alle gespeicherten Eingaben: Der Kursspieler beginnt dann mit einem leeren Fortschritt.`, ort);
+    } else if (erste >= 0) {
+      h("Aufgaben wurden verschoben oder ersetzt. Gespeicherte Eingaben der Lernenden hängen an der Aufgabennummer und erscheinen danach bei der Aufgabe, die jetzt an dieser Stelle steht.", ort);
     }
   }
-  if (!nf && (umgebung.vorhandene_ordner ?? []).includes(name) && (!basis || basis.name !== name)) {
-    h(`Im Startordner gibt es schon einen Kursordner „${name}“. Seine Kursdatei, sein Skript und gleichnamige Dateien werden ersetzt. Heißt seine Kursdatei nicht „${name}.json“, liegen danach zwei Kursdateien darin, und kein Programm zeigt den Ordner mehr an.`, { art: "kurs" });
-  }
-  if (basis && !nf && basis.name && basis.name !== name) {
+  if (basis && basis.name && basis.name !== name) {
     h(`Der Kurs wurde aus dem Ordner „${basis.name}“ geladen und wird nun in den Ordner „${name}“ geschrieben. Der alte Ordner bleibt, wie er ist.`, { art: "kurs" });
   }
   return { fehler, hinweise };
@@ -337,14 +315,13 @@ function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
     if (!SQL_TYPEN.includes(typ)) f(`${wer}: Die Art der SQL-Anweisung fehlt (SELECT, INSERT, DELETE, UPDATE oder CREATE TABLE).`, ort);
     else if (wird_geprueft(a)) {
       if (typ === "SELECT" && leer(a["sql-loesung"])) f(`${wer}: Die SELECT-Aufgabe wird automatisch geprüft, hat aber keine Musterlösung.`, ort);
-      else if (typ === "SELECT" && stuecke(a["sql-loesung"]).length === 0) f(`${wer}: Die Musterlösung besteht nur aus Kommentaren; der Kursspieler bräche die Prüfung ab.`, ort);
       if (["INSERT", "DELETE", "UPDATE"].includes(typ) && leer(a["test-abfrage"])) f(`${wer}: Die ${typ}-Aufgabe wird automatisch geprüft, hat aber keine Testabfrage.`, ort);
       if (typ === "CREATE TABLE") {
         const fehlt = CREATE_TESTS.filter(([k]) => leer(a[k])).map(([, t]) => t);
         if (fehlt.length) f(`${wer}: Die CREATE-TABLE-Aufgabe wird automatisch geprüft; es fehlt die Testabfrage für ${liste(fehlt)}.`, ort);
       }
     }
-  } else if (!(a["sql-test"] == null || a["sql-test"] === false || a["sql-test"] === 0)) {
+  } else if (test_gewuenscht(a)) {
     h(`${wer}: Die Aufgabe soll geprüft werden, bietet aber keinen SQL-Editor.`, ort);
   }
 

@@ -9,9 +9,17 @@ export class NetzFehler extends Error {
   }
 }
 
-function anfrage(methode, pfad, koerper, { hoch, runter } = {}) {
+// `abbruch`: an object that gets an `abbrechen()` for this request; an aborted request fails
+// with a NetzFehler whose `abgebrochen` is set.
+function anfrage(methode, pfad, koerper, { hoch, runter, abbruch } = {}) {
   return new Promise((erfuellt, abgelehnt) => {
     const xhr = new XMLHttpRequest();
+    if (abbruch) abbruch.abbrechen = () => xhr.abort();
+    xhr.onabort = () => {
+      const f = new NetzFehler("Abgebrochen.");
+      f.abgebrochen = true;
+      abgelehnt(f);
+    };
     xhr.open(methode, pfad);
     if (koerper !== undefined) xhr.setRequestHeader("Content-Type", "application/json");
     if (hoch) xhr.upload.onprogress = (e) => hoch(e.loaded, e.lengthComputable ? e.total : 0);
@@ -65,13 +73,24 @@ function base64(bytes) {
 // A JSON request body that carries a file as a data URL, built as a Blob of pieces: one string
 // for a large video would pass the browser's limit on string length (about 512 MB) and hold the
 // file three times in memory. `vorne` and `hinten` are the JSON text around the data URL.
-export async function body_mit_datei(vorne, datei, hinten) {
+// `fortschritt(bytes, gesamt)` follows the encoding, which takes a while for a large file.
+export async function body_mit_datei(vorne, datei, hinten, fortschritt) {
   const teile = [vorne, "data:application/octet-stream;base64,"];
   for (let a = 0; a < datei.size; a += STUECK) {
     teile.push(new Blob([base64(new Uint8Array(await datei.slice(a, a + STUECK).arrayBuffer()))]));
+    fortschritt?.(Math.min(a + STUECK, datei.size), datei.size);
   }
   teile.push(hinten);
   return new Blob(teile, { type: "application/json" });
+}
+
+export function als_data_url(datei) {
+  return new Promise((erfuellt, abgelehnt) => {
+    const r = new FileReader();
+    r.onload = () => erfuellt(r.result);
+    r.onerror = () => abgelehnt(new NetzFehler(`Die Datei „${datei.name}“ ließ sich nicht lesen.`));
+    r.readAsDataURL(datei);
+  });
 }
 
 export function als_text(datei) {

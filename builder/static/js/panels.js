@@ -1,21 +1,22 @@
 // The editing panels of the page: course data, texts and help, look, database, videos, one
 // level, one task. Each builds its form from the course object and writes every edit straight
 // back into it, so nothing is lost when the author moves to another panel.
-import { h, neue_id, datei_knopf } from "./dom.js";
+import { h, neue_id, datei_knopf, leeren } from "./dom.js";
 import { markdown_html } from "./markdown.js";
 import { sql_editor } from "./editor.js";
 import { vorschaubild_aus_datei } from "./bild.js";
-import { als_text, groesse_text } from "./netz.js";
+import { als_text, groesse_text, senden } from "./netz.js";
 import {
-  SQL_TYPEN, CREATE_TESTS, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft,
+  SQL_TYPEN, CREATE_TESTS, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
   sql_setzen, text_setzen, erd_setzen, quiz_setzen, pruefschluessel_setzen, neue_aufgabe, neues_level,
-  level_nummern_setzen, namensfehler, namenshinweis, skript_name, db_name, schema_aus_skript,
+  level_nummern_setzen, skript_name, db_name, schema_aus_skript,
 } from "./modell.js";
-import { app, geaendert, waehlen, neu_zeichnen, video_setzen } from "./zustand.js";
+import { app, geaendert, waehlen, neu_zeichnen, video_setzen, db_mitliefern } from "./zustand.js";
 import { bestaetigen, melden, modal } from "./dialog.js";
-import { kurs_datenbank, ausfuehren, urteil, tabellen, ergebnis_tabelle } from "./probe.js";
+import { probelauf as probe_senden, ergebnis_zeigen, urteil_zeigen, skript_fehler_text } from "./probe.js";
+import { loeschen_merken } from "./rueckgaengig.js";
+import { aufgaben_speichern, aufgaben_einlesen, ohne_lernstand } from "./aufgaben_datei.js";
 
-const LERNSTAND = ["verstanden", "notizen", "mc-antworten", "quiz-nutzereingabe", "quiz-antwort-liste"];
 
 // ---------------------------------------------------------------- form pieces
 
@@ -110,18 +111,31 @@ function knopf(text, bei, { klasse = "knopf", titel, testid, aus } = {}) {
 
 // ---------------------------------------------------------------- course data
 
+// The builder program's rule for names that become files or folders, for each of `namen`:
+// what is wrong ("" for nothing). Without an answer, nothing is said.
+async function namensfehler_erfragen(namen) {
+  try {
+    return (await senden("/namen-pruefen", { namen })).fehler;
+  } catch {
+    return namen.map(() => "");
+  }
+}
+
 export function kurs_panel() {
   const k = app.kurs;
-  const namensmeldung = h("p", { class: "feldmeldung", "aria-live": "polite" });
-  const name_pruefen = (n) => {
-    const fehler = namensfehler(n, app.os === "windows");
-    const hinweis = fehler ? "" : namenshinweis(n);
-    namensmeldung.className = "feldmeldung" + (fehler ? " fehler" : hinweis ? " warnung" : "");
-    namensmeldung.textContent = fehler ? `Der Kursname ${fehler}.` : hinweis ? `Der Kursname ${hinweis}.` : n ? `Exportiert wird in den Ordner „${n}“ mit der Kursdatei „${n}.json“.` : "";
+  const namensmeldung = h("p", { class: "feldmeldung", "aria-live": "polite", "data-testid": "kursname-meldung" });
+  let frage = 0;
+  const name_pruefen = async (n) => {
+    const nummer = ++frage;
+    const fehler = n ? await namensfehler_erfragen([n, `${n}.json`]) : ["", ""];
+    if (nummer !== frage) return;
+    const text = fehler[0] || fehler[1];
+    namensmeldung.className = "feldmeldung" + (text ? " fehler" : "");
+    namensmeldung.textContent = text ? `Der Kursname ${text}.` : n ? `Exportiert wird in den Ordner „${n}“ mit der Kursdatei „${n}.json“.` : "";
   };
   const name = textzeile(k, "kurs-name", {
     beschriftung: "Kursname", testid: "kurs-name", platzhalter: "z. B. SQL-Grundlagen",
-    hilfe: "Der Name steht über dem Kurs und in der Kursliste. Er wird auch der Name des Kursordners, darf also kein „/“ oder „\\“ enthalten.",
+    hilfe: "Der Name steht über dem Kurs und in der Kursliste. Er wird auch der Name des Kursordners, darf also keines der Zeichen < > : \" / \\ | ? * enthalten und nicht auf Punkt oder Leerzeichen enden, weil Kurse auf jedem System laufen sollen.",
     bei: name_pruefen,
   });
   name.append(namensmeldung);
@@ -188,28 +202,28 @@ export function aussehen_panel() {
 
 // ---------------------------------------------------------------- database
 
-export function datenbank_panel() {
+// `zeile`: a line of the script to show, as the check names it for a failing statement.
+export function datenbank_panel(zeile) {
   const k = app.kurs;
   const skript = sql_feld({ get t() { return app.skript_text; }, set t(v) { app.skript_text = v; } }, "t", {
     beschriftung: "SQL-Skript", hoehe: "22em", testid: "sql-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut die Kursdatenbank: CREATE TABLE und INSERT, durch „;“ getrennt. Der Kursspieler führt es aus, wenn im Kursordner noch keine Datenbankdatei liegt.",
+  });
+  if (zeile) requestAnimationFrame(() => skript.editor.zeile_zeigen(zeile));
+  const skriptname = textzeile(k, "sql-skript", {
+    beschriftung: "Dateiname des Skripts", testid: "sql-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}.sql`,
+    hilfe: "Leer lassen für den Kursnamen mit „.sql“. Der Name muss auf „.sql“ enden.",
   });
   const laden = datei_knopf("SQL-Datei laden…", {
     accept: ".sql,text/plain,application/sql", testid: "sql-datei",
     bei_wahl: async ([datei]) => {
       const text = await als_text(datei);
       skript.editor.setzen(text.replace(/\r\n?/g, "\n"));
-      if (!k["sql-skript"]) {
-        k["sql-skript"] = datei.name;
-        skriptname.querySelector("input").value = datei.name;
-      }
+      // The script is written under the name of the file it came from.
+      k["sql-skript"] = datei.name;
+      skriptname.querySelector("input").value = datei.name;
       geaendert();
     },
-  });
-
-  const skriptname = textzeile(k, "sql-skript", {
-    beschriftung: "Dateiname des Skripts", testid: "sql-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}.sql`,
-    hilfe: "Leer lassen für den Kursnamen mit „.sql“. Der Name muss „.sql“ enthalten.",
   });
   const dbname = textzeile(k, "db-name", {
     beschriftung: "Dateiname der Datenbank", testid: "db-name", platzhalter: `${k["kurs-name"] || "Kursname"}.db`,
@@ -219,16 +233,25 @@ export function datenbank_panel() {
   const db_bereich = h("div", { class: "db-datei" });
   const db_zeigen = () => {
     const d = app.db;
+    const mit = db_mitliefern();
+    const skript_da = !!app.skript_text.trim();
+    const lernende = h("p", { class: "meldung hinweis", "data-testid": "db-quelle" },
+      mit ? `Die Lernenden bekommen die Datenbankdatei „${d.name}“; das Skript führt der Kursspieler dann nicht aus.`
+        : skript_da ? "Die Lernenden bekommen eine frische Datenbank, die der Kursspieler aus dem SQL-Skript baut. Liegt im Kursordner noch eine alte Datenbankdatei, entfernt der Export sie."
+          : "Noch gibt es weder ein SQL-Skript noch eine Datenbankdatei.");
     db_bereich.replaceChildren(
-      d ? h("div", { class: "dateizeile" },
+      d ? h("div", { class: "dateizeile" + (mit ? "" : " beiseite") },
         h("span", { class: "dateiname" }, d.name), h("span", { class: "groesse" }, groesse_text(d.groesse)),
-        d.aus_ordner ? h("span", { class: "marke" }, "aus dem Kursordner") : null)
-        : h("p", { class: "leer" }, "Keine Datenbankdatei. Der Kursspieler baut die Datenbank aus dem Skript."),
+        d.aus_ordner ? h("span", { class: "marke" }, "aus dem Kursordner") : null,
+        mit ? null : h("span", { class: "marke" }, "wird nicht mitgeliefert"))
+        : h("p", { class: "leer" }, "Keine Datenbankdatei."),
+      d && !mit ? h("p", { class: "hilfe" }, "Im geladenen Kursordner lagen Skript und Datenbankdatei. Eine solche Datei hat meist der Kursspieler aus dem Skript gebaut, und sie enthält, was dort geübt wurde; deshalb geht sie nicht mit. War sie als fertige Datenbank gedacht, liefern Sie sie mit.") : null,
+      lernende,
       h("div", { class: "knopfreihe" },
         datei_knopf(d ? "Andere Datei wählen…" : "Datenbankdatei wählen…", {
           accept: ".db,.sqlite,.sqlite3,application/vnd.sqlite3,application/x-sqlite3", testid: "db-datei",
           bei_wahl: ([datei]) => {
-            app.db = { name: datei.name, datei, groesse: datei.size, aus_ordner: false };
+            app.db = { name: datei.name, datei, groesse: datei.size, aus_ordner: false, mitliefern: true };
             if (!k["db-name"] && (datei.name.includes(".db") || datei.name.includes(".sqlite"))) {
               k["db-name"] = datei.name;
               dbname.querySelector("input").value = datei.name;
@@ -237,33 +260,44 @@ export function datenbank_panel() {
             db_zeigen();
           },
         }),
-        d ? knopf("Nicht mitliefern", () => { app.db = null; geaendert(); db_zeigen(); }, { klasse: "knopf leise" }) : null),
-      d && d.aus_ordner ? h("p", { class: "hilfe" }, "Diese Datei lag im geladenen Kursordner. Hat der Kursspieler sie aus dem Skript gebaut, enthält sie auch, was Lernende verändert haben. Wird sie nicht mitgeliefert, bleibt sie trotzdem im Ordner liegen, bis Sie sie dort löschen.") : null,
+        d && !mit ? knopf("Diese Datei mitliefern", () => { d.mitliefern = true; geaendert(); db_zeigen(); }, { klasse: "knopf", testid: "db-mitliefern" }) : null,
+        d && mit ? knopf("Nicht mitliefern", () => { app.db = null; geaendert(); db_zeigen(); }, { klasse: "knopf leise", testid: "db-nicht-mitliefern" }) : null),
     );
   };
   db_zeigen();
 
   const probe = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "skript-probe-ergebnis" });
+  const skript_fehler_zeigen = (f) => probe.replaceChildren(h("div", { class: "meldung fehler" }, skript_fehler_text(f),
+    h("div", {}, knopf(`Zu Zeile ${f.zeile}`, () => skript.editor.zeile_zeigen(f.zeile), { klasse: "knopf klein" }))));
   const probieren = knopf("Skript ausprobieren", async () => {
     probe.replaceChildren(h("p", { class: "hilfe" }, "Das Skript läuft …"));
-    const { db, fehler } = await kurs_datenbank(app.skript_text, null);
-    if (fehler) {
-      probe.replaceChildren(h("div", { class: "meldung fehler" }, h("strong", {}, "Das Skript bricht ab: "), fehler));
-      return;
+    const lauf = (sql) => senden("/probelauf", { skript: app.skript_text, aufgaben: [{}], aufgaben_nr: 1, sql });
+    try {
+      const namen = await lauf("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+      if (!namen.success) {
+        if (namen.skript_fehler) {
+          skript_fehler_zeigen(namen.skript_fehler);
+          skript.editor.zeile_zeigen(namen.skript_fehler.zeile);
+        } else probe.replaceChildren(h("div", { class: "meldung fehler" }, namen.fehler));
+        return;
+      }
+      const tabellen = namen.ergebnis.tupel[0].map(([n]) => n);
+      const zahlen = tabellen.length
+        ? (await lauf(tabellen.map((t) => `SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`).join(";\n"))).ergebnis.tupel.map((l) => l[0]?.[0])
+        : [];
+      probe.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, "Das Skript läuft fehlerfrei. "),
+        tabellen.length ? `Tabellen: ${tabellen.map((t, i) => `${t} (${zahlen[i]} Zeilen)`).join(", ")}.` : "Es legt aber keine Tabelle an.",
+        db_mitliefern() ? h("p", {}, "Der Kursspieler nutzt allerdings die mitgelieferte Datenbankdatei und führt das Skript nicht aus.") : null));
+    } catch (f) {
+      probe.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
     }
-    const namen = tabellen(db);
-    const zeilen = namen.map((t) => `${t} (${db.exec(`SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`)[0].values[0][0]} Zeilen)`);
-    db.close();
-    probe.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, "Das Skript läuft fehlerfrei. "),
-      namen.length ? `Tabellen: ${zeilen.join(", ")}.` : "Es legt aber keine Tabelle an.",
-      app.db ? h("p", {}, "Der Kursspieler nutzt allerdings die mitgelieferte Datenbankdatei und führt das Skript nicht aus.") : null));
-  }, { testid: "skript-probe", titel: "Führt das Skript hier im Browser auf einer leeren Datenbank aus." });
+  }, { testid: "skript-probe", titel: "Führt das Skript im Kursbaukasten auf einer leeren Probedatenbank aus, wie der Kursspieler es täte." });
 
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
     abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
-      h("p", { class: "hilfe" }, "Liegt eine Datenbankdatei im Kursordner, nutzt der Kursspieler sie und führt das Skript nicht aus. Wer das Skript später ändert, muss die Datei im Kursordner also ersetzen oder löschen, sonst merkt der Kursspieler nichts von der Änderung."),
+      h("p", { class: "hilfe" }, "Eine mitgelieferte Datenbankdatei nutzt der Kursspieler statt des Skripts. Ohne sie baut er die Datenbank beim ersten Öffnen aus dem Skript."),
       db_bereich, dbname),
   );
 }
@@ -303,11 +337,43 @@ function video_zeigen(name, v) {
   d.addEventListener("close", () => URL.revokeObjectURL(url));
 }
 
+// A video's title travels in every task that shows it ("video-titel": file name -> title), so
+// the runner's page can use it as the caption; the page holds the title once, for all of them.
+function video_titel(name) {
+  if (app.video_titel?.has(name)) return app.video_titel.get(name);
+  for (const a of alle_aufgaben(app.kurs)) {
+    const t = a["video-titel"]?.[name];
+    if (typeof t === "string") return t;
+  }
+  return "";
+}
+
+function video_titel_eintragen(a, name) {
+  const titel = video_titel(name);
+  const karte = a["video-titel"] && typeof a["video-titel"] === "object" ? a["video-titel"] : {};
+  if (titel) karte[name] = titel;
+  else delete karte[name];
+  if (Object.keys(karte).length) a["video-titel"] = karte;
+  else delete a["video-titel"];
+}
+
+function video_titel_setzen(name, titel) {
+  (app.video_titel ??= new Map()).set(name, titel.trim());
+  for (const a of alle_aufgaben(app.kurs)) {
+    if (Array.isArray(a.videos) && a.videos.includes(name)) video_titel_eintragen(a, name);
+  }
+}
+
 export function videos_panel() {
   const zeilen = [...app.videos.entries()].map(([name, v]) => {
     const nutzer = video_nutzer(name);
+    const titel = h("input", {
+      type: "text", value: video_titel(name), placeholder: "Titel (sonst der Dateiname)", "aria-label": `Titel von ${name}`, "data-testid": "video-titel",
+      oninput: () => { video_titel_setzen(name, titel.value); geaendert(); },
+    });
     return h("li", { class: "dateizeile" },
       h("span", { class: "dateiname" }, name),
+      titel,
       h("span", { class: "groesse" }, groesse_text(v.groesse)),
       h("span", { class: "nutzer" }, nutzer.length ? `in Aufgabe ${nutzer.join(", ")}` : "in keiner Aufgabe"),
       knopf("Ansehen", () => video_zeigen(name, v), { klasse: "knopf leise" }),
@@ -316,7 +382,13 @@ export function videos_panel() {
         if (!(await bestaetigen(`„${name}“ entfernen?`, `${text} Liegt die Datei schon im Kursordner, bleibt sie dort, bis Sie sie von Hand löschen.`, "Entfernen"))) return;
         app.videos.delete(name);
         for (const a of alle_aufgaben(app.kurs)) {
-          if (Array.isArray(a.videos) && a.videos.includes(name)) a.videos = a.videos.filter((n) => n !== name);
+          if (Array.isArray(a.videos) && a.videos.includes(name)) {
+            a.videos = a.videos.filter((n) => n !== name);
+            if (a["video-titel"]?.[name] !== undefined) {
+              delete a["video-titel"][name];
+              if (!Object.keys(a["video-titel"]).length) delete a["video-titel"];
+            }
+          }
         }
         geaendert();
         neu_zeichnen();
@@ -384,22 +456,44 @@ export function level_panel(li) {
       h("div", { class: "knopfreihe" },
         knopf("↑", () => { verschieben(k.levels, li, li - 1); level_nummern_setzen(k); geaendert(); waehlen({ art: "level", level: li - 1 }); }, { titel: "Level nach oben", aus: li === 0, klasse: "knopf symbol" }),
         knopf("↓", () => { verschieben(k.levels, li, li + 1); level_nummern_setzen(k); geaendert(); waehlen({ art: "level", level: li + 1 }); }, { titel: "Level nach unten", aus: li === k.levels.length - 1, klasse: "knopf symbol" }),
-        knopf("Level löschen", async () => {
+        knopf("Level löschen", () => {
           const n = level.aufgaben.length;
-          const text = n ? `Mit dem Level werden ${n === 1 ? "seine Aufgabe" : `seine ${n} Aufgaben`} gelöscht.` : "Das Level ist leer.";
-          const warnung = n && app.basis ? " Weil sich die Zahl der Aufgaben ändert, beginnen Lernende, die den Kurs schon bearbeitet haben, danach ohne ihre gespeicherten Eingaben." : "";
-          if (!(await bestaetigen(`Level ${li + 1} löschen?`, text + warnung, "Löschen"))) return;
           k.levels.splice(li, 1);
           level_nummern_setzen(k);
           geaendert();
           waehlen(k.levels.length ? { art: "level", level: Math.max(0, li - 1) } : { art: "kurs" });
-        }, { klasse: "knopf gefahr" }))),
+          const warnung = n && app.basis ? " Die Zahl der Aufgaben hat sich geändert: Lernende, die den Kurs schon bearbeitet haben, beginnen nach dem Export ohne ihre gespeicherten Eingaben." : "";
+          loeschen_merken(`Level ${li + 1} wurde gelöscht${n ? `, mit ${n === 1 ? "seiner Aufgabe" : `seinen ${n} Aufgaben`}` : ""}.${warnung}`, () => {
+            k.levels.splice(Math.min(li, k.levels.length), 0, level);
+            level_nummern_setzen(k);
+            geaendert();
+            waehlen({ art: "level", level: k.levels.indexOf(level) });
+          });
+        }, { klasse: "knopf gefahr", testid: "level-loeschen" }))),
     abschnitt(null,
       textzeile(level, "titel", { beschriftung: "Titel des Levels", testid: "level-titel", platzhalter: "z. B. Erste Abfragen" }),
       markdown_feld(level, "beschreibung", { beschriftung: "Beschreibung (freiwillig)", zeilen: 4, testid: "level-beschreibung" })),
     abschnitt("Aufgaben",
       aufgaben.length ? h("ol", { class: "aufgabenliste" }, aufgaben) : h("p", { class: "leer" }, "Dieses Level hat noch keine Aufgaben."),
-      h("div", { class: "knopfreihe" }, knopf("+ Aufgabe hinzufügen", () => aufgabe_hinzufuegen(li), { klasse: "knopf haupt", testid: "aufgabe-hinzufuegen" }))),
+      h("div", { class: "knopfreihe" },
+        knopf("+ Aufgabe hinzufügen", () => aufgabe_hinzufuegen(li), { klasse: "knopf haupt", testid: "aufgabe-hinzufuegen" }),
+        level.aufgaben.length ? knopf("Aufgaben als Datei speichern", () => aufgaben_speichern(level.aufgaben, level.titel || `Level ${li + 1}`), { testid: "level-aufgaben-speichern", titel: "Alle Aufgaben dieses Levels in eine Datei, die ein anderer Kurs einfügen kann." }) : null,
+        datei_knopf("Aufgaben aus Datei einfügen…", {
+          accept: ".txt,.json,application/json,text/plain", testid: "aufgaben-datei",
+          bei_wahl: async ([datei]) => {
+            try {
+              const neu = await aufgaben_einlesen(datei);
+              const a = await senden("/test-verlangt", { aufgaben: neu });
+              neu.forEach((x, i) => test_setzen(x, a.test[i]));
+              level.aufgaben.push(...neu);
+              level_nummern_setzen(k);
+              geaendert();
+              neu_zeichnen();
+            } catch (f) {
+              melden("Aufgaben nicht eingefügt", f.message);
+            }
+          },
+        }))),
   );
 }
 
@@ -478,6 +572,12 @@ function sql_karte(a) {
         CREATE_TESTS.forEach(([k], i) => { if (!a[k]?.trim()) felder[i].editor.setzen(CREATE_VORLAGEN[k]); });
       }, { klasse: "knopf klein", titel: "Setzt Beispielabfragen für eine Tabelle „tabelle“ ein; passen Sie die Namen an." })));
     }
+    if (typ !== "SELECT" && SQL_TYPEN.includes(typ)) {
+      pruefbereich.append(sql_feld(a, "sql-loesung", {
+        beschriftung: "Musterlösung (freiwillig)", testid: "sql-loesung",
+        hilfe: "Der Kursspieler liest sie nicht. „Prüfen“ führt sie aus, um zu sehen, ob die Prüfung danach besteht, und die folgenden Aufgaben sehen die Datenbank so, wie sie sie hinterlässt (auch im Probelauf „wie nach den vorigen Aufgaben“).",
+      }));
+    }
   };
   const typ_gruppe = neue_id();
   const typ_wahl = h("div", { class: "segmente", role: "radiogroup", "aria-label": "Art der Anweisung" },
@@ -491,7 +591,7 @@ function sql_karte(a) {
   const pruefen_id = neue_id();
   const pruefen = h("div", { class: "schalter" },
     h("input", { type: "checkbox", id: pruefen_id, checked: wird_geprueft(a), "data-testid": "sql-test",
-      onchange: (e) => { a["sql-test"] = e.target.checked; pruefschluessel_setzen(a); geaendert(); pruef_zeichnen(); } }),
+      onchange: (e) => { a["sql-test"] = e.target.checked; test_setzen(a, e.target.checked); pruefschluessel_setzen(a); geaendert(); pruef_zeichnen(); } }),
     h("label", { for: pruefen_id }, "Automatisch prüfen"));
   if (an) {
     inhalt.append(
@@ -509,43 +609,45 @@ function sql_karte(a) {
 const probe_eingaben = new WeakMap();
 
 function probelauf(a) {
-  if (!probe_eingaben.has(a)) probe_eingaben.set(a, { text: typeof a["sql-nutzereingabe"] === "string" ? a["sql-nutzereingabe"] : "" });
+  if (!probe_eingaben.has(a)) probe_eingaben.set(a, { text: typeof a["sql-nutzereingabe"] === "string" ? a["sql-nutzereingabe"] : "", vorige: false });
   const eingabe = probe_eingaben.get(a);
   const ergebnis = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "probe-ergebnis" });
-  const zeigen = (titel, lauf) => [
-    h("h4", {}, titel),
-    lauf.fehler ? h("div", { class: "meldung fehler" }, h("strong", {}, "Fehler: "), lauf.fehler) : null,
-    lauf.ergebnis ?? (lauf.listen?.at(-1)) ? ergebnis_tabelle(lauf.ergebnis ?? lauf.listen.at(-1)) : null,
-  ];
   const los = async () => {
-    ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Datenbank wird aufgebaut …"));
-    const basis = await kurs_datenbank(app.skript_text, app.db);
-    if (basis.fehler) {
-      ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, h("strong", {}, "Das SQL-Skript des Kurses bricht ab: "), basis.fehler));
+    const nr = alle_aufgaben(app.kurs).indexOf(a) + 1;
+    ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Probedatenbank wird aufgebaut …"));
+    let antwort;
+    try {
+      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige);
+    } catch (f) {
+      ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
       return;
     }
-    const lern = ausfuehren(basis.db, eingabe.text);
-    const teile = [zeigen("SQL der Lernenden", lern)];
-    if (!wird_geprueft(a)) {
-      teile.push(h("p", { class: "hilfe" }, "Die Aufgabe wird nicht automatisch geprüft."));
-    } else {
-      const befunde = urteil(a, basis.db, lern.fehler ? { listen: [{ spalten: [], zeilen: [] }] } : lern);
-      for (const b of befunde) {
-        teile.push(h("div", { class: "probe-befund" },
-          h("h4", {}, b.titel, h("span", { class: `urteil ${b.ok ? "ja" : "nein"}` }, b.ok ? "bestanden" : "nicht bestanden")),
-          b.fehler ? h("div", { class: "meldung fehler" }, h("strong", {}, "Fehler: "), b.fehler) : null,
-          b.ergebnis ? ergebnis_tabelle(b.ergebnis) : null,
-          b.hinweis ? h("p", { class: "hilfe" }, b.hinweis) : null));
-      }
+    if (!antwort.success) {
+      const f = antwort.skript_fehler;
+      ergebnis.replaceChildren(h("div", { class: "meldung fehler", "data-testid": "probe-fehler" }, f ? skript_fehler_text(f) : antwort.fehler,
+        f ? h("div", {}, knopf(`Zu Zeile ${f.zeile} des Skripts`, () => waehlen({ art: "datenbank", zeile: f.zeile }), { klasse: "knopf klein" })) : null));
+      return;
     }
-    basis.db.close();
-    ergebnis.replaceChildren(...teile.flat().filter(Boolean));
+    const vorige_fehler = antwort.vorige.filter((v) => v.fehlermeldung);
+    leeren(ergebnis,
+      eingabe.vorige ? h("p", { class: "hilfe" }, antwort.vorige.length
+        ? `Vorher liefen die Musterlösungen von Aufgabe ${antwort.vorige.map((v) => v.aufgaben_nr).join(", ")}.`
+        : "Keine der vorigen Aufgaben hat eine Musterlösung; die Datenbank ist, wie das Skript sie baut.") : null,
+      vorige_fehler.length ? h("div", { class: "meldung fehler" }, vorige_fehler.map((v) => h("p", {}, `Die Musterlösung von Aufgabe ${v.aufgaben_nr} bricht ab: ${v.fehlermeldung}`))) : null,
+      urteil_zeigen(antwort, a),
+      h("h4", {}, "SQL der Lernenden"),
+      ergebnis_zeigen(antwort.ergebnis));
   };
+  const vorige_id = neue_id();
   return h("div", { class: "probelauf" },
     h("h4", {}, "Probelauf"),
-    h("p", { class: "hilfe" }, "Läuft nur hier im Browser, auf einer frischen Kursdatenbank: erst das SQL, das Lernende schreiben könnten, dann die Prüfung des Kursspielers. Nichts davon wird gespeichert."),
+    h("p", { class: "hilfe" }, "Der Kursbaukasten führt das SQL, das Lernende schreiben könnten, auf einer Probedatenbank aus dem Skript aus, dann die Prüfung, und zeigt das Urteil mit den Worten des Kursspielers. Der Kursordner bleibt unberührt."),
     sql_feld(eingabe, "text", { beschriftung: "SQL der Lernenden (zum Ausprobieren)", testid: "probe-sql", still: true }),
-    h("div", { class: "knopfreihe" }, knopf("Probelauf starten", los, { klasse: "knopf haupt", testid: "probelauf" })),
+    h("div", { class: "knopfreihe" },
+      knopf("Probelauf starten", los, { klasse: "knopf haupt", testid: "probelauf" }),
+      h("span", { class: "schalter" },
+        h("input", { type: "checkbox", id: vorige_id, checked: eingabe.vorige, "data-testid": "probe-vorige", onchange: (e) => { eingabe.vorige = e.target.checked; } }),
+        h("label", { for: vorige_id, title: "Erst laufen die Musterlösungen der früheren Aufgaben, der Reihe nach: So finden Lernende die Datenbank vor, wenn sie hier ankommen." }, "wie nach den vorigen Aufgaben"))),
     ergebnis);
 }
 
@@ -589,6 +691,40 @@ async function diagramm_zeichnen(ziel, text) {
   }
 }
 
+// The model diagram is optional: without it the task is not judged, and an emptied field
+// removes the key, so the course file stays as it was.
+function erd_loesung_feld(a) {
+  const id = neue_id();
+  const eingabe = h("textarea", {
+    id, rows: 7, class: "code", spellcheck: "false", "data-testid": "erd-loesung",
+    value: typeof a["erd-loesung"] === "string" ? a["erd-loesung"] : "",
+    oninput: () => {
+      if (eingabe.value.trim()) a["erd-loesung"] = eingabe.value;
+      else delete a["erd-loesung"];
+      geaendert();
+    },
+  });
+  const ergebnis = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "erd-probe-ergebnis" });
+  // The trial judges the starting text as the runner would judge a learner who left it as it is.
+  const probe = h("button", {
+    type: "button", class: "knopf klein", "data-testid": "erd-probe",
+    onclick: async () => {
+      try {
+        const antwort = await senden("/diagramm-pruefen", { "erd-loesung": eingabe.value, erd: typeof a["erd-nutzereingabe"] === "string" ? a["erd-nutzereingabe"] : "" });
+        leeren(ergebnis, !antwort.success ? h("p", { class: "feldmeldung fehler" }, antwort.fehler)
+          : antwort.gleich ? h("p", { class: "feldmeldung" }, "Der Starttext stimmt schon mit dem Musterdiagramm überein.")
+            : [h("p", { class: "feldmeldung" }, "Lernende, die den Starttext so lassen, lesen:"), h("ul", {}, antwort.unterschiede.map((u) => h("li", {}, u)))]);
+      } catch (f) {
+        leeren(ergebnis, h("p", { class: "feldmeldung fehler" }, f.message));
+      }
+    },
+  }, "Mit dem Starttext prüfen");
+  const knoten = feld("Musterdiagramm zum Prüfen (freiwillig)", eingabe,
+    "Mit einem Musterdiagramm bekommen die Lernenden den Knopf „Diagramm prüfen“: Der Kursspieler vergleicht Entitäten, Attribute, PK/FK-Marken und Beziehungen mit Kardinalitäten; Groß- und Kleinschreibung und Leerzeichen in Namen zählen nicht, Typen und Beschriftungen auch nicht.", id);
+  knoten.append(h("div", { class: "knopfreihe erd-probe-reihe" }, probe), ergebnis);
+  return knoten;
+}
+
 function erd_karte(a) {
   const an = hat_erd(a);
   const inhalt = h("div", { class: "karten-inhalt" });
@@ -603,7 +739,7 @@ function erd_karte(a) {
     eingabe.addEventListener("input", () => { clearTimeout(warten); warten = setTimeout(() => diagramm_zeichnen(bild, eingabe.value), 400); });
     diagramm_zeichnen(bild, eingabe.value);
     feld.insertBefore(h("div", { class: "md-paar" }, eingabe, bild), feld.querySelector(".hilfe"));
-    inhalt.append(feld);
+    inhalt.append(feld, erd_loesung_feld(a));
   }
   return eingabe_karte("ER-Diagramm", "Die Lernenden zeichnen ein ER-Diagramm in Mermaid-Schreibweise.", an, "erd-an",
     (w) => { erd_setzen(a, w); geaendert(); neu_zeichnen(); }, inhalt);
@@ -628,7 +764,7 @@ function quiz_karte(a) {
     inhalt.push(h("div", { class: "zwei-spalten" },
       antwortliste(a, "quiz-loesungen", { beschriftung: "Richtige Antworten", testid: "quiz-loesungen", klasse: "richtig" }),
       antwortliste(a, "quiz-falsche-antworten", { beschriftung: "Falsche Antworten", testid: "quiz-falsche-antworten", klasse: "falsch" })));
-    inhalt.push(h("p", { class: "hilfe" }, "Der Kursspieler mischt alle Antworten bei jedem Öffnen neu."));
+    inhalt.push(h("p", { class: "hilfe" }, "Die Frage ist Markdown, die Antworten sind reiner Text: Sternchen, Backticks und Ähnliches erscheinen darin so, wie sie dastehen. Der Kursspieler mischt alle Antworten bei jedem Öffnen neu."));
   }
   if (art === "freies-quiz") inhalt.push(h("p", { class: "hilfe" }, "Die Lernenden antworten in einem Textfeld; die Antwort wird gespeichert, aber nicht bewertet."));
   return h("section", { class: "karte" }, h("h3", {}, "Quiz"), wahl, ...inhalt);
@@ -640,6 +776,7 @@ function video_karte(a) {
   const hinzu = (n) => {
     if (!Array.isArray(a.videos)) a.videos = liste;
     if (!liste.includes(n)) liste.push(n);
+    video_titel_eintragen(a, n);
   };
   const uebrige = [...app.videos.keys()].filter((n) => !liste.includes(n));
   const auswahl = uebrige.length
@@ -653,7 +790,15 @@ function video_karte(a) {
     liste.length
       ? h("ul", { class: "chips" }, liste.map((n, i) => h("li", { class: app.videos.has(n) ? "" : "fehlt" },
         h("span", {}, n), app.videos.has(n) ? null : h("span", { class: "fehlt-text" }, " (Datei fehlt)"),
-        knopf("✕", () => { liste.splice(i, 1); geaendert(); neu_zeichnen(); }, { klasse: "knopf symbol leise", titel: "Aus der Aufgabe entfernen" }))))
+        knopf("✕", () => {
+          liste.splice(i, 1);
+          if (a["video-titel"]?.[n] !== undefined) {
+            delete a["video-titel"][n];
+            if (!Object.keys(a["video-titel"]).length) delete a["video-titel"];
+          }
+          geaendert();
+          neu_zeichnen();
+        }, { klasse: "knopf symbol leise", titel: "Aus der Aufgabe entfernen" }))))
       : h("p", { class: "leer" }, "Diese Aufgabe zeigt kein Video."),
     h("div", { class: "knopfreihe" },
       datei_knopf("Videodatei hinzufügen…", {
@@ -693,22 +838,30 @@ export function aufgabe_panel(li, ai) {
         knopf("↓", () => aufgabe_verschieben(li, ai, 1), { titel: "Nach unten", aus: nr === gesamt, klasse: "knopf symbol" }),
         k.levels.length > 1 ? level_wahl : null,
         knopf("Duplizieren", () => {
-          const kopie = structuredClone(a);
-          for (const s of LERNSTAND) delete kopie[s];
+          const kopie = ohne_lernstand(a);
+          test_setzen(kopie, test_gewuenscht(a));
           if (typeof kopie.titel === "string") kopie.titel = `${kopie.titel} (Kopie)`.trim();
           k.levels[li].aufgaben.splice(ai + 1, 0, kopie);
           level_nummern_setzen(k);
           geaendert();
           waehlen({ art: "aufgabe", level: li, aufgabe: ai + 1 });
         }),
-        knopf("Löschen", async () => {
-          const warnung = app.basis ? " Weil sich die Zahl der Aufgaben ändert, beginnen Lernende, die den Kurs schon bearbeitet haben, danach ohne ihre gespeicherten Eingaben." : "";
-          if (!(await bestaetigen(`Aufgabe ${nr} löschen?`, `Die Aufgabe wird aus dem Kurs entfernt.${warnung}`, "Löschen"))) return;
+        knopf("Als Datei speichern", () => aufgaben_speichern([a], a.titel || `Aufgabe ${nr}`), { titel: "Speichert die Aufgabe als Datei, die ein anderer Kurs einfügen kann.", testid: "aufgabe-speichern" }),
+        knopf("Löschen", () => {
           k.levels[li].aufgaben.splice(ai, 1);
           level_nummern_setzen(k);
           geaendert();
           const rest = k.levels[li].aufgaben.length;
           waehlen(rest ? { art: "aufgabe", level: li, aufgabe: Math.min(ai, rest - 1) } : { art: "level", level: li });
+          const warnung = app.basis ? " Die Zahl der Aufgaben hat sich geändert: Lernende, die den Kurs schon bearbeitet haben, beginnen nach dem Export ohne ihre gespeicherten Eingaben." : "";
+          loeschen_merken(`Aufgabe ${nr}${a.titel?.trim() ? ` („${a.titel.trim()}“)` : ""} wurde gelöscht.${warnung}`, () => {
+            const ziel = k.levels[li] ?? k.levels.at(-1);
+            if (!ziel) return;
+            ziel.aufgaben.splice(Math.min(ai, ziel.aufgaben.length), 0, a);
+            level_nummern_setzen(k);
+            geaendert();
+            waehlen({ art: "aufgabe", level: k.levels.indexOf(ziel), aufgabe: ziel.aufgaben.indexOf(a) });
+          });
         }, { klasse: "knopf gefahr", testid: "aufgabe-loeschen" }))),
     abschnitt(null,
       textzeile(a, "titel", { beschriftung: "Titel", testid: "aufgabe-titel", platzhalter: "z. B. Alle Kunden aus Berlin" }),

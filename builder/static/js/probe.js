@@ -1,125 +1,69 @@
-// Trying the course's SQL in the page, before an export: the script builds a database in the
-// browser (SQLite compiled to WebAssembly), and a task's queries run against it the way the
-// runner runs them, so an author sees a typo in a solution before a learner does.
+// Trying the course's SQL before an export. Nothing runs in the page: the builder program runs
+// it with the runner's own statement runner and checker, on a scratch database built from the
+// page's current script (or the database file that will be shipped), and the page shows the
+// answer in the runner's own words (the shared verdict module).
 import { h } from "./dom.js";
-import { stuecke, CREATE_TESTS } from "./modell.js";
+import { senden, als_data_url } from "./netz.js";
+import { alle_aufgaben } from "./modell.js";
+import { app } from "./zustand.js";
+import { urteil_fassen, fehler_tipp, ergebnis_beschreibung } from "/static/urteil_texte.js";
 
-let sqlite_laden = null;
-const sqlite = () => (sqlite_laden ??= import("/static/vendor/sqlite.js").then(({ default: init }) => init()));
-
-function bytes_aus_data_url(url) {
-  const roh = atob(url.slice(url.indexOf("base64,") + 7));
-  const b = new Uint8Array(roh.length);
-  for (let i = 0; i < roh.length; i++) b[i] = roh.charCodeAt(i);
-  return b;
-}
-
-// A fresh course database as the runner would first build it: the ready file when the course
-// has one (the runner then never runs the script), else the script run as one piece.
-export async function kurs_datenbank(skript_text, db_datei) {
-  const SQL = await sqlite();
-  if (db_datei) {
-    const bytes = db_datei.datei ? new Uint8Array(await db_datei.datei.arrayBuffer()) : bytes_aus_data_url(db_datei.data_url);
-    return { db: new SQL.Database(bytes), quelle: "datei" };
-  }
-  const db = new SQL.Database();
-  try {
-    db.exec(skript_text ?? "");
-  } catch (f) {
-    db.close();
-    return { fehler: String(f.message ?? f), quelle: "skript" };
-  }
-  return { db, quelle: "skript" };
-}
-
-// Runs `text` statement by statement; the result lists of every statement, and the error of
-// the statement that failed, if one did.
-export function ausfuehren(db, text) {
-  const listen = [];
-  for (const stueck of stuecke(text)) {
-    try {
-      // Prepared rather than exec'd: exec drops the column names of a result without rows.
-      const anweisung = db.prepare(stueck);
-      const liste = { spalten: anweisung.getColumnNames(), zeilen: [] };
-      while (anweisung.step()) liste.zeilen.push(anweisung.get());
-      anweisung.free();
-      listen.push(liste);
-    } catch (f) {
-      return { listen, fehler: String(f.message ?? f), bei: stueck };
-    }
-  }
-  return { listen, fehler: null };
-}
-
-// What the runner's checker holds after a failed run: one empty row list, no column names.
-const als_lauf = (r) => (r.fehler ? { listen: [{ spalten: [], zeilen: [] }], fehler: r.fehler } : r);
-
-// Values compare as the checker compares them: numbers by value, texts exactly, null only with
-// null, bytes by content, and never across kinds.
-function schluessel(zeile) {
-  return JSON.stringify(zeile.map((w) => (w === null ? ["n"] : w instanceof Uint8Array ? ["b", [...w]] : [typeof w, w])));
-}
-
-// The verdict of the runner's checker for task `a`, its queries run on `db` after the learner's
-// run `lern`. Each entry: {titel, ok, ergebnis?, fehler?, hinweis?}.
-export function urteil(a, db, lern) {
-  const typ = a["sql-typ"];
-  if (typ === "SELECT") {
-    const loesung = als_lauf(ausfuehren(db, a["sql-loesung"]));
-    const l = loesung.listen.at(-1);
-    if (!l) return [{ titel: "Musterlösung", ok: false, fehler: "Die Musterlösung enthält keine Anweisung." }];
-    const eigen = lern.listen.at(-1);
-    if (!eigen) return [{ titel: "Musterlösung", ok: false, ergebnis: l, fehler: loesung.fehler, hinweis: "Ohne eine Anweisung der Lernenden gilt die Aufgabe als nicht gelöst." }];
-    let ok;
-    if (String(a["sql-loesung"]).toLowerCase().includes("order by")) {
-      ok = eigen.zeilen.length === l.zeilen.length && eigen.zeilen.every((z, i) => schluessel(z) === schluessel(l.zeilen[i]));
-    } else {
-      const menge = (zs) => new Set(zs.map(schluessel));
-      const m1 = menge(eigen.zeilen);
-      const m2 = menge(l.zeilen);
-      ok = eigen.zeilen.length === l.zeilen.length && m1.size === m2.size && [...m1].every((k) => m2.has(k));
-    }
-    const zahlen = `Spaltenzahl ${eigen.spalten.length === l.spalten.length ? "gleich" : "verschieden"}, Zeilenzahl ${eigen.zeilen.length === l.zeilen.length ? "gleich" : "verschieden"}.`;
-    return [{ titel: "Musterlösung", ok, ergebnis: l, fehler: loesung.fehler, hinweis: zahlen }];
-  }
-  if (typ === "INSERT" || typ === "DELETE" || typ === "UPDATE") {
-    const t = als_lauf(ausfuehren(db, a["test-abfrage"]));
-    let ok;
-    if (typ === "INSERT") ok = !t.fehler && t.listen.every((l) => l.zeilen.length > 0);
-    else if (typ === "DELETE") ok = t.fehler ? true : t.listen.every((l) => l.zeilen.length === 0);
-    else ok = t.fehler ? true : t.listen.every((l) => l.zeilen.every((z) => z.every((w) => w === 1)));
-    const hinweis = t.fehler && typ !== "INSERT" ? "Eine Testabfrage, die abbricht, wertet der Kursspieler bei dieser Art als bestanden. Korrigieren Sie sie." : undefined;
-    return [{ titel: "Testabfrage", ok, ergebnis: t.listen.at(-1), fehler: t.fehler, hinweis }];
-  }
-  if (typ === "CREATE TABLE") {
-    return CREATE_TESTS.map(([k, titel]) => {
-      const t = als_lauf(ausfuehren(db, a[k]));
-      return { titel: `Test: ${titel}`, ok: !t.fehler && t.listen.every((l) => l.zeilen.length > 0), ergebnis: t.listen.at(-1), fehler: t.fehler };
-    });
-  }
-  return [];
-}
-
-export function tabellen(db) {
-  const r = db.exec("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
-  return r.length ? r[0].values.map((z) => z[0]) : [];
-}
-
+const SCHNITT = "<span style ='color: red;'>...";
 const ZEIGEN = 12;
+
+// The database the learners will get: the shipped file, when there is one, else the script.
+// The course file's foreign-key setting goes along, so the trial runs as the runner would.
+export async function datenbank_quelle() {
+  const db = app.db;
+  const fremdschluessel = app.kurs.fremdschluessel ?? false;
+  if (!db || db.mitliefern === false) return { skript: app.skript_text, fremdschluessel };
+  return { skript: app.skript_text, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel };
+}
+
+// One trial: {success, vorige, ergebnis, typ, test} or {success: false, fehler, skript_fehler?}.
+export async function probelauf(aufgaben_nr, sql, vorige) {
+  return senden("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige });
+}
 
 function wert_text(w) {
   if (w === null) return "NULL";
-  if (w instanceof Uint8Array) return `(${w.length} Bytes)`;
-  return String(w);
+  return typeof w === "string" ? w : JSON.stringify(w);
 }
 
-export function ergebnis_tabelle(liste) {
-  if (!liste.spalten.length) return h("p", { class: "leer" }, "Keine Spalten (die Anweisung liefert keine Zeilen).");
-  const zeilen = liste.zeilen.slice(0, ZEIGEN);
-  return h("div", { class: "probe-tabelle" },
+function ergebnis_tabelle(zeilen, spalten, titel) {
+  const geschnitten = zeilen.some((z) => z.length && z.every((w) => w === SCHNITT));
+  const kopf = h("h4", {}, titel, h("span", { class: "hilfe" }, ergebnis_beschreibung(zeilen, spalten, geschnitten)));
+  if (!zeilen.length && !spalten?.length) return kopf;
+  const breite = Math.max(spalten?.length ?? 0, zeilen[0]?.length ?? 0);
+  const namen = Array.from({ length: breite }, (_, i) => spalten?.[i] ?? `Spalte ${i + 1}`);
+  return [kopf, h("div", { class: "probe-tabelle" },
     h("table", {},
-      h("thead", {}, h("tr", {}, liste.spalten.map((s) => h("th", {}, s)))),
-      h("tbody", {}, zeilen.map((z) => h("tr", {}, z.map((w) => h("td", { class: w === null ? "null" : null }, wert_text(w))))))),
-    h("p", { class: "hilfe" }, liste.zeilen.length === 0 ? "Keine Zeilen."
-      : liste.zeilen.length > ZEIGEN ? `${ZEIGEN} von ${liste.zeilen.length} Zeilen.` : `${liste.zeilen.length} ${liste.zeilen.length === 1 ? "Zeile" : "Zeilen"}.`));
+      h("thead", {}, h("tr", {}, namen.map((s) => h("th", {}, s)))),
+      h("tbody", {}, zeilen.slice(0, ZEIGEN).map((z) => h("tr", {}, z.map((w) => h("td", { class: w === null ? "null" : null }, wert_text(w))))))),
+    zeilen.length > ZEIGEN ? h("p", { class: "hilfe" }, `${ZEIGEN} von ${zeilen.length} Zeilen.`) : null)];
+}
+
+// The statement result as the runner's page shows it: the error with its help, or the rows of
+// every statement, the last one with its column names.
+export function ergebnis_zeigen(ergebnis) {
+  if (ergebnis.fehlermeldung) {
+    const tipp = fehler_tipp(ergebnis.fehlermeldung);
+    return h("div", { class: "meldung fehler" }, h("strong", {}, "Fehlermeldung der Datenbank: "), h("code", {}, ergebnis.fehlermeldung), tipp ? h("p", {}, tipp) : null);
+  }
+  const listen = ergebnis.tupel ?? [];
+  if (!listen.length) return h("p", { class: "leer" }, "Es wurde keine Anweisung ausgeführt.");
+  return listen.map((zeilen, i) => ergebnis_tabelle(zeilen, i === listen.length - 1 ? ergebnis.spalten : null, listen.length > 1 ? `Anweisung ${i + 1}` : "Ergebnis"));
+}
+
+// The verdict box in the runner's words; `data-test` carries the check result itself.
+export function urteil_zeigen(antwort, aufgabe) {
+  const u = urteil_fassen(antwort, aufgabe);
+  return h("div", { class: `urteil-kasten urteil-${u.art}`, role: "status", "data-testid": "probe-urteil", "data-test": JSON.stringify(antwort.test ?? null) },
+    h("p", { class: "urteil-titel" }, u.titel),
+    u.punkte.length ? h("ul", { class: "urteil-punkte" }, u.punkte.map((p) => h("li", { class: p.ok === true ? "ok" : p.ok === false ? "nicht-ok" : "hinweis-punkt" },
+      p.ok === null ? null : h("span", { class: "zeichen", "aria-hidden": "true" }, p.ok ? "✓" : "✗"), p.text))) : null);
+}
+
+export function skript_fehler_text(f) {
+  return `Das SQL-Skript bricht bei Anweisung ${f.nummer} in Zeile ${f.zeile} ab: ${f.fehlermeldung}`;
 }

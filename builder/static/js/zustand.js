@@ -9,14 +9,12 @@ export const app = {
   ordner_liste: liste_lesen(document.body.dataset.kursOrdner),
   kurs: null,
   skript_text: "",
-  // The script as the course folder holds it (after a load or export), null for a new course,
-  // and the name of the database file known to lie in that folder ("" for none).
-  skript_basis: null,
-  db_im_ordner: "",
-  // {name, data_url | datei, groesse, aus_ordner}
+  // {name, data_url | datei, groesse, aus_ordner, mitliefern}
   db: null,
   // name -> {data_url | datei, groesse, aus_ordner}
   videos: new Map(),
+  // name -> title the author gave it (kept in the tasks that show it, see panels.js)
+  video_titel: new Map(),
   // The course as it was loaded or last exported: {name, aufgaben_zahl, herkunft: Map task -> number}
   basis: null,
   // The course folder (by name, inside the current save target) that already holds the files
@@ -29,6 +27,8 @@ export const app = {
   // "" for a new course, "geladen" or "exportiert": what the header says while nothing changed.
   stand: "",
   notizen: [],
+  // The findings of the last full check, for the marks in the navigation.
+  befunde: null,
 };
 
 export const ist_windows = () => app.os === "windows";
@@ -59,15 +59,20 @@ export function basis_setzen(name) {
 export function pruef_umgebung() {
   return {
     skript_text: app.skript_text,
-    db_datei: !!app.db,
+    db_datei: db_mitliefern(),
     videos: new Set(app.videos.keys()),
     basis: app.basis,
-    vorhandene_ordner: ist_windows() ? [] : app.ordner_liste.map((e) => e.base_path),
-    windows: ist_windows(),
-    skript_geaendert: app.skript_basis !== null && app.skript_text !== app.skript_basis,
-    db_im_ordner: app.dateien_ort === app.kurs["kurs-name"] ? app.db_im_ordner : "",
   };
 }
+
+// Whether the database file goes with the course. A file loaded from a folder that also holds
+// a script is, unless the course file says it was shipped, most likely the runner's own
+// build from the script, changed by whoever worked in that folder: it stays behind.
+export const db_mitliefern = () => !!app.db && app.db.mitliefern !== false;
+
+// The course folder the page's course came from or was last exported to, by name; a folder
+// of that name is this course's own.
+export const herkunft = () => (app.basis ? app.basis.name || app.kurs["kurs-name"] : null);
 
 export function video_setzen(name, eintrag) {
   app.videos.set(name, { ...eintrag, groesse: eintrag.datei ? eintrag.datei.size : data_url_groesse(eintrag.data_url) });

@@ -1,20 +1,22 @@
 // Mermaid drawings: the learner's own ER diagrams and the diagram of the course database.
 // The library is large, so it is loaded the first time a diagram is shown.
-import { neueId } from "./hilfen.js";
+import { el, neueId, senden } from "./hilfen.js";
 
 let bibliothek = null;
 let reihe = Promise.resolve();
 
+const einstellungen = {
+  startOnLoad: false,
+  securityLevel: "strict",
+  theme: "neutral",
+  fontFamily: "'Inter Variable', system-ui, sans-serif",
+  er: { useMaxWidth: true },
+};
+
 function laden() {
   if (!bibliothek) {
     bibliothek = import("../vendor/mermaid.js").then(({ default: mermaid }) => {
-      mermaid.initialize({
-        startOnLoad: false,
-        securityLevel: "strict",
-        theme: "neutral",
-        fontFamily: "'Inter Variable', system-ui, sans-serif",
-        er: { useMaxWidth: true },
-      });
+      mermaid.initialize(einstellungen);
       return mermaid;
     });
   }
@@ -22,29 +24,40 @@ function laden() {
 }
 
 // Mermaid keeps global state while it renders, so drawings are made one at a time.
-// Resolves to {svg} or {fehler: text}.
-export function zeichnen(text) {
+// Resolves to {svg} or {fehler: text}. `schrift` replaces the page's font for this drawing:
+// Mermaid sizes its boxes for the font it measures with, so a drawing meant for elsewhere
+// (a report) is measured in a font found there.
+export function zeichnen(text, { schrift } = {}) {
   const auftrag = reihe.then(async () => {
     const mermaid = await laden();
+    if (schrift) mermaid.initialize({ ...einstellungen, fontFamily: schrift });
     try {
-      await mermaid.parse(text);
-    } catch (fehler) {
-      return { fehler: fehlerText(fehler) };
-    }
-    const id = neueId("diagramm");
-    try {
-      const { svg } = await mermaid.render(id, text);
-      return { svg };
-    } catch (fehler) {
-      return { fehler: fehlerText(fehler) };
+      return await zeichnenMit(mermaid, text);
     } finally {
-      // A failed render can leave its scratch element behind at the end of the page.
-      document.getElementById("d" + id)?.remove();
-      document.getElementById(id)?.remove();
+      if (schrift) mermaid.initialize(einstellungen);
     }
   });
   reihe = auftrag.catch(() => {});
   return auftrag;
+}
+
+async function zeichnenMit(mermaid, text) {
+  try {
+    await mermaid.parse(text);
+  } catch (fehler) {
+    return { fehler: fehlerText(fehler) };
+  }
+  const id = neueId("diagramm");
+  try {
+    const { svg } = await mermaid.render(id, text);
+    return { svg };
+  } catch (fehler) {
+    return { fehler: fehlerText(fehler) };
+  } finally {
+    // A failed render can leave its scratch element behind at the end of the page.
+    document.getElementById("d" + id)?.remove();
+    document.getElementById(id)?.remove();
+  }
 }
 
 function fehlerText(fehler) {
@@ -87,4 +100,46 @@ export function schemaDiagramm(tabellen) {
     zeilen.push("    }");
   }
   return [...zeilen, ...beziehungen].join("\n");
+}
+
+// "Diagramm prüfen" for a task with a model diagram: the runner compares the text in the editor
+// with the model and lists what differs. `text()` gives the editor's current text.
+export function diagrammPruefung(nr, text) {
+  const ausgabe = el("div", { class: "erd-pruefung", "aria-live": "polite" });
+  const knopf = el("button", { type: "button", class: "knopf knopf-zweit", "data-testid": "diagramm-pruefen" }, "Diagramm prüfen");
+  knopf.addEventListener("click", async () => {
+    knopf.disabled = true;
+    knopf.classList.add("laeuft");
+    try {
+      const antwort = await senden("/diagramm-pruefen", { aufgaben_nr: nr, erd: text() });
+      if (!antwort.success) {
+        ausgabe.replaceChildren(el("div", { class: "urteil urteil-fehler", role: "alert" },
+          el("p", { class: "urteil-titel" }, "Das Diagramm kann nicht geprüft werden."), el("p", {}, antwort.fehler ?? "")));
+      } else if (antwort.gleich) {
+        ausgabe.replaceChildren(el("div", { class: "urteil urteil-erfolg" },
+          el("p", { class: "urteil-titel" }, "Dein Diagramm stimmt mit der Musterlösung überein.")));
+      } else {
+        const n = antwort.unterschiede.length;
+        ausgabe.replaceChildren(el("div", { class: "urteil urteil-teilweise" },
+          el("p", { class: "urteil-titel" }, n === 1 ? "Noch nicht ganz: ein Unterschied zur Musterlösung." : `Noch nicht ganz: ${n} Unterschiede zur Musterlösung.`),
+          el("ul", { class: "erd-unterschiede" }, antwort.unterschiede.map((u) => el("li", {}, u)))));
+      }
+    } catch (fehler) {
+      ausgabe.replaceChildren(el("div", { class: "urteil urteil-fehler", role: "alert" },
+        el("p", { class: "urteil-titel" }, "Das Diagramm kann nicht geprüft werden."), el("p", {}, fehler.message)));
+    } finally {
+      knopf.disabled = false;
+      knopf.classList.remove("laeuft");
+    }
+  });
+  return el("div", { class: "erd-pruefen" }, el("div", { class: "editor-leiste" }, knopf), ausgabe);
+}
+
+// An SVG drawing as a data URL, the form in which it goes into a report: an image there can
+// neither run script nor fetch anything.
+export function alsBildAdresse(svg) {
+  const bytes = new TextEncoder().encode(svg);
+  let binaer = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) binaer += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return "data:image/svg+xml;base64," + btoa(binaer);
 }

@@ -99,3 +99,9 @@ export function alsText(wert) {
   if (typeof wert === "number" || typeof wert === "boolean") return String(wert);
   return JSON.stringify(wert, null, 2);
 }
+
+// A learner's saved input as the field shows it. The progress store writes "None" for a task
+// that had no input of that kind; once tasks move, that text lands at a task that has one.
+export function eingabeText(wert) {
+  return wert === "None" ? "" : alsText(wert);
+}

@@ -2,13 +2,14 @@
 // task offers. The page is built once from the course data in the template; after that it
 // talks to the runner only through the JSON routes, and keeps the learner's latest input in
 // the task records so that moving between tasks never needs a reload.
-import { el, neueId, senden, holen, jsonAttribut, alsText, kursOrdner } from "./hilfen.js";
+import { el, neueId, senden, holen, jsonAttribut, alsText, eingabeText, kursOrdner } from "./hilfen.js";
 import { markdownEinsetzen } from "./markdown.js";
 import { Speicherer, allesSpeichern } from "./speichern.js";
 import { SchemaPanel, schemaOrdnen, vervollstaendigung } from "./schema.js";
 import { ergebnisZeigen } from "./ergebnis.js";
 import { editorOeffnen, editorSchliessen, editorText, schemaSetzen } from "./sql_editor.js";
-import { zeichnen } from "./diagramm.js";
+import { zeichnen, diagrammPruefung } from "./diagramm.js";
+import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
 import { urteil_fassen } from "../urteil_texte.js";
@@ -278,7 +279,7 @@ function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klas
   const stand = statusAnzeige();
   const speicher = new Speicherer(route, koerper, stand, { feld: { nr: a.nr, key } });
   const feld = el("textarea", { id, rows: zeilen, class: klasse, placeholder: platzhalter, spellcheck: klasse.includes("code") ? "false" : null });
-  feld.value = alsText(a.daten[key]);
+  feld.value = eingabeText(a.daten[key]);
   feld.addEventListener("input", () => {
     a.daten[key] = feld.value;
     speicher.planen(feld.value);
@@ -338,7 +339,7 @@ function sqlAbschnitt(a) {
   const pruefHinweis = d["sql-test"] !== undefined && d["sql-test"] !== null && d["sql-test"] !== false && d["sql-test"] !== 0
     ? "Deine Lösung wird beim Ausführen automatisch geprüft."
     : "Diese Aufgabe wird nicht automatisch geprüft.";
-  const gespeichert = alsText(d["sql-nutzereingabe"]);
+  const gespeichert = eingabeText(d["sql-nutzereingabe"]);
   const entwurf = erinnern(entwurfKey(a.nr));
 
   async function stoppen() {
@@ -461,7 +462,7 @@ function sqlAbschnitt(a) {
           el("button", {
             type: "button", class: "knopf-text",
             onclick: () => {
-              ansicht.dispatch({ changes: { from: 0, to: ansicht.state.doc.length, insert: alsText(d["sql-nutzereingabe"]) } });
+              ansicht.dispatch({ changes: { from: 0, to: ansicht.state.doc.length, insert: eingabeText(d["sql-nutzereingabe"]) } });
               entwurfHinweis.hidden = true;
             },
           }, "Zuletzt ausgeführte Fassung zurückholen"));
@@ -615,7 +616,8 @@ function erdAbschnitt(a) {
   return {
     knoten: abschnitt("Dein ER-Diagramm", "abschnitt-erd",
       el("div", { class: "erd-werkbank" }, feldKnoten,
-        el("div", { class: "erd-vorschau" }, el("div", { class: "feld-kopf" }, el("span", { class: "feld-titel" }, "Vorschau")), vorschau, hinweis))),
+        el("div", { class: "erd-vorschau" }, el("div", { class: "feld-kopf" }, el("span", { class: "feld-titel" }, "Vorschau")), vorschau, hinweis,
+          alsText(a.daten["erd-loesung"]).trim() ? diagrammPruefung(a.nr, () => feld.value) : null))),
     danach: neuZeichnen,
   };
 }
@@ -703,10 +705,12 @@ function aufgabeZeigen(nr, { fokus = false } = {}) {
       el("summary", {}, `Worum geht es in Level ${a.level + 1}?`), einf));
   }
   const videos = Array.isArray(d.videos) ? d.videos.map(alsText).filter(Boolean) : [];
+  // The author's title of a video, where the course gives one; else its file name.
+  const videoTitel = (name) => alsText(d["video-titel"]?.[name]).trim() || name;
   const videoTeil = videos.length ? el("div", { class: "videos" }, videos.map((name) => el("figure", { class: "video" },
-    el("video", { controls: true, preload: "metadata", src: "/" + encodeURIComponent(name), "aria-label": `Video ${name}` },
+    el("video", { controls: true, preload: "metadata", src: "/" + encodeURIComponent(name), "aria-label": `Video ${videoTitel(name)}` },
       "Dein Browser kann dieses Video nicht abspielen."),
-    el("figcaption", { class: "leise" }, name)))) : null;
+    el("figcaption", { class: "leise" }, videoTitel(name))))) : null;
   const textTeil = text.childNodes.length ? text : null;
   if (textTeil && videoTeil) teile.push(el("div", { class: "text-und-video" }, textTeil, videoTeil));
   else if (textTeil || videoTeil) teile.push(textTeil ?? videoTeil);

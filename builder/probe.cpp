@@ -1,0 +1,317 @@
+// The author's trial run and the check before an export. Both run the course's SQL through the
+// same code as the runner (sql/), on scratch databases in a temporary folder of their own, never
+// in a course folder: the script builds the database as the runner first builds it, the tasks'
+// solutions run in course order as learners' work would change it, and the checker judges.
+#include "builder/base64.h"
+#include "frame/pfad.h"
+#include "builder/routes.h"
+#include "frame/course_file.h"
+#include "frame/dateiname.h"
+#include "frame/text.h"
+#include "sql/checker.h"
+#include "sql/connection.h"
+#include "sql/skript.h"
+#include "sql/sql_runner.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A script that never ends (an endless recursive query) must not hold the page forever.
+constexpr std::chrono::milliseconds skript_frist{30'000};
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class probe_ordner {
+ public:
+  probe_ordner() {
+    std::random_device zufall;
+    for (int versuch = 0; versuch < 100; ++versuch) {
+      fs::path p = fs::temp_directory_path() / ("vostrel-probe-" + std::to_string(zufall()) + std::to_string(zufall()));
+      if (fs::create_directory(p)) {
+        pfad_ = p;
+        return;
+      }
+    }
+    throw std::runtime_error("Kein Ordner für die Probedatenbank");
+  }
+  ~probe_ordner() {
+    std::error_code ec;
+    fs::remove_all(pfad_, ec);
+  }
+  probe_ordner(const probe_ordner&) = delete;
+  probe_ordner& operator=(const probe_ordner&) = delete;
+  std::string db() const { return utf8_aus_pfad(pfad_ / "kurs.db"); }
+
+ private:
+  fs::path pfad_;
+};
+
+// The checker prints what the runner prints for a learner; for the author's trial it is noise.
+struct stumme_konsole : konsole {
+  stumme_konsole() { ziel = [](std::string_view) {}; }
+};
+
+std::string text_oder_leer(const json& o, const char* k) {
+  auto it = o.find(k);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool leer_text(const std::string& t) { return leerraum_entfernen(t).empty(); }
+
+json skript_fehler_json(const skript_fehler& f) {
+  return json{{"nummer", f.nummer}, {"zeile", f.zeile}, {"anweisung", f.anweisung}, {"fehlermeldung", f.meldung}};
+}
+
+// How the course's SQL runs, in the trial as in the runner: foreign keys when the course file
+// asks for them ("fremdschluessel": true).
+sql_optionen kurs_optionen(const json& body) {
+  sql_optionen o;
+  o.fremdschluessel = body.value("fremdschluessel", false) == true;
+  return o;
+}
+
+// The scratch database as the runner would first find it: the shipped database file when the
+// page sends one, else the script run once. The failure of the script, if any.
+std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string& db) {
+  const std::string datei = text_oder_leer(body, "db");
+  const sql_optionen o = kurs_optionen(body);
+  if (!datei.empty()) {
+    std::ofstream aus(db, std::ios::binary);
+    std::string bytes = data_url_dekodieren(datei);
+    aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!aus) throw std::runtime_error("Die Probedatenbank ließ sich nicht schreiben");
+    return std::nullopt;
+  }
+  sqlite_verbindung v;
+  int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
+  if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(v, rc) + ": Probedatenbank");
+  return skript_ausfuehren(v.get(), text_oder_leer(body, "skript"), skript_frist);
+}
+
+const json& aufgaben_liste(const json& body) {
+  const json& a = body.at("aufgaben");
+  if (!a.is_array()) throw std::invalid_argument("\"aufgaben\" ist keine Liste");
+  return a;
+}
+
+bool nimmt_sql(const json& a) { return a.is_object() && a.contains("sql-nutzereingabe"); }
+
+json ort_aufgabe(size_t nr) { return json{{"art", "aufgabe"}, {"aufgaben_nr", nr}}; }
+
+json befund(std::string text, json ort) { return json{{"text", std::move(text)}, {"ort", std::move(ort)}}; }
+
+// The first failure message of the test queries of a task, to say why its check fails.
+std::string testfehler(const std::string& db, const json& a, const sql_optionen& o) {
+  stumme_konsole still;
+  for (const char* k : {"test-abfrage", "test-create1", "test-create2", "test-create3", "test-create4"}) {
+    std::string t = text_oder_leer(a, k);
+    if (t.empty()) continue;
+    auto r = sql_ausfuehren(still, t, db, false, o);
+    if (r.fehlermeldung) return *r.fehlermeldung;
+  }
+  return "";
+}
+
+// Every task in course order on one database: each solution runs on the database as the
+// earlier solutions left it, and each check is judged there.
+void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_optionen& o, json& fehler, json& hinweise) {
+  stumme_konsole still;
+  const anweisungs_ergebnis nichts{};
+  for (size_t i = 0; i < aufgaben.size(); ++i) {
+    const json& a = aufgaben[i];
+    if (!nimmt_sql(a)) continue;
+    const size_t nr = i + 1;
+    const std::string wer = "Aufgabe " + std::to_string(nr);
+    const std::string typ = text_oder_leer(a, "sql-typ");
+    const bool geprueft = test_verlangt(a);
+    const bool mit_test = geprueft && (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE" || typ == "CREATE TABLE");
+    const std::string loesung = text_oder_leer(a, "sql-loesung");
+    try {
+      if (mit_test && urteil_erfolgreich(sql_testen(still, db, a, nichts, o))) {
+        hinweise.push_back(befund(wer + ": Die Prüfung besteht schon, bevor die Musterlösung läuft. Wer nichts tut, hat die Aufgabe gelöst; die Testabfrage sollte die verlangte Änderung erkennen.", ort_aufgabe(nr)));
+      }
+      if (leer_text(loesung)) {
+        if (mit_test) {
+          std::string f = typ == "CREATE TABLE" ? "" : testfehler(db, a, o);
+          if (!f.empty()) fehler.push_back(befund(wer + ": Die Testabfrage bricht ab: " + f, ort_aufgabe(nr)));
+          hinweise.push_back(befund(wer + ": Ohne Musterlösung prüft „Prüfen“ nicht, ob die Aufgabe lösbar ist, und die folgenden Aufgaben sehen die Datenbank ohne ihre Änderung.", ort_aufgabe(nr)));
+        }
+        continue;
+      }
+      anweisungs_ergebnis r = sql_ausfuehren(still, loesung, db, false, o);
+      if (r.fehlermeldung) {
+        fehler.push_back(befund(wer + ": Die Musterlösung bricht ab: " + *r.fehlermeldung, ort_aufgabe(nr)));
+        continue;
+      }
+      if (!geprueft) continue;
+      if (typ == "SELECT") {
+        if (r.tupel.empty()) {
+          fehler.push_back(befund(wer + ": Die Musterlösung enthält keine Anweisung.", ort_aufgabe(nr)));
+          continue;
+        }
+        if (r.tupel.back().empty())
+          hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
+        if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
+          fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
+      } else if (mit_test && !urteil_erfolgreich(sql_testen(still, db, a, r, o))) {
+        std::string f = testfehler(db, a, o);
+        fehler.push_back(befund(wer + ": Nach der Musterlösung besteht die Prüfung nicht" + (f.empty() ? "." : ": " + f), ort_aufgabe(nr)));
+      }
+    } catch (const std::exception&) {
+      // A key the checker needs is missing or no text: the page's own check names it.
+    }
+  }
+}
+
+void name_pruefen(const std::string& name, const std::string& wer, const json& ort, json& fehler) {
+  std::string f = dateiname_fehler(name);
+  if (!f.empty()) fehler.push_back(befund(wer + " " + f + ".", ort));
+}
+
+// The target course folder as it is now: what an export there would meet.
+void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hinweise) {
+  const std::string name = text_oder_leer(body, "kurs_name");
+  if (!dateiname_fehler(name).empty()) return;
+  const std::string geladen = text_oder_leer(body, "geladen_aus");
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  fs::path ziel = pfad_aus_utf8(z.betriebssystem == "windows" ? z.ordner : z.arbeitsverzeichnis) / pfad_aus_utf8(name);
+  std::error_code ec;
+  auto st = fs::symlink_status(ziel, ec);
+  if (!fs::exists(st)) return;
+  const json kurs_ort = json{{"art", "kurs"}};
+  if (!fs::is_directory(st)) {
+    fehler.push_back(befund("An der Stelle des Kursordners „" + name + "“ liegt schon eine Datei. Wählen Sie einen anderen Kursnamen.", kurs_ort));
+    return;
+  }
+  std::vector<std::string> kursdateien;
+  for (const auto& e : fs::directory_iterator(ziel, ec))
+    if (auto n = utf8_aus_pfad(e.path().filename()); endet_mit(n, ".json")) kursdateien.push_back(n);
+  if (!kursdateien.empty() && geladen != name) {
+    fehler.push_back(befund("Im Zielordner gibt es schon einen Kursordner „" + name + "“ eines anderen Kurses. Der Export würde ihn überschreiben; wählen Sie einen anderen Kursnamen, oder laden Sie diesen Kurs, um ihn zu bearbeiten.", kurs_ort));
+    return;
+  }
+  if (fs::exists(ziel / "progress.db", ec)) {
+    std::string text = "Im Kursordner „" + name + "“ liegt ein Fortschrittsspeicher (progress.db): Dort hat schon jemand gelernt.";
+    if (kursdateien.size() == 1) {
+      try {
+        json alt = kursdatei_lesen(ziel / kursdateien[0]);
+        size_t alt_zahl = 0;
+        for (const auto& l : alt.at("levels")) alt_zahl += l.at("aufgaben").size();
+        size_t neu_zahl = aufgaben_liste(body).size();
+        if (alt_zahl != neu_zahl)
+          text += " Der Export ändert die Zahl der Aufgaben (" + std::to_string(alt_zahl) + " → " + std::to_string(neu_zahl) +
+                  "); beim nächsten Öffnen beginnt der Kursspieler mit leerem Fortschritt, alle gespeicherten Eingaben sind dann verloren.";
+      } catch (const std::exception&) {
+        // an unreadable course file: the plain warning says enough
+      }
+    }
+    hinweise.push_back(befund(text, json{{"art", "level"}, {"level", 0}}));
+  }
+  const std::string db_name = text_oder_leer(body, "db_name");
+  bool mitliefern = body.value("db_mitliefern", false);
+  if (!mitliefern && !leer_text(text_oder_leer(body, "skript")) && !db_name.empty() && dateiname_fehler(db_name).empty() &&
+      fs::is_regular_file(ziel / db_name, ec)) {
+    hinweise.push_back(befund("Der Export entfernt die Datenbankdatei „" + db_name + "“ aus dem Kursordner. Die Lernenden bekommen eine frische Datenbank, die der Kursspieler aus dem SQL-Skript baut.", json{{"art", "datenbank"}}));
+  }
+}
+
+}  // namespace
+
+void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
+  const json& aufgaben = aufgaben_liste(body);
+  const json& nr_wert = body.at("aufgaben_nr");
+  size_t nr = nr_wert.is_number_unsigned() ? nr_wert.get<size_t>() : 0;
+  if (nr < 1 || nr > aufgaben.size()) throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(nr_wert));
+  const json& a = aufgaben[nr - 1];
+  const std::string& sql = body.at("sql").get_ref<const std::string&>();
+
+  probe_ordner ordner;
+  const std::string db = ordner.db();
+  if (auto f = datenbank_bauen(body, db)) {
+    return json_antwort(res, {{"success", false}, {"fehler", "Das SQL-Skript bricht ab."}, {"skript_fehler", skript_fehler_json(*f)}});
+  }
+  stumme_konsole still;
+  const sql_optionen o = kurs_optionen(body);
+  json vorige = json::array();
+  if (body.value("vorige", false)) {
+    for (size_t i = 0; i + 1 < nr; ++i) {
+      std::string loesung = text_oder_leer(aufgaben[i], "sql-loesung");
+      if (!nimmt_sql(aufgaben[i]) || leer_text(loesung)) continue;
+      auto r = sql_ausfuehren(still, loesung, db, false, o);
+      vorige.push_back({{"aufgaben_nr", i + 1}, {"fehlermeldung", r.fehlermeldung ? json(*r.fehlermeldung) : json(nullptr)}});
+    }
+  }
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, o);
+  json test = nullptr;
+  try {
+    if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o);
+  } catch (const std::exception& e) {
+    return json_antwort(res, {{"success", false}, {"fehler", std::string("Die Prüfung des Kursspielers scheitert an dieser Aufgabe: ") + e.what()}});
+  }
+  json antwort = {{"success", true}, {"vorige", vorige}, {"ergebnis", ergebnis.als_json()}, {"typ", a.value("sql-typ", json(nullptr))}, {"test", test}};
+  std::string text;
+  try {
+    text = json_text(antwort);
+  } catch (const json_ohne_form&) {
+    return json_antwort(res, {{"success", false}, {"fehler", "Das Ergebnis enthält einen BLOB-Wert. Der Kursspieler kann ihn nicht anzeigen und antwortet den Lernenden mit einem Fehler."}});
+  }
+  res.status = 200;
+  res.set_content(text, "application/json");
+}
+
+void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
+  const json& aufgaben = aufgaben_liste(body);
+  json fehler = json::array();
+  json hinweise = json::array();
+
+  const json kurs_ort = {{"art", "kurs"}};
+  const json db_ort = {{"art", "datenbank"}};
+  const std::string name = text_oder_leer(body, "kurs_name");
+  name_pruefen(name, "Der Kursname", kurs_ort, fehler);
+  if (dateiname_fehler(name).empty()) name_pruefen(name + ".json", "Der Kursname", kurs_ort, fehler);
+  // The file names the export makes from a faulty course name carry its fault; said once.
+  const bool name_gut = dateiname_fehler(name).empty();
+  const std::string skript_name = text_oder_leer(body, "skript_name");
+  const std::string db_name = text_oder_leer(body, "db_name");
+  if (name_gut || skript_name != name + ".sql") name_pruefen(skript_name, "Der Dateiname des SQL-Skripts", db_ort, fehler);
+  if (name_gut || db_name != name + ".db") name_pruefen(db_name, "Der Dateiname der Datenbank", db_ort, fehler);
+  if (body.contains("videos"))
+    for (const auto& v : body.at("videos"))
+      if (v.is_string()) name_pruefen(v.get<std::string>(), "Der Dateiname des Videos „" + v.get<std::string>() + "“", json{{"art", "videos"}}, fehler);
+  ordner_pruefen(k, body, fehler, hinweise);
+
+  json skript = nullptr;
+  if (!leer_text(text_oder_leer(body, "skript")) || !text_oder_leer(body, "db").empty()) {
+    probe_ordner ordner;
+    const std::string db = ordner.db();
+    if (auto f = datenbank_bauen(body, db)) {
+      skript = skript_fehler_json(*f);
+      fehler.push_back(befund("Das SQL-Skript bricht bei Anweisung " + std::to_string(f->nummer) + " in Zeile " +
+                                  std::to_string(f->zeile) + " ab: " + f->meldung +
+                                  ". Der Kursspieler baut dann nur einen Teil der Datenbank; die Aufgaben wurden nicht geprüft.",
+                              json{{"art", "datenbank"}, {"zeile", f->zeile}}));
+    } else {
+      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), fehler, hinweise);
+    }
+  }
+  json_antwort(res, {{"success", true}, {"fehler", fehler}, {"hinweise", hinweise}, {"skript_fehler", skript}});
+}
+
+void test_verlangt_route(builder_kontext&, const json& body, httplib::Response& res) {
+  json test = json::array();
+  for (const auto& a : aufgaben_liste(body)) test.push_back(a.is_object() && test_verlangt(a));
+  json_antwort(res, {{"success", true}, {"test", test}});
+}
+
+void namen_pruefen(builder_kontext&, const json& body, httplib::Response& res) {
+  json fehler = json::array();
+  for (const auto& n : body.at("namen")) fehler.push_back(n.is_string() ? dateiname_fehler(n.get<std::string>()) : "ist kein Text");
+  json_antwort(res, {{"success", true}, {"fehler", fehler}});
+}

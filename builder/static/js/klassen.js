@@ -1,0 +1,135 @@
+// The class overview: the progress reports learners handed in (HTML files written by the
+// course runner) and course folders of the start folder with their progress store, side by
+// side as a table of tasks × learners. Reports are read in this page; folders through the
+// builder program on this computer. Nothing leaves the computer.
+import { h, leeren, datei_knopf } from "./dom.js";
+import { senden } from "./netz.js";
+import { app, ist_windows } from "./zustand.js";
+
+const lernende = [];  // {name, bericht}
+let auswahl = null;   // {lernender, nr}
+
+// A report carries its data as JSON in an escaped attribute; a parsed document runs nothing.
+export function bericht_lesen(html) {
+  const dok = new DOMParser().parseFromString(html, "text/html");
+  const text = dok.getElementById("fortschritt-daten")?.getAttribute("data-bericht");
+  if (!text) throw new Error("Diese Datei ist kein Fortschrittsbericht des Kursspielers.");
+  const bericht = JSON.parse(text);
+  if (!Array.isArray(bericht?.levels)) throw new Error("Der Bericht ist unvollständig.");
+  return bericht;
+}
+
+function aufgaben(bericht) {
+  return bericht.levels.flatMap((l, li) => l.aufgaben.map((a) => ({ ...a, level: li, level_titel: l.titel })));
+}
+
+const marke = (a) => (a?.geloest === true ? "✓" : a?.geloest === false ? "✗" : "–");
+const marken_text = (a) => (a?.geloest === true ? "gelöst" : a?.geloest === false ? "nicht gelöst" : "unbekannt");
+
+function teil(titel, wert, code) {
+  if (wert === undefined) return null;
+  const leer = wert == null || (typeof wert === "string" && !wert.trim()) || (Array.isArray(wert) && !wert.length);
+  return h("div", { class: "feld" },
+    h("span", { class: "beschriftung" }, titel),
+    leer ? h("p", { class: "hinweis" }, "nichts eingegeben")
+      : Array.isArray(wert) ? h("ul", {}, wert.map((w) => h("li", {}, String(w))))
+        : h(code ? "pre" : "p", { class: code ? "code-block" : "antwort-text" }, String(wert)));
+}
+
+function einzelheiten(wurzel) {
+  if (!auswahl) return wurzel.replaceChildren();
+  const l = lernende[auswahl.lernender];
+  const a = aufgaben(l.bericht).find((x) => x.nr === auswahl.nr);
+  leeren(wurzel, h("section", { class: "karte", "data-testid": "klassen-einzelheiten" },
+    h("h3", {}, `${l.name} · Aufgabe ${auswahl.nr}${a?.titel ? ` „${a.titel}“` : ""}: ${marken_text(a)}`),
+    a ? [teil("Letzte SQL-Anweisung", a.sql, true), teil("Textantwort", a.text), teil("Antwort im Quiz", a.quiz),
+      teil("Angekreuzt im Quiz", a.mc), teil("ER-Diagramm (Mermaid)", a.erd, true)]
+      : h("p", { class: "hinweis" }, "Diese Aufgabe kommt im Bericht nicht vor.")));
+}
+
+// One table per course: reports of different courses do not share task numbers.
+function tabellen(ziel, details) {
+  const kurse = new Map();
+  lernende.forEach((l, i) => {
+    const titel = l.bericht.kurs ?? "Kurs ohne Titel";
+    if (!kurse.has(titel)) kurse.set(titel, []);
+    kurse.get(titel).push(i);
+  });
+  leeren(ziel, [...kurse].map(([titel, nummern]) => {
+    const zeilen = aufgaben(lernende[nummern[0]].bericht);
+    // A store without solved marks gives no count, only the marks "–".
+    const summe = (i) => {
+      const liste = aufgaben(lernende[i].bericht);
+      return liste.some((a) => typeof a.geloest === "boolean")
+        ? `${liste.filter((a) => a.geloest === true).length}/${zeilen.length} gelöst` : "–";
+    };
+    return h("section", { class: "karte klassen-kurs" },
+      h("h3", {}, titel),
+      h("div", { class: "klassen-rahmen" }, h("table", { class: "klassen-tabelle", "data-testid": "klassen-tabelle" },
+        h("thead", {}, h("tr", {}, h("th", { scope: "col" }, "Aufgabe"),
+          nummern.map((i) => h("th", { scope: "col" }, lernende[i].name, h("span", { class: "summe" }, summe(i)))))),
+        h("tbody", {}, zeilen.map((z) => h("tr", {},
+          h("th", { scope: "row" }, `${z.nr}. ${z.titel ?? `Aufgabe ${z.nr}`}`),
+          nummern.map((i) => {
+            const a = aufgaben(lernende[i].bericht).find((x) => x.nr === z.nr);
+            const gewaehlt = auswahl?.lernender === i && auswahl?.nr === z.nr;
+            return h("td", {},
+              h("button", {
+                type: "button", class: `klassen-zelle stand-${a?.geloest === true ? "ja" : a?.geloest === false ? "nein" : "offen"}${gewaehlt ? " aktiv" : ""}`,
+                "aria-label": `${lernende[i].name}, Aufgabe ${z.nr}: ${marken_text(a)}`, "aria-pressed": String(gewaehlt),
+                onclick: () => { auswahl = { lernender: i, nr: z.nr }; tabellen(ziel, details); einzelheiten(details); },
+              }, marke(a), a?.sql?.trim() ? h("span", { class: "sql-zeichen", "aria-hidden": "true" }, "SQL") : null));
+          })))))));
+  }));
+}
+
+export function klassen_uebersicht(wurzel, { zurueck }) {
+  const meldung = h("p", { class: "feldmeldung", role: "status", "aria-live": "polite", "data-testid": "klassen-meldung" });
+  const ziel = h("div", { class: "klassen-tabellen" });
+  const details = h("div", {});
+  const zeigen = () => { tabellen(ziel, details); einzelheiten(details); };
+
+  async function berichte(dateien) {
+    const fehler = [];
+    for (const datei of dateien) {
+      try {
+        const bericht = bericht_lesen(await datei.text());
+        lernende.push({ name: bericht.lernender?.trim() || datei.name.replace(/\.html?$/i, ""), bericht });
+      } catch (f) {
+        fehler.push(`${datei.name}: ${f.message}`);
+      }
+    }
+    meldung.textContent = fehler.join(" ");
+    zeigen();
+  }
+
+  async function ordner(name) {
+    try {
+      const antwort = await senden("/fortschritt-laden", { ordner: name });
+      if (!antwort.success) throw new Error(antwort.fehler);
+      lernende.push({ name, bericht: antwort.bericht });
+      meldung.textContent = antwort.bericht.fortschritt_gespeichert ? "" : `Im Ordner „${name}“ ist noch kein Fortschritt gespeichert.`;
+    } catch (f) {
+      meldung.textContent = `${name}: ${f.message}`;
+    }
+    zeigen();
+  }
+
+  const ordner_wahl = !ist_windows() && app.ordner_liste.length
+    ? h("div", { class: "knopfreihe" }, h("span", {}, "Kursordner im Startordner:"),
+      app.ordner_liste.map((e) => h("button", { type: "button", class: "knopf klein", "data-testid": `klasse-ordner-${e.base_path}`, onclick: () => ordner(e.base_path) }, e.base_path)))
+    : null;
+
+  leeren(wurzel, h("main", { class: "start klassen" },
+    h("div", { class: "start-kopf" },
+      h("h1", {}, "Klassenübersicht"),
+      h("p", {}, "Öffnen Sie die Fortschrittsberichte Ihrer Lernenden (HTML-Dateien aus dem Kursspieler) oder Kursordner mit gespeichertem Fortschritt. Ein Klick auf ein Feld zeigt die Eingaben. Alles bleibt auf diesem Computer.")),
+    h("section", { class: "karte" },
+      h("div", { class: "knopfreihe" },
+        datei_knopf("Berichte öffnen…", { accept: ".html,.htm,text/html", mehrere: true, klasse: "knopf haupt", bei_wahl: berichte, testid: "klassen-berichte" }),
+        h("button", { type: "button", class: "knopf", onclick: () => { lernende.length = 0; auswahl = null; zeigen(); } }, "Leeren")),
+      ordner_wahl, meldung),
+    ziel, details,
+    h("p", { class: "zurueck" }, h("button", { type: "button", class: "knopf leise", onclick: zurueck }, "Zurück"))));
+  zeigen();
+}

@@ -1,0 +1,33 @@
+// The whole check before an export: the page's own rules on the course format (modell.js),
+// then the builder program's ("/pruefen"): names every system takes, the script on a scratch
+// database, every solution and test query in course order, and the target folder as it is.
+import { senden } from "./netz.js";
+import { pruefen, alle_aufgaben, aufgaben_ort, skript_name, db_name } from "./modell.js";
+import { app, pruef_umgebung, herkunft, db_mitliefern } from "./zustand.js";
+import { datenbank_quelle } from "./probe.js";
+
+// The program's places name tasks by number; the page's by level and position.
+function ort_der_seite(ort) {
+  if (ort?.art === "aufgabe") return aufgaben_ort(app.kurs, ort.aufgaben_nr - 1);
+  return ort ?? { art: "kurs" };
+}
+
+// {fehler, hinweise, skript_fehler}; the program's findings first, since they say whether the
+// course runs at all. Kept in `app.befunde` for the marks in the navigation.
+export async function gesamt_pruefen() {
+  const kurs = app.kurs;
+  const eigene = pruefen(kurs, pruef_umgebung());
+  const a = await senden("/pruefen", {
+    kurs_name: kurs["kurs-name"], skript_name: skript_name(kurs), db_name: db_name(kurs), videos: [...app.videos.keys()],
+    ...(await datenbank_quelle()), aufgaben: alle_aufgaben(kurs), geladen_aus: herkunft(), db_mitliefern: db_mitliefern(),
+  });
+  const umsetzen = (liste) => liste.map((b) => ({ text: b.text, ort: ort_der_seite(b.ort) }));
+  const programm = umsetzen(a.fehler);
+  app.befunde = {
+    fehler: [...programm, ...eigene.fehler],
+    hinweise: [...umsetzen(a.hinweise), ...eigene.hinweise],
+    skript_fehler: a.skript_fehler,
+    programm_fehler: programm,
+  };
+  return app.befunde;
+}

@@ -1,0 +1,22 @@
+// Opening a file from a course folder for reading. Only regular files are opened: a FIFO
+// under a course file's or a video's name would block the opening thread until some writer
+// appears (and with it a worker, or the state mutex), and a device is no file either. The
+// entry is checked first, and opened non-blocking, so that one swapped in between the check
+// and the open cannot block either; the open file is checked once more. Links are followed,
+// as they always were. Safe from any thread.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+// The open file, read-only and binary. Throws std::runtime_error with a message fit for the
+// console: "[Errno 21] Is a directory: '...'" for a folder, "[Errno N] ...: '...'" when it
+// cannot be opened, "Keine gewöhnliche Datei: '...'" for anything else that is no regular file.
+std::FILE* lesen_oeffnen(const std::filesystem::path& datei);
+
+// Throws that last refusal, "Keine gewöhnliche Datei: '...'".
+[[noreturn]] void keine_gewoehnliche_datei(const std::filesystem::path& datei);
+
+// True when nothing is at `pfad` or a regular file is (for a file that a library opens by
+// name, an SQLite database, which may also be made there).
+bool gewoehnlich_oder_frei(const std::filesystem::path& pfad);

@@ -1,0 +1,39 @@
+// POST "/diagramm-pruefen": the learner's ER diagram of a task against the task's model diagram
+// (task key "erd-loesung"). The answer lists the differences in German; it never carries the
+// model's text. A learner text that is not yet an ER diagram is a difference like any other,
+// with the reader's message; a model that cannot be read is the course's fault and says so. A
+// diagram equal to the model marks the task solved. Holds the runner-state mutex: it reads the
+// open course's task record and writes its progress store.
+#include "runner/course_binding.h"
+#include "runner/progress_store.h"
+#include "runner/routes.h"
+#include "sql/er_diagramm.h"
+
+#include <stdexcept>
+
+void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& res) {
+  runner_zustand& z = k.zustand;
+  std::lock_guard lock(z.mutex);
+  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
+  const json& nr = body.at("aufgaben_nr");
+  if (!nr.is_number_integer()) throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(nr));
+  const json& aufgabe = aufgabe_nr(z, nr.get<int64_t>());
+
+  auto loesung = aufgabe.find("erd-loesung");
+  if (loesung == aufgabe.end() || !loesung->is_string() || loesung->get_ref<const std::string&>().empty())
+    return json_antwort(res, {{"success", false}, {"fehler", "Zu dieser Aufgabe gibt es kein Musterdiagramm."}});
+  // The page sends what its editor shows; without it the saved diagram is judged.
+  auto gesendet = body.find("erd");
+  const json& erd = gesendet != body.end() ? *gesendet : aufgabe.value("erd-nutzereingabe", json(""));
+  if (!erd.is_string() && !erd.is_null()) throw std::invalid_argument("erd ist kein Text");
+
+  er_pruefung p = er_pruefen(loesung->get_ref<const std::string&>(), erd.is_string() ? erd.get_ref<const std::string&>() : "");
+  if (!p.muster_fehler.empty())
+    return json_antwort(res, {{"success", false},
+                              {"fehler", "Das Musterdiagramm dieser Aufgabe ist fehlerhaft (" + p.muster_fehler +
+                                             "). Bitte sag der Person Bescheid, die den Kurs erstellt hat."}});
+  bool gleich = p.unterschiede.empty();
+  // A matching diagram solves the task, as a successful query does; a later miss keeps the mark.
+  if (gleich) geloest_setzen(z, nr.get<int64_t>(), true);
+  json_antwort(res, {{"success", true}, {"unterschiede", std::move(p.unterschiede)}, {"gleich", gleich}});
+}

@@ -1,0 +1,25 @@
+// A learner's progress in one course folder, read for a report: the course file gives the
+// levels, the task titles and which kinds of input each task takes; "progress.db" gives what
+// the learner entered and the solved marks. The runner writes it into the report a learner
+// hands in, and the builder reads course folders with it for the class overview, so both
+// show the same thing for the same folder.
+//
+// The result, keys in this order:
+//   {"kurs": title or null, "fortschritt_gespeichert": bool,
+//    "levels": [{"titel": ..., "aufgaben": [{"nr", "titel", "geloest", "verstanden",
+//                 and per kind the task takes: "sql", "text", "quiz", "mc", "erd"; "notizen"}]}]}
+// "geloest" is null when there is no store (a store without the table `geloest` has none
+// solved); "mc" is the list of the answers the
+// learner ticked (the page's own text when that is not a list). A store whose row count does
+// not fit the course holds no usable progress (the runner would start it anew): it counts as
+// missing, and every value is null.
+//
+// Opens the store read-only and never creates or changes a file. Throws std::runtime_error
+// when the course file cannot be read. Callers in the runner hold the runner-state mutex.
+#pragma once
+
+#include "frame/json.h"
+
+#include <filesystem>
+
+json fortschritt_lesen(const std::filesystem::path& ordner);

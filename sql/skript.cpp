@@ -1,0 +1,104 @@
+#include "sql/skript.h"
+
+#include "sql/connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Skips blanks and comments, which SQLite also passes over between statements, so the line
+// reported is the statement's own and not that of a comment above it.
+size_t anfang_suchen(std::string_view s, size_t i) {
+  for (;;) {
+    while (i < s.size() && std::strchr(" \t\r\n\f\v", s[i]) && s[i] != '\0') ++i;
+    if (s.compare(i, 2, "--") == 0) {
+      size_t nl = s.find('\n', i);
+      i = nl == std::string_view::npos ? s.size() : nl + 1;
+    } else if (s.compare(i, 2, "/*") == 0) {
+      size_t ende = s.find("*/", i + 2);
+      i = ende == std::string_view::npos ? s.size() : ende + 2;
+    } else {
+      return i;
+    }
+  }
+}
+
+std::string auszug(std::string_view s, size_t von) {
+  size_t bis = s.find(';', von);
+  std::string_view t = s.substr(von, bis == std::string_view::npos ? std::string_view::npos : bis - von + 1);
+  constexpr size_t hoechstens = 300;
+  if (t.size() <= hoechstens) return std::string(t);
+  size_t n = hoechstens;
+  while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;  // whole UTF-8 characters
+  return std::string(t.substr(0, n)) + " …";
+}
+
+struct frist {
+  std::chrono::steady_clock::time_point ende;
+};
+
+int frist_pruefen(void* p) { return std::chrono::steady_clock::now() >= static_cast<frist*>(p)->ende ? 1 : 0; }
+
+}  // namespace
+
+std::optional<skript_fehler> skript_ausfuehren(const std::string& db_pfad, std::string_view skript,
+                                               std::optional<std::chrono::milliseconds> zeit) {
+  sqlite_verbindung db;
+  int rc = sqlite_oeffnen(db_pfad, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+  if (rc != SQLITE_OK) return skript_fehler{0, 0, "", sqlite_meldung(db, rc), rc};
+  return skript_ausfuehren(db.get(), skript, zeit);
+}
+
+std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skript,
+                                               std::optional<std::chrono::milliseconds> zeit) {
+  int rc = SQLITE_OK;
+  frist f{};
+  if (zeit) {
+    f.ende = std::chrono::steady_clock::now() + *zeit;
+    sqlite3_progress_handler(db, 1000, frist_pruefen, &f);
+  }
+  // The handler points at `f`, which ends with this call.
+  struct abmelden {
+    sqlite3* db;
+    bool an;
+    ~abmelden() {
+      if (an) sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    }
+  } abmeldung{db, zeit.has_value()};
+
+  auto zeile_bei = [&](size_t pos) { return 1 + static_cast<int>(std::count(skript.begin(), skript.begin() + pos, '\n')); };
+  // SQLite would stop reading at a NUL and take the rest for the end of the script.
+  size_t nul = skript.find('\0');
+  std::string_view lesbar = skript.substr(0, nul);
+  size_t pos = 0;
+  int nummer = 0;
+  for (;;) {
+    pos = anfang_suchen(lesbar, pos);
+    if (pos >= lesbar.size()) break;
+    ++nummer;
+    sqlite_anweisung st;
+    const char* rest = nullptr;
+    const char* beginn = lesbar.data() + pos;
+    rc = sqlite3_prepare_v2(db, beginn, static_cast<int>(lesbar.size() - pos), st.ziel(), &rest);
+    if (rc == SQLITE_OK && st.get()) {
+      while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      }
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), auszug(lesbar, pos), sqlite3_errmsg(db), rc};
+    if (!st.get()) --nummer;  // a lone ";" is no statement
+    size_t weiter = rest ? static_cast<size_t>(rest - lesbar.data()) : lesbar.size();
+    if (weiter <= pos) break;
+    pos = weiter;
+  }
+  if (nul != std::string_view::npos)
+    return skript_fehler{nummer + 1, zeile_bei(nul), "", "Das Skript enthält ein NUL-Zeichen (Zeichencode 0).", SQLITE_ERROR};
+  if (!sqlite3_get_autocommit(db)) {
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), "COMMIT", sqlite3_errmsg(db), rc};
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,202 @@
+// The builder's trial run, its check before an export and the removal of a stale database:
+// the routes over HTTP, as the author's page calls them.
+#include "frame/course_file.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string skript =
+    "CREATE TABLE t (a INTEGER, b TEXT);\n"
+    "INSERT INTO t VALUES (1, 'x'), (2, 'y');\n";
+
+json antwort(const httplib::Result& r) {
+  EXPECT_TRUE(r);
+  if (!r) return nullptr;
+  EXPECT_EQ(r->status, 200) << r->body;
+  return r->status == 200 ? json::parse(r->body) : json(nullptr);
+}
+
+json sql_aufgabe(json mehr) {
+  json a = {{"titel", ""}, {"sql-nutzereingabe", ""}, {"sql-test", true}};
+  a.update(mehr);
+  return a;
+}
+
+std::vector<std::string> texte(const json& liste) {
+  std::vector<std::string> t;
+  for (const auto& e : liste) t.push_back(e.at("text").get<std::string>());
+  return t;
+}
+
+bool enthaelt(const std::vector<std::string>& t, std::string_view teil) {
+  return std::any_of(t.begin(), t.end(), [&](const std::string& s) { return s.find(teil) != std::string::npos; });
+}
+
+struct probe_test : ::testing::Test {
+  temp_ordner basis;
+  arbeitsordner hier{basis.pfad};
+  test_builder b;
+};
+
+}  // namespace
+
+TEST_F(probe_test, ProbelaufUrteiltAufFrischerDatenbankUndWieNachDenVorigenAufgaben) {
+  json aufgaben = json::array({
+      sql_aufgabe({{"sql-typ", "INSERT"}, {"test-abfrage", "SELECT 1 FROM t WHERE a = 3"}, {"sql-loesung", "INSERT INTO t VALUES (3, 'z')"}}),
+      sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT a FROM t ORDER BY a"}}),
+  });
+  json body = {{"skript", skript}, {"aufgaben", aufgaben}, {"aufgaben_nr", 2}, {"sql", "SELECT a FROM t WHERE a < 3 ORDER BY a"}};
+
+  json a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["success"], true);
+  EXPECT_EQ(a["ergebnis"], json::parse(R"({"tupel": [[[1], [2]]], "spalten": ["a"], "fehlermeldung": null})"));
+  EXPECT_EQ(a["test"], json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": true})"));
+  EXPECT_EQ(a["vorige"], json::array());
+  EXPECT_EQ(a["typ"], "SELECT");
+
+  // After the first task's solution the table has a third row, which the learner's query leaves out.
+  body["vorige"] = true;
+  a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["vorige"], json::parse(R"([{"aufgaben_nr": 1, "fehlermeldung": null}])"));
+  EXPECT_EQ(a["test"], json::parse(R"({"spalten": true, "zeilen": false, "erfolgreich": false})"));
+
+  // Each trial starts afresh: nothing of the runs before is left.
+  body["aufgaben_nr"] = 1;
+  body["sql"] = "";
+  body["vorige"] = false;
+  a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["test"], json::parse(R"({"erfolgreich": false})"));
+  EXPECT_TRUE(fs::is_empty(basis.pfad)) << "a trial writes nothing into the builder's folder";
+}
+
+TEST_F(probe_test, FremdschluesselNurWennDerKursSieVerlangt) {
+  json aufgaben = json::array({sql_aufgabe({{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT * FROM k WHERE id = 1"}})});
+  json body = {{"skript", "CREATE TABLE k (id INTEGER PRIMARY KEY);\nCREATE TABLE b (k_id REFERENCES k(id));\n"
+                          "INSERT INTO k VALUES (1);\nINSERT INTO b VALUES (1);"},
+               {"aufgaben", aufgaben}, {"aufgaben_nr", 1}, {"sql", "DELETE FROM k WHERE id = 1"}};
+  json a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["ergebnis"]["fehlermeldung"], nullptr);
+  EXPECT_EQ(a["test"]["erfolgreich"], true);
+  body["fremdschluessel"] = true;
+  a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["ergebnis"]["fehlermeldung"], "IntegrityError('FOREIGN KEY constraint failed')");
+  EXPECT_EQ(a["test"]["erfolgreich"], false);
+  // The script itself runs with them too: a row that points nowhere stops it.
+  body["skript"] = "CREATE TABLE k (id INTEGER PRIMARY KEY);\nCREATE TABLE b (k_id REFERENCES k(id));\nINSERT INTO b VALUES (7);";
+  a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["skript_fehler"]["zeile"], 3);
+}
+
+TEST_F(probe_test, ProbelaufMeldetSkriptfehlerUndWasKeineJsonFormHat) {
+  json aufgaben = json::array({sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 1"}})});
+  json a = antwort(b.post("/probelauf", {{"skript", "CREATE TABLE t (a);\nINSERT INTO t VALUES (2 'b');"}, {"aufgaben", aufgaben},
+                                         {"aufgaben_nr", 1}, {"sql", "SELECT 1"}}));
+  EXPECT_EQ(a["success"], false);
+  EXPECT_EQ(a["skript_fehler"]["zeile"], 2);
+  EXPECT_EQ(a["skript_fehler"]["nummer"], 2);
+
+  a = antwort(b.post("/probelauf", {{"skript", ""}, {"aufgaben", aufgaben}, {"aufgaben_nr", 1}, {"sql", "SELECT x'00'"}}));
+  EXPECT_EQ(a["success"], false);
+  EXPECT_NE(a["fehler"].get<std::string>().find("BLOB"), std::string::npos);
+
+  // A task number outside the list is the page's fault, as in the runner.
+  auto r = b.post("/probelauf", {{"skript", ""}, {"aufgaben", aufgaben}, {"aufgaben_nr", 2}, {"sql", ""}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 500);
+}
+
+TEST_F(probe_test, PruefenHaeltKaputteKurseAuf) {
+  json aufgaben = json::array({
+      sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT * FROM gibtsnicht;"}}),
+      sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT * FROM t WHERE a > 5"}}),
+      sql_aufgabe({{"sql-typ", "UPDATE"}, {"test-abfrage", "SELECT b = 'neu' FROM t WHERE a = 7"}}),
+      sql_aufgabe({{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT * FROM t WHERE a = 1"}, {"sql-loesung", "DELETE FROM t WHERE a = 2"}}),
+      sql_aufgabe({{"sql-typ", "INSERT"}, {"test-abfrage", "SELECT 1 FROM t WHERE a = 3"}, {"sql-loesung", "INSERT INTO t VALUES (3, 'c')"}}),
+      sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-test", false}, {"sql-loesung", "SELECT * FROM t WHERE a = 3"}}),
+      json{{"titel", "nur Text"}, {"text-nutzereingabe", ""}},
+  });
+  json body = {{"kurs_name", "Kurs"}, {"skript_name", "kurs.sql"}, {"db_name", "kurs.db"}, {"skript", skript}, {"aufgaben", aufgaben}};
+  json a = antwort(b.post("/pruefen", body));
+  auto fehler = texte(a["fehler"]);
+  auto hinweise = texte(a["hinweise"]);
+  EXPECT_EQ(fehler.size(), 2u) << a.dump(2);
+  EXPECT_TRUE(enthaelt(fehler, "Aufgabe 1: Die Musterlösung bricht ab: OperationalError('no such table: gibtsnicht')"));
+  EXPECT_TRUE(enthaelt(fehler, "Aufgabe 4: Nach der Musterlösung besteht die Prüfung nicht"));
+  EXPECT_EQ(a["fehler"][0]["ort"], json::parse(R"({"art": "aufgabe", "aufgaben_nr": 1})"));
+  EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 2: Die Musterlösung liefert keine Zeilen"));
+  EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 3: Die Prüfung besteht schon, bevor die Musterlösung läuft"));
+  EXPECT_FALSE(enthaelt(hinweise, "Aufgabe 5: Die Prüfung besteht schon"));
+  EXPECT_EQ(a["skript_fehler"], nullptr);
+
+  // The tasks run in course order on one database: the fifth task's row is there for the sixth,
+  // whose solution only runs.
+  body["skript"] = "CREATE TABLE t (a INTEGER, b TEXT);\nINSERT INTO t VALUES (1, 'x');\nINSERT INTO t VALUES (2 'b');";
+  a = antwort(b.post("/pruefen", body));
+  ASSERT_EQ(a["fehler"].size(), 1u) << a.dump(2);
+  EXPECT_EQ(a["fehler"][0]["ort"], json::parse(R"({"art": "datenbank", "zeile": 3})"));
+  EXPECT_TRUE(enthaelt(texte(a["fehler"]), "Anweisung 3 in Zeile 3"));
+  EXPECT_EQ(a["skript_fehler"]["anweisung"], "INSERT INTO t VALUES (2 'b');");
+}
+
+TEST_F(probe_test, PruefenKenntDenZielordnerUndDieNamen) {
+  json body = {{"kurs_name", "Kurs"}, {"skript_name", "kurs.sql"}, {"db_name", "kurs.db"}, {"skript", skript},
+               {"aufgaben", json::array({json::object(), json::object()})}};
+  EXPECT_EQ(antwort(b.post("/pruefen", body))["fehler"], json::array());
+
+  // Another course's folder of the same name.
+  schreibe(basis.pfad / "Kurs" / "anders.json", R"({"kurs-name": "Anders", "levels": [{"aufgaben": [{}]}]})");
+  json a = antwort(b.post("/pruefen", body));
+  EXPECT_TRUE(enthaelt(texte(a["fehler"]), "eines anderen Kurses"));
+  // The course the author loaded from there: a re-export, which says what it meets there.
+  body["geladen_aus"] = "Kurs";
+  body["db_mitliefern"] = false;
+  schreibe(basis.pfad / "Kurs" / "progress.db", "");
+  schreibe(basis.pfad / "Kurs" / "kurs.db", "");
+  a = antwort(b.post("/pruefen", body));
+  EXPECT_EQ(a["fehler"], json::array());
+  auto hinweise = texte(a["hinweise"]);
+  EXPECT_TRUE(enthaelt(hinweise, "Fortschrittsspeicher (progress.db)"));
+  EXPECT_TRUE(enthaelt(hinweise, "ändert die Zahl der Aufgaben (1 → 2)"));
+  EXPECT_TRUE(enthaelt(hinweise, "entfernt die Datenbankdatei „kurs.db“"));
+  body["db_mitliefern"] = true;
+  EXPECT_FALSE(enthaelt(texte(antwort(b.post("/pruefen", body))["hinweise"]), "entfernt die Datenbankdatei"));
+
+  body = {{"kurs_name", "Kurs?"}, {"skript_name", "CON.sql"}, {"db_name", std::string(300, 'd') + ".db"},
+          {"videos", {"film.mp4", "film.mp4 "}}, {"skript", ""}, {"aufgaben", json::array()}};
+  a = antwort(b.post("/pruefen", body));
+  auto fehler = texte(a["fehler"]);
+  ASSERT_EQ(fehler.size(), 4u) << a.dump(2);
+  EXPECT_EQ(fehler[0], "Der Kursname darf kein „?“ enthalten (nicht erlaubt sind < > : \" / \\ | ? *).");
+  EXPECT_TRUE(enthaelt(fehler, "Der Dateiname des SQL-Skripts ist unter Windows für ein Gerät reserviert"));
+  EXPECT_TRUE(enthaelt(fehler, "Der Dateiname der Datenbank ist zu lang (303 Bytes"));
+  EXPECT_TRUE(enthaelt(fehler, "Der Dateiname des Videos „film.mp4 “ darf nicht auf einen Punkt oder ein Leerzeichen enden."));
+  // The course file is the course name with ".json": a name may fit as a folder but not as that file.
+  body["kurs_name"] = std::string(252, 'k');
+  EXPECT_TRUE(enthaelt(texte(antwort(b.post("/pruefen", body))["fehler"]), "Der Kursname ist zu lang (257 Bytes"));
+}
+
+TEST_F(probe_test, NamenUndPruefregelFuerDieSeite) {
+  json a = antwort(b.post("/namen-pruefen", {{"namen", {"gut.sql", "nul", 3}}}));
+  EXPECT_EQ(a["fehler"][0], "");
+  EXPECT_NE(a["fehler"][1], "");
+  EXPECT_NE(a["fehler"][2], "");
+  a = antwort(b.post("/test-verlangt", {{"aufgaben", json::parse(R"([{}, {"sql-test": null}, {"sql-test": 0}, {"sql-test": 0.0},
+      {"sql-test": false}, {"sql-test": "false"}, {"sql-test": ""}, {"sql-test": 2}, {"sql-test": []}, {"sql-test": true}])")}}));
+  EXPECT_EQ(a["test"], json::parse("[false, false, false, false, false, true, true, true, true, true]"));
+}
+
+TEST_F(probe_test, VeralteteDatenbankdateiWirdEntfernt) {
+  json daten = {{"kurs-name", "K"}, {"db-name", "k.db"}, {"sql-skript", "k.sql"}, {"levels", json::array()}};
+  ASSERT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "K"}}))["success"], true);
+  schreibe(basis.pfad / "K" / "k.db", "alt");
+  schreibe(basis.pfad / "K" / "progress.db", "lernstand");
+  EXPECT_EQ(antwort(b.post("/db-datei-entfernen", {{"name", "k.db"}})), json::parse(R"({"success": true, "entfernt": true})"));
+  EXPECT_FALSE(fs::exists(basis.pfad / "K" / "k.db"));
+  EXPECT_EQ(antwort(b.post("/db-datei-entfernen", {{"name", "k.db"}})), json::parse(R"({"success": true, "entfernt": false})"));
+  for (const char* name : {"progress.db", "K.json", "../K/k.db", "k.txt"})
+    EXPECT_EQ(antwort(b.post("/db-datei-entfernen", {{"name", name}}))["success"], false) << name;
+  EXPECT_TRUE(fs::exists(basis.pfad / "K" / "progress.db"));
+  EXPECT_TRUE(fs::exists(basis.pfad / "K" / "K.json"));
+}

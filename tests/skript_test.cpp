@@ -1,0 +1,75 @@
+#include "frame/dateiname.h"
+#include "sql/skript.h"
+#include "sql/sql_runner.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+TEST(Skript, FehlerMitAnweisungUndZeile) {
+  struct fall {
+    std::string skript;
+    int nummer, zeile;
+    std::string anweisung, meldung_teil;
+  };
+  const std::vector<fall> faelle = {
+      {"CREATE TABLE t (a, b);\nINSERT INTO t VALUES (1, 'a');\n\n-- zwei\nINSERT INTO t VALUES (2 'b');\nSELECT 1;", 3, 5,
+       "INSERT INTO t VALUES (2 'b');", "syntax error"},
+      {"CREATE TABLE t (a);\n/* Block\n über Zeilen */ INSERT INTO gibtsnicht VALUES (1);", 2, 3,
+       "INSERT INTO gibtsnicht VALUES (1);", "no such table: gibtsnicht"},
+      {";;\nCREATE TABLE t (a);\nCREATE TABLE t (b);", 2, 3, "CREATE TABLE t (b);", "already exists"},
+      {"CREATE TABLE t (a", 1, 1, "CREATE TABLE t (a", "incomplete input"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.skript);
+    temp_ordner o;
+    auto fehler = skript_ausfuehren((o.pfad / "k.db").string(), f.skript);
+    ASSERT_TRUE(fehler);
+    EXPECT_EQ(fehler->nummer, f.nummer);
+    EXPECT_EQ(fehler->zeile, f.zeile);
+    EXPECT_EQ(fehler->anweisung, f.anweisung);
+    EXPECT_NE(fehler->meldung.find(f.meldung_teil), std::string::npos) << fehler->meldung;
+  }
+}
+
+TEST(Skript, LaeuftGanzUndHaeltWasVorDemFehlerLief) {
+  temp_ordner o;
+  std::string db = (o.pfad / "k.db").string();
+  mitschrift aus;
+  EXPECT_FALSE(skript_ausfuehren(db, "BEGIN; CREATE TABLE t (a); INSERT INTO t VALUES (1);"));  // left open: committed
+  auto r = sql_ausfuehren(aus.k, "SELECT count(*) FROM t", db, false);
+  EXPECT_FALSE(r.fehlermeldung);
+  auto f = skript_ausfuehren(db, "INSERT INTO t VALUES (2); INSERT INTO t VALUES (x);");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->nummer, 2);
+  r = sql_ausfuehren(aus.k, "SELECT count(*) FROM t", db, false);
+  EXPECT_EQ(r.als_json()["tupel"][0][0][0], 2);
+}
+
+TEST(Skript, EndloseAbfrageEndetAnDerFrist) {
+  temp_ordner o;
+  auto f = skript_ausfuehren((o.pfad / "k.db").string(),
+                             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n;",
+                             std::chrono::milliseconds(200));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->meldung, "interrupted");
+}
+
+TEST(Skript, NulZeichenIstEinFehler) {
+  temp_ordner o;
+  auto f = skript_ausfuehren((o.pfad / "k.db").string(), std::string("CREATE TABLE t (a);\nSELECT 1;\0 DROP TABLE t;", 43));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->zeile, 2);
+  EXPECT_NE(f->meldung.find("NUL"), std::string::npos);
+}
+
+TEST(Dateiname, WasKeinSystemNimmtIstEinFehler) {
+  const std::vector<std::string> gut = {"Kurs 1", "Bücherei", "a.b", "...x", "kurs.sql", "CONSOLE", "com10", "nulpunkt.db",
+                                        std::string(255, 'a'), "Ä" + std::string(253, 'a')};
+  const std::vector<std::string> schlecht = {
+      "", ".", "..", "a/b", "a\\b", "Teil:1", "a<b", "a>b", "\"x\"", "a|b", "wer?", "*", "tab\there", "neu\nzeile",
+      "ende.", "ende ", "CON", "con.txt", "Nul", "aux .db", "COM1", "lpt9.sql", "COM\xc2\xb9", std::string(256, 'a'),
+      "Ä" + std::string(254, 'a'), "\xff"};
+  for (const auto& n : gut) EXPECT_EQ(dateiname_fehler(n), "") << n;
+  for (const auto& n : schlecht) EXPECT_NE(dateiname_fehler(n), "") << n;
+  EXPECT_EQ(dateiname_fehler(std::string(300, 'x')), "ist zu lang (300 Bytes; Dateisysteme nehmen höchstens 255)");
+}

@@ -1,0 +1,237 @@
+// Connections that are slow, idle, oversized or many, against the servers of both programs.
+// Timings are printed for the record; the assertions only ask that every request completes
+// within the socket timeout (5 s), far above what a blocked server would need to show.
+#include "support/programm.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+using uhr = std::chrono::steady_clock;
+
+struct socket_liste {
+  std::vector<int> fds;
+  ~socket_liste() {
+    for (int fd : fds) close(fd);
+  }
+};
+
+bool alles_senden(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = send(fd, s.data(), s.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    s.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// One answer from a connection kept open: head and a body of its Content-Length. Empty when
+// the server closed first or nothing came within the socket timeout. Bytes beyond it stay in
+// `rest` for the next answer.
+std::string antwort_lesen(int fd, std::string& rest) {
+  std::string a = std::move(rest);
+  rest.clear();
+  char b[65536];
+  size_t kopf = std::string::npos;
+  size_t soll = 0;
+  for (;;) {
+    if (kopf == std::string::npos && (kopf = a.find("\r\n\r\n")) != std::string::npos) {
+      kopf += 4;
+      std::smatch m;
+      std::string k = a.substr(0, kopf);
+      soll = std::regex_search(k, m, std::regex("Content-Length: (\\d+)", std::regex::icase)) ? std::stoul(m[1]) : 0;
+    }
+    if (kopf != std::string::npos && a.size() >= kopf + soll) {
+      rest = a.substr(kopf + soll);
+      a.resize(kopf + soll);
+      return a;
+    }
+    ssize_t n = recv(fd, b, sizeof b, 0);
+    if (n <= 0) return "";
+    a.append(b, static_cast<size_t>(n));
+  }
+}
+
+// True when the server closes the connection (or resets it) within the socket timeout.
+bool wird_geschlossen(int fd) {
+  char b[4096];
+  for (int i = 0; i < 1000; ++i) {
+    ssize_t n = recv(fd, b, sizeof b, 0);
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+    if (n < 0) return false;  // the timeout: still open
+  }
+  return false;
+}
+
+std::string antwort_lesen(int fd) {
+  std::string rest;
+  return antwort_lesen(fd, rest);
+}
+
+std::string get(int port, const std::string& pfad, const std::string& mehr = "") {
+  return "GET " + pfad + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + mehr + "\r\n";
+}
+
+std::string post_kopf(int port, const std::string& pfad, const std::string& typ, const std::string& laenge) {
+  return "POST " + pfad + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nContent-Type: " + typ +
+         "\r\n" + laenge + "\r\n";
+}
+
+struct verbindung_test : ::testing::Test {
+  temp_ordner basis;
+  arbeitsordner hier{basis.pfad};
+};
+
+}  // namespace
+
+TEST_F(verbindung_test, LangsameUndUntaetigeVerbindungenHaltenDieStartseiteNichtAuf) {
+  for (const std::string programm : {"runner", "builder"}) {
+    SCOPED_TRACE(programm);
+    std::unique_ptr<test_runner> r;
+    std::unique_ptr<test_builder> b;
+    if (programm == "runner") r = std::make_unique<test_runner>();
+    else b = std::make_unique<test_builder>();
+    int port = r ? r->server->port : b->server->port;
+    size_t arbeiter = r ? r->server->srv.grenzen().arbeiter : b->server->srv.grenzen().arbeiter;
+
+    // 200 connections that never send, and more slow ones than there are workers, each having
+    // begun its header and adding a byte now and then.
+    socket_liste untaetig, langsam;
+    for (int i = 0; i < 200; ++i) untaetig.fds.push_back(verbinden("127.0.0.1", port));
+    for (size_t i = 0; i < arbeiter + 16; ++i) {
+      int fd = verbinden("127.0.0.1", port);
+      ASSERT_TRUE(alles_senden(fd, "GET / HTTP/1.1\r\nX-Langsam: "));
+      langsam.fds.push_back(fd);
+    }
+    std::atomic<bool> fertig{false};
+    std::thread tropfen([&] {
+      for (int runde = 0; runde < 50 && !fertig; ++runde) {
+        for (int fd : langsam.fds) send(fd, "x", 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    for (int i = 0; i < 3; ++i) {
+      auto start = uhr::now();
+      std::string a = roh_anfrage(port, get(port, "/", "Connection: close\r\n"));
+      auto ms = std::chrono::duration<double, std::milli>(uhr::now() - start).count();
+      EXPECT_EQ(roh_status(a), 200);
+      std::printf("GET / neben %zu untätigen und %zu langsamen Verbindungen: %.1f ms\n", untaetig.fds.size(),
+                  langsam.fds.size(), ms);
+    }
+    fertig = true;
+    tropfen.join();
+  }
+}
+
+TEST_F(verbindung_test, EineVerbindungTraegtBeliebigVieleAnfragen) {
+  test_runner r;
+  int fd = verbinden("127.0.0.1", r.server->port);
+  socket_liste l{{fd}};
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(alles_senden(fd, get(r.server->port, "/static/fehlt.js"))) << i;
+    ASSERT_EQ(roh_status(antwort_lesen(fd)), 404) << i;
+  }
+  // Two requests in one write are answered in order.
+  ASSERT_TRUE(alles_senden(fd, get(r.server->port, "/static/a") + get(r.server->port, "/")));
+  std::string rest;
+  EXPECT_EQ(roh_status(antwort_lesen(fd, rest)), 404);
+  EXPECT_EQ(roh_status(antwort_lesen(fd, rest)), 200);
+}
+
+TEST_F(verbindung_test, KopfzeilenSindBegrenzt) {
+  server_grenzen g;
+  g.kopf_frist = std::chrono::milliseconds(300);
+  g.leerlauf_frist = std::chrono::milliseconds(300);
+  test_runner r("linux", g);
+  int port = r.server->port;
+  auto zeilen = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += "X-Zeile-" + std::to_string(i) + ": 1\r\n";
+    return s;
+  };
+  // The library refuses a single line above 8 KB by itself (400).
+  auto lang = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += "X-Lang-" + std::to_string(i) + ": " + std::string(7000, 'a') + "\r\n";
+    return s;
+  };
+  struct fall {
+    std::string name, anfrage;
+    int status;
+  };
+  const std::vector<fall> faelle = {
+      {"100 Zeilen", get(port, "/", zeilen(98) + "Connection: close\r\n"), 200},
+      {"101 Zeilen", get(port, "/", zeilen(99) + "Connection: close\r\n"), 431},
+      {"400000 Zeilen", get(port, "/", zeilen(400000)), 431},
+      {"eine Zeile von 70 KB", get(port, "/", "X-Lang: " + std::string(70000, 'a') + "\r\nConnection: close\r\n"), 431},
+      {"70 KB in Zeilen", get(port, "/", lang(10) + "Connection: close\r\n"), 431},
+      {"56 KB in Zeilen", get(port, "/", lang(8) + "Connection: close\r\n"), 200},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(roh_status(roh_anfrage(port, f.anfrage)), f.status);
+  }
+
+  // A header that never ends, and a connection that never asks, are closed after their time.
+  int halb = verbinden("127.0.0.1", port), still = verbinden("127.0.0.1", port);
+  socket_liste l{{halb, still}};
+  ASSERT_TRUE(alles_senden(halb, "GET / HTTP/1.1\r\nHost: 127"));
+  EXPECT_TRUE(wird_geschlossen(halb));
+  EXPECT_TRUE(wird_geschlossen(still));
+  // After an answer the connection stays for the next request within that time.
+  int weiter = verbinden("127.0.0.1", port);
+  l.fds.push_back(weiter);
+  ASSERT_TRUE(alles_senden(weiter, get(port, "/static/x")));
+  EXPECT_EQ(roh_status(antwort_lesen(weiter)), 404);
+  ASSERT_TRUE(alles_senden(weiter, get(port, "/static/y")));
+  EXPECT_EQ(roh_status(antwort_lesen(weiter)), 404);
+  EXPECT_TRUE(wird_geschlossen(weiter));
+}
+
+TEST_F(verbindung_test, KoerperUeberDerGrenzeWerdenUngelesenAbgewiesen) {
+  test_runner r;
+  test_builder b;
+  struct fall {
+    std::string name;
+    int port;
+    std::string pfad, typ;
+    size_t laenge;
+    int status;
+  };
+  const size_t mb = 1024 * 1024;
+  const int rp = r.server->port, bp = b.server->port;
+  const std::vector<fall> faelle = {
+      {"Laufzeit über 16 MB", rp, "/query", "application/json", 16 * mb + 1, 413},
+      {"Laufzeit 400 MB an eine Seite", rp, "/", "application/json", 400 * mb, 413},
+      {"Laufzeit falscher Medientyp", rp, "/query", "text/plain", 400 * mb, 415},
+      {"Werkstatt über 64 MB", bp, "/sql-skript-speichern", "application/json", 64 * mb + 1, 413},
+      {"Werkstatt falscher Medientyp beim Hochladen", bp, "/videos-speichern", "text/plain", 400 * mb, 415},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    // Only the head is sent: the answer must come without the body.
+    int fd = verbinden("127.0.0.1", f.port);
+    socket_liste l{{fd}};
+    ASSERT_TRUE(alles_senden(fd, post_kopf(f.port, f.pfad, f.typ, "Content-Length: " + std::to_string(f.laenge) + "\r\n")));
+    std::string a = antwort_lesen(fd);
+    EXPECT_EQ(roh_status(a), f.status);
+    EXPECT_NE(a.find("Connection: close"), std::string::npos);
+    EXPECT_TRUE(wird_geschlossen(fd));
+  }
+
+  // A body without a length in advance ends the connection at the bound; the route never runs.
+  int fd = verbinden("127.0.0.1", rp);
+  socket_liste l{{fd}};
+  ASSERT_TRUE(alles_senden(fd, post_kopf(rp, "/notizen-speichern", "application/json", "Transfer-Encoding: chunked\r\n")));
+  std::string stueck(mb, ' ');
+  char groesse[32];
+  std::snprintf(groesse, sizeof groesse, "%zx\r\n", stueck.size());
+  size_t gesendet = 0;
+  while (gesendet < 64 * mb && alles_senden(fd, groesse + stueck + "\r\n")) gesendet += mb;
+  EXPECT_LT(gesendet, 64 * mb);
+  std::printf("Ohne Länge angenommen, bevor die Verbindung endete: %zu MiB\n", gesendet / mb);
+  EXPECT_EQ(roh_status(roh_anfrage(rp, get(rp, "/", "Connection: close\r\n"))), 200);
+}
