@@ -33,6 +33,7 @@ TEST(DateiErsetzen, SchreibtNeuUndErsetztGanz) {
 }
 
 TEST(DateiErsetzen, LinkAmZielWirdErsetztNichtDurchschrieben) {
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   temp_ordner t, anderswo;
   fs::path fremd = anderswo.pfad / "fremd.txt";
   schreibe(fremd, "gehört jemand anderem");
