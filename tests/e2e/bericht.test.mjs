@@ -93,7 +93,7 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
 
     const html = readFileSync(berichtDatei, "utf8");
     assert.equal(readFileSync(join(runner.basis, "sql-grundlagen", "fortschritt-bericht.html"), "utf8"), html);
-    assert.match(html, /SQL-Grundlagen: Die Stadtbibliothek/);
+    assert.match(html, /SQL-Grundlagen – Die Stadtbibliothek/);
     assert.match(html, /Anna &lt;b&gt;Test&lt;\/b&gt;/, "name escaped");
     assert.ok(!html.includes("<b>Test</b>"));
     assert.match(html, /SELECT titel, jahr FROM buecher/);
