@@ -1,4 +1,5 @@
 #include "builder/routes.h"
+#include "frame/pfad.h"
 #include "frame/course_file.h"
 #include "frame/folder_chooser.h"
 #include "frame/pages.h"
@@ -14,16 +15,16 @@ void startseite(builder_kontext& k, const httplib::Request&, httplib::Response& 
 
   json kurs_ordner = json::array();
   if (z.betriebssystem != "windows") {
-    fs::path basis(z.arbeitsverzeichnis);
+    fs::path basis = pfad_aus_utf8(z.arbeitsverzeichnis);
     bool absolut = z.betriebssystem == "darwin" && k.platt.gepackt;
     for (const auto& e : fs::directory_iterator(basis)) {
       std::error_code ec;
       if (!fs::is_directory(e.path(), ec)) continue;  // follows links to folders
-      std::string name = e.path().filename().string();
-      std::string p = absolut ? (basis / name).string() : name;
-      auto namen = json_eintraege(fs::path(p));
+      std::string name = utf8_aus_pfad(e.path().filename());
+      std::string p = absolut ? utf8_aus_pfad(basis / pfad_aus_utf8(name)) : name;
+      auto namen = json_eintraege(pfad_aus_utf8(p));
       if (namen.size() != 1) continue;
-      json daten = kursdatei_lesen(fs::path(p) / namen.front());
+      json daten = kursdatei_lesen(pfad_aus_utf8(p) / pfad_aus_utf8(namen.front()));
       if (!daten.contains("kurs-name") || daten["kurs-name"].is_null()) continue;
       kurs_ordner.push_back(json{{"full_path", p}, {"base_path", letzte_komponente(p)}});
     }

@@ -2,14 +2,7 @@
 #include "builder/routes.h"
 #include "frame/server.h"
 
-#if defined(_WIN32)
-void windows_konsole_utf8();
-#endif
-
 int main() {
-#if defined(_WIN32)
-  windows_konsole_utf8();
-#endif
   static konsole ausgabe;
   static builder_kontext k;
   builder_kontext_einrichten(k, plattform_ermitteln(), ausgabe);

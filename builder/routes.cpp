@@ -1,6 +1,7 @@
 #include "builder/routes.h"
 
 #include "frame/body.h"
+#include "frame/pfad.h"
 #include "frame/server.h"
 
 void builder_kontext_einrichten(builder_kontext& k, const plattform& p, konsole& ausgabe) {
@@ -8,7 +9,7 @@ void builder_kontext_einrichten(builder_kontext& k, const plattform& p, konsole&
   k.ausgabe = &ausgabe;
   k.templates = p.programm_ordner / "templates";
   k.static_ordner = p.programm_ordner / "static";
-  k.zustand.arbeitsverzeichnis = basis_ordner(p).string();
+  k.zustand.arbeitsverzeichnis = utf8_aus_pfad(basis_ordner(p));
   k.zustand.betriebssystem = p.system;
   k.zustand.ordner = k.zustand.arbeitsverzeichnis;
   k.zustand.kurs_name = "";

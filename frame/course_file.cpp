@@ -2,6 +2,7 @@
 
 #include "frame/datei_ersetzen.h"
 #include "frame/datei_oeffnen.h"
+#include "frame/pfad.h"
 #include "frame/text.h"
 
 #include <memory>
@@ -12,7 +13,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> json_eintraege(const fs::path& ordner) {
   std::vector<std::string> namen;
   for (const auto& e : fs::directory_iterator(ordner)) {
-    std::string n = e.path().filename().string();
+    std::string n = utf8_aus_pfad(e.path().filename());
     if (endet_mit(n, ".json")) namen.push_back(n);
   }
   return namen;
@@ -24,7 +25,7 @@ std::string datei_lesen(const fs::path& datei) {
   char puffer[1 << 16];
   size_t n;
   while ((n = std::fread(puffer, 1, sizeof puffer, f.get())) > 0) inhalt.append(puffer, n);
-  if (std::ferror(f.get())) throw std::runtime_error("Datei kann nicht gelesen werden: '" + datei.string() + "'");
+  if (std::ferror(f.get())) throw std::runtime_error("Datei kann nicht gelesen werden: '" + utf8_aus_pfad(datei) + "'");
   return inhalt;
 }
 
@@ -42,12 +43,12 @@ json json_aus_text(std::string_view text, const std::string& name) {
   }
 }
 
-json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(datei), datei.string()); }
+json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(datei), utf8_aus_pfad(datei)); }
 
 json kursdatei_lesen(const fs::path& datei) {
   json wert = json_datei_lesen(datei);
   if (!wert.is_object())
-    throw std::runtime_error("'" + datei.string() + "' enthält kein JSON-Objekt");
+    throw std::runtime_error("'" + utf8_aus_pfad(datei) + "' enthält kein JSON-Objekt");
   return wert;
 }
 

@@ -1,4 +1,5 @@
 #include "frame/course_file.h"
+#include "frame/pfad.h"
 #include "frame/pages.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -29,9 +30,9 @@ size_t aufgaben_zaehlen(const json& daten) {
 // Course list entry for one folder, or nothing when the folder holds no single course file.
 // Throws when the folder or its course file cannot be read.
 std::optional<kurs_karte> kurs_eintrag(const std::string& ordner_ref) {
-  auto namen = json_eintraege(fs::path(ordner_ref));
+  auto namen = json_eintraege(pfad_aus_utf8(ordner_ref));
   if (namen.size() != 1) return std::nullopt;
-  json daten = kursdatei_lesen(fs::path(ordner_ref) / namen.front());
+  json daten = kursdatei_lesen(pfad_aus_utf8(ordner_ref) / pfad_aus_utf8(namen.front()));
   auto wert = [&](const char* key) { return daten.contains(key) ? daten[key] : json(nullptr); };
   return kurs_karte{json{{"titel", wert("kurs-name")},
                          {"kurz-beschreibung", wert("kurz-beschreibung")},
@@ -47,15 +48,15 @@ void startseite(runner_kontext& k, const httplib::Request&, httplib::Response& r
   fs::path basis = basis_ordner(k.platt);
   const std::string& os = k.platt.system;
   k.ausgabe->zeile("OS:  " + os);
-  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' geöffnet", basis.string()));
+  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' geöffnet", utf8_aus_pfad(basis)));
 
   json kurse = json::array();
   std::vector<kurs_karte> karten;
   for (const auto& e : fs::directory_iterator(basis)) {
     std::error_code ec;
     if (!fs::is_directory(e.path(), ec)) continue;  // follows links to folders
-    std::string name = e.path().filename().string();
-    std::string ref = (os == "darwin" && k.platt.gepackt) ? (basis / name).string() : name;
+    std::string name = utf8_aus_pfad(e.path().filename());
+    std::string ref = (os == "darwin" && k.platt.gepackt) ? utf8_aus_pfad(basis / pfad_aus_utf8(name)) : name;
     try {
       if (auto karte = kurs_eintrag(ref)) {
         kurse.push_back(karte->eintrag);

@@ -3,6 +3,7 @@
 #include "frame/course_file.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
+#include "frame/pfad.h"
 #include "sql/connection.h"
 #include "sql/skript.h"
 
@@ -65,9 +66,9 @@ void aufgabe_vorbereiten(json& aufgabe) {
 }
 
 kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
-  auto namen = json_eintraege(fs::path(ordner_ref));
+  auto namen = json_eintraege(pfad_aus_utf8(ordner_ref));
   if (namen.empty()) throw nicht_ladbar("Keine Kursdatei (.json) im Ordner '" + ordner_ref + "'");
-  json daten = json_datei_lesen(fs::path(ordner_ref) / namen.front());
+  json daten = json_datei_lesen(pfad_aus_utf8(ordner_ref) / pfad_aus_utf8(namen.front()));
   if (json_leer(daten)) return {};
   if (!daten.is_object()) throw nicht_ladbar("Die Kursdatei enthält kein JSON-Objekt");
 
@@ -96,7 +97,7 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   // unreadable rather than touching another program's database.
   if (std::string fehler = kurs_dateinamen_fehler(daten, p.system); !fehler.empty()) throw nicht_ladbar(fehler);
   for (const auto& [key, name] : {std::pair{"db-name", kurs.db_datei}, std::pair{"sql-skript", skript}}) {
-    if (!name.empty() && !bleibt_im_ordner(fs::path(ordner_ref), name))
+    if (!name.empty() && !bleibt_im_ordner(pfad_aus_utf8(ordner_ref), name))
       throw nicht_ladbar(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
   }
   kurs.db_name = pfad_verbinden(p, ordner_ref, kurs.db_datei);
@@ -145,15 +146,15 @@ bool abgebrochen(int rc) {
 
 void nebendateien_entfernen(const fs::path& db) {
   std::error_code ec;
-  for (const char* endung : {"-journal", "-wal", "-shm"}) fs::remove(fs::path(db.string() + endung), ec);
+  for (const char* endung : {"-journal", "-wal", "-shm"}) fs::remove(pfad_aus_utf8(utf8_aus_pfad(db) + endung), ec);
 }
 
 }  // namespace
 
 bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
   k.zeile("DB wird erstellt...");
-  const fs::path ziel(db_pfad);
-  const fs::path bau(db_pfad + ".im-aufbau");
+  const fs::path ziel = pfad_aus_utf8(db_pfad);
+  const fs::path bau = pfad_aus_utf8(db_pfad + ".im-aufbau");
   // What an earlier build cut short left behind.
   std::error_code ec;
   fs::remove(bau, ec);
@@ -164,7 +165,7 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
   {
     // Closing rolls back a transaction that a failing script had opened.
     sqlite_verbindung db;
-    rc = sqlite_oeffnen(bau.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+    rc = sqlite_oeffnen(utf8_aus_pfad(bau), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
     if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
     if (fremdschluessel && (rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
       throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
@@ -172,7 +173,7 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
     std::string skript;
     bool gelesen = true;
     try {
-      skript = datei_lesen(skript_pfad);
+      skript = datei_lesen(pfad_aus_utf8(skript_pfad));
     } catch (const std::exception& fehler) {
       k.zeile(fehler.what());
       k.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
@@ -210,11 +211,11 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
 }
 
 fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name) {
-  return fs::path(ordner_name) / ".urstand" / fs::path(db_name).filename();
+  return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
 }
 
 void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
-  fs::path neu(nach.string() + ".im-aufbau");
+  fs::path neu = pfad_aus_utf8(utf8_aus_pfad(nach) + ".im-aufbau");
   std::error_code ec;
   fs::remove(neu, ec);
   try {

@@ -2,6 +2,7 @@
 // replaced step by step under the mutex, so that a failure part-way leaves exactly what the
 // steps before it assigned, and no other request ever sees a half-opened course.
 #include "frame/pages.h"
+#include "frame/pfad.h"
 #include "runner/course_binding.h"
 #include "runner/course_loading.h"
 #include "runner/progress_store.h"
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool hat_progress_db(const std::string& ordner) {
-  for (const auto& e : fs::directory_iterator(fs::path(ordner)))
+  for (const auto& e : fs::directory_iterator(pfad_aus_utf8(ordner)))
     if (e.path().filename() == "progress.db") return true;
   return false;
 }
@@ -29,7 +30,7 @@ void urstand_sichern(konsole& k, const runner_zustand& z) {
   if (fs::exists(kopie, ec)) return;
   try {
     fs::create_directories(kopie.parent_path());
-    db_datei_ersetzen(z.db_name, kopie);
+    db_datei_ersetzen(pfad_aus_utf8(z.db_name), kopie);
   } catch (const std::exception& fehler) {
     k.zeile(fehler.what());
     k.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", z.db_name));
@@ -48,7 +49,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   // Back and Forward must ask again: a page from the browser's cache would carry the folder
   // reference of a course that may no longer be the open one, with no request to notice it.
   res.set_header("Cache-Control", "no-store");
-  std::string basis = basis_ordner(k.platt).string();
+  std::string basis = utf8_aus_pfad(basis_ordner(k.platt));
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
@@ -69,7 +70,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   }
 
   std::error_code ec;
-  const bool db_da = fs::exists(fs::path(z.db_name), ec);
+  const bool db_da = fs::exists(pfad_aus_utf8(z.db_name), ec);
   if (!db_da) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
   if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);

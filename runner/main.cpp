@@ -2,14 +2,7 @@
 #include "frame/server.h"
 #include "runner/routes.h"
 
-#if defined(_WIN32)
-void windows_konsole_utf8();
-#endif
-
 int main() {
-#if defined(_WIN32)
-  windows_konsole_utf8();
-#endif
   static konsole ausgabe;
   static runner_kontext k;
   runner_kontext_einrichten(k, plattform_ermitteln(), ausgabe);
