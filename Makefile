@@ -9,7 +9,7 @@ WIN_BUILD := build-win
 # Wine keeps its prefix inside the Windows build, so nothing outside the checkout changes.
 WINE_ENV := WINEDEBUG=-all WINEPREFIX=$(CURDIR)/$(WIN_BUILD)/wine
 
-.PHONY: dist setup build run test test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean windows test-windows
+.PHONY: dist setup build run test test-linux test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean windows test-windows
 
 setup:
 	@scripts/setup
@@ -95,7 +95,10 @@ dist:
 # Cheapest first, so a broken tree fails fast: the unit and HTTP tests, the browser tests on
 # the same build, the fuzzers (a clang build), the sanitizer build, which compiles everything
 # once more and runs every test slower, and last the Windows build with its tests under Wine.
-test: test-unit test-e2e test-fuzz test-asan test-windows
+# `make test-linux` is all of it but the Windows part, for a machine without Wine.
+test-linux: test-unit test-e2e test-fuzz test-asan
+
+test: test-linux test-windows
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel $(WIN_BUILD)

@@ -1,25 +1,23 @@
 # The libraries of the Windows build, under the names the Linux build gets from pkg-config and
-# CMake's own modules, so the rest of the tree is the same for both. scripts/windows-deps puts
-# their sources from Debian's source packages into WINDOWS_DEPS; the header-only libraries
+# CMake's own modules, so the rest of the tree is the same for both. scripts/windows-deps builds
+# them from Debian's source packages into WINDOWS_DEPS; the header-only libraries
 # (nlohmann-json, mustache) and googletest come from the system, used as they are.
 set(WINDOWS_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "Sources of the Windows build's libraries")
-if(NOT EXISTS ${WINDOWS_DEPS}/sqlite/sqlite3.c)
+if(NOT EXISTS ${WINDOWS_DEPS}/sqlite/libsqlite3.a OR NOT EXISTS ${WINDOWS_DEPS}/utf8proc/libutf8proc.a)
   message(FATAL_ERROR "${WINDOWS_DEPS} lacks the libraries: run scripts/windows-deps ${WINDOWS_DEPS}")
 endif()
-enable_language(C)
 
-# SQLite with the options of the Linux library, so SQL behaves and fails alike.
-file(READ ${WINDOWS_DEPS}/sqlite/optionen.txt SQLITE_OPTIONEN)
-separate_arguments(SQLITE_OPTIONEN)
-add_library(sqlite3_win STATIC ${WINDOWS_DEPS}/sqlite/sqlite3.c)
-target_compile_options(sqlite3_win PRIVATE ${SQLITE_OPTIONEN} -O2 -w)
-target_include_directories(sqlite3_win SYSTEM PUBLIC ${WINDOWS_DEPS}/sqlite)
+# SQLite with the options of the Linux library, so SQL behaves and fails alike, and utf8proc,
+# both compiled once by scripts/windows-deps.
+add_library(sqlite3_win STATIC IMPORTED)
+set_target_properties(sqlite3_win PROPERTIES IMPORTED_LOCATION ${WINDOWS_DEPS}/sqlite/libsqlite3.a)
+target_include_directories(sqlite3_win SYSTEM INTERFACE ${WINDOWS_DEPS}/sqlite)
 add_library(SQLite::SQLite3 ALIAS sqlite3_win)
 
-add_library(utf8proc_win STATIC ${WINDOWS_DEPS}/utf8proc/utf8proc.c)
-target_compile_definitions(utf8proc_win PUBLIC UTF8PROC_STATIC)
-target_compile_options(utf8proc_win PRIVATE -O2 -w)
-target_include_directories(utf8proc_win SYSTEM PUBLIC ${WINDOWS_DEPS}/utf8proc)
+add_library(utf8proc_win STATIC IMPORTED)
+set_target_properties(utf8proc_win PROPERTIES IMPORTED_LOCATION ${WINDOWS_DEPS}/utf8proc/libutf8proc.a)
+target_compile_definitions(utf8proc_win INTERFACE UTF8PROC_STATIC)
+target_include_directories(utf8proc_win SYSTEM INTERFACE ${WINDOWS_DEPS}/utf8proc)
 add_library(PkgConfig::UTF8PROC ALIAS utf8proc_win)
 
 # The Linux build's receive buffer (4 KiB) made uploads 30 times slower under Windows' sockets.

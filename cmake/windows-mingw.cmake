@@ -12,6 +12,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Links go through LLVM's linker: GNU ld takes time that grows faster than the input with the
+# many COMDAT sections of C++ objects (43 s for one test program, where lld takes 0.3 s). The
+# compiler driver has GNU ld built in; a specs file names the other one.
+find_program(MINGW_LLD ld.lld REQUIRED)
+file(WRITE ${CMAKE_BINARY_DIR}/lld.specs "*linker:\n${MINGW_LLD}\n\n")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -specs=${CMAKE_BINARY_DIR}/lld.specs -fno-use-linker-plugin")
 # A Wine prefix of the build's own, set up once by `make test-windows` before tests run in parallel.
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine /usr/lib/wine/wine64)
