@@ -1,15 +1,23 @@
 # The release packages (`make dist`): each program's installation folder as it is built, with
-# the demo course inside the runner's folder. A double-clicked program on Windows runs in its
+# every demo course folder of demo/ inside the runner's folder. A double-clicked program on Windows runs in its
 # own folder, so the runner finds the course there; on Linux `cd pelmora && ./pelmora` does
 # the same. CPack makes a zip from the Windows build, a tarball and a .deb from the Linux one.
-set(DEMO_KURS ${CMAKE_SOURCE_DIR}/demo/sql-grundlagen)
+file(GLOB DEMO_EINTRAEGE LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/demo/*)
+set(DEMO_KURSE)
+foreach(eintrag IN LISTS DEMO_EINTRAEGE)
+  if(IS_DIRECTORY "${eintrag}")
+    list(APPEND DEMO_KURSE "${eintrag}")
+  endif()
+endforeach()
 foreach(programm pelmora vostrel)
   install(TARGETS ${programm} RUNTIME DESTINATION ${programm})
   install(DIRECTORY ${CMAKE_BINARY_DIR}/${programm}/templates ${CMAKE_BINARY_DIR}/${programm}/static
           DESTINATION ${programm})
 endforeach()
 # The course database and the progress store are made at the first opening.
-install(DIRECTORY ${DEMO_KURS} DESTINATION pelmora PATTERN "*.db" EXCLUDE)
+foreach(kurs IN LISTS DEMO_KURSE)
+  install(DIRECTORY "${kurs}" DESTINATION pelmora PATTERN "*.db" EXCLUDE)
+endforeach()
 
 set(CPACK_PACKAGE_NAME kursumgebung)
 set(CPACK_PACKAGE_VERSION 1.0.0)
