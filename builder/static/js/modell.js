@@ -223,6 +223,9 @@ export function kursdatei(kurs, db_mitliefern = false, mit_pruefskript = false) 
   daten["sql-skript"] = skript_name(kurs);
   if (mit_pruefskript) daten["pruef-skript"] = pruef_name(kurs);
   else delete daten["pruef-skript"];
+  // The page keeps a task's check rules while its kind changes, so that going back to SELECT
+  // brings them back; only a SELECT task's check reads them, so the file carries them nowhere else.
+  for (const a of alle_aufgaben(daten)) if (!(hat_sql(a) && a["sql-typ"] === "SELECT")) delete a.pruefung;
   return daten;
 }
 
