@@ -322,9 +322,10 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
   }
   zweite_probe zweite = zweite_bauen(body, ordner, sql);
   if (zweite.fehler) {
-    return json_antwort(res, {{"success", false}, {"fehler", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " +
-                                                                 std::to_string(zweite.fehler->nummer) + " in Zeile " +
-                                                                 std::to_string(zweite.fehler->zeile) + " ab: " + zweite.fehler->meldung}});
+    return json_antwort(res, {{"success", false},
+                              {"fehler", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(zweite.fehler->nummer) +
+                                             " in Zeile " + std::to_string(zweite.fehler->zeile) + " ab: " + zweite.fehler->meldung},
+                              {"pruef_skript_fehler", skript_fehler_json(*zweite.fehler)}});
   }
   stumme_konsole still;
   const sql_optionen o = kurs_optionen(body);
