@@ -42,11 +42,11 @@ void ordner_machen(const fs::path& pfad) {
 void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
   builder_zustand& z = k.zustand;
   std::lock_guard sperre(z.mutex);
-  if (z.betriebssystem != "windows") z.ordner = z.arbeitsverzeichnis;
+  if (k.platt.system != "windows") z.ordner = basis_ordner(k.platt).string();
 
   json daten = body.at("daten");
   const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
-  if (!exportname(dateiname, z.betriebssystem) || !exportname(dateiname + ".json", z.betriebssystem))
+  if (!exportname(dateiname, k.platt.system) || !exportname(dateiname + ".json", k.platt.system))
     return antwort(res, false);
 
   json& db = daten.at("db-name");
@@ -60,13 +60,13 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
   skript = skript_name;
   // A course file names its files inside its own folder only; the runner would refuse any
   // other name, so none is ever written. Refused before anything changes.
-  if (!kurs_dateinamen_fehler(daten, z.betriebssystem).empty()) return antwort(res, false);
+  if (!kurs_dateinamen_fehler(daten, k.platt.system).empty()) return antwort(res, false);
   z.kurs_name = dateiname;
 
   fs::path ziel = kursordner(z);
   ordner_machen(ziel);
   ordner_machen(ziel / "vid");
-  kursdatei_schreiben(ziel / (z.kurs_name + ".json"), daten, z.betriebssystem);
+  kursdatei_schreiben(ziel / (z.kurs_name + ".json"), daten, k.platt.system);
   antwort(res, true);
 }
 
@@ -77,10 +77,10 @@ void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res)
   if (text.empty()) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".sql");
-  if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !exportname(name, k.platt.system)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".sql";
 
-  std::string nl = zeilenende(z.betriebssystem);
+  std::string nl = zeilenende(k.platt.system);
   std::string inhalt;
   if (nl == "\n") {
     inhalt = text;
@@ -110,7 +110,7 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
   if (s->laenge == 0) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
-  if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !exportname(name, k.platt.system)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".db";
   if (!s->dekodiert) throw base64_fehler(s->fehler);
   s->uebernehmen(ziel / datei);
@@ -133,7 +133,7 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
   for (const auto& e : videos) {
     if (!e.is_object() || !e.contains("base64") || !e.contains("name") || !e["name"].is_string()) continue;
     strom_wert* s = b.strom(e["base64"]);
-    if (s && s->hat_base64 && !exportname(e["name"].get<std::string>(), z.betriebssystem))
+    if (s && s->hat_base64 && !exportname(e["name"].get<std::string>(), k.platt.system))
       return antwort(res, false);
   }
 
@@ -158,7 +158,7 @@ void db_datei_entfernen(builder_kontext& k, const json& body, httplib::Response&
   std::lock_guard sperre(z.mutex);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
-  if (!exportname(name, z.betriebssystem) || !eigener || name == "progress.db" || endet_mit(name, ".json"))
+  if (!exportname(name, k.platt.system) || !eigener || name == "progress.db" || endet_mit(name, ".json"))
     return antwort(res, false);
   fs::path datei = kursordner(z) / name;
   std::error_code ec;

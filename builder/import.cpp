@@ -138,65 +138,67 @@ json json_datei_laden(builder_kontext& k, const std::string& ordner) {
 std::string abgelehnt(builder_kontext& k, const std::string& ordner, const json& name, const char* was) {
   if (!name.is_string() || name.get_ref<const std::string&>().empty()) return "";
   const std::string& n = name.get_ref<const std::string&>();
-  if (einzelner_name(n, k.zustand.betriebssystem) && bleibt_im_ordner(fs::path(ordner), n)) return "";
+  if (einzelner_name(n, k.platt.system) && bleibt_im_ordner(fs::path(ordner), n)) return "";
   std::string text = einsetzen("{} „{}“ wird nicht geladen: Eine Kursdatei darf nur Dateien in ihrem eigenen Kursordner nennen.", was, n);
   k.ausgabe->zeile(text);
   return text;
 }
 
-std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name,
-                                              std::vector<std::string>& abgelehnte) {
-  if (auto text = abgelehnt(k, ordner, name, "Das SQL-Skript"); !text.empty()) {
+// The file a course-file key names, read by `lesen` when the name may be read and the file is
+// there: its name and what `lesen` made of it. Otherwise an empty name and value, after the
+// refusal (kept in `abgelehnte`) or the failure and the line `fehlt` naming it.
+template <class Lesen>
+auto datei_laden(builder_kontext& k, const std::string& ordner, const json& name, std::vector<std::string>& abgelehnte,
+                 const char* was, const char* ladezeile, const char* fehlt, Lesen lesen)
+    -> std::pair<std::string, decltype(lesen(fs::path()))> {
+  if (auto text = abgelehnt(k, ordner, name, was); !text.empty()) {
     abgelehnte.push_back(std::move(text));
-    return {"", ""};
+    return {};
   }
   try {
     const std::string& n = name.get_ref<const std::string&>();
     fs::path p = fs::path(ordner) / n;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(p, ec))) {
-      k.ausgabe->zeile(einsetzen("Laden aus SQL-Skript: {}", n));
-      std::string roh = datei_lesen(p);
-      if (!utf8_gueltig(roh)) throw std::runtime_error("'" + p.string() + "' ist kein gültiger UTF-8-Text");
-      std::string text;
-      text.reserve(roh.size());
-      for (size_t i = 0; i < roh.size(); ++i) {
-        if (roh[i] != '\r') {
-          text += roh[i];
-          continue;
-        }
-        text += '\n';
-        if (i + 1 < roh.size() && roh[i + 1] == '\n') ++i;
-      }
-      return {n, std::move(text)};
+      k.ausgabe->zeile(einsetzen(ladezeile, n));
+      return {n, lesen(p)};
     }
   } catch (const std::exception& e) {
     k.ausgabe->zeile(e.what());
   }
-  k.ausgabe->zeile(einsetzen("SQL-Skript '{}' nicht im Projektordner gefunden.", name_text(name)));
-  return {"", ""};
+  k.ausgabe->zeile(einsetzen(fehlt, name_text(name)));
+  return {};
+}
+
+// The script as text with line ends made LF; a script that is not UTF-8 is not loaded.
+std::string skript_lesen(const fs::path& p) {
+  std::string roh = datei_lesen(p);
+  if (!utf8_gueltig(roh)) throw std::runtime_error("'" + p.string() + "' ist kein gültiger UTF-8-Text");
+  std::string text;
+  text.reserve(roh.size());
+  for (size_t i = 0; i < roh.size(); ++i) {
+    if (roh[i] != '\r') {
+      text += roh[i];
+      continue;
+    }
+    text += '\n';
+    if (i + 1 < roh.size() && roh[i + 1] == '\n') ++i;
+  }
+  return text;
+}
+
+std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name,
+                                              std::vector<std::string>& abgelehnte) {
+  return datei_laden(k, ordner, name, abgelehnte, "Das SQL-Skript", "Laden aus SQL-Skript: {}",
+                     "SQL-Skript '{}' nicht im Projektordner gefunden.", skript_lesen);
 }
 
 // The database file's name and the open file; its data URL is made as the answer is sent.
 std::pair<std::string, std::shared_ptr<quelle>> db_datei_laden(builder_kontext& k, const std::string& ordner,
                                                                const json& name, std::vector<std::string>& abgelehnte) {
-  if (auto text = abgelehnt(k, ordner, name, "Die Datenbankdatei"); !text.empty()) {
-    abgelehnte.push_back(std::move(text));
-    return {"", nullptr};
-  }
-  try {
-    const std::string& n = name.get_ref<const std::string&>();
-    fs::path p = fs::path(ordner) / n;
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(p, ec))) {
-      k.ausgabe->zeile(einsetzen("Laden aus SQLite-Datei: {}", n));
-      return {n, std::make_shared<quelle>(p)};
-    }
-  } catch (const std::exception& e) {
-    k.ausgabe->zeile(e.what());
-  }
-  k.ausgabe->zeile(einsetzen("DB-Datei '{}' nicht im Projektordner gefunden.", name_text(name)));
-  return {"", nullptr};
+  return datei_laden(k, ordner, name, abgelehnte, "Die Datenbankdatei", "Laden aus SQLite-Datei: {}",
+                     "DB-Datei '{}' nicht im Projektordner gefunden.",
+                     [](const fs::path& p) { return std::make_shared<quelle>(p); });
 }
 
 // Appends `"name": ` in the compact answer form.
@@ -236,13 +238,9 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   kopf += '"';
 
   auto a = std::make_shared<antwort_strom>();
-  if (db_datei) {
-    kopf += data_url_praefix;
-    a->teile.push_back({std::move(kopf), nullptr});
-    a->teile.push_back({"", db_datei});
-  } else {
-    a->teile.push_back({std::move(kopf), nullptr});
-  }
+  if (db_datei) kopf += data_url_praefix;
+  a->teile.push_back({std::move(kopf), nullptr});
+  if (db_datei) a->teile.push_back({"", db_datei});
   // Only a refusal adds a key, so the answer for every course folder that names its own files
   // stays as it was.
   std::string ende = "\"";

@@ -180,7 +180,7 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
   const std::string geladen = text_oder_leer(body, "geladen_aus");
   builder_zustand& z = k.zustand;
   std::lock_guard sperre(z.mutex);
-  fs::path ziel = fs::path(z.betriebssystem == "windows" ? z.ordner : z.arbeitsverzeichnis) / name;
+  fs::path ziel = (k.platt.system == "windows" ? fs::path(z.ordner) : basis_ordner(k.platt)) / name;
   std::error_code ec;
   auto st = fs::symlink_status(ziel, ec);
   if (!fs::exists(st)) return;

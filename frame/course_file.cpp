@@ -18,6 +18,29 @@ std::vector<std::string> json_eintraege(const fs::path& ordner) {
   return namen;
 }
 
+void kursordner_lesen(const plattform& p, const std::function<void(const std::string& ref, json daten)>& gefunden,
+                      const std::function<void(const std::string& ref, const std::exception&)>& fehler) {
+  const fs::path basis = basis_ordner(p);
+  const bool absolut = p.system == "darwin" && p.gepackt;
+  for (const auto& e : fs::directory_iterator(basis)) {
+    std::error_code ec;
+    if (!fs::is_directory(e.path(), ec)) continue;  // follows links to folders
+    std::string name = e.path().filename().string();
+    std::string ref = absolut ? (basis / name).string() : name;
+    json daten;
+    try {
+      auto namen = json_eintraege(fs::path(ref));
+      if (namen.size() != 1) continue;
+      daten = kursdatei_lesen(fs::path(ref) / namen.front());
+    } catch (const std::exception& f) {
+      if (!fehler) throw;
+      fehler(ref, f);
+      continue;
+    }
+    gefunden(ref, std::move(daten));
+  }
+}
+
 std::string datei_lesen(const fs::path& datei) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(datei), std::fclose);
   std::string inhalt;
@@ -60,13 +83,10 @@ void string_roh(std::string& aus, const std::string& s) {
     switch (c) {
       case '"': aus += "\\\""; break;
       case '\\': aus += "\\\\"; break;
-      case '\n': aus += "\\n"; break;
-      case '\r': aus += "\\r"; break;
-      case '\t': aus += "\\t"; break;
-      case '\b': aus += "\\b"; break;
-      case '\f': aus += "\\f"; break;
       default:
-        if (c < 0x20) {
+        if (const char* kurz = json_kurzes_escape(c)) {
+          aus += kurz;
+        } else if (c < 0x20) {
           aus += "\\u00";
           aus += hex[c >> 4];
           aus += hex[c & 0xF];

@@ -25,7 +25,6 @@ struct server_regeln {
   // Paths that change state or open a dialog: refused with 403, whatever the method, when the
   // browser marks the request as coming from another site (cross-site or same-site).
   std::vector<std::string> nur_gleiche_seite;
-  konsole* fehler_konsole = nullptr;  // unused by default: errors go to stderr
   // POST paths whose body must be JSON: the media type is checked before the body is read.
   std::vector<std::string> json_pfade;
   // POST paths that read their body as it arrives, so that its size never reaches memory.

@@ -5,18 +5,16 @@
 // the database and file work that depends on them included (the video route only while it
 // reads `ordner_name`; the folder dialog releases it while it is open). The course page
 // replaces the course's members step by step when it opens a course.
-// `platt`, `ausgabe` and the folders are set before serving and only read afterwards.
+// The shared part of the context (frame/programm.h) is set before serving and only read after.
 // `abbruch` is the one member used without the mutex: the stop route reaches the running
 // learner SQL through it while the query holds the mutex (it has a lock of its own).
 #pragma once
 
-#include "frame/console.h"
 #include "frame/json.h"
-#include "frame/platform.h"
+#include "frame/programm.h"
 #include "runner/course_content.h"
 #include "sql/sql_runner.h"
 
-#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -37,14 +35,10 @@ struct runner_zustand {
   sql_abbruch abbruch;
 };
 
-struct runner_kontext {
-  plattform platt;
-  konsole* ausgabe = nullptr;
+struct runner_kontext : programm_kontext {
   runner_zustand zustand;
-  std::filesystem::path templates;
-  std::filesystem::path static_ordner;
 };
 
-// Sets up `k` for the program described by `p`: its templates and static folders lie in the
-// program folder.
-void runner_kontext_einrichten(runner_kontext& k, const plattform& p, konsole& ausgabe);
+inline void runner_kontext_einrichten(runner_kontext& k, const plattform& p, konsole& ausgabe) {
+  programm_kontext_einrichten(k, p, ausgabe);
+}
