@@ -2,6 +2,7 @@
 #include "builder/routes.h"
 #include "frame/course_file.h"
 #include "frame/datei_oeffnen.h"
+#include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
 
@@ -173,7 +174,7 @@ auto datei_laden(builder_kontext& k, const std::string& ordner, const json& name
 // The script as text with line ends made LF; a script that is not UTF-8 is not loaded.
 std::string skript_lesen(const fs::path& p) {
   std::string roh = datei_lesen(p);
-  if (!utf8_gueltig(roh)) throw std::runtime_error("'" + p.string() + "' ist kein gültiger UTF-8-Text");
+  if (!utf8_gueltig(roh)) throw server_fehler("'" + p.string() + "' ist kein gültiger UTF-8-Text");
   std::string text;
   text.reserve(roh.size());
   for (size_t i = 0; i < roh.size(); ++i) {
@@ -212,7 +213,7 @@ void schluessel(std::string& aus, std::string_view name) {
 void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res) {
   builder_zustand& z = k.zustand;
   std::unique_lock sperre(z.mutex);
-  if (!body.is_object()) throw std::runtime_error("Der Inhalt der Anfrage ist kein JSON-Objekt");
+  if (!body.is_object()) throw anfrage_fehler("Der Inhalt der Anfrage ist kein JSON-Objekt");
   if (body.contains("ordner_name") && !body.at("ordner_name").is_null()) {
     const std::string& name = body.at("ordner_name").get_ref<const std::string&>();
     if (!name.empty()) z.ordner = name;

@@ -2,6 +2,7 @@
 
 #include "frame/datei_ersetzen.h"
 #include "frame/datei_oeffnen.h"
+#include "frame/error.h"
 #include "frame/text.h"
 
 #include <memory>
@@ -47,21 +48,21 @@ std::string datei_lesen(const fs::path& datei) {
   char puffer[1 << 16];
   size_t n;
   while ((n = std::fread(puffer, 1, sizeof puffer, f.get())) > 0) inhalt.append(puffer, n);
-  if (std::ferror(f.get())) throw std::runtime_error("Datei kann nicht gelesen werden: '" + datei.string() + "'");
+  if (std::ferror(f.get())) throw server_fehler("Datei kann nicht gelesen werden: '" + datei.string() + "'");
   return inhalt;
 }
 
 json json_aus_text(std::string_view text, const std::string& name) {
-  if (!utf8_gueltig(text)) throw std::runtime_error("'" + name + "' ist kein gültiger UTF-8-Text");
+  if (!utf8_gueltig(text)) throw server_fehler("'" + name + "' ist kein gültiger UTF-8-Text");
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
-    throw std::runtime_error("'" + name + "' beginnt mit einer Byte-Reihenfolge-Markierung (BOM)");
+    throw server_fehler("'" + name + "' beginnt mit einer Byte-Reihenfolge-Markierung (BOM)");
   if (json_zu_tief(text))
-    throw std::runtime_error("'" + name + "' ist zu tief verschachtelt (mehr als " + std::to_string(json_max_tiefe) +
+    throw server_fehler("'" + name + "' ist zu tief verschachtelt (mehr als " + std::to_string(json_max_tiefe) +
                              " Ebenen)");
   try {
     return json::parse(text);
   } catch (const json::exception& e) {
-    throw std::runtime_error(e.what());
+    throw server_fehler(e.what());
   }
 }
 
@@ -70,7 +71,7 @@ json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(
 json kursdatei_lesen(const fs::path& datei) {
   json wert = json_datei_lesen(datei);
   if (!wert.is_object())
-    throw std::runtime_error("'" + datei.string() + "' enthält kein JSON-Objekt");
+    throw server_fehler("'" + datei.string() + "' enthält kein JSON-Objekt");
   return wert;
 }
 

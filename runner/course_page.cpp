@@ -1,6 +1,7 @@
 // GET "/kurs": opens the course named by `ordner` and renders its page. The runner state is
 // replaced step by step under the mutex, so that a failure part-way leaves exactly what the
 // steps before it assigned, and no other request ever sees a half-opened course.
+#include "frame/error.h"
 #include "frame/pages.h"
 #include "runner/course_binding.h"
 #include "runner/course_loading.h"
@@ -39,7 +40,7 @@ void urstand_sichern(konsole& k, const runner_zustand& z) {
 }  // namespace
 
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_param("ordner")) throw std::invalid_argument("Parameter 'ordner' fehlt");
+  if (!req.has_param("ordner")) throw anfrage_fehler("Parameter 'ordner' fehlt");
   std::string ordner_ref = req.get_param_value("ordner");
   if (!ordner_ref_erlaubt(k.platt, ordner_ref)) {
     res.status = 404;
@@ -60,7 +61,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   z.db_name = kurs.db_name;
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
-  if (!kurs.geladen) throw std::runtime_error("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");
+  if (!kurs.geladen) throw server_fehler("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");
 
   if (kurs.db_datei.empty()) {
     seite_antwort(res, "Anwendung kann nicht gestartet werden, da kein DB-Name hinterlegt wurde.");

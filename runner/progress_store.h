@@ -5,7 +5,7 @@
 // Every operation takes the course folder and knows nothing of the runner state; its callers
 // hold the runner-state mutex, so that two saves never interleave. Each operation opens its
 // own connection and closes it before returning; values are always bound as parameters.
-// Failures throw (std::runtime_error with SQLite's message).
+// Failures throw server_fehler (frame/error.h) with SQLite's message.
 #pragma once
 
 #include "frame/console.h"
