@@ -55,5 +55,5 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
 // The start-up loop. `startmeldung` holds "{}" for the port; `einrichten` adds the routes.
 // Returns the exit status: 0 after a normal stop or when every port was busy, 1 when the
 // server could not listen on the port it chose.
-int programm_starten(konsole& k, const std::string& startmeldung,
+int programm_starten(konsole& aus, const std::string& startmeldung,
                      const std::function<void(httplib::Server&)>& einrichten);

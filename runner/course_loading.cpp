@@ -106,12 +106,12 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
 
 }  // namespace
 
-kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::string& ordner_ref) {
+kurs_datensatz kurs_daten_laden(konsole& aus, const plattform& p, const std::string& ordner_ref) {
   try {
     return laden(p, ordner_ref);
   } catch (const std::exception& fehler) {
-    k.zeile(fehler.what());
-    k.zeile("Kein korrektes Kurs-Verzeichnis.\n");
+    aus.zeile(fehler.what());
+    aus.zeile("Kein korrektes Kurs-Verzeichnis.\n");
     return {};
   }
 }
@@ -144,8 +144,8 @@ void nebendateien_entfernen(const fs::path& db) {
 
 }  // namespace
 
-bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
-  k.zeile("DB wird erstellt...");
+bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
+  aus.zeile("DB wird erstellt...");
   const fs::path ziel(db_pfad);
   const fs::path bau(db_pfad + ".im-aufbau");
   // What an earlier build cut short left behind.
@@ -168,8 +168,8 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
     try {
       skript = datei_lesen(skript_pfad);
     } catch (const std::exception& fehler) {
-      k.zeile(fehler.what());
-      k.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
+      aus.zeile(fehler.what());
+      aus.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
       gelesen = false;
     }
 
@@ -187,15 +187,15 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
       }
     }
     if (!meldung.empty()) {
-      k.zeile("Fehler bei der Ausführung des Skripts:");
-      k.zeile(meldung);
+      aus.zeile("Fehler bei der Ausführung des Skripts:");
+      aus.zeile(meldung);
     }
   }
 
   if (abgebrochen(rc)) {
     fs::remove(bau, ec);
     nebendateien_entfernen(bau);
-    k.zeile(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
+    aus.zeile(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
     return false;
   }
   nebendateien_entfernen(ziel);

@@ -24,7 +24,7 @@ bool hat_progress_db(const std::string& ordner) {
 // A database that came with the course and meets its first opening is as the author made it:
 // a copy of it is what the reset brings back. A copy that cannot be made costs only that; the
 // reset then builds from the script.
-void urstand_sichern(konsole& k, const runner_zustand& z) {
+void urstand_sichern(konsole& aus, const runner_zustand& z) {
   fs::path kopie = urstand_pfad(z.ordner_name, z.db_name);
   std::error_code ec;
   if (fs::exists(kopie, ec)) return;
@@ -32,8 +32,8 @@ void urstand_sichern(konsole& k, const runner_zustand& z) {
     fs::create_directories(kopie.parent_path());
     db_datei_ersetzen(z.db_name, kopie);
   } catch (const std::exception& fehler) {
-    k.zeile(fehler.what());
-    k.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", z.db_name));
+    aus.zeile(fehler.what());
+    aus.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", z.db_name));
   }
 }
 

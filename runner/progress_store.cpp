@@ -169,8 +169,8 @@ std::string text_form(const json& datensatz, const char* key) {
   return it == datensatz.end() ? "None" : text_form(*it);
 }
 
-void progress_db_erzeugen(konsole& k, const std::string& ordner, const kurs_inhalt& inhalt) {
-  k.zeile(einsetzen("Progress-DB für Ordner '{}' wird neu erstellt...", ordner));
+void progress_db_erzeugen(konsole& aus, const std::string& ordner, const kurs_inhalt& inhalt) {
+  aus.zeile(einsetzen("Progress-DB für Ordner '{}' wird neu erstellt...", ordner));
   verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   v.ausfuehren(
       "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, "
@@ -205,8 +205,8 @@ void neue_store_vorgaben(kurs_inhalt& inhalt) {
   });
 }
 
-void progress_laden(konsole& k, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand) {
-  k.zeile("Lade den gespeicherten Fortschritt...");
+void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand) {
+  aus.zeile("Lade den gespeicherten Fortschritt...");
   std::vector<std::array<json, 7>> zeilen;
   {
     verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
@@ -223,9 +223,9 @@ void progress_laden(konsole& k, const std::string& ordner, kurs_inhalt& inhalt, 
 
   if (zeilen.size() != inhalt.anzahl()) {
     std::string name = beiseite_legen(ordner);
-    k.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
+    aus.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
     if (stand) *stand = {name, {}};
-    progress_db_erzeugen(k, ordner, inhalt);
+    progress_db_erzeugen(aus, ordner, inhalt);
     neue_store_vorgaben(inhalt);
     return;
   }

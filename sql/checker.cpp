@@ -153,22 +153,22 @@ bool alle_listen(const anweisungs_ergebnis& e, bool mit_zeilen) {
   return true;
 }
 
-json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,
+json select_pruefen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,
                     const sql_optionen& opt) {
   if (lerner.tupel.empty()) return false;
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
-  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false, opt);
+  anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, opt);
   if (soll.tupel.empty()) throw std::runtime_error("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
   const zeilen_liste& soll_zeilen = soll.tupel.back();
   const zeilen_liste& ist_zeilen = lerner.tupel.back();
   bool spalten = true, zeilen = true;
   if (soll.spalten.size() != lerner.spalten.size()) {
-    k.zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
+    aus.zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
     spalten = false;
   }
   if (soll_zeilen.size() != ist_zeilen.size()) {
-    k.zeile("Anzahl an ausgegebenen Zeilen nicht korrekt");
+    aus.zeile("Anzahl an ausgegebenen Zeilen nicht korrekt");
     zeilen = false;
   }
   bool erfolgreich = klein(loesung).find("order by") != std::string::npos ? geordnet_gleich(ist_zeilen, soll_zeilen)
@@ -285,11 +285,11 @@ bool zeilen_gleich(const json& a, const json& b) {
   return true;
 }
 
-json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis) {
-  return sql_testen(k, db_name, aufgabe, ergebnis, sql_optionen{});
+json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis) {
+  return sql_testen(aus, db_name, aufgabe, ergebnis, sql_optionen{});
 }
 
-json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
+json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& opt) {
   auto typ_it = aufgabe.find("sql-typ");
   if (typ_it == aufgabe.end()) throw std::runtime_error("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
@@ -297,12 +297,12 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
   const std::string& typ = typ_it->get_ref<const std::string&>();
   const bool lerner_fehler = ergebnis.fehlermeldung.has_value();
 
-  if (typ == "SELECT") return select_pruefen(k, db_name, aufgabe, ergebnis, opt);
+  if (typ == "SELECT") return select_pruefen(aus, db_name, aufgabe, ergebnis, opt);
 
   if (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE") {
     const std::string& test = sql_text(aufgabe, "test-abfrage");
     // Only the INSERT check shows its test query on the console.
-    anweisungs_ergebnis e = sql_ausfuehren(k, test, db_name, typ == "INSERT", opt);
+    anweisungs_ergebnis e = sql_ausfuehren(aus, test, db_name, typ == "INSERT", opt);
     const bool test_fehler = e.fehlermeldung.has_value();
     bool erfolgreich;
     if (typ == "INSERT") {
@@ -330,7 +330,7 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
     // part, not a sign that the database no longer fits.
     for (const auto& [test_schluessel, ergebnis_schluessel] : schluessel) {
       const std::string& test = sql_text(aufgabe, test_schluessel);
-      r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(k, test, db_name, false, opt), true);
+      r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(aus, test, db_name, false, opt), true);
     }
     if (lerner_fehler) r["erfolgreich"] = false;
     return r;
@@ -357,7 +357,7 @@ bool urteil_erfolgreich(const json& test) {
   return true;
 }
 
-json unterschied_ermitteln(konsole& k, const std::string& db_name, const json& aufgabe, const std::string& sql,
+json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
                            const sql_optionen& optionen) {
   auto typ = aufgabe.find("sql-typ");
   if (typ == aufgabe.end() || *typ != "SELECT")
@@ -366,12 +366,12 @@ json unterschied_ermitteln(konsole& k, const std::string& db_name, const json& a
 
   sql_optionen lesend = optionen;
   lesend.nur_lesen = true;
-  anweisungs_ergebnis ist = sql_ausfuehren(k, sql, db_name, false, lesend);
+  anweisungs_ergebnis ist = sql_ausfuehren(aus, sql, db_name, false, lesend);
   if (ist.fehlermeldung) throw unterschied_fehler(*ist.fehlermeldung);
   if (ist.tupel.empty()) throw unterschied_fehler("Deine Eingabe enthält keine Anweisung.");
   // The solution is the course's, not the learner's: the stop does not reach it.
   lesend.abbruch = nullptr;
-  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false, lesend);
+  anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, lesend);
   if (soll.fehlermeldung || soll.tupel.empty())
     throw unterschied_fehler(
         "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");

@@ -658,19 +658,19 @@ void sql_abbruch::verbindung_setzen(sqlite3* db) {
   db_ = db;
 }
 
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe) {
-  return sql_ausfuehren(k, sql_eingabe, db_name, ausgabe, sql_optionen{});
+  return sql_ausfuehren(aus, sql_eingabe, db_name, ausgabe, sql_optionen{});
 }
 
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_grenzen& grenzen) {
   sql_optionen opt;
   opt.grenzen = grenzen;
-  return sql_ausfuehren(k, sql_eingabe, db_name, ausgabe, opt);
+  return sql_ausfuehren(aus, sql_eingabe, db_name, ausgabe, opt);
 }
 
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_optionen& opt) {
   anweisungs_ergebnis erg;
   lauf_belegung belegung(opt.abbruch);
@@ -682,8 +682,8 @@ anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, c
     });
     for (const auto& st : stuecke) {
       if (ausgabe) {
-        k.zeile("\n-- Befehl " + std::to_string(st.nummer));
-        k.zeile(st.text);
+        aus.zeile("\n-- Befehl " + std::to_string(st.nummer));
+        aus.zeile(st.text);
       }
       l.anweisung(st.text);
     }
