@@ -38,6 +38,23 @@ void ordner_machen(const fs::path& pfad) {
     throw fs::filesystem_error("Kein Ordner", pfad, std::make_error_code(std::errc::not_a_directory));
 }
 
+// A script in the line ends of the system the builder runs on.
+void skript_schreiben(const builder_kontext& k, const std::string& datei, const std::string& text) {
+  const builder_zustand& z = k.zustand;
+  std::string nl = zeilenende(k.platt.system);
+  std::string inhalt;
+  if (nl == "\n") {
+    inhalt = text;
+  } else {
+    inhalt.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+      if (c == '\n') inhalt += nl;
+      else inhalt += c;
+    }
+  }
+  datei_schreiben(kursordner(z) / datei, inhalt);
+}
+
 }  // namespace
 
 void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
@@ -80,19 +97,20 @@ void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res)
   bool eigener = enthaelt(name, ".sql");
   if (eigener && !exportname(name, k.platt.system)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".sql";
+  skript_schreiben(k, datei, text);
+  antwort(res, true);
+}
 
-  std::string nl = zeilenende(k.platt.system);
-  std::string inhalt;
-  if (nl == "\n") {
-    inhalt = text;
-  } else {
-    inhalt.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-      if (c == '\n') inhalt += nl;
-      else inhalt += c;
-    }
-  }
-  datei_schreiben(kursordner(z) / datei, inhalt);
+// The second dataset's script: always under the name the course file gives it, which the page
+// sends; a name that could be another file of the course folder is refused.
+void pruef_skript_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  const std::string& text = body.at("text").get_ref<const std::string&>();
+  const std::string& name = body.at("name").get_ref<const std::string&>();
+  if (!exportname(name, k.platt.system) || !endet_mit(name, ".sql") || name == z.kurs_name + ".sql")
+    return antwort(res, false);
+  skript_schreiben(k, name, text);
   antwort(res, true);
 }
 

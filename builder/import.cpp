@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -145,14 +146,23 @@ std::string abgelehnt(builder_kontext& k, const std::string& ordner, const json&
   return text;
 }
 
+// The words of the console lines for one of the course's scripts.
+struct skript_art {
+  const char* wer;     // "Das SQL-Skript"
+  const char* laden;   // "SQL-Skript" in "Laden aus ...: name"
+  const char* fehlt;   // "SQL-Skript" in "... 'name' nicht im Projektordner gefunden."
+};
+constexpr skript_art sql_skript_art{"Das SQL-Skript", "SQL-Skript", "SQL-Skript"};
+constexpr skript_art pruef_skript_art{"Das Prüfskript", "Prüfskript", "Prüfskript"};
+
 // The file a course-file key names, read by `lesen` when the name may be read and the file is
 // there: its name and what `lesen` made of it. Otherwise an empty name and value, after the
 // refusal (kept in `abgelehnte`) or the failure and the line `fehlt` naming it.
 template <class Lesen>
 auto datei_laden(builder_kontext& k, const std::string& ordner, const json& name, std::vector<std::string>& abgelehnte,
-                 const char* was, const char* ladezeile, const char* fehlt, Lesen lesen)
+                 const char* wer, const std::string& ladezeile, const std::string& fehlt, Lesen lesen)
     -> std::pair<std::string, decltype(lesen(fs::path()))> {
-  if (auto text = abgelehnt(k, ordner, name, was); !text.empty()) {
+  if (auto text = abgelehnt(k, ordner, name, wer); !text.empty()) {
     abgelehnte.push_back(std::move(text));
     return {};
   }
@@ -171,7 +181,7 @@ auto datei_laden(builder_kontext& k, const std::string& ordner, const json& name
   return {};
 }
 
-// The script as text with line ends made LF; a script that is not UTF-8 is not loaded.
+// A script as text with line ends made LF; a script that is not UTF-8 is not loaded.
 std::string skript_lesen(const fs::path& p) {
   std::string roh = datei_lesen(p);
   if (!utf8_gueltig(roh)) throw server_fehler("'" + p.string() + "' ist kein gültiger UTF-8-Text");
@@ -189,9 +199,9 @@ std::string skript_lesen(const fs::path& p) {
 }
 
 std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name,
-                                              std::vector<std::string>& abgelehnte) {
-  return datei_laden(k, ordner, name, abgelehnte, "Das SQL-Skript", "Laden aus SQL-Skript: {}",
-                     "SQL-Skript '{}' nicht im Projektordner gefunden.", skript_lesen);
+                                              std::vector<std::string>& abgelehnte, const skript_art& art = sql_skript_art) {
+  return datei_laden(k, ordner, name, abgelehnte, art.wer, std::string("Laden aus ") + art.laden + ": {}",
+                     std::string(art.fehlt) + " '{}' nicht im Projektordner gefunden.", skript_lesen);
 }
 
 // The database file's name and the open file; its data URL is made as the answer is sent.
@@ -225,6 +235,11 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   std::vector<std::string> abgelehnte;
   auto [skript_name, skript_text] = sql_laden(k, z.ordner, daten.at("sql-skript"), abgelehnte);
   auto [db_name, db_datei] = db_datei_laden(k, z.ordner, daten.at("db-name"), abgelehnte);
+  // Only a course that names a second script gets its two keys, so every other answer stays
+  // as it was.
+  std::optional<std::pair<std::string, std::string>> pruef;
+  if (auto it = daten.find("pruef-skript"); it != daten.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+    pruef = sql_laden(k, z.ordner, *it, abgelehnte, pruef_skript_art);
 
   // All but the database's data URL in the compact form; the data URL streams after it.
   json vorne = {{"success", true},
@@ -232,6 +247,10 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
                 {"sql-skript", std::move(skript_name)},
                 {"sql-skript-text", std::move(skript_text)},
                 {"db-name", std::move(db_name)}};
+  if (pruef) {
+    vorne["pruef-skript"] = std::move(pruef->first);
+    vorne["pruef-skript-text"] = std::move(pruef->second);
+  }
   std::string kopf = json_text(vorne);
   kopf.pop_back();  // the closing brace: one more key follows
   kopf += ", ";

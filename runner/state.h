@@ -1,10 +1,10 @@
 // The runner state and everything a runner route handler needs, in one record per process.
 //
 // `mutex` is the runner-state mutex: every handler holds it while it reads or changes
-// `ordner_name`, `ordner_ref`, `inhalt`, `db_name`, `root`, `sql_skript` or `fremdschluessel`,
-// the database and file work that depends on them included (the video route only while it
-// reads `ordner_name`; the folder dialog releases it while it is open). The course page
-// replaces the course's members step by step when it opens a course.
+// `ordner_name`, `ordner_ref`, `inhalt`, `db_name`, `root`, `sql_skript`, `fremdschluessel` or
+// the second dataset's members, the database and file work that depends on them included (the
+// video route only while it reads `ordner_name`; the folder dialog releases it while it is
+// open). The course page replaces the course's members step by step when it opens a course.
 // The shared part of the context (frame/programm.h) is set before serving and only read after.
 // `abbruch` is the one member used without the mutex: the stop route reaches the running
 // learner SQL through it while the query holds the mutex (it has a lock of its own).
@@ -13,8 +13,10 @@
 #include "frame/json.h"
 #include "frame/programm.h"
 #include "runner/course_content.h"
+#include "sql/checker.h"
 #include "sql/sql_runner.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -32,6 +34,11 @@ struct runner_zustand {
   // keys on for every connection to its database.
   std::string sql_skript;
   bool fremdschluessel = false;
+  // The second dataset's database and its scratch copy (course_loading.h); empty when the course
+  // has none or it could not be built.
+  std::string pruef_db;
+  std::string pruef_arbeit;
+  std::shared_ptr<loesungs_ablage> pruef_ablage;
   sql_abbruch abbruch;
 };
 
