@@ -4,13 +4,17 @@
 //   POST /query over loopback (real routes, real server, JSON answer)  vs  the same SELECT
 //   done in-process with the SQLite C API (no HTTP, no JSON); also vs all the SQLite work one
 //   request does (the SELECT, the schema listing and the progress-store update with its
-//   commit). A small SELECT and a 6000-row SELECT; requests/s with 1 and 8 clients.
+//   commit). A small SELECT and a 6000-row SELECT; requests/s with 1 and 8 clients. The
+//   baseline lists the schema on every call, as the route did before it kept its listing
+//   until the catalogue changes; the route still opens the database to read that count. The
+//   round trip of a route that does nothing shows the transport's share.
 //
 //   GET of a 500 MB video over loopback  vs  `cat file > /dev/null`.
 //
 // Course folder and video are made in a temp folder at start and removed at the end. Build
 // in Release and run from anywhere: build-rel/bench/query_bench. Goals: the 6000-row query
-// within 1.5x of its in-process SELECT; video at least 0.8x the throughput of plain reading.
+// within 1.5x of its in-process SELECT, the small query within 1.3x and the 6000-row one within
+// 1.2x of all their SQLite work; video at least 0.8x the throughput of plain reading.
 #include "bench/bench_zeile.h"
 #include "frame/course_file.h"
 #include "frame/http_server.h"
@@ -28,6 +32,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -204,6 +209,17 @@ void query_http(benchmark::State& state, const char* sql, size_t zeilen) {
 }
 
 void BM_query_http_klein(benchmark::State& s) { query_http(s, klein_sql, 5); }
+// The transport alone: a JSON route that does nothing, on the same kind of connection.
+void BM_leer_http(benchmark::State& state) {
+  thread_local httplib::Client c = u->client();
+  for (auto _ : state) {
+    auto res = c.Post("/abfrage-stoppen", "{}", "application/json");
+    if (!res || res->status != 200) {
+      state.SkipWithError("POST /abfrage-stoppen failed");
+      return;
+    }
+  }
+}
 void BM_query_http_6000(benchmark::State& s) { query_http(s, gross_sql, 6000); }
 
 void BM_select_in_process_klein(benchmark::State& s) {
@@ -322,6 +338,51 @@ void video_roh(benchmark::State& state, bool mit_sendfile) {
 void BM_video_roh_read_send(benchmark::State& s) { video_roh(s, false); }
 void BM_video_roh_sendfile(benchmark::State& s) { video_roh(s, true); }
 
+// The route's time and its baseline's, in microseconds per call: the medians of rounds in which
+// both run in turn, so that the machine's load, which drifts over seconds on a shared machine,
+// meets both alike. Google Benchmark runs one after the other, and its ratios of the two moved
+// by half from run to run.
+struct paar {
+  double route_us = 0, basis_us = 0;
+};
+
+template <class A, class B>
+paar im_wechsel(A route, B basis, int runden, int je) {
+  using uhr = std::chrono::steady_clock;
+  auto messen = [je](auto& f) {
+    auto t0 = uhr::now();
+    for (int i = 0; i < je; ++i) f();
+    return std::chrono::duration<double, std::micro>(uhr::now() - t0).count() / je;
+  };
+  route();  // the connection is open before the first round
+  basis();
+  std::vector<double> r, b;
+  for (int i = 0; i < runden; ++i) {
+    r.push_back(messen(route));
+    b.push_back(messen(basis));
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  return {median(r), median(b)};
+}
+
+paar query_gegen_sqlite(const char* sql, int runden, int je) {
+  httplib::Client c = u->client();
+  std::string body = json_text({{"sql", sql}, {"aufgaben_nr", 1}});
+  auto route = [&] {
+    auto res = c.Post("/query", body, "application/json");
+    if (!res || res->status != 200) throw std::runtime_error("POST /query failed");
+    benchmark::DoNotOptimize(res->body.data());
+  };
+  auto basis = [&] {
+    benchmark::DoNotOptimize(select_in_process(sql));
+    rest_in_process(sql);
+  };
+  return im_wechsel(route, basis, runden, je);
+}
+
 // Collects the mean real time of each benchmark, to print the ratios after the table.
 struct sammler : benchmark::ConsoleReporter {
   std::map<std::string, double> zeiten;  // ns per iteration
@@ -339,6 +400,7 @@ struct sammler : benchmark::ConsoleReporter {
 
 }  // namespace
 
+BENCHMARK(BM_leer_http)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_select_in_process_klein)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_sqlite_gesamt_in_process_klein)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_query_http_klein)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(8);
@@ -368,14 +430,16 @@ int main(int argc, char** argv) {
     double za = zeit(a, "threads:1"), zb = zeit(b);
     if (za > 0 && zb > 0) std::printf("%-58s %7.2fx %s\n", was, za / zb, ziel);
   };
+  paar klein = query_gegen_sqlite(klein_sql, 41, 20);
+  paar gross = query_gegen_sqlite(gross_sql, 21, 4);
   std::printf("\nRatios (time per request / time of the baseline, 1 client):\n");
   verhaeltnis("small SELECT: HTTP vs in-process SELECT", "BM_query_http_klein", "BM_select_in_process_klein", "");
-  verhaeltnis("small SELECT: HTTP vs all its SQLite work in-process", "BM_query_http_klein",
-              "BM_sqlite_gesamt_in_process_klein", "");
+  std::printf("%-58s %7.2fx (goal <= 1.3x; medians of alternating rounds)\n",
+              "small SELECT: HTTP vs all its SQLite work in-process", klein.route_us / klein.basis_us);
   verhaeltnis("6000 rows: HTTP vs in-process SELECT", "BM_query_http_6000", "BM_select_in_process_6000",
               "(goal <= 1.5x)");
-  verhaeltnis("6000 rows: HTTP vs all its SQLite work in-process", "BM_query_http_6000",
-              "BM_sqlite_gesamt_in_process_6000", "");
+  std::printf("%-58s %7.2fx (goal <= 1.2x; medians of alternating rounds)\n",
+              "6000 rows: HTTP vs all its SQLite work in-process", gross.route_us / gross.basis_us);
   double cat = zeit("BM_video_cat");
   double http = zeit("BM_video_http");
   if (cat > 0 && http > 0) std::printf("%-58s %7.2fx (goal >= 0.8x)\n", "video throughput: HTTP vs cat", cat / http);
@@ -398,12 +462,12 @@ int main(int argc, char** argv) {
     return 0.0;
   };
   bench_zeile("query.small_select_us", zeit("BM_query_http_klein", "threads:1"), "us", zeit("BM_select_in_process_klein"), "-");
-  bench_zeile("query.small_vs_all_sqlite_us", zeit("BM_query_http_klein", "threads:1"), "us",
-              zeit("BM_sqlite_gesamt_in_process_klein"), "-");
+  bench_zeile("query.small_vs_all_sqlite_us", klein.route_us, "us", klein.basis_us, "<=1.3");
   bench_zeile("query.rows_6000_us", zeit("BM_query_http_6000", "threads:1"), "us", zeit("BM_select_in_process_6000"),
               "<=1.5");
-  bench_zeile("query.rows_6000_vs_all_sqlite_us", zeit("BM_query_http_6000", "threads:1"), "us",
-              zeit("BM_sqlite_gesamt_in_process_6000"), "-");
+  bench_zeile("query.rows_6000_vs_all_sqlite_us", gross.route_us, "us", gross.basis_us, "<=1.2");
+  // What of the small request is transport: the round trip of a route that does nothing.
+  bench_zeile("query.empty_route_us", zeit("BM_leer_http"), "us");
   bench_zeile("query.small_requests_per_s_1_client", rate("BM_query_http_klein", "threads:1"), "1/s");
   bench_zeile("query.small_requests_per_s_8_clients", rate("BM_query_http_klein", "threads:8"), "1/s");
   bench_zeile("query.rows_6000_requests_per_s_1_client", rate("BM_query_http_6000", "threads:1"), "1/s");

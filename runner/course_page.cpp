@@ -59,6 +59,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   z.levels = kurs.levels ? kurs.levels : std::make_shared<json>(json::array());
   z.aufgaben = kurs.aufgaben;
   z.db_name = kurs.db_name;
+  z.schema.vergessen();
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
   if (!kurs.geladen) throw std::runtime_error("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");

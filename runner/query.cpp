@@ -61,9 +61,9 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
     k.ausgabe->zeile("Kein Test vorhanden");
   }
   // A missing database is already told in the result; there is nothing to list.
-  json schema = json::array();
+  const std::string* schema = nullptr;
   try {
-    schema = schema_ermitteln(z.db_name);
+    schema = &z.schema.text(z.db_name);
   } catch (const kursdatenbank_fehlt&) {
   }
   befehl_speichern(z, nr, sql);
@@ -80,7 +80,7 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   std::string aus = "{\"success\": true, \"ergebnis\": ";
   ergebnis.json_anhaengen(aus);
   aus += ", \"schema\": ";
-  json_anhaengen(aus, schema);
+  aus += schema ? *schema : "[]";
   aus += ", \"typ\": ";
   json_anhaengen(aus, typ);
   aus += ", \"aufgaben_nr\": ";

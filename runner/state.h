@@ -13,6 +13,7 @@
 #include "frame/console.h"
 #include "frame/json.h"
 #include "frame/platform.h"
+#include "sql/schema.h"
 #include "sql/sql_runner.h"
 
 #include <filesystem>
@@ -35,6 +36,9 @@ struct runner_zustand {
   // keys on for every connection to its database.
   std::string sql_skript;
   bool fremdschluessel = false;
+  // The last schema listing of `db_name`; forgotten whenever a course opens or its database
+  // is rebuilt.
+  schema_vorrat schema;
   sql_abbruch abbruch;
 };
 
