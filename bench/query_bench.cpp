@@ -338,34 +338,34 @@ void video_roh(benchmark::State& state, bool mit_sendfile) {
 void BM_video_roh_read_send(benchmark::State& s) { video_roh(s, false); }
 void BM_video_roh_sendfile(benchmark::State& s) { video_roh(s, true); }
 
-// The route's time and its baseline's, in microseconds per call: the medians of rounds in which
-// both run in turn, so that the machine's load, which drifts over seconds on a shared machine,
-// meets both alike. Google Benchmark runs one after the other, and its ratios of the two moved
+// The route's time and its baselines', in microseconds per call: the medians of rounds in which
+// all run in turn, so that the machine's load, which drifts over seconds on a shared machine,
+// meets them alike. Google Benchmark runs one after the other, and its ratios of the two moved
 // by half from run to run.
 struct paar {
-  double route_us = 0, basis_us = 0;
+  double route_us = 0, select_us = 0, sqlite_us = 0;
 };
 
-template <class A, class B>
-paar im_wechsel(A route, B basis, int runden, int je) {
+template <class... F>
+std::vector<double> im_wechsel(int runden, int je, F... f) {
   using uhr = std::chrono::steady_clock;
-  auto messen = [je](auto& f) {
-    auto t0 = uhr::now();
-    for (int i = 0; i < je; ++i) f();
-    return std::chrono::duration<double, std::micro>(uhr::now() - t0).count() / je;
-  };
-  route();  // the connection is open before the first round
-  basis();
-  std::vector<double> r, b;
-  for (int i = 0; i < runden; ++i) {
-    r.push_back(messen(route));
-    b.push_back(messen(basis));
+  std::vector<std::vector<double>> zeiten(sizeof...(F));
+  (f(), ...);  // the connection is open and the caches warm before the first round
+  for (int r = 0; r < runden; ++r) {
+    size_t i = 0;
+    auto messen = [&](auto& g) {
+      auto t0 = uhr::now();
+      for (int n = 0; n < je; ++n) g();
+      zeiten[i++].push_back(std::chrono::duration<double, std::micro>(uhr::now() - t0).count() / je);
+    };
+    (messen(f), ...);
   }
-  auto median = [](std::vector<double>& v) {
+  std::vector<double> mediane;
+  for (auto& v : zeiten) {
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  return {median(r), median(b)};
+    mediane.push_back(v[v.size() / 2]);
+  }
+  return mediane;
 }
 
 paar query_gegen_sqlite(const char* sql, int runden, int je) {
@@ -376,11 +376,13 @@ paar query_gegen_sqlite(const char* sql, int runden, int je) {
     if (!res || res->status != 200) throw std::runtime_error("POST /query failed");
     benchmark::DoNotOptimize(res->body.data());
   };
-  auto basis = [&] {
+  auto select = [&] { benchmark::DoNotOptimize(select_in_process(sql)); };
+  auto alles = [&] {
     benchmark::DoNotOptimize(select_in_process(sql));
     rest_in_process(sql);
   };
-  return im_wechsel(route, basis, runden, je);
+  auto m = im_wechsel(runden, je, route, select, alles);
+  return {m[0], m[1], m[2]};
 }
 
 // Collects the mean real time of each benchmark, to print the ratios after the table.
@@ -426,20 +428,16 @@ int main(int argc, char** argv) {
       if (name.substr(0, name.find('/')) == n && (!threads || name.find(threads) != std::string::npos)) return t;
     return 0.0;
   };
-  auto verhaeltnis = [&](const char* was, const std::string& a, const std::string& b, const char* ziel) {
-    double za = zeit(a, "threads:1"), zb = zeit(b);
-    if (za > 0 && zb > 0) std::printf("%-58s %7.2fx %s\n", was, za / zb, ziel);
-  };
   paar klein = query_gegen_sqlite(klein_sql, 41, 20);
   paar gross = query_gegen_sqlite(gross_sql, 21, 4);
-  std::printf("\nRatios (time per request / time of the baseline, 1 client):\n");
-  verhaeltnis("small SELECT: HTTP vs in-process SELECT", "BM_query_http_klein", "BM_select_in_process_klein", "");
-  std::printf("%-58s %7.2fx (goal <= 1.3x; medians of alternating rounds)\n",
-              "small SELECT: HTTP vs all its SQLite work in-process", klein.route_us / klein.basis_us);
-  verhaeltnis("6000 rows: HTTP vs in-process SELECT", "BM_query_http_6000", "BM_select_in_process_6000",
-              "(goal <= 1.5x)");
-  std::printf("%-58s %7.2fx (goal <= 1.2x; medians of alternating rounds)\n",
-              "6000 rows: HTTP vs all its SQLite work in-process", gross.route_us / gross.basis_us);
+  std::printf("\nRatios (time per request / time of the baseline, 1 client; medians of alternating rounds):\n");
+  auto verhaeltnis = [](const char* was, double a, double b, const char* ziel) {
+    std::printf("%-58s %7.2fx %s\n", was, a / b, ziel);
+  };
+  verhaeltnis("small SELECT: HTTP vs in-process SELECT", klein.route_us, klein.select_us, "");
+  verhaeltnis("small SELECT: HTTP vs all its SQLite work in-process", klein.route_us, klein.sqlite_us, "(goal <= 1.3x)");
+  verhaeltnis("6000 rows: HTTP vs in-process SELECT", gross.route_us, gross.select_us, "(goal <= 1.5x)");
+  verhaeltnis("6000 rows: HTTP vs all its SQLite work in-process", gross.route_us, gross.sqlite_us, "(goal <= 1.2x)");
   double cat = zeit("BM_video_cat");
   double http = zeit("BM_video_http");
   if (cat > 0 && http > 0) std::printf("%-58s %7.2fx (goal >= 0.8x)\n", "video throughput: HTTP vs cat", cat / http);
@@ -461,11 +459,10 @@ int main(int argc, char** argv) {
       if (name.substr(0, name.find('/')) == n && name.find(threads) != std::string::npos) return r;
     return 0.0;
   };
-  bench_zeile("query.small_select_us", zeit("BM_query_http_klein", "threads:1"), "us", zeit("BM_select_in_process_klein"), "-");
-  bench_zeile("query.small_vs_all_sqlite_us", klein.route_us, "us", klein.basis_us, "<=1.3");
-  bench_zeile("query.rows_6000_us", zeit("BM_query_http_6000", "threads:1"), "us", zeit("BM_select_in_process_6000"),
-              "<=1.5");
-  bench_zeile("query.rows_6000_vs_all_sqlite_us", gross.route_us, "us", gross.basis_us, "<=1.2");
+  bench_zeile("query.small_select_us", klein.route_us, "us", klein.select_us, "-");
+  bench_zeile("query.small_vs_all_sqlite_us", klein.route_us, "us", klein.sqlite_us, "<=1.3");
+  bench_zeile("query.rows_6000_us", gross.route_us, "us", gross.select_us, "<=1.5");
+  bench_zeile("query.rows_6000_vs_all_sqlite_us", gross.route_us, "us", gross.sqlite_us, "<=1.2");
   // What of the small request is transport: the round trip of a route that does nothing.
   bench_zeile("query.empty_route_us", zeit("BM_leer_http"), "us");
   bench_zeile("query.small_requests_per_s_1_client", rate("BM_query_http_klein", "threads:1"), "1/s");

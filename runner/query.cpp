@@ -25,6 +25,7 @@ sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
   sql_optionen o;
   o.fremdschluessel = z.fremdschluessel;
   if (lerner) o.abbruch = &z.abbruch;
+  o.katalog = &z.katalog;
   return o;
 }
 
@@ -63,7 +64,7 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   // A missing database is already told in the result; there is nothing to list.
   const std::string* schema = nullptr;
   try {
-    schema = &z.schema.text(z.db_name);
+    schema = &z.schema.text(z.db_name, &z.katalog);
   } catch (const kursdatenbank_fehlt&) {
   }
   befehl_speichern(z, nr, sql);

@@ -39,6 +39,8 @@ struct runner_zustand {
   // The last schema listing of `db_name`; forgotten whenever a course opens or its database
   // is rebuilt.
   schema_vorrat schema;
+  // What the runs on the open course left of its catalogue count, for that listing.
+  katalog_stand katalog;
   sql_abbruch abbruch;
 };
 

@@ -110,7 +110,9 @@ json schema_ermitteln(const std::string& db_name) {
   return auflisten(v.get());
 }
 
-const std::string& schema_vorrat::text(const std::string& db_name) {
+const std::string& schema_vorrat::text(const std::string& db_name, const katalog_stand* bekannt) {
+  if (gilt_ && bekannt && !db_name.empty() && bekannt->db_name == db_name && db_name_ == db_name && bekannt->stand == stand_)
+    return text_;
   sqlite_verbindung v = oeffnen(db_name);
   // The empty name lists a fresh private database each time: nothing worth keeping.
   if (db_name.empty()) {

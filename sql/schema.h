@@ -7,6 +7,7 @@
 #pragma once
 
 #include "frame/json.h"
+#include "sql/sql_runner.h"
 
 #include <cstdint>
 #include <string>
@@ -22,10 +23,11 @@ json schema_ermitteln(const std::string& db_name);
 // run that failed later) in the file's header, and the count is compared on every call. A file
 // replaced whole may start its count anew, so whoever replaces or rebuilds the database calls
 // `vergessen`. Fails as schema_ermitteln, keeping nothing then. One per runner state, used
-// under its mutex.
+// under its mutex. With `bekannt`, the count that the runs just before left for `db_name`
+// (sql_optionen::katalog), an unchanged catalogue is answered without opening the database.
 class schema_vorrat {
  public:
-  const std::string& text(const std::string& db_name);
+  const std::string& text(const std::string& db_name, const katalog_stand* bekannt = nullptr);
   void vergessen();
 
  private:

@@ -88,10 +88,20 @@ TEST_F(schema_fixture, VorratFolgtDemKatalog) {
       "DROP TABLE b",
       "DELETE FROM a",
   };
+  // Each step once with the count the run reports and once with the count read from the file.
+  katalog_stand stand;
+  sql_optionen mit_stand;
+  mit_stand.katalog = &stand;
   for (const char* sql : schritte) {
-    sql_ausfuehren(aus.k, sql, db, false);
+    sql_ausfuehren(aus.k, sql, db, false, mit_stand);
+    EXPECT_EQ(vorrat.text(db, &stand), json_text(schema_ermitteln(db))) << sql;
     EXPECT_EQ(vorrat.text(db), json_text(schema_ermitteln(db))) << sql;
-    EXPECT_EQ(vorrat.text(db), json_text(schema_ermitteln(db))) << sql;
+  }
+  // A run whose last statement failed, or that ran none, tells nothing.
+  for (const char* sql : {"CREATE TABLE g (h); SELECT * FROM fehlt", "-- nur ein Kommentar", "SELECT 1; DROP TABLE g; SELEKT"}) {
+    sql_ausfuehren(aus.k, sql, db, false, mit_stand);
+    EXPECT_EQ(stand.db_name, "") << sql;
+    EXPECT_EQ(vorrat.text(db, &stand), json_text(schema_ermitteln(db))) << sql;
   }
 
   // A file put in its place whole may count its changes anew: whoever puts it there says so.
