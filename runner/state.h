@@ -1,9 +1,9 @@
 // The runner state and everything a runner route handler needs, in one record per process.
 //
 // `mutex` is the runner-state mutex: every handler holds it while it reads or changes
-// `ordner_name`, `ordner_ref`, `inhalt`, `db_name`, `root`, `sql_skript` or `fremdschluessel`,
-// the database and file work that depends on them included (the video route only while it
-// reads `ordner_name`; the folder dialog releases it while it is open). The course page
+// `ordner_name`, `ordner_ref`, `inhalt`, `db_name`, `root`, `sql_skript`, `fremdschluessel` or
+// the second dataset's members, the database and file work that depends on them included (the
+// video route only while it reads `ordner_name`; the folder dialog releases it while it is open). The course page
 // replaces the course's members step by step when it opens a course.
 // `platt`, `ausgabe` and the folders are set before serving and only read afterwards.
 // `abbruch` is the one member used without the mutex: the stop route reaches the running
@@ -14,10 +14,12 @@
 #include "frame/json.h"
 #include "frame/platform.h"
 #include "runner/course_content.h"
+#include "sql/checker.h"
 #include "sql/schema.h"
 #include "sql/sql_runner.h"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -40,6 +42,11 @@ struct runner_zustand {
   schema_vorrat schema;
   // What the runs on the open course left of its catalogue count, for that listing.
   katalog_stand katalog;
+  // The second dataset's database and its scratch copy (course_loading.h); empty when the course
+  // has none or it could not be built.
+  std::string pruef_db;
+  std::string pruef_arbeit;
+  std::shared_ptr<loesungs_ablage> pruef_ablage;
   sql_abbruch abbruch;
 };
 

@@ -249,7 +249,7 @@ TEST(CourseLoading, AnswerListIsShuffledUniformly) {
   }
 }
 
-// The course file's db-name, sql-skript and video names must stay inside the course folder; a
+// The course file's db-name, sql-skript, pruef-skript and video names must stay inside the course folder; a
 // course that names anything else is not loadable and nothing outside the folder is touched.
 TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
   temp_ordner anderswo;
@@ -276,6 +276,8 @@ TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
       {"db-name with a backslash", mit("db-name", "..\\kurs.db"), ""},
       {"absolute sql-skript", mit("sql-skript", geheim.string()), ""},
       {"sql-skript upwards", mit("sql-skript", "../geheim.sql"), ""},
+      {"absolute pruef-skript", mit("pruef-skript", geheim.string()), ""},
+      {"pruef-skript upwards", mit("pruef-skript", "../geheim.sql"), ""},
       {"db-name a link out", beispiel_kurs(), fremde_db.string()},
       {"video name upwards", video_raus, ""},
   };

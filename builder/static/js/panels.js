@@ -202,6 +202,21 @@ export function aussehen_panel() {
 
 // ---------------------------------------------------------------- database
 
+// Loads a script file into `feld`'s editor; the script is then written under the name of the
+// file it came from (the course key `schluessel`, shown in `name_feld`).
+function skript_laden_knopf(feld, name_feld, schluessel, testid) {
+  return datei_knopf("SQL-Datei laden…", {
+    accept: ".sql,text/plain,application/sql", testid,
+    bei_wahl: async ([datei]) => {
+      const text = await als_text(datei);
+      feld.editor.setzen(text.replace(/\r\n?/g, "\n"));
+      app.kurs[schluessel] = datei.name;
+      name_feld.querySelector("input").value = datei.name;
+      geaendert();
+    },
+  });
+}
+
 // `zeile`: a line of the script to show, as the check names it for a failing statement.
 export function datenbank_panel(zeile) {
   const k = app.kurs;
@@ -214,17 +229,7 @@ export function datenbank_panel(zeile) {
     beschriftung: "Dateiname des Skripts", testid: "sql-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}.sql`,
     hilfe: "Leer lassen für den Kursnamen mit „.sql“. Der Name muss auf „.sql“ enden.",
   });
-  const laden = datei_knopf("SQL-Datei laden…", {
-    accept: ".sql,text/plain,application/sql", testid: "sql-datei",
-    bei_wahl: async ([datei]) => {
-      const text = await als_text(datei);
-      skript.editor.setzen(text.replace(/\r\n?/g, "\n"));
-      // The script is written under the name of the file it came from.
-      k["sql-skript"] = datei.name;
-      skriptname.querySelector("input").value = datei.name;
-      geaendert();
-    },
-  });
+  const laden = skript_laden_knopf(skript, skriptname, "sql-skript", "sql-datei");
   const dbname = textzeile(k, "db-name", {
     beschriftung: "Dateiname der Datenbank", testid: "db-name", platzhalter: `${k["kurs-name"] || "Kursname"}.db`,
     hilfe: "Leer lassen für den Kursnamen mit „.db“. Der Name muss „.db“ oder „.sqlite“ enthalten.",
@@ -293,9 +298,20 @@ export function datenbank_panel(zeile) {
     }
   }, { testid: "skript-probe", titel: "Führt das Skript im Kursbaukasten auf einer leeren Probedatenbank aus, wie der Kursspieler es täte." });
 
+  const pruef = sql_feld({ get t() { return app.pruef_text; }, set t(v) { app.pruef_text = v; } }, "t", {
+    beschriftung: "Prüfskript", hoehe: "14em", testid: "pruef-skript-editor", schema: {}, klasse: "lang",
+    hilfe: "Baut dieselben Tabellen wie das SQL-Skript, mit anderen Zeilen. Der Kursspieler prüft jede Antwort auch dort: Wer das Ergebnis fest hinschreibt (etwa SELECT 'Emil'), besteht dann nicht. Die Lernenden sehen diese Daten nie. Leer lassen für keinen zweiten Datensatz.",
+  });
+  const pruefname = textzeile(k, "pruef-skript", {
+    beschriftung: "Dateiname des Prüfskripts", testid: "pruef-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}-pruef.sql`,
+    hilfe: "Leer lassen für den Kursnamen mit „-pruef.sql“.",
+  });
+
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
     abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname),
+    abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef,
+      h("div", { class: "knopfreihe" }, skript_laden_knopf(pruef, pruefname, "pruef-skript", "pruef-datei")), pruefname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
       h("p", { class: "hilfe" }, "Eine mitgelieferte Datenbankdatei nutzt der Kursspieler statt des Skripts. Ohne sie baut er die Datenbank beim ersten Öffnen aus dem Skript."),
       db_bereich, dbname),
@@ -549,6 +565,45 @@ const CREATE_VORLAGEN = {
   "test-create4": "SELECT 1 FROM pragma_foreign_key_list('tabelle') WHERE \"table\" = 'andere' AND \"from\" = 'andere_id';",
 };
 
+// The check policy of a SELECT task ("pruefung"): each control at its first choice is the
+// usual rule and leaves its member out; a policy with no member left goes, so a task with the
+// usual rules stays as it was.
+const REGEL_WAHL = [
+  ["reihenfolge", "Reihenfolge der Zeilen", [["", "zählt, wenn die Musterlösung ORDER BY hat"], ["streng", "zählt immer"], ["egal", "zählt nie"]]],
+  ["spaltennamen", "Spaltennamen", [["", "zählen nicht"], ["streng", "wie in der Musterlösung (Groß/klein egal)"]]],
+];
+
+function regel_setzen(a, schluessel, wert) {
+  const p = a.pruefung && typeof a.pruefung === "object" && !Array.isArray(a.pruefung) ? { ...a.pruefung } : {};
+  if (wert === "" || wert === null) delete p[schluessel];
+  else p[schluessel] = wert;
+  if (Object.keys(p).length) a.pruefung = p;
+  else delete a.pruefung;
+  geaendert();
+}
+
+function regel_felder(a) {
+  const p = a.pruefung && typeof a.pruefung === "object" ? a.pruefung : {};
+  const zeile = (schluessel, beschriftung, wahl) => {
+    const id = neue_id();
+    return feld(beschriftung, h("select", { id, "data-testid": `pruefung-${schluessel}`, onchange: (e) => regel_setzen(a, schluessel, e.target.value) },
+      wahl.map(([w, t]) => h("option", { value: w, selected: (wahl.some(([x]) => x === p[schluessel]) ? p[schluessel] : "") === w || null }, t))), null, id);
+  };
+  const stellen_id = neue_id();
+  const stellen = h("input", {
+    id: stellen_id, type: "number", min: 0, max: 15, step: 1, "data-testid": "pruefung-nachkommastellen", placeholder: "genau",
+    value: Number.isInteger(p.nachkommastellen) ? String(p.nachkommastellen) : "",
+    oninput: () => {
+      const n = stellen.value.trim() === "" ? null : Number(stellen.value);
+      regel_setzen(a, "nachkommastellen", Number.isInteger(n) && n >= 0 && n <= 15 ? n : null);
+    },
+  });
+  return h("div", { class: "regeln", "data-testid": "pruefregeln" },
+    h("span", { class: "beschriftung" }, "Prüfregeln"),
+    ...REGEL_WAHL.map(([s, b, w]) => zeile(s, b, w)),
+    feld("Kommazahlen runden auf Nachkommastellen", stellen, "Leer: Kommazahlen müssen genau gleich sein. Mit einer Zahl werden beide Ergebnisse vorher gerundet. Die Lernenden sehen die Regeln über dem Editor.", stellen_id));
+}
+
 function sql_karte(a) {
   const an = hat_sql(a);
   const inhalt = h("div", { class: "karten-inhalt" });
@@ -561,7 +616,7 @@ function sql_karte(a) {
       return;
     }
     if (typ === "SELECT") {
-      pruefbereich.append(sql_feld(a, "sql-loesung", { beschriftung: "Musterlösung", testid: "sql-loesung", hilfe: PRUEF_TEXTE.SELECT }));
+      pruefbereich.append(sql_feld(a, "sql-loesung", { beschriftung: "Musterlösung", testid: "sql-loesung", hilfe: PRUEF_TEXTE.SELECT }), regel_felder(a));
     } else if (typ === "INSERT" || typ === "DELETE" || typ === "UPDATE") {
       pruefbereich.append(sql_feld(a, "test-abfrage", { beschriftung: "Testabfrage", testid: "test-abfrage", hilfe: PRUEF_TEXTE[typ] }));
     } else if (typ === "CREATE TABLE") {
