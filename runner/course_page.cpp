@@ -87,6 +87,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   kurs_datensatz kurs = kurs_daten_laden(*k.ausgabe, k.platt, ordner_ref);
   z.inhalt = std::move(kurs.inhalt);
   z.db_name = kurs.db_name;
+  z.schema.vergessen();
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
   z.pruef_db.clear();

@@ -14,6 +14,7 @@
 #include "frame/programm.h"
 #include "runner/course_content.h"
 #include "sql/checker.h"
+#include "sql/schema.h"
 #include "sql/sql_runner.h"
 
 #include <memory>
@@ -34,6 +35,11 @@ struct runner_zustand {
   // keys on for every connection to its database.
   std::string sql_skript;
   bool fremdschluessel = false;
+  // The last schema listing of `db_name`; forgotten whenever a course opens or its database
+  // is rebuilt.
+  schema_vorrat schema;
+  // What the runs on the open course left of its catalogue count, for that listing.
+  katalog_stand katalog;
   // The second dataset's database and its scratch copy (course_loading.h); empty when the course
   // has none or it could not be built.
   std::string pruef_db;

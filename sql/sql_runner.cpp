@@ -437,6 +437,15 @@ struct lauf {
     erg.tupel.push_back(std::move(liste));
     erg.geaendert.push_back(geaendert);
     erg.spalten = std::move(namen);
+    if (opt.katalog && !db_name.empty()) katalog_melden(v.get());
+  }
+
+  void katalog_melden(sqlite3* db) {
+    sqlite_anweisung a;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, a.ziel(), nullptr) != SQLITE_OK) return;
+    if (sqlite3_step(a.get()) != SQLITE_ROW) return;
+    opt.katalog->db_name = db_name;
+    opt.katalog->stand = sqlite3_column_int64(a.get(), 0);
   }
 };
 
@@ -674,6 +683,7 @@ anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe,
                                    bool ausgabe, const sql_optionen& opt) {
   anweisungs_ergebnis erg;
   lauf_belegung belegung(opt.abbruch);
+  if (opt.katalog) opt.katalog->db_name.clear();
   try {
     lauf l{db_name, opt, uhrzeit::now() + opt.grenzen.gesamt, erg};
     stoppuhr u{uhrzeit::time_point::max(), l.gesamt_frist, opt.abbruch};
@@ -681,6 +691,7 @@ anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe,
       if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, opt.grenzen);
     });
     for (const auto& st : stuecke) {
+      if (opt.katalog) opt.katalog->db_name.clear();
       if (ausgabe) {
         aus.zeile("\n-- Befehl " + std::to_string(st.nummer));
         aus.zeile(st.text);

@@ -42,9 +42,11 @@ async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true } 
   };
 }
 
-export async function runnerStarten() {
+// `kurse(basis)` fills the base folder instead of the demo courses.
+export async function runnerStarten({ kurse } = {}) {
   const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
-  cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
+  if (kurse) kurse(basis);
+  else cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
   return programmStarten(programm, basis, /gib '127\.0\.0\.1:(\d+)' ein/);
 }
 
