@@ -211,8 +211,8 @@ level("Erste Abfragen", "Du liest Daten aus der Datenbank des Hofladens: ganze T
     titel: "Quiz: Die Grundform", art: "mc",
     text: "Kurze Wiederholung, bevor es mit dem Filtern weitergeht.",
     frage: "Welche Aussagen über `SELECT` stimmen? *Mehrere Antworten können richtig sein.*",
-    richtig: ["`SELECT *` liefert alle Spalten einer Tabelle", "Ohne `ORDER BY` ist die Reihenfolge der Zeilen nicht festgelegt", "`LIMIT 3` liefert höchstens drei Zeilen"],
-    falsch: ["`DISTINCT` sortiert das Ergebnis", "`ORDER BY` muss vor `FROM` stehen", "`AS` ändert den Spaltennamen in der Tabelle selbst"],
+    richtig: ["SELECT * liefert alle Spalten einer Tabelle", "Ohne ORDER BY ist die Reihenfolge der Zeilen nicht festgelegt", "LIMIT 3 liefert höchstens drei Zeilen"],
+    falsch: ["DISTINCT sortiert das Ergebnis", "ORDER BY muss vor FROM stehen", "AS ändert den Spaltennamen in der Tabelle selbst"],
   },
 ]);
 
@@ -269,8 +269,8 @@ level("Zeilen filtern", "Mit `WHERE` wählst du aus, welche Zeilen du sehen will
     titel: "Quiz: Bedingungen", art: "mc",
     text: "Welche Bedingung findet was?",
     frage: "Welche `WHERE`-Bedingungen finden **alle Kunden ohne Geburtsjahr**?",
-    richtig: ["`WHERE geburtsjahr IS NULL`", "`WHERE NOT geburtsjahr IS NOT NULL`"],
-    falsch: ["`WHERE geburtsjahr = NULL`", "`WHERE geburtsjahr = 0`", "`WHERE geburtsjahr = ''`"],
+    richtig: ["WHERE geburtsjahr IS NULL", "WHERE NOT geburtsjahr IS NOT NULL"],
+    falsch: ["WHERE geburtsjahr = NULL", "WHERE geburtsjahr = 0", "WHERE geburtsjahr = ''"],
   },
 ]);
 
@@ -371,8 +371,8 @@ level("Tabellen verknüpfen", "Die Daten des Hofladens liegen auf mehrere Tabell
     titel: "Quiz: JOIN oder LEFT JOIN?", art: "mc",
     text: "Stell dir die beiden Abfragen auf `produkte` und `lieferanten` vor.",
     frage: "Welche Aussagen stimmen für `produkte p LEFT JOIN lieferanten l ON l.id = p.lieferant_id`?",
-    richtig: ["Jedes Produkt kommt mindestens einmal vor", "Bei Produkten ohne Lieferanten sind die Spalten von `l` leer (NULL)"],
-    falsch: ["Lieferanten ohne Produkte kommen auch vor", "Es liefert immer genauso viele Zeilen wie ein `JOIN`"],
+    richtig: ["Jedes Produkt kommt mindestens einmal vor", "Bei Produkten ohne Lieferanten sind die Spalten von l leer (NULL)"],
+    falsch: ["Lieferanten ohne Produkte kommen auch vor", "Es liefert immer genauso viele Zeilen wie ein JOIN"],
   },
 ]);
 
@@ -504,8 +504,8 @@ level("Tabellen anlegen und ändern", "Du baust selbst Tabellen: mit Primär- un
     titel: "Quiz: Regeln einer Tabelle", art: "mc",
     text: "Welche Regel verhindert was?",
     frage: "Welche Aussagen über die Regeln beim `CREATE TABLE` stimmen?",
-    richtig: ["`NOT NULL` verbietet leere Werte in der Spalte", "`UNIQUE` verbietet, dass ein Wert in der Spalte zweimal vorkommt", "`REFERENCES kunden(id)` erlaubt nur Werte, die es in `kunden.id` gibt"],
-    falsch: ["`DEFAULT 0` verbietet andere Werte als 0", "`CHECK (wert > 0)` rundet negative Werte auf 0"],
+    richtig: ["NOT NULL verbietet leere Werte in der Spalte", "UNIQUE verbietet, dass ein Wert in der Spalte zweimal vorkommt", "REFERENCES kunden(id) erlaubt nur Werte, die es in kunden.id gibt"],
+    falsch: ["DEFAULT 0 verbietet andere Werte als 0", "CHECK (wert > 0) rundet negative Werte auf 0"],
   },
   {
     titel: "DELETE oder DROP?", art: "text",

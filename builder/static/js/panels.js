@@ -293,9 +293,15 @@ export function datenbank_panel(zeile) {
     }
   }, { testid: "skript-probe", titel: "Führt das Skript im Kursbaukasten auf einer leeren Probedatenbank aus, wie der Kursspieler es täte." });
 
+  // The runner reads the key; without this switch an author could only set it by hand.
+  const fk_id = neue_id();
+  const fremdschluessel = h("div", { class: "schalter" },
+    h("input", { type: "checkbox", id: fk_id, checked: k.fremdschluessel === true, "data-testid": "fremdschluessel",
+      onchange: (e) => { if (e.target.checked) k.fremdschluessel = true; else delete k.fremdschluessel; geaendert(); } }),
+    h("label", { for: fk_id }, "Fremdschlüssel durchsetzen (Zeilen, auf die andere verweisen, lassen sich nicht löschen)"));
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
-    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname),
+    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
       h("p", { class: "hilfe" }, "Eine mitgelieferte Datenbankdatei nutzt der Kursspieler statt des Skripts. Ohne sie baut er die Datenbank beim ersten Öffnen aus dem Skript."),
       db_bereich, dbname),
