@@ -37,6 +37,22 @@ void ordner_machen(const fs::path& pfad) {
     throw fs::filesystem_error("Kein Ordner", pfad, std::make_error_code(std::errc::not_a_directory));
 }
 
+// A script in the line ends of the system the builder runs on.
+void skript_schreiben(const builder_zustand& z, const std::string& datei, const std::string& text) {
+  std::string nl = zeilenende(z.betriebssystem);
+  std::string inhalt;
+  if (nl == "\n") {
+    inhalt = text;
+  } else {
+    inhalt.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+      if (c == '\n') inhalt += nl;
+      else inhalt += c;
+    }
+  }
+  datei_schreiben(kursordner(z) / datei, inhalt);
+}
+
 }  // namespace
 
 void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
@@ -79,19 +95,20 @@ void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res)
   bool eigener = enthaelt(name, ".sql");
   if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".sql";
+  skript_schreiben(z, datei, text);
+  antwort(res, true);
+}
 
-  std::string nl = zeilenende(z.betriebssystem);
-  std::string inhalt;
-  if (nl == "\n") {
-    inhalt = text;
-  } else {
-    inhalt.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-      if (c == '\n') inhalt += nl;
-      else inhalt += c;
-    }
-  }
-  datei_schreiben(kursordner(z) / datei, inhalt);
+// The second dataset's script: always under the name the course file gives it, which the page
+// sends; a name that could be another file of the course folder is refused.
+void pruef_skript_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
+  builder_zustand& z = k.zustand;
+  std::lock_guard sperre(z.mutex);
+  const std::string& text = body.at("text").get_ref<const std::string&>();
+  const std::string& name = body.at("name").get_ref<const std::string&>();
+  if (!exportname(name, z.betriebssystem) || !endet_mit(name, ".sql") || name == z.kurs_name + ".sql")
+    return antwort(res, false);
+  skript_schreiben(z, name, text);
   antwort(res, true);
 }
 

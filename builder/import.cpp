@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -144,9 +145,18 @@ std::string abgelehnt(builder_kontext& k, const std::string& ordner, const json&
   return text;
 }
 
+// The words of the console lines for one of the course's scripts.
+struct skript_art {
+  const char* wer;     // "Das SQL-Skript"
+  const char* laden;   // "SQL-Skript" in "Laden aus ...: name"
+  const char* fehlt;   // "SQL-Skript" in "... 'name' nicht im Projektordner gefunden."
+};
+constexpr skript_art sql_skript_art{"Das SQL-Skript", "SQL-Skript", "SQL-Skript"};
+constexpr skript_art pruef_skript_art{"Das Prüfskript", "Prüfskript", "Prüfskript"};
+
 std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name,
-                                              std::vector<std::string>& abgelehnte) {
-  if (auto text = abgelehnt(k, ordner, name, "Das SQL-Skript"); !text.empty()) {
+                                              std::vector<std::string>& abgelehnte, const skript_art& art = sql_skript_art) {
+  if (auto text = abgelehnt(k, ordner, name, art.wer); !text.empty()) {
     abgelehnte.push_back(std::move(text));
     return {"", ""};
   }
@@ -155,7 +165,7 @@ std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::str
     fs::path p = fs::path(ordner) / n;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(p, ec))) {
-      k.ausgabe->zeile(einsetzen("Laden aus SQL-Skript: {}", n));
+      k.ausgabe->zeile(einsetzen(std::string("Laden aus ") + art.laden + ": {}", n));
       std::string roh = datei_lesen(p);
       if (!utf8_gueltig(roh)) throw std::runtime_error("'" + p.string() + "' ist kein gültiger UTF-8-Text");
       std::string text;
@@ -173,7 +183,7 @@ std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::str
   } catch (const std::exception& e) {
     k.ausgabe->zeile(e.what());
   }
-  k.ausgabe->zeile(einsetzen("SQL-Skript '{}' nicht im Projektordner gefunden.", name_text(name)));
+  k.ausgabe->zeile(einsetzen(std::string(art.fehlt) + " '{}' nicht im Projektordner gefunden.", name_text(name)));
   return {"", ""};
 }
 
@@ -222,6 +232,11 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   std::vector<std::string> abgelehnte;
   auto [skript_name, skript_text] = sql_laden(k, z.ordner, daten.at("sql-skript"), abgelehnte);
   auto [db_name, db_datei] = db_datei_laden(k, z.ordner, daten.at("db-name"), abgelehnte);
+  // Only a course that names a second script gets its two keys, so every other answer stays
+  // as it was.
+  std::optional<std::pair<std::string, std::string>> pruef;
+  if (auto it = daten.find("pruef-skript"); it != daten.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+    pruef = sql_laden(k, z.ordner, *it, abgelehnte, pruef_skript_art);
 
   // All but the database's data URL in the compact form; the data URL streams after it.
   json vorne = {{"success", true},
@@ -229,6 +244,10 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
                 {"sql-skript", std::move(skript_name)},
                 {"sql-skript-text", std::move(skript_text)},
                 {"db-name", std::move(db_name)}};
+  if (pruef) {
+    vorne["pruef-skript"] = std::move(pruef->first);
+    vorne["pruef-skript-text"] = std::move(pruef->second);
+  }
   std::string kopf = json_text(vorne);
   kopf.pop_back();  // the closing brace: one more key follows
   kopf += ", ";

@@ -9,10 +9,13 @@
 #include "frame/text.h"
 #include "sql/checker.h"
 #include "sql/connection.h"
+#include "sql/schema.h"
 #include "sql/skript.h"
 #include "sql/sql_runner.h"
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -45,6 +48,7 @@ class probe_ordner {
   probe_ordner(const probe_ordner&) = delete;
   probe_ordner& operator=(const probe_ordner&) = delete;
   std::string db() const { return (pfad_ / "kurs.db").string(); }
+  std::string datei(const char* name) const { return (pfad_ / name).string(); }
 
  private:
   fs::path pfad_;
@@ -74,6 +78,14 @@ sql_optionen kurs_optionen(const json& body) {
   return o;
 }
 
+std::optional<skript_fehler> skript_bauen(const std::string& skript, const std::string& db, const sql_optionen& o) {
+  sqlite_verbindung v;
+  int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
+  if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(v, rc) + ": Probedatenbank");
+  return skript_ausfuehren(v.get(), skript, skript_frist);
+}
+
 // The scratch database as the runner would first find it: the shipped database file when the
 // page sends one, else the script run once. The failure of the script, if any.
 std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string& db) {
@@ -86,11 +98,24 @@ std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string
     if (!aus) throw std::runtime_error("Die Probedatenbank ließ sich nicht schreiben");
     return std::nullopt;
   }
-  sqlite_verbindung v;
-  int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
-  if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(v, rc) + ": Probedatenbank");
-  return skript_ausfuehren(v.get(), text_oder_leer(body, "skript"), skript_frist);
+  return skript_bauen(text_oder_leer(body, "skript"), db, o);
+}
+
+// The second dataset of the trial and the check: the page's "pruef_skript" run into its own
+// database in the probe folder. Nothing when the course has none.
+struct zweite_probe {
+  std::optional<zweiter_datensatz> daten;
+  std::optional<skript_fehler> fehler;
+};
+
+zweite_probe zweite_bauen(const json& body, const probe_ordner& ordner, const std::string& lerner_sql) {
+  zweite_probe z;
+  const std::string skript = text_oder_leer(body, "pruef_skript");
+  if (leerraum_entfernen(skript).empty()) return z;
+  const std::string db = ordner.datei("pruef.db");
+  z.fehler = skript_bauen(skript, db, kurs_optionen(body));
+  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body)};
+  return z;
 }
 
 const json& aufgaben_liste(const json& body) {
@@ -119,7 +144,36 @@ std::string testfehler(const std::string& db, const json& a, const sql_optionen&
 
 // Every task in course order on one database: each solution runs on the database as the
 // earlier solutions left it, and each check is judged there.
-void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_optionen& o, json& fehler, json& hinweise) {
+// With a second dataset, each task also as the runner judges it there: a SELECT solution on the
+// second database as built, a change's solution and test query on a fresh copy of it.
+void zweite_pruefen(const json& a, const std::string& wer, size_t nr, const std::string& typ, const anweisungs_ergebnis& r,
+                    const zweiter_datensatz& zweit, const sql_optionen& o, json& fehler, json& hinweise) {
+  stumme_konsole still;
+  const std::string loesung = text_oder_leer(a, "sql-loesung");
+  if (typ == "SELECT") {
+    sql_optionen lesend = o;
+    lesend.nur_lesen = true;
+    anweisungs_ergebnis r2 = sql_ausfuehren(still, loesung, zweit.db, false, lesend);
+    if (r2.fehlermeldung) {
+      fehler.push_back(befund(wer + ": Die Musterlösung bricht auf dem zweiten Datensatz ab: " + *r2.fehlermeldung, ort_aufgabe(nr)));
+    } else if (!r2.tupel.empty() && r2.tupel.back().empty()) {
+      hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf dem zweiten Datensatz keine Zeilen. Dort fällt eine fest geschriebene Antwort dann nicht auf; das Prüfskript sollte passende Zeilen enthalten.", ort_aufgabe(nr)));
+    } else if (!r2.tupel.empty() && !r.tupel.empty() && r2.tupel.back().als_json() == r.tupel.back().als_json()) {
+      hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf beiden Datensätzen dasselbe Ergebnis. Eine fest geschriebene Antwort fällt dann nicht auf; das Prüfskript sollte andere Zeilen enthalten.", ort_aufgabe(nr)));
+    }
+    return;
+  }
+  datenbank_kopieren(zweit.db, zweit.arbeits_db);
+  anweisungs_ergebnis r2 = sql_ausfuehren(still, loesung, zweit.arbeits_db, false, o);
+  if (r2.fehlermeldung) {
+    fehler.push_back(befund(wer + ": Die Musterlösung bricht auf dem zweiten Datensatz ab: " + *r2.fehlermeldung, ort_aufgabe(nr)));
+  } else if (!urteil_erfolgreich(sql_testen(still, zweit.arbeits_db, a, r2, o))) {
+    fehler.push_back(befund(wer + ": Auf dem zweiten Datensatz besteht die Prüfung nach der Musterlösung nicht. Der Kursspieler prüft dort auf einer frischen Kopie des zweiten Datensatzes, ohne die Änderungen früherer Aufgaben.", ort_aufgabe(nr)));
+  }
+}
+
+void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_optionen& o, const zweiter_datensatz* zweit,
+                      json& fehler, json& hinweise) {
   stumme_konsole still;
   const anweisungs_ergebnis nichts{};
   for (size_t i = 0; i < aufgaben.size(); ++i) {
@@ -158,14 +212,44 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_opt
           hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
         if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
           fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
+        if (zweit) zweite_pruefen(a, wer, nr, typ, r, *zweit, o, fehler, hinweise);
       } else if (mit_test && !urteil_erfolgreich(sql_testen(still, db, a, r, o))) {
         std::string f = testfehler(db, a, o);
         fehler.push_back(befund(wer + ": Nach der Musterlösung besteht die Prüfung nicht" + (f.empty() ? "." : ": " + f), ort_aufgabe(nr)));
+      } else if (mit_test && typ != "CREATE TABLE" && zweit) {
+        zweite_pruefen(a, wer, nr, typ, r, *zweit, o, fehler, hinweise);
       }
     } catch (const std::exception&) {
       // A key the checker needs is missing or no text: the page's own check names it.
     }
   }
+}
+
+// The tables and their column names (letter case ignored), for the second dataset's script.
+std::map<std::string, std::set<std::string>> tabellen(const std::string& db) {
+  std::map<std::string, std::set<std::string>> t;
+  for (const auto& e : schema_ermitteln(db)) {
+    auto& spalten = t[klein(e.at("name").get<std::string>())];
+    for (const auto& zeile : e.at("schema"))
+      if (zeile.size() > 1 && zeile[1].is_string()) spalten.insert(klein(zeile[1].get<std::string>()));
+  }
+  return t;
+}
+
+// What differs between the tables of both databases, in words; "" when nothing does.
+std::string tabellen_unterschied(const std::string& db1, const std::string& db2) {
+  auto a = tabellen(db1), b = tabellen(db2);
+  std::vector<std::string> teile;
+  for (const auto& [name, spalten] : a) {
+    auto it = b.find(name);
+    if (it == b.end()) teile.push_back("Tabelle „" + name + "“ fehlt");
+    else if (it->second != spalten) teile.push_back("Tabelle „" + name + "“ hat andere Spalten");
+  }
+  for (const auto& [name, spalten] : b)
+    if (!a.contains(name)) teile.push_back("Tabelle „" + name + "“ gibt es nur im Prüfskript");
+  std::string text;
+  for (const auto& t : teile) text += (text.empty() ? "" : "; ") + t;
+  return text.empty() ? text : text + ".";
 }
 
 void name_pruefen(const std::string& name, const std::string& wer, const json& ort, json& fehler) {
@@ -236,6 +320,12 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
   if (auto f = datenbank_bauen(body, db)) {
     return json_antwort(res, {{"success", false}, {"fehler", "Das SQL-Skript bricht ab."}, {"skript_fehler", skript_fehler_json(*f)}});
   }
+  zweite_probe zweite = zweite_bauen(body, ordner, sql);
+  if (zweite.fehler) {
+    return json_antwort(res, {{"success", false}, {"fehler", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " +
+                                                                 std::to_string(zweite.fehler->nummer) + " in Zeile " +
+                                                                 std::to_string(zweite.fehler->zeile) + " ab: " + zweite.fehler->meldung}});
+  }
   stumme_konsole still;
   const sql_optionen o = kurs_optionen(body);
   json vorige = json::array();
@@ -250,7 +340,7 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
   anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, o);
   json test = nullptr;
   try {
-    if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o);
+    if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o, zweite.daten ? &*zweite.daten : nullptr);
   } catch (const std::exception& e) {
     return json_antwort(res, {{"success", false}, {"fehler", std::string("Die Prüfung des Kursspielers scheitert an dieser Aufgabe: ") + e.what()}});
   }
@@ -297,7 +387,17 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
                                   ". Der Kursspieler baut dann nur einen Teil der Datenbank; die Aufgaben wurden nicht geprüft.",
                               json{{"art", "datenbank"}, {"zeile", f->zeile}}));
     } else {
-      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), fehler, hinweise);
+      zweite_probe zweite = zweite_bauen(body, ordner, "");
+      if (zweite.fehler) {
+        const skript_fehler& f = *zweite.fehler;
+        fehler.push_back(befund("Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(f.nummer) + " in Zeile " +
+                                    std::to_string(f.zeile) + " ab: " + f.meldung + ". Der Kursspieler prüft dann auf einem unvollständigen zweiten Datensatz.",
+                                json{{"art", "datenbank"}, {"pruef_zeile", f.zeile}}));
+      } else if (zweite.daten) {
+        if (std::string u = tabellen_unterschied(db, zweite.daten->db); !u.empty())
+          hinweise.push_back(befund("Das Prüfskript baut nicht dieselben Tabellen wie das SQL-Skript: " + u, db_ort));
+      }
+      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), zweite.daten ? &*zweite.daten : nullptr, fehler, hinweise);
     }
   }
   json_antwort(res, {{"success", true}, {"fehler", fehler}, {"hinweise", hinweise}, {"skript_fehler", skript}});

@@ -24,6 +24,7 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   const std::vector<std::pair<std::string, json_handler>> json_routen = {
       {"/kurs-daten-speichern", kurs_daten_speichern},
       {"/sql-skript-speichern", sql_speichern},
+      {"/pruef-skript-speichern", pruef_skript_speichern},
       {"/ordnerdaten-laden", ordnerdaten_laden},
       {"/fortschritt-laden", fortschritt_laden},
       {"/diagramm-pruefen", diagramm_probe},
@@ -71,7 +72,7 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   // there is 405 as on any other path that a route serves.
   const std::string get_pfade = "/|/ordner-auswahl|/videos-laden|/static/.*";
   const std::string post_pfade =
-      "/kurs-daten-speichern|/sql-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden|"
+      "/kurs-daten-speichern|/sql-skript-speichern|/pruef-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden|"
       "/fortschritt-laden|/diagramm-pruefen|/db-datei-entfernen|/probelauf|/pruefen|/test-verlangt|/namen-pruefen";
   nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
   nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"});

@@ -15,6 +15,8 @@ void ordner_auswahl(builder_kontext& k, const httplib::Request& req, httplib::Re
 // export.cpp
 void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res);
 void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res);
+// POST "/pruef-skript-speichern" {text, name}: the second dataset's script under its own name.
+void pruef_skript_speichern(builder_kontext& k, const json& body, httplib::Response& res);
 // These two read their body as it arrives: a video's data URL can be hundreds of megabytes.
 void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib::Response& res,
                         const httplib::ContentReader& leser);

@@ -14,7 +14,7 @@ bool einzelner_name(std::string_view name, const std::string& system) {
 
 std::string kurs_dateinamen_fehler(const json& kurs, const std::string& system) {
   if (!kurs.is_object()) return "";
-  for (const char* key : {"db-name", "sql-skript"}) {
+  for (const char* key : {"db-name", "sql-skript", "pruef-skript"}) {
     auto it = kurs.find(key);
     if (it == kurs.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) continue;
     if (!einzelner_name(it->get_ref<const std::string&>(), system))

@@ -17,7 +17,7 @@
 bool einzelner_name(std::string_view name, const std::string& system);
 
 // What is wrong with the file names a course file gives, in a line for the console, or ""
-// when nothing is. Looked at: "db-name" and "sql-skript" when they are non-empty text (empty
+// when nothing is. Looked at: "db-name", "sql-skript" and "pruef-skript" when they are non-empty text (empty
 // text keeps its own meaning, and a value that is no text is the reader's concern), and every
 // text in the "videos" list of a task record. Each must be einzelner_name.
 std::string kurs_dateinamen_fehler(const json& kurs, const std::string& system);

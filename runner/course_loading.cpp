@@ -95,12 +95,17 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   // must be the course folder's own: a name or a link that leads elsewhere makes the course
   // unreadable rather than touching another program's database.
   if (std::string fehler = kurs_dateinamen_fehler(daten, p.system); !fehler.empty()) throw nicht_ladbar(fehler);
-  for (const auto& [key, name] : {std::pair{"db-name", kurs.db_datei}, std::pair{"sql-skript", skript}}) {
+  const json pruef = kann(daten, "pruef-skript");
+  if (!pruef.is_null() && !pruef.is_string()) throw nicht_ladbar("'pruef-skript' ist kein Text");
+  const std::string pruef_name = pruef.is_string() ? pruef.get<std::string>() : std::string();
+  for (const auto& [key, name] : {std::pair{"db-name", kurs.db_datei}, std::pair{"sql-skript", skript},
+                                  std::pair{"pruef-skript", pruef_name}}) {
     if (!name.empty() && !bleibt_im_ordner(fs::path(ordner_ref), name))
       throw nicht_ladbar(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
   }
   kurs.db_name = pfad_verbinden(p, ordner_ref, kurs.db_datei);
   kurs.sql_skript = pfad_verbinden(p, ordner_ref, skript);
+  if (!pruef_name.empty()) kurs.pruef_skript = pfad_verbinden(p, ordner_ref, pruef_name);
   kurs.custom_css = pflicht_text(daten, "custom-css");
   std::erase(kurs.custom_css, '\n');
   kurs.sql_hilfe = pflicht(daten, "sql-hilfe");
@@ -207,6 +212,14 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
   nebendateien_entfernen(ziel);
   fs::rename(bau, ziel);
   return true;
+}
+
+fs::path pruef_db_pfad(const std::string& ordner_name, const std::string& pruef_skript) {
+  return fs::path(ordner_name) / ".urstand" / (fs::path(pruef_skript).filename().string() + ".db");
+}
+
+fs::path pruef_arbeit_pfad(const std::string& ordner_name, const std::string& pruef_skript) {
+  return fs::path(ordner_name) / ".urstand" / (fs::path(pruef_skript).filename().string() + ".arbeit.db");
 }
 
 fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name) {

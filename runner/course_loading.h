@@ -24,6 +24,7 @@ struct kurs_datensatz {
   std::string db_name;      // the folder reference joined with the course file's db-name
   std::string db_datei;     // the course file's own db-name
   std::string sql_skript;   // the folder reference joined with the course file's sql-skript
+  std::string pruef_skript; // likewise for pruef-skript, empty when the course has none
   std::shared_ptr<json> levels;
   std::vector<json*> aufgaben;
   std::string custom_css;   // line feeds removed
@@ -51,6 +52,12 @@ kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::strin
 // `fremdschluessel` turns foreign keys on for the script's connection, as for every other
 // connection to the course's database.
 bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
+
+// Where the course keeps the database of its second dataset, built from `pruef_skript`, and the
+// scratch copy of it that checks which write work on: beside the untouched copy below, out of
+// the learner's view.
+std::filesystem::path pruef_db_pfad(const std::string& ordner_name, const std::string& pruef_skript);
+std::filesystem::path pruef_arbeit_pfad(const std::string& ordner_name, const std::string& pruef_skript);
 
 // Where the course keeps an untouched copy of a database that came with it, made at the
 // course's first opening, for the reset: a hidden folder in the course folder, which neither

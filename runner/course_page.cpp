@@ -36,6 +36,33 @@ void urstand_sichern(konsole& k, const runner_zustand& z) {
   }
 }
 
+// Built at every opening, so a changed script is always the one that judges. A script that is
+// missing leaves the course without a second dataset (the course file's author sees that in the
+// builder's check); one that fails part-way leaves what it built, and the checks whose
+// solutions then fail there judge nothing.
+void pruef_db_bauen(konsole& k, runner_zustand& z, const std::string& skript) {
+  z.pruef_db.clear();
+  z.pruef_arbeit.clear();
+  if (skript.empty()) return;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(skript), ec)) {
+    k.zeile(einsetzen("Prüfskript {} nicht gefunden: Die Aufgaben werden nur auf der Kursdatenbank geprüft", skript));
+    return;
+  }
+  fs::path db = pruef_db_pfad(z.ordner_name, skript);
+  try {
+    fs::create_directories(db.parent_path());
+    k.zeile("Zweiter Datensatz für die Prüfung:");
+    if (!db_erzeugen(k, db.string(), skript, z.fremdschluessel)) return;
+  } catch (const std::exception& fehler) {
+    k.zeile(fehler.what());
+    k.zeile(einsetzen("Zweiter Datensatz aus {} konnte nicht erstellt werden", skript));
+    return;
+  }
+  z.pruef_db = db.string();
+  z.pruef_arbeit = pruef_arbeit_pfad(z.ordner_name, skript).string();
+}
+
 }  // namespace
 
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
@@ -61,6 +88,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   z.db_name = kurs.db_name;
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
+  z.pruef_db.clear();
+  z.pruef_arbeit.clear();
   if (!kurs.geladen) throw std::runtime_error("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");
 
   if (kurs.db_datei.empty()) {
@@ -73,6 +102,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   if (!db_da) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
   if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);
+  pruef_db_bauen(*k.ausgabe, z, kurs.pruef_skript);
 
   geladener_stand stand;
   if (erstes_oeffnen) {

@@ -35,6 +35,10 @@ struct runner_zustand {
   // keys on for every connection to its database.
   std::string sql_skript;
   bool fremdschluessel = false;
+  // The second dataset's database and its scratch copy (course_loading.h); empty when the course
+  // has none or it could not be built.
+  std::string pruef_db;
+  std::string pruef_arbeit;
   sql_abbruch abbruch;
 };
 

@@ -1,6 +1,7 @@
 #include "sql/checker.h"
 
 #include "frame/text.h"
+#include "sql/connection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,33 +154,131 @@ bool alle_listen(const anweisungs_ergebnis& e, bool mit_zeilen) {
   return true;
 }
 
+bool geordnet_vergleichen(const std::string& loesung, const pruef_regeln& r) {
+  switch (r.reihenfolge) {
+    case pruef_regeln::reihenfolge_art::egal: return false;
+    case pruef_regeln::reihenfolge_art::streng: return true;
+    case pruef_regeln::reihenfolge_art::automatisch: break;
+  }
+  return klein(loesung).find("order by") != std::string::npos;
+}
+
+void wert_anhaengen(zeilen_liste& l, const sql_wert& w);
+
+// A copy of `l` with every REAL value rounded to `stellen` places. Rounding both sides the same
+// way makes two values equal exactly when they agree to that many places, and an INTEGER equal
+// to a REAL that rounds to it.
+zeilen_liste gerundet(const zeilen_liste& l, int stellen) {
+  const double faktor = std::pow(10.0, stellen);
+  zeilen_liste r(l.spalten());
+  for (std::size_t z = 0; z < l.size(); ++z) {
+    for (std::size_t i = 0; i < l.spalten(); ++i) {
+      sql_wert w = l.wert(z, i);
+      if (w.art == sql_art::gleitzahl && std::isfinite(w.gleit * faktor)) w.gleit = std::round(w.gleit * faktor) / faktor;
+      wert_anhaengen(r, w);
+    }
+    r.zeile_fertig();
+  }
+  return r;
+}
+
+bool namen_gleich(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (klein(a[i]) != klein(b[i])) return false;
+  return true;
+}
+
+// The comparison of a learner's result with the solution's under a task's rules.
+struct select_urteil {
+  bool spalten = true, zeilen = true, erfolgreich = false;
+  const char* regel = nullptr;
+};
+
+select_urteil select_vergleichen(konsole* k, const std::string& loesung, const anweisungs_ergebnis& soll,
+                                 const anweisungs_ergebnis& ist, const pruef_regeln& r) {
+  select_urteil u;
+  const zeilen_liste& soll_roh = soll.tupel.back();
+  const zeilen_liste& ist_roh = ist.tupel.back();
+  if (soll.spalten.size() != ist.spalten.size()) {
+    if (k) k->zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
+    u.spalten = false;
+  }
+  if (soll_roh.size() != ist_roh.size()) {
+    if (k) k->zeile("Anzahl an ausgegebenen Zeilen nicht korrekt");
+    u.zeilen = false;
+  }
+  std::optional<zeilen_liste> soll_rund, ist_rund;
+  if (r.nachkommastellen) {
+    soll_rund = gerundet(soll_roh, *r.nachkommastellen);
+    ist_rund = gerundet(ist_roh, *r.nachkommastellen);
+  }
+  const zeilen_liste& soll_zeilen = soll_rund ? *soll_rund : soll_roh;
+  const zeilen_liste& ist_zeilen = ist_rund ? *ist_rund : ist_roh;
+  const bool geordnet = geordnet_vergleichen(loesung, r);
+  const bool zeilen_gut = geordnet ? geordnet_gleich(ist_zeilen, soll_zeilen) : ungeordnet_gleich(ist_zeilen, soll_zeilen);
+  const bool namen_gut = !r.spaltennamen_streng || namen_gleich(ist.spalten, soll.spalten);
+  // Two failures both give no rows, and that must not read as a match.
+  const bool gelaufen = !ist.fehlermeldung && !soll.fehlermeldung;
+  u.erfolgreich = zeilen_gut && namen_gut && gelaufen;
+  // The rule named is the one that failed where the rows themselves are right: the names
+  // before the order, since fixing the order alone would not help.
+  if (r.vorhanden && gelaufen && !u.erfolgreich && (zeilen_gut || (geordnet && ungeordnet_gleich(ist_zeilen, soll_zeilen))))
+    u.regel = namen_gut ? "reihenfolge" : "spaltennamen";
+  return u;
+}
+
+bool gestoppt(const sql_optionen& o) { return o.abbruch && o.abbruch->gestoppt(); }
+
+// The learner's SQL and the solution on the second dataset, read-only on its database. An
+// answer that also writes (a SELECT task leaves that free) fails there and runs again on a
+// fresh copy, so it meets the second data as it met the first. Nothing when the run judges
+// nothing (see sql_testen); else whether the answer holds there too.
+std::optional<bool> select_zweitens(konsole& k, const std::string& loesung, const zweiter_datensatz& z,
+                                    const pruef_regeln& r, const sql_optionen& opt) {
+  sql_optionen lerner = z.lerner_optionen;
+  lerner.nur_lesen = true;
+  std::string db = z.db;
+  anweisungs_ergebnis ist = sql_ausfuehren(k, z.lerner_sql, db, false, lerner);
+  if (ist.fehlermeldung && !gestoppt(lerner)) {
+    datenbank_kopieren(z.db, z.arbeits_db);
+    db = z.arbeits_db;
+    ist = sql_ausfuehren(k, z.lerner_sql, db, false, z.lerner_optionen);
+  }
+  if (gestoppt(lerner)) return std::nullopt;
+  if (ist.tupel.empty()) return false;
+  sql_optionen soll_opt = opt;
+  soll_opt.nur_lesen = db == z.db;
+  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db, false, soll_opt);
+  if (soll.fehlermeldung || soll.tupel.empty()) return std::nullopt;
+  return select_vergleichen(nullptr, loesung, soll, ist, r).erfolgreich;
+}
+
 json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,
-                    const sql_optionen& opt) {
+                    const sql_optionen& opt, const zweiter_datensatz* zweiter) {
   if (lerner.tupel.empty()) return false;
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
+  const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
   anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false, opt);
   if (soll.tupel.empty()) throw std::runtime_error("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
-  const zeilen_liste& soll_zeilen = soll.tupel.back();
-  const zeilen_liste& ist_zeilen = lerner.tupel.back();
-  bool spalten = true, zeilen = true;
-  if (soll.spalten.size() != lerner.spalten.size()) {
-    k.zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
-    spalten = false;
-  }
-  if (soll_zeilen.size() != ist_zeilen.size()) {
-    k.zeile("Anzahl an ausgegebenen Zeilen nicht korrekt");
-    zeilen = false;
-  }
-  bool erfolgreich = klein(loesung).find("order by") != std::string::npos ? geordnet_gleich(ist_zeilen, soll_zeilen)
-                                                                         : ungeordnet_gleich(ist_zeilen, soll_zeilen);
-  // Two failures both give no rows, and that must not read as a match.
+  select_urteil u = select_vergleichen(&k, loesung, soll, lerner, regeln);
   bool loesung_fehlerhaft = soll.fehlermeldung.has_value();
   json r = json::object();
-  r["spalten"] = spalten;
-  r["zeilen"] = zeilen;
-  r["erfolgreich"] = erfolgreich && !lerner.fehlermeldung && !loesung_fehlerhaft;
+  r["spalten"] = u.spalten;
+  r["zeilen"] = u.zeilen;
+  r["erfolgreich"] = u.erfolgreich;
   if (loesung_fehlerhaft) r["loesung_fehlerhaft"] = true;
+  if (u.regel) r["regel"] = u.regel;
+  if (zweiter) {
+    bool allgemein = true;
+    if (u.erfolgreich) {
+      std::optional<bool> dort = select_zweitens(k, loesung, *zweiter, regeln, opt);
+      if (gestoppt(zweiter->lerner_optionen)) r["erfolgreich"] = false;
+      if (dort == false) allgemein = false, r["erfolgreich"] = false;
+    }
+    r["allgemein"] = allgemein;
+  }
   return r;
 }
 
@@ -286,39 +385,69 @@ bool zeilen_gleich(const json& a, const json& b) {
 }
 
 json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis) {
-  return sql_testen(k, db_name, aufgabe, ergebnis, sql_optionen{});
+  return sql_testen(k, db_name, aufgabe, ergebnis, sql_optionen{}, nullptr);
 }
 
 json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& opt) {
+  return sql_testen(k, db_name, aufgabe, ergebnis, opt, nullptr);
+}
+
+namespace {
+
+// The judgement of an INSERT, DELETE or UPDATE test query's result.
+bool aenderung_erkannt(const std::string& typ, const anweisungs_ergebnis& e) {
+  if (typ == "INSERT") return alle_listen(e, true);
+  if (typ == "DELETE") return alle_listen(e, false);
+  for (const auto& liste : e.tupel)
+    for (std::size_t z = 0; z < liste.size(); ++z)
+      for (std::size_t i = 0; i < liste.spalten(); ++i)
+        if (!ist_eins(liste.wert(z, i))) return false;
+  return true;
+}
+
+// The learner's statements and the test query on a fresh copy of the second dataset; nothing
+// when that run judges nothing.
+std::optional<bool> aenderung_zweitens(konsole& k, const std::string& typ, const std::string& test,
+                                       const zweiter_datensatz& z, const sql_optionen& opt) {
+  datenbank_kopieren(z.db, z.arbeits_db);
+  anweisungs_ergebnis lerner = sql_ausfuehren(k, z.lerner_sql, z.arbeits_db, false, z.lerner_optionen);
+  if (gestoppt(z.lerner_optionen)) return std::nullopt;
+  anweisungs_ergebnis e = sql_ausfuehren(k, test, z.arbeits_db, false, opt);
+  if (e.fehlermeldung) return std::nullopt;
+  return aenderung_erkannt(typ, e) && !lerner.fehlermeldung;
+}
+
+}  // namespace
+
+json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
+                const sql_optionen& opt, const zweiter_datensatz* zweiter) {
   auto typ_it = aufgabe.find("sql-typ");
   if (typ_it == aufgabe.end()) throw std::runtime_error("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
   if (!typ_it->is_string()) return nullptr;
   const std::string& typ = typ_it->get_ref<const std::string&>();
   const bool lerner_fehler = ergebnis.fehlermeldung.has_value();
 
-  if (typ == "SELECT") return select_pruefen(k, db_name, aufgabe, ergebnis, opt);
+  if (typ == "SELECT") return select_pruefen(k, db_name, aufgabe, ergebnis, opt, zweiter);
 
   if (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE") {
     const std::string& test = sql_text(aufgabe, "test-abfrage");
     // Only the INSERT check shows its test query on the console.
     anweisungs_ergebnis e = sql_ausfuehren(k, test, db_name, typ == "INSERT", opt);
     const bool test_fehler = e.fehlermeldung.has_value();
-    bool erfolgreich;
-    if (typ == "INSERT") {
-      erfolgreich = alle_listen(e, true);
-    } else if (typ == "DELETE") {
-      erfolgreich = alle_listen(e, false);
-    } else {
-      erfolgreich = true;
-      for (const auto& liste : e.tupel)
-        for (std::size_t z = 0; z < liste.size(); ++z)
-          for (std::size_t i = 0; i < liste.spalten(); ++i)
-            if (erfolgreich && !ist_eins(liste.wert(z, i))) erfolgreich = false;
-    }
+    const bool erfolgreich = aenderung_erkannt(typ, e) && !test_fehler && !lerner_fehler;
     json r = json::object();
-    r["erfolgreich"] = erfolgreich && !test_fehler && !lerner_fehler;
+    r["erfolgreich"] = erfolgreich;
     if (test_fehler) r["loesung_fehlerhaft"] = true;
+    if (zweiter) {
+      bool allgemein = true;
+      if (erfolgreich) {
+        std::optional<bool> dort = aenderung_zweitens(k, typ, test, *zweiter, opt);
+        if (gestoppt(zweiter->lerner_optionen)) r["erfolgreich"] = false;
+        if (dort == false) allgemein = false, r["erfolgreich"] = false;
+      }
+      r["allgemein"] = allgemein;
+    }
     return r;
   }
 
@@ -376,10 +505,16 @@ json unterschied_ermitteln(konsole& k, const std::string& db_name, const json& a
     throw unterschied_fehler(
         "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
 
-  const zeilen_liste& ist_z = ist.tupel.back();
-  const zeilen_liste& soll_z = soll.tupel.back();
+  const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
+  std::optional<zeilen_liste> ist_rund, soll_rund;
+  if (regeln.nachkommastellen) {
+    ist_rund = gerundet(ist.tupel.back(), *regeln.nachkommastellen);
+    soll_rund = gerundet(soll.tupel.back(), *regeln.nachkommastellen);
+  }
+  const zeilen_liste& ist_z = ist_rund ? *ist_rund : ist.tupel.back();
+  const zeilen_liste& soll_z = soll_rund ? *soll_rund : soll.tupel.back();
   auto [fehlend, zuviel] = zeilen_differenz(ist_z, soll_z);
-  bool geordnet = klein(loesung).find("order by") != std::string::npos;
+  bool geordnet = geordnet_vergleichen(loesung, regeln);
   json r = json::object();
   r["fehlende_zeilen"] = fehlend;
   r["ueberzaehlige_zeilen"] = zuviel;
@@ -388,4 +523,45 @@ json unterschied_ermitteln(konsole& k, const std::string& db_name, const json& a
   r["spalten_erwartet"] = soll.spalten.size();
   r["spalten_erhalten"] = ist.spalten.size();
   return r;
+}
+
+pruef_regeln pruef_regeln_lesen(const json& aufgabe) {
+  pruef_regeln r;
+  auto it = aufgabe.find("pruefung");
+  if (it == aufgabe.end() || it->is_null()) return r;
+  if (!it->is_object()) throw std::runtime_error("Der Schlüssel \"pruefung\" der Aufgabe ist kein Objekt");
+  r.vorhanden = true;
+  const json& p = *it;
+  auto falsch = [](const char* key) {
+    return std::runtime_error(std::string("\"") + key + "\" in \"pruefung\" der Aufgabe hat keinen erlaubten Wert");
+  };
+  if (auto f = p.find("reihenfolge"); f != p.end()) {
+    if (*f == "auto") r.reihenfolge = pruef_regeln::reihenfolge_art::automatisch;
+    else if (*f == "egal") r.reihenfolge = pruef_regeln::reihenfolge_art::egal;
+    else if (*f == "streng") r.reihenfolge = pruef_regeln::reihenfolge_art::streng;
+    else throw falsch("reihenfolge");
+  }
+  if (auto f = p.find("spaltennamen"); f != p.end()) {
+    if (*f == "egal") r.spaltennamen_streng = false;
+    else if (*f == "streng") r.spaltennamen_streng = true;
+    else throw falsch("spaltennamen");
+  }
+  if (auto f = p.find("nachkommastellen"); f != p.end() && !f->is_null()) {
+    if (!f->is_number_integer() || f->get<std::int64_t>() < 0 || f->get<std::int64_t>() > 15) throw falsch("nachkommastellen");
+    r.nachkommastellen = f->get<int>();
+  }
+  return r;
+}
+
+void datenbank_kopieren(const std::string& von, const std::string& nach) {
+  sqlite_verbindung quelle, ziel;
+  int rc = sqlite_oeffnen(von, SQLITE_OPEN_READONLY, quelle);
+  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(quelle, rc) + ": '" + von + "'");
+  rc = sqlite_oeffnen(nach, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, ziel);
+  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
+  sqlite3_backup* b = sqlite3_backup_init(ziel.get(), "main", quelle.get(), "main");
+  if (!b) throw std::runtime_error(sqlite_meldung(ziel, sqlite3_errcode(ziel.get())) + ": '" + nach + "'");
+  sqlite3_backup_step(b, -1);
+  rc = sqlite3_backup_finish(b);
+  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
 }

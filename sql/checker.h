@@ -8,6 +8,7 @@
 #include "frame/json.h"
 #include "sql/sql_runner.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,52 @@
 json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis);
 json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& optionen);
+
+// A course's second dataset: a database built from its "pruef-skript", with other rows in the
+// same tables. An answer that is right on the course database must be right there too, so a
+// result written out by hand (`SELECT 'Emil'`) does not pass. `db` is never written: SELECT
+// checks read it, and every run that may write works on a fresh copy of it in `arbeits_db`
+// (overwritten at each such check). `lerner_sql` is the learner's SQL as it ran on the course
+// database; `lerner_optionen` bound it and carry its stop, as for the first run.
+struct zweiter_datensatz {
+  std::string db;
+  std::string arbeits_db;
+  std::string lerner_sql;
+  sql_optionen lerner_optionen;
+};
+
+// With a second dataset, SELECT, INSERT, DELETE and UPDATE checks run once more there, and
+// only after the first one passed (a wrong answer learns nothing from it): the learner's SQL
+// and the solution (SELECT), or the learner's SQL and the test query on the fresh copy. The
+// check result then ends with `"allgemein"`: false exactly when the answer passed on the course
+// database and failed on the second; `erfolgreich` is then false as well. A second run that the
+// learner stopped, or whose solution or test query fails there (the author's fault, which the
+// builder's check reports), judges nothing: `allgemein` stays true. Without a second dataset,
+// and for every other task kind, the result is as above.
+json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
+                const sql_optionen& optionen, const zweiter_datensatz* zweiter);
+
+// The check policy of a task, its optional key "pruefung": {"reihenfolge": "auto" | "egal" |
+// "streng", "spaltennamen": "egal" | "streng", "nachkommastellen": n}; each member absent is
+// today's rule. "auto" compares rows in order when the solution's text holds "order by";
+// "egal" never, "streng" always. "spaltennamen": "streng" wants the solution's column names
+// (letter case ignored). "nachkommastellen" rounds every REAL value of both results to n places
+// (0 to 15) before comparing. A SELECT check of a task that has the key adds `"regel"` after
+// its keys when a rule of the policy made it fail although the rows would otherwise match:
+// "spaltennamen" or "reihenfolge".
+struct pruef_regeln {
+  enum class reihenfolge_art { automatisch, egal, streng };
+  reihenfolge_art reihenfolge = reihenfolge_art::automatisch;
+  bool spaltennamen_streng = false;
+  std::optional<int> nachkommastellen;
+  bool vorhanden = false;  // the task has the key
+};
+// Throws std::runtime_error for a value the key does not allow.
+pruef_regeln pruef_regeln_lesen(const json& aufgabe);
+
+// Copies the database `von` whole into `nach` (created or overwritten), through SQLite, so the
+// copy is consistent whatever the file system. Throws std::runtime_error on failure.
+void datenbank_kopieren(const std::string& von, const std::string& nach);
 
 // Whether a check result says the task is solved: `erfolgreich` true, or for CREATE TABLE all
 // four keys true (and no `erfolgreich` false).

@@ -283,3 +283,40 @@ TEST_F(import_test, VideosLaden) {
   std::unique_lock l(b.k.zustand.mutex, std::try_to_lock);
   EXPECT_TRUE(l.owns_lock());
 }
+
+// The second dataset's script goes out and comes back like the first; its keys appear in the
+// load's answer only for a course that names one.
+TEST_F(import_test, PruefskriptHinUndZurueck) {
+  test_builder b;
+  json daten = {{"kurs-name", "P"}, {"db-name", "p.db"}, {"sql-skript", "p.sql"}, {"pruef-skript", "p-pruef.sql"}, {"levels", json::array()}};
+  ASSERT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "P"}}))["success"], true);
+  ASSERT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "CREATE TABLE t(a);\n"}, {"name", "p.sql"}}))["success"], true);
+  ASSERT_EQ(antwort(b.post("/pruef-skript-speichern", {{"text", "CREATE TABLE t(a);\nINSERT INTO t VALUES (2);\n"}, {"name", "p-pruef.sql"}}))["success"], true);
+  for (const std::string name : {"", "p-pruef", "../x.sql", "P.sql", "a/b.sql", "CON.sql"})
+    EXPECT_EQ(antwort(b.post("/pruef-skript-speichern", {{"text", "x"}, {"name", name}}))["success"], false) << name;
+  EXPECT_EQ(lies(basis.pfad / "P" / "p-pruef.sql"), "CREATE TABLE t(a);\nINSERT INTO t VALUES (2);\n");
+
+  b.aus.leeren();
+  auto r = laden(b, {{"ordner_name", "P"}});
+  json a = antwort(r);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : a.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"success", "kurs-daten", "sql-skript", "sql-skript-text", "db-name", "pruef-skript",
+                                            "pruef-skript-text", "db-base64"}));
+  EXPECT_EQ(a["pruef-skript-text"], "CREATE TABLE t(a);\nINSERT INTO t VALUES (2);\n");
+  EXPECT_EQ(r->body, json_text(a));
+  EXPECT_EQ(b.aus.zeilen().at(5), "Laden aus Prüfskript: p-pruef.sql");
+
+  // A name that leads out of the folder is refused as the first script's would be; a missing file is said.
+  daten["pruef-skript"] = "../P/p-pruef.sql";
+  schreibe(basis.pfad / "P" / "P.json", json_text(daten));
+  a = antwort(laden(b, {{"ordner_name", "P"}}));
+  EXPECT_EQ(a["pruef-skript"], "");
+  EXPECT_EQ(a["abgelehnt"].size(), 1u);
+  daten["pruef-skript"] = "fehlt.sql";
+  schreibe(basis.pfad / "P" / "P.json", json_text(daten));
+  b.aus.leeren();
+  a = antwort(laden(b, {{"ordner_name", "P"}}));
+  EXPECT_EQ(a["pruef-skript-text"], "");
+  EXPECT_EQ(b.aus.zeilen().back(), "Prüfskript 'fehlt.sql' nicht im Projektordner gefunden.");
+}

@@ -200,3 +200,55 @@ TEST_F(probe_test, VeralteteDatenbankdateiWirdEntfernt) {
   EXPECT_TRUE(fs::exists(basis.pfad / "K" / "progress.db"));
   EXPECT_TRUE(fs::exists(basis.pfad / "K" / "K.json"));
 }
+
+// The second dataset in the trial and in the check: the trial judges as the runner does, the
+// check names what would keep the second dataset from catching anything.
+TEST_F(probe_test, ZweiterDatensatzInProbeUndPruefung) {
+  const std::string zweites = "CREATE TABLE t (a INTEGER, b TEXT);\nINSERT INTO t VALUES (5, 'p'), (6, 'q');\n";
+  json aufgaben = json::array({sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT b FROM t WHERE a = 1"}})});
+  json body = {{"skript", skript}, {"pruef_skript", zweites}, {"aufgaben", aufgaben}, {"aufgaben_nr", 1}, {"sql", "SELECT 'x'"}};
+  EXPECT_EQ(antwort(b.post("/probelauf", body))["test"],
+            json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": false, "allgemein": false})"));
+  body["sql"] = "SELECT b FROM t WHERE a = 1";
+  EXPECT_EQ(antwort(b.post("/probelauf", body))["test"]["allgemein"], true);
+  body["pruef_skript"] = "CREATE TABLE t (a, b);\nINSERT INTO t VALUES (1 'x');";
+  json a = antwort(b.post("/probelauf", body));
+  EXPECT_EQ(a["success"], false);
+  EXPECT_NE(a["fehler"].get<std::string>().find("Prüfskript"), std::string::npos);
+
+  struct fall {
+    std::string pruef_skript, loesung;
+    std::string fehler, hinweis;  // a part of the one finding expected, or ""
+  };
+  const fall faelle[] = {
+      {zweites, "SELECT b FROM t WHERE a > 1", "", ""},
+      {zweites, "SELECT b FROM t WHERE a = 1", "", "Aufgabe 1: Die Musterlösung liefert auf dem zweiten Datensatz keine Zeilen"},
+      {zweites, "SELECT count(*) FROM t", "", "Aufgabe 1: Die Musterlösung liefert auf beiden Datensätzen dasselbe Ergebnis"},
+      {"CREATE TABLE t (a INTEGER, c TEXT);\nINSERT INTO t VALUES (5, 'p');", "SELECT b FROM t", "Aufgabe 1: Die Musterlösung bricht auf dem zweiten Datensatz ab", "Tabelle „t“ hat andere Spalten"},
+      {zweites + "CREATE TABLE extra (x);", "SELECT b FROM t WHERE a > 1", "", "Tabelle „extra“ gibt es nur im Prüfskript"},
+      {"CREATE TABLE t (a, b);\nINSERT INTO t VALUES (1 'x');", "SELECT b FROM t WHERE a > 1", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung 2 in Zeile 2 ab", ""},
+  };
+  for (const auto& f : faelle) {
+    json pb = {{"kurs_name", "Kurs"}, {"skript_name", "kurs.sql"}, {"db_name", "kurs.db"}, {"skript", skript},
+               {"pruef_skript", f.pruef_skript}, {"aufgaben", json::array({sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", f.loesung}})})}};
+    json a = antwort(b.post("/pruefen", pb));
+    auto fehler = texte(a["fehler"]), hinweise = texte(a["hinweise"]);
+    EXPECT_EQ(fehler.size(), f.fehler.empty() ? 0u : 1u) << a.dump(2);
+    EXPECT_EQ(hinweise.size(), f.hinweis.empty() ? 0u : 1u) << a.dump(2);
+    EXPECT_TRUE(f.fehler.empty() || enthaelt(fehler, f.fehler)) << a.dump(2);
+    EXPECT_TRUE(f.hinweis.empty() || enthaelt(hinweise, f.hinweis)) << a.dump(2);
+  }
+
+  // A change checked on a fresh copy of the second dataset, without the earlier tasks' changes.
+  json aenderungen = json::array({
+      sql_aufgabe({{"sql-typ", "INSERT"}, {"test-abfrage", "SELECT 1 FROM t WHERE a = 3"}, {"sql-loesung", "INSERT INTO t VALUES (3, 'z')"}}),
+      sql_aufgabe({{"sql-typ", "UPDATE"}, {"test-abfrage", "SELECT b = 'neu' FROM t WHERE a = 1"}, {"sql-loesung", "UPDATE t SET b = 'neu' WHERE a = 1"}}),
+  });
+  json pb = {{"kurs_name", "Kurs"}, {"skript_name", "kurs.sql"}, {"db_name", "kurs.db"}, {"skript", skript},
+             {"pruef_skript", zweites}, {"aufgaben", aenderungen}};
+  a = antwort(b.post("/pruefen", pb));
+  EXPECT_EQ(texte(a["fehler"]), std::vector<std::string>{}) << a.dump(2);
+  pb["aufgaben"][1]["test-abfrage"] = "SELECT b = 'neu' FROM t WHERE a = 1 UNION ALL SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM t WHERE a = 1)";
+  a = antwort(b.post("/pruefen", pb));
+  EXPECT_TRUE(enthaelt(texte(a["fehler"]), "Aufgabe 2: Auf dem zweiten Datensatz besteht die Prüfung nach der Musterlösung nicht")) << a.dump(2);
+}

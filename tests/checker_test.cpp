@@ -272,4 +272,168 @@ TEST_F(checker_fixture, LoesungSiehtDieAenderungenDesLerners) {
             verdikt(true, true, true));
 }
 
+
+TEST_F(checker_fixture, PruefregelnDerAufgabe) {
+  struct fall {
+    json pruefung;
+    std::string loesung, lerner;
+    json verdikt;  // with "regel" where a rule of the policy decided
+  };
+  auto mit_regel = [](json v, const char* regel) {
+    v["regel"] = regel;
+    return v;
+  };
+  const json ja = verdikt(true, true, true), nein = verdikt(true, true, false);
+  const fall faelle[] = {
+      // Order: "auto" is the rule without the key; "egal" never, "streng" always compares in order.
+      {{{"reihenfolge", "auto"}}, "SELECT id FROM k ORDER BY id DESC", "SELECT id FROM k", mit_regel(nein, "reihenfolge")},
+      {{{"reihenfolge", "auto"}}, "SELECT id FROM k", "SELECT id FROM k ORDER BY id DESC", ja},
+      {{{"reihenfolge", "egal"}}, "SELECT id FROM k ORDER BY id DESC", "SELECT id FROM k", ja},
+      {{{"reihenfolge", "streng"}}, "SELECT id FROM k", "SELECT id FROM k ORDER BY id DESC", mit_regel(nein, "reihenfolge")},
+      {{{"reihenfolge", "streng"}}, "SELECT id FROM k", "SELECT id FROM k ORDER BY id", ja},
+      // Wrong rows are not an order fault.
+      {{{"reihenfolge", "streng"}}, "SELECT id FROM k", "SELECT id + 1 FROM k", nein},
+      // Column names: the solution's, letter case ignored; "egal" is today's rule.
+      {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT name AS KUNDE FROM k", ja},
+      {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT name FROM k", mit_regel(nein, "spaltennamen")},
+      {{{"spaltennamen", "egal"}}, "SELECT name AS kunde FROM k", "SELECT name FROM k", ja},
+      {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT id AS kunde FROM k", nein},
+      // Decimals: REAL values on both sides rounded before comparing; an INTEGER meets a REAL
+      // that rounds to it.
+      {{{"nachkommastellen", 2}}, "SELECT 10.0 / 3", "SELECT 3.333", ja},
+      {{{"nachkommastellen", 2}}, "SELECT 10.0 / 3", "SELECT 3.34", nein},
+      {{{"nachkommastellen", 0}}, "SELECT 2.4", "SELECT 2", ja},
+      {{{"nachkommastellen", 2}}, "SELECT 'a', 1.005", "SELECT 'a', 1.0049", ja},
+      {json::object(), "SELECT 10.0 / 3", "SELECT 3.333", nein},
+      {nullptr, "SELECT 10.0 / 3", "SELECT 3.333", nein},
+      // All at once: names and order both asked, the first to fail is named.
+      {{{"reihenfolge", "streng"}, {"spaltennamen", "streng"}, {"nachkommastellen", 1}},
+       "SELECT id AS nr, wert * 1.01 AS w FROM k ORDER BY id", "SELECT id AS NR, wert AS W FROM k ORDER BY id", ja},
+      {{{"reihenfolge", "streng"}, {"spaltennamen", "streng"}},
+       "SELECT id AS nr FROM k ORDER BY id", "SELECT id FROM k ORDER BY id DESC", mit_regel(nein, "spaltennamen")},
+  };
+  for (const auto& f : faelle) {
+    json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", f.loesung}, {"pruefung", f.pruefung}};
+    EXPECT_EQ(pruefen(aufgabe, f.lerner), f.verdikt) << f.pruefung.dump() << ": " << f.loesung << " / " << f.lerner;
+  }
+  for (const json& falsch : {json{{"reihenfolge", "STRENG"}}, json{{"spaltennamen", true}}, json{{"nachkommastellen", -1}},
+                             json{{"nachkommastellen", 2.5}}, json{{"nachkommastellen", 16}}, json("streng")}) {
+    json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 1"}, {"pruefung", falsch}};
+    EXPECT_THROW(pruefen(aufgabe, "SELECT 1"), std::runtime_error) << falsch.dump();
+  }
+  // The difference counts follow the same order and rounding.
+  json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 10.0 / 3 UNION ALL SELECT 1"},
+                  {"pruefung", {{"reihenfolge", "streng"}, {"nachkommastellen", 2}}}};
+  json u = unterschied_ermitteln(aus.k, db, aufgabe, "SELECT 1 UNION ALL SELECT 3.333", sql_optionen{});
+  EXPECT_EQ(u["fehlende_zeilen"], 0);
+  EXPECT_EQ(u["reihenfolge_falsch"], true);
+}
+
+// The second dataset: the same tables, other rows. An answer right on the course database
+// only because it writes out what these rows hold is caught there.
+struct zweiter_fixture : checker_fixture {
+  std::string db2 = (ordner.pfad / "zwei.db").string();
+  std::string arbeit = (ordner.pfad / "zwei-arbeit.db").string();
+
+  void SetUp() override {
+    checker_fixture::SetUp();
+    schreibe(db2, "");
+    auto e = sql_ausfuehren(aus.k,
+                            "CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT, wert);"
+                            "INSERT INTO k VALUES (1, 'Emil', 5), (2, 'Pony', 7), (5, 'x', 2);"
+                            "CREATE TABLE protokoll (t TEXT)",
+                            db2, false);
+    ASSERT_FALSE(e.fehlermeldung);
+  }
+
+  json zweifach(const json& aufgabe, const std::string& lerner_sql) {
+    anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, lerner_sql, db, false);
+    aus.leeren();
+    zweiter_datensatz z{db2, arbeit, lerner_sql, sql_optionen{}};
+    return sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z);
+  }
+};
+
+TEST_F(zweiter_fixture, FesteAntwortenFallenAuf) {
+  struct fall {
+    json aufgabe;
+    std::string lerner;
+    json verdikt;
+  };
+  auto select = [](const std::string& loesung) { return json{{"sql-typ", "SELECT"}, {"sql-loesung", loesung}}; };
+  auto mit = [](json v, bool allgemein) {
+    if (allgemein == false) v["erfolgreich"] = false;
+    v["allgemein"] = allgemein;
+    return v;
+  };
+  const json ja = verdikt(true, true, true), nein = verdikt(true, true, false);
+  const json aendern_ja = {{"erfolgreich", true}}, aendern_nein = {{"erfolgreich", false}};
+  const fall faelle[] = {
+      {select("SELECT name FROM k WHERE wert = 2"), "SELECT name FROM k WHERE wert = 2", mit(ja, true)},
+      // The hard-coded answer: right here, wrong on the other rows.
+      {select("SELECT name FROM k WHERE wert = 1"), "SELECT 'x' UNION SELECT 'y'", mit(ja, false)},
+      {select("SELECT name FROM k WHERE id = 3"), "SELECT 'x'", mit(ja, false)},
+      {select("SELECT count(*) FROM k"), "SELECT 3", mit(ja, true)},  // holds on both
+      {select("SELECT max(wert) FROM k"), "SELECT 2", mit(ja, false)},
+      // A condition that fits only these rows is caught too.
+      {select("SELECT name FROM k WHERE wert = 1"), "SELECT name FROM k WHERE id < 3", mit(ja, false)},
+      // A wrong answer stays wrong and is not said to fit only these data.
+      {select("SELECT name FROM k WHERE wert = 2"), "SELECT 'y'", mit(nein, true)},
+      {select("SELECT name FROM k"), "SELECT nix FROM k", mit(verdikt(false, false, false), true)},
+      // The learner's order that is right by chance here.
+      {select("SELECT id FROM k ORDER BY wert, id"), "SELECT id FROM k ORDER BY id", mit(ja, false)},
+      // An answer that writes runs on a copy there, and the second database stays as it was.
+      {select("SELECT count(*) FROM protokoll"), "INSERT INTO protokoll VALUES ('a'); SELECT count(*) FROM protokoll", mit(ja, true)},
+      // A solution that fails only there judges nothing.
+      {select("SELECT name FROM k WHERE id = 1 AND abs(CASE WHEN (SELECT count(*) FROM k WHERE name = 'Emil') > 0 "
+              "THEN -9223372036854775807 - 1 ELSE 1 END) > 0"),
+       "SELECT 'x'", mit(ja, true)},
+      {{{"sql-typ", "INSERT"}, {"test-abfrage", "SELECT * FROM k WHERE id = 4 AND name = 'neu'"}},
+       "INSERT INTO k VALUES (4, 'neu', 0)", mit(aendern_ja, true)},
+      {{{"sql-typ", "UPDATE"}, {"test-abfrage", "SELECT count(*) = 0 FROM k WHERE wert > 1"}},
+       "UPDATE k SET wert = 1 WHERE wert > 1", mit(aendern_ja, true)},
+      // Changed by its key here, where it holds the only value above 1: not on the other rows.
+      {{{"sql-typ", "UPDATE"}, {"test-abfrage", "SELECT count(*) = 0 FROM k WHERE wert > 1"}},
+       "UPDATE k SET wert = 1 WHERE id = 3", mit(aendern_ja, false)},
+      {{{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT * FROM k WHERE name = 'x'"}},
+       "DELETE FROM k WHERE id IN (1, 3)", mit(aendern_ja, false)},
+      {{{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT * FROM k WHERE name = 'x'"}},
+       "DELETE FROM k WHERE name = 'x'", mit(aendern_ja, true)},
+      {{{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT * FROM k WHERE name = 'x'"}}, "SELECT 1", mit(aendern_nein, true)},
+  };
+  for (const auto& f : faelle) {
+    SetUp();
+    json r = zweifach(f.aufgabe, f.lerner);
+    EXPECT_EQ(r, f.verdikt) << f.aufgabe.dump() << " / " << f.lerner;
+    EXPECT_EQ(urteil_erfolgreich(r), f.verdikt["erfolgreich"] == true);
+    // Neither the learner's SQL nor a solution ever changes the second database itself.
+    EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT count(*) FROM k; SELECT count(*) FROM protokoll", db2, false).tupel.at(1).als_json(),
+              json::parse("[[0]]"));
+    EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT group_concat(id) FROM k", db2, false).tupel.at(0).als_json(), json::parse(R"([["1,2,5"]])"));
+  }
+  // CREATE TABLE checks and the other kinds keep their result.
+  json create = {{"sql-typ", "CREATE TABLE"}, {"test-create1", "SELECT 1"}, {"test-create2", "SELECT 1"},
+                 {"test-create3", "SELECT 1"}, {"test-create4", "SELECT 1"}};
+  EXPECT_EQ(zweifach(create, "SELECT 1"), json({{"tabelle", true}, {"attribute", true}, {"pk", true}, {"fk", true}}));
+  EXPECT_EQ(zweifach(select("SELECT 1"), "-- nichts"), json(false));
+  // Only the first check speaks on the console.
+  zweifach(select("SELECT id FROM k"), "SELECT id, name FROM k WHERE id = 1");
+  EXPECT_EQ(aus.zeilen(), (std::vector<std::string>{"Anzahl an ausgegebenen Spalten nicht korrekt", "Anzahl an ausgegebenen Zeilen nicht korrekt"}));
+}
+
+TEST_F(zweiter_fixture, GestoppterZweiterLaufUrteiltNicht) {
+  sql_abbruch abbruch;
+  anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, "SELECT 'x'", db, false);
+  sql_optionen lerner_opt;
+  lerner_opt.abbruch = &abbruch;
+  lerner_opt.grenzen.zeit = std::chrono::milliseconds(50);
+  // Bounded as the first run: an answer that runs away there fails within its bound.
+  std::string endlos = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
+  zweiter_datensatz z{db2, arbeit, endlos, lerner_opt};
+  json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 'x'"}};
+  json r = sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z);
+  EXPECT_EQ(r["erfolgreich"], false);
+  EXPECT_EQ(r["allgemein"], false);
+}
+
 }  // namespace

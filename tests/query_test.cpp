@@ -197,3 +197,47 @@ TEST(QueryEndpoint, ParallelSavesAndQueriesLoseNothing) {
     EXPECT_EQ(store_wert(k.ordner, "sql_code", c), "SELECT '" + marke + "' AS marke");
   }
 }
+
+// A course with a second dataset: the check result ends with "allgemein", the second database
+// lives out of the learner's view and never changes, a changed script is the one that judges at
+// the next opening, and a course without one answers as before, byte for byte.
+TEST(QueryEndpoint, ZweiterDatensatz) {
+  json kurs = beispiel_kurs();
+  kurs["pruef-skript"] = "pruef.sql";
+  kurs["levels"][0]["aufgaben"][0]["sql-loesung"] = "SELECT name FROM kunde WHERE id = 1";
+  kurs_umgebung u(kurs);
+  schreibe(u.ordner / "pruef.sql", "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT);\n"
+                                   "INSERT INTO kunde (name) VALUES ('Cem'), ('Dora');\n");
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  auto test = [&](const std::string& sql, int nr) {
+    return json::parse(u.r.post("/query", {{"sql", sql}, {"aufgaben_nr", nr}})->body)["test"];
+  };
+  EXPECT_EQ(test("SELECT name FROM kunde WHERE id = 1", 1),
+            json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": true, "allgemein": true})"));
+  EXPECT_EQ(test("SELECT 'Anna'", 1), json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": false, "allgemein": false})"));
+  EXPECT_EQ(test("INSERT INTO kunde (name) VALUES ('Neu')", 4), json::parse(R"({"erfolgreich": true, "allgemein": true})"));
+  // Right here only because the row was made before: the fresh copy lacks it.
+  EXPECT_EQ(test("SELECT 1", 4), json::parse(R"({"erfolgreich": false, "allgemein": false})"));
+  EXPECT_EQ(db_zeilen(u.ordner / "progress.db", "SELECT group_concat(aufgaben_nr) FROM geloest")[0][0], "1,4");
+  fs::path zweite = u.ordner / ".urstand" / "pruef.sql.db";
+  EXPECT_EQ(db_zeilen(zweite, "SELECT group_concat(name) FROM kunde")[0][0], "Cem,Dora");
+
+  // The next opening builds it from the script as it is then.
+  schreibe(u.ordner / "pruef.sql", "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT);\n"
+                                   "INSERT INTO kunde (name) VALUES ('Anna');\n");
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  EXPECT_EQ(test("SELECT 'Anna'", 1)["allgemein"], true);
+
+  // A script that is missing leaves the course judged on its own database, without the key.
+  fs::remove(u.ordner / "pruef.sql");
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  EXPECT_EQ(test("SELECT 'Anna'", 1), json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": true})"));
+
+  // And a course without the key answers exactly as before.
+  kurs_umgebung ohne;
+  ASSERT_EQ(kurs_oeffnen(ohne.r, "kurs1")->status, 200);
+  auto res = ohne.r.post("/query", {{"sql", "SELECT 'Anna'"}, {"aufgaben_nr", 1}});
+  EXPECT_NE(res->body.find(R"("test": {"spalten": false, "zeilen": false, "erfolgreich": false}, "geaenderte_zeilen")"),
+            std::string::npos) << res->body;
+  EXPECT_FALSE(fs::exists(ohne.ordner / ".urstand" / "pruef.sql.db"));
+}

@@ -53,6 +53,43 @@ export function ergebnis_beschreibung(zeilen, spalten, geschnitten) {
   return zeilen_zahl(zeilen.length);
 }
 
+// The check policy of a task (its key "pruefung"), as the checker reads it.
+function regeln(aufgabe) {
+  const p = aufgabe?.pruefung;
+  return p && typeof p === "object" && !Array.isArray(p) ? p : {};
+}
+
+// Whether the order of rows counts for a SELECT task: always under "streng", never under
+// "egal", else when the solution sorts.
+export function reihenfolge_zaehlt(aufgabe = {}) {
+  const r = regeln(aufgabe).reihenfolge;
+  if (r === "streng") return true;
+  if (r === "egal") return false;
+  return /order by/.test(String(aufgabe["sql-loesung"] ?? "").toLowerCase());
+}
+
+// The line above the editor that tells the learner how a SELECT task is judged beyond the usual
+// rules; null for a task with the usual rules.
+export function regel_zeile(aufgabe = {}) {
+  const r = regeln(aufgabe);
+  const teile = [];
+  if (r.reihenfolge === "streng") teile.push("Reihenfolge zählt");
+  if (r.reihenfolge === "egal") teile.push("Reihenfolge zählt nicht");
+  if (r.spaltennamen === "streng") teile.push("Spaltennamen zählen");
+  if (Number.isInteger(r.nachkommastellen)) {
+    const n = r.nachkommastellen;
+    teile.push(n === 0 ? "Auf ganze Zahlen gerundet" : `Auf ${n} Nachkommastelle${n === 1 ? "" : "n"} gerundet`);
+  }
+  return teile.length ? teile.join(" · ") : null;
+}
+
+export const NUR_DIESE_DATEN = "Deine Abfrage liefert nur für diese Daten das richtige Ergebnis – sie muss für alle Daten stimmen, z. B. ohne feste Werte.";
+
+const REGEL_TEXT = {
+  spaltennamen: "Die Zeilen stimmen, aber hier zählen auch die Spaltennamen: Benenne die Spalten so, wie die Aufgabe es verlangt (etwa mit AS).",
+  reihenfolge: "Die Zeilen stimmen, aber hier zählt ihre Reihenfolge: Sortiere sie so, wie die Aufgabe es verlangt (ORDER BY).",
+};
+
 const punkt = (ok, ja, nein) => ({ ok, text: ok ? ja : nein });
 const hinweis = (text) => ({ ok: null, text });
 
@@ -89,14 +126,17 @@ export function urteil_fassen(antwort, aufgabe = {}) {
   if (fehler) {
     return { art: "fehler", titel: "Deine Anweisung ist nicht gelaufen.", punkte: [hinweis("Lies die Fehlermeldung unten; die Aufgabe gilt erst als gelöst, wenn deine Anweisung ohne Fehler läuft.")] };
   }
+  // Right on the course's data, wrong on the second dataset: a result written for these rows.
+  if (test.allgemein === false) return { art: "teilweise", titel: NUR_DIESE_DATEN, punkte: [], nur_diese_daten: true };
   if (typ === "SELECT") {
     const mehrere = anzahl > 1 ? [hinweis(`Du hast ${anzahl} Anweisungen ausgeführt; geprüft wird nur die letzte.`)] : [];
     if (test.erfolgreich) return { art: "erfolg", titel: "Richtig! Deine Abfrage liefert genau das erwartete Ergebnis.", punkte: mehrere };
+    if (REGEL_TEXT[test.regel]) return { art: "teilweise", titel: "Noch nicht richtig.", punkte: [hinweis(REGEL_TEXT[test.regel]), ...mehrere], unterschied: true };
     const punkte = [
       punkt(test.spalten, "Die Anzahl der Spalten stimmt.", "Die Anzahl der Spalten stimmt nicht – wähle genau die gefragten Spalten aus."),
       punkt(test.zeilen, "Die Anzahl der Zeilen stimmt.", "Die Anzahl der Zeilen stimmt nicht – prüfe deine Bedingung (WHERE)."),
     ];
-    const geordnet = /order by/.test(String(aufgabe["sql-loesung"] ?? "").toLowerCase());
+    const geordnet = reihenfolge_zaehlt(aufgabe);
     if (test.spalten && test.zeilen) {
       punkte.push(hinweis(geordnet
         ? "Spalten und Zeilen passen, aber Inhalt oder Reihenfolge weichen ab. Hier kommt es auch auf die Sortierung (ORDER BY) an."

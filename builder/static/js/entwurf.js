@@ -14,6 +14,7 @@ export function entwurf_sichern() {
       zeit: Date.now(),
       kurs: app.kurs,
       skript_text: app.skript_text,
+      pruef_text: app.pruef_text,
       // The folder the course came from, to fetch its videos and database file again.
       ordner: app.basis ? { name: app.basis.name, full_path: app.herkunft_pfad ?? null, aufgaben_zahl: app.basis.aufgaben_zahl } : null,
       videos: [...app.videos.keys()],

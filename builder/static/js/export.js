@@ -4,7 +4,7 @@
 import { h } from "./dom.js";
 import { modal, melden } from "./dialog.js";
 import { senden, holen, body_mit_datei, groesse_text, NetzFehler } from "./netz.js";
-import { kursdatei, skript_name, db_name } from "./modell.js";
+import { kursdatei, skript_name, db_name, pruef_name } from "./modell.js";
 import { app, ist_windows, basis_setzen, waehlen, neu_zeichnen, db_mitliefern } from "./zustand.js";
 import { gesamt_pruefen } from "./pruefung.js";
 import { entwurf_loeschen } from "./entwurf.js";
@@ -165,7 +165,7 @@ async function ausfuehren(liste, meldung, lauf) {
   };
 
   schritt("Kursdatei", async (z) => {
-    const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs, db_mitliefern()), dateiname: name });
+    const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs, db_mitliefern(), !!app.pruef_text.trim()), dateiname: name });
     if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
   }, ursache_ordner);
   schritt("SQL-Skript", async () => {
@@ -173,6 +173,13 @@ async function ausfuehren(liste, meldung, lauf) {
     if (!a.success) throw new NetzFehler(`Das SQL-Skript „${skript_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
     return app.skript_text ? "fertig" : "kein Skript";
   });
+  if (app.pruef_text.trim()) {
+    schritt("Prüfskript", async () => {
+      const a = await senden("/pruef-skript-speichern", { text: app.pruef_text, name: pruef_name(kurs) });
+      if (!a.success) throw new NetzFehler(`Das Prüfskript „${pruef_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
+      return "fertig";
+    });
+  }
   schritt("Datenbankdatei", async (z) => {
     const db = db_mitliefern() ? app.db : null;
     if (!db) {

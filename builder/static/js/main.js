@@ -232,12 +232,13 @@ async function pruefwerte_holen(aufgaben) {
   aufgaben.forEach((x, i) => test_setzen(x, a.test[i]));
 }
 
-async function kurs_oeffnen(kurs, { skript_text = "", db = null, videos = [], basis_name = null, herkunft_pfad = null, notizen = [], geaendert_seit = false }) {
+async function kurs_oeffnen(kurs, { skript_text = "", pruef_text = "", db = null, videos = [], basis_name = null, herkunft_pfad = null, notizen = [], geaendert_seit = false }) {
   const notiz_liste = [...kurs_vorbereiten(kurs), ...notizen];
   await pruefwerte_holen(alle_aufgaben(kurs));
   app.kurs = kurs;
   app.notizen = notiz_liste;
   app.skript_text = skript_text;
+  app.pruef_text = pruef_text;
   // A file that came with a script is shipped again only when the course file says it was meant.
   if (db && db.aus_ordner) db.mitliefern = kurs["db-mitliefern"] === true || !skript_text.trim();
   app.db = db;
@@ -306,12 +307,15 @@ async function kurs_laden(eintrag, entwurf = null) {
     }
     // Names in the course file that lead out of its folder were refused; the server says why.
     const notizen = Array.isArray(antwort.abgelehnt) ? antwort.abgelehnt.map(String) : [];
+    if (typeof kurs["pruef-skript"] === "string" && kurs["pruef-skript"] && !antwort["pruef-skript"] && notizen.length === 0)
+      notizen.push(`Das Prüfskript „${kurs["pruef-skript"]}“ wurde im Kursordner nicht gefunden.`);
     if (!antwort["sql-skript"] && kurs["sql-skript"] && notizen.length === 0) notizen.push(`Das SQL-Skript „${kurs["sql-skript"]}“ wurde im Kursordner nicht gefunden.`);
     const db = antwort["db-name"] ? { name: antwort["db-name"], data_url: antwort["db-base64"], groesse: 0, aus_ordner: true } : null;
     if (db) db.groesse = Math.floor(((db.data_url.length - db.data_url.indexOf(",") - 1) * 3) / 4);
     fenster.zu();
     const auf = {
       skript_text: antwort["sql-skript-text"] ?? "",
+      pruef_text: antwort["pruef-skript-text"] ?? "",
       db,
       videos: videos["video-daten"] ?? [],
       basis_name: eintrag ? eintrag.base_path : "",
@@ -323,7 +327,7 @@ async function kurs_laden(eintrag, entwurf = null) {
       const basis_kurs = kurs;
       await kurs_oeffnen(basis_kurs, auf);
       const aufgaben_zahl = app.basis.aufgaben_zahl;
-      await kurs_oeffnen(entwurf.kurs, { ...auf, skript_text: entwurf.skript_text ?? "", notizen: [], geaendert_seit: true });
+      await kurs_oeffnen(entwurf.kurs, { ...auf, skript_text: entwurf.skript_text ?? "", pruef_text: entwurf.pruef_text ?? "", notizen: [], geaendert_seit: true });
       app.basis.aufgaben_zahl = aufgaben_zahl;
       return;
     }
@@ -427,7 +431,7 @@ function entwurf_angebot() {
         onclick: async () => {
           const eintrag = e.ordner && !ist_windows() ? app.ordner_liste.find((o) => o.base_path === e.ordner.name) : null;
           if (eintrag) await kurs_laden(eintrag, e);
-          else await kurs_oeffnen(e.kurs, { skript_text: e.skript_text ?? "", geaendert_seit: true });
+          else await kurs_oeffnen(e.kurs, { skript_text: e.skript_text ?? "", pruef_text: e.pruef_text ?? "", geaendert_seit: true });
           entwurf_sichern();
         },
       }, "Wiederherstellen"),

@@ -199,6 +199,12 @@ export function skript_name(kurs) {
   return n || `${kurs["kurs-name"]}.sql`;
 }
 
+// The second dataset's script, "<course name>-pruef.sql" unless the author named it.
+export function pruef_name(kurs) {
+  const n = typeof kurs["pruef-skript"] === "string" ? kurs["pruef-skript"].trim() : "";
+  return n || `${kurs["kurs-name"]}-pruef.sql`;
+}
+
 export function db_name(kurs) {
   const n = typeof kurs["db-name"] === "string" ? kurs["db-name"].trim() : "";
   return n || `${kurs["kurs-name"]}.db`;
@@ -208,12 +214,15 @@ export function db_name(kurs) {
 // so the names in the file are the names the files are written under.
 // `db_mitliefern`: whether the database file goes with the course; the course file remembers
 // it, so that a later load knows the file was meant and not left behind by the runner.
-export function kursdatei(kurs, db_mitliefern = false) {
+// `mit_pruefskript`: whether the course has a second dataset; only then does the file name it.
+export function kursdatei(kurs, db_mitliefern = false, mit_pruefskript = false) {
   const daten = structuredClone(kurs);
   if (db_mitliefern) daten["db-mitliefern"] = true;
   else delete daten["db-mitliefern"];
   daten["db-name"] = db_name(kurs);
   daten["sql-skript"] = skript_name(kurs);
+  if (mit_pruefskript) daten["pruef-skript"] = pruef_name(kurs);
+  else delete daten["pruef-skript"];
   return daten;
 }
 
@@ -256,6 +265,11 @@ export function pruefen(kurs, umgebung) {
   else if (db.endsWith(".json")) f("Der Dateiname der Datenbank darf nicht auf „.json“ enden: Der Kursordner darf nur eine .json-Datei enthalten.", { art: "datenbank" });
   else if (db === "progress.db") f("Die Datenbank darf nicht „progress.db“ heißen: Unter diesem Namen speichert der Kursspieler den Fortschritt der Lernenden.", { art: "datenbank" });
   else if (db === skript) f("SQL-Skript und Datenbank brauchen verschiedene Dateinamen.", { art: "datenbank" });
+  if (!leer(umgebung.pruef_text)) {
+    const pruef = pruef_name(kurs);
+    if (!pruef.endsWith(".sql")) f(`Der Dateiname des Prüfskripts („${pruef}“) muss auf „.sql“ enden, zum Beispiel „${name || "kurs"}-pruef.sql“.`, { art: "datenbank" });
+    else if (pruef === skript || pruef === `${name}.sql`) f("SQL-Skript und Prüfskript brauchen verschiedene Dateinamen.", { art: "datenbank" });
+  }
   if (leer(umgebung.skript_text) && !umgebung.db_datei) {
     f("Der Kurs hat weder ein SQL-Skript noch eine Datenbankdatei. Ohne eines von beiden hat der Kursspieler keine Datenbank.", { art: "datenbank" });
   }

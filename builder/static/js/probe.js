@@ -16,8 +16,9 @@ const ZEIGEN = 12;
 export async function datenbank_quelle() {
   const db = app.db;
   const fremdschluessel = app.kurs.fremdschluessel ?? false;
-  if (!db || db.mitliefern === false) return { skript: app.skript_text, fremdschluessel };
-  return { skript: app.skript_text, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel };
+  const pruef_skript = app.pruef_text;
+  if (!db || db.mitliefern === false) return { skript: app.skript_text, pruef_skript, fremdschluessel };
+  return { skript: app.skript_text, pruef_skript, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel };
 }
 
 // One trial: {success, vorige, ergebnis, typ, test} or {success: false, fehler, skript_fehler?}.

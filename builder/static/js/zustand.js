@@ -9,6 +9,8 @@ export const app = {
   ordner_liste: liste_lesen(document.body.dataset.kursOrdner),
   kurs: null,
   skript_text: "",
+  // The second dataset's script ("pruef-skript"); "" when the course has none.
+  pruef_text: "",
   // {name, data_url | datei, groesse, aus_ordner, mitliefern}
   db: null,
   // name -> {data_url | datei, groesse, aus_ordner}
@@ -59,6 +61,7 @@ export function basis_setzen(name) {
 export function pruef_umgebung() {
   return {
     skript_text: app.skript_text,
+    pruef_text: app.pruef_text,
     db_datei: db_mitliefern(),
     videos: new Set(app.videos.keys()),
     basis: app.basis,
