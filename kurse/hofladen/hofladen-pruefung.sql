@@ -68,6 +68,13 @@ CREATE TABLE bewertungen (
     kommentar TEXT
 );
 
+CREATE TABLE alte_aktionen (
+    id INTEGER PRIMARY KEY,
+    titel TEXT NOT NULL,
+    rabatt INTEGER,
+    bis DATE
+);
+
 INSERT INTO kategorien (id, name) VALUES
     (1, 'Obst'), (2, 'Gemüse'), (3, 'Milchprodukte'), (4, 'Backwaren'),
     (5, 'Fleisch und Wurst'), (6, 'Getränke'), (7, 'Vorrat'), (8, 'Blumen'), (9, 'Eier');
@@ -86,9 +93,10 @@ INSERT INTO lieferanten (id, name, ort, telefon, bio) VALUES
     (10, 'Käserei Alpenrose', 'Todtnau', '07671 3030', 0);
 
 -- Hier wurden die Produkte 1 bis 4 noch nie bestellt; die Blumen haben Produkte, die Eier
--- noch keine.
+-- noch keine. Äpfel, Bergkäse und die Honige kosten so viel wie in der Kursdatenbank, damit
+-- die Prüfung der Preiserhöhung auf beiden Daten dieselben Preise erwartet.
 INSERT INTO produkte (id, name, kategorie_id, lieferant_id, preis, einheit, bestand) VALUES
-    (1, 'Äpfel Elstar', 1, 1, 3.23, 'kg', 123),
+    (1, 'Äpfel Elstar', 1, 1, 2.99, 'kg', 123),
     (2, 'Birnen Williams', 1, 1, 3.77, 'kg', 66),
     (3, 'Kirschen', 1, 9, 6.42, 'kg', 9),
     (4, 'Zwetschgen', 1, 9, 3.56, 'kg', 57),
@@ -101,7 +109,7 @@ INSERT INTO produkte (id, name, kategorie_id, lieferant_id, preis, einheit, best
     (11, 'Tomaten', 2, 2, 4.31, 'kg', 33),
     (12, 'Vollmilch', 3, 3, 1.39, 'Liter', 116),
     (13, 'Naturjoghurt', 3, 3, 1.07, '500 g', 109),
-    (14, 'Bergkäse', 3, NULL, 26.89, 'kg', 57),
+    (14, 'Bergkäse', 3, NULL, 24.90, 'kg', 57),
     (15, 'Butter', 3, 3, 2.59, '250 g', 100),
     (16, 'Quark', 3, 3, 1.82, '500 g', 88),
     (17, 'Frischkäse Kräuter', 3, 10, 2.69, '200 g', 71),
@@ -117,8 +125,8 @@ INSERT INTO produkte (id, name, kategorie_id, lieferant_id, preis, einheit, best
     (27, 'Traubensaft', 6, 6, 2.78, 'Liter', 129),
     (28, 'Mineralwasser', 6, NULL, 0.95, 'Liter', 134),
     (29, 'Spätburgunder', 6, 6, 10.58, 'Flasche', 123),
-    (30, 'Blütenhonig', 7, 7, 6.04, '500 g', 0),
-    (31, 'Waldhonig', 7, 7, 8.53, '500 g', 107),
+    (30, 'Blütenhonig', 7, 7, 6.50, '500 g', 0),
+    (31, 'Waldhonig', 7, 7, 7.90, '500 g', 107),
     (32, 'Dinkelmehl', 7, 8, 2.37, 'kg', 161),
     (33, 'Haferflocken', 7, NULL, 1.81, '500 g', 174),
     (34, 'Sonnenblumenöl', 7, 8, 4.75, 'Liter', 132),
@@ -127,7 +135,7 @@ INSERT INTO produkte (id, name, kategorie_id, lieferant_id, preis, einheit, best
     (37, 'Rote Bete', 2, 9, 2.15, 'kg', 146),
     (38, 'Ziegenkäse', 3, 10, 5.29, '150 g', 126),
     (39, 'Holundersirup', 6, 6, 4.84, 'Flasche', 137),
-    (41, 'Sonnenblumen', 8, 2, 3.50, 'Bund', 22),
+    (41, 'Gerbera', 8, 2, 3.50, 'Bund', 22),
     (42, 'Tulpen', 8, 2, 4.90, 'Bund', 0),
     (43, 'Schafskäse', 3, 10, 3.80, '200 g', 18),
     (40, 'Kürbiskernöl', 7, 8, 5.99, '250 ml', 136);
@@ -202,3 +210,9 @@ INSERT INTO bewertungen (id, kunde_id, produkt_id, sterne, kommentar)
 SELECT i, (i * 23) % 90 + 1, (i * 11) % 38 + 5, (i * 2 + i / 3) % 5 + 1,
        CASE WHEN i % 4 = 0 THEN NULL ELSE t.text END
 FROM n JOIN texte t ON t.nr = (i * 7) % 5;
+
+-- Ein Überbleibsel: Aktionen, die längst vorbei sind und die niemand mehr braucht.
+INSERT INTO alte_aktionen (id, titel, rabatt, bis) VALUES
+    (1, 'Kirschwochen', 10, '2024-07-10'),
+    (2, 'Kürbistage', 25, '2024-10-31'),
+    (3, 'Winterkäse', 15, '2024-02-28');

@@ -68,6 +68,13 @@ CREATE TABLE bewertungen (
     kommentar TEXT
 );
 
+CREATE TABLE alte_aktionen (
+    id INTEGER PRIMARY KEY,
+    titel TEXT NOT NULL,
+    rabatt INTEGER,
+    bis DATE
+);
+
 -- „Blumen“ hat (noch) keine Produkte.
 INSERT INTO kategorien (id, name) VALUES
     (1, 'Obst'), (2, 'Gemüse'), (3, 'Milchprodukte'), (4, 'Backwaren'),
@@ -199,3 +206,10 @@ INSERT INTO bewertungen (id, kunde_id, produkt_id, sterne, kommentar)
 SELECT i, (i * 29) % 115 + 1, (i * 13) % 36 + 1, (i * 3 + i / 4) % 5 + 1,
        CASE WHEN i % 3 = 0 THEN NULL ELSE t.text END
 FROM n JOIN texte t ON t.nr = (i * 7) % 5;
+
+-- Ein Überbleibsel: Aktionen, die längst vorbei sind und die niemand mehr braucht.
+INSERT INTO alte_aktionen (id, titel, rabatt, bis) VALUES
+    (1, 'Frühlingsfest', 10, '2023-04-30'),
+    (2, 'Spargelwochen', 15, '2023-06-24'),
+    (3, 'Apfeltage', 20, '2023-10-15'),
+    (4, 'Adventsmarkt', 10, '2023-12-23');

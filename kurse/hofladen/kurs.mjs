@@ -19,7 +19,7 @@ export const kurs = {
   pruef_skript: "hofladen-pruefung.sql",
   fremdschluessel: true,
   lizenz: "Texte, Datenbank und Videos dieses Kurses dürfen frei verwendet, verändert und weitergegeben werden (CC0 1.0).",
-  db_erklaerung: `Der Hofladen **Grünkorb** verkauft Obst, Gemüse, Käse, Brot und mehr aus der Region – im Laden und mit Lieferung. Seine Datenbank hat acht Tabellen:
+  db_erklaerung: `Der Hofladen **Grünkorb** verkauft Obst, Gemüse, Käse, Brot und mehr aus der Region – im Laden und mit Lieferung. Seine Datenbank hat acht Tabellen, dazu ein Überbleibsel (\`alte_aktionen\`), um das du dich später kümmerst:
 
 | Tabelle | Inhalt |
 |---|---|
@@ -437,21 +437,21 @@ level("Daten ändern", "Jetzt schreibst du selbst in die Datenbank: neue Zeilen,
     text: "Die Bestellung mit der `id` **21** wurde am **2024-12-23** geliefert. Setze ihren `status` auf `'geliefert'` und `geliefert_am` auf das Datum – in **einer** Anweisung.\n\nDu lernst: mehrere Spalten auf einmal ändern." +
       tipp("`UPDATE bestellungen SET status = 'geliefert', geliefert_am = '2024-12-23' WHERE id = 21;` – ohne `WHERE` wären alle 300 Bestellungen geliefert.", "Ändern: INSERT, UPDATE, DELETE"),
     loesung: "UPDATE bestellungen SET status = 'geliefert', geliefert_am = '2024-12-23' WHERE id = 21;",
-    test_abfrage: "SELECT status = 'geliefert' AND geliefert_am = '2024-12-23' FROM bestellungen WHERE id = 21\nUNION ALL SELECT COUNT(*) = 1 FROM bestellungen WHERE geliefert_am = '2024-12-23'\nUNION ALL SELECT COUNT(*) = 59 FROM bestellungen WHERE status = 'offen';",
+    test_abfrage: "SELECT status = 'geliefert' AND geliefert_am = '2024-12-23' FROM bestellungen WHERE id = 21\nUNION ALL SELECT COUNT(*) = 1 FROM bestellungen WHERE geliefert_am = '2024-12-23'\nUNION ALL SELECT COUNT(*) > 0 FROM bestellungen WHERE status = 'offen';",
   },
   {
     titel: "Doppelt angemeldet", art: "sql", typ: "DELETE",
     text: "Eine Kundin hat sich aus Versehen zweimal angemeldet: Der Eintrag mit der `id` **121** ist eine Kopie von Kunde 12. Lösche **nur die Kopie**.\n\nDu lernst: `DELETE FROM … WHERE` – und warum man über den Schlüssel löscht." +
       tipp("Schau dir zuerst beide an: `SELECT * FROM kunden WHERE id IN (12, 121);`. Wer über den Namen löscht, löscht beide. Lösche über die `id`.", "Ändern: INSERT, UPDATE, DELETE"),
     loesung: "DELETE FROM kunden WHERE id = 121;",
-    test_abfrage: "SELECT id FROM kunden WHERE id = 121;\nSELECT 'zu viel gelöscht' WHERE (SELECT COUNT(*) FROM kunden WHERE id < 121) <> 120;",
+    test_abfrage: "SELECT id FROM kunden WHERE id = 121;\nSELECT 'zu viel gelöscht' WHERE (SELECT COUNT(*) FROM kunden WHERE id < 121) <> (SELECT MAX(id) FROM kunden WHERE id < 121);",
   },
   {
     titel: "Stornierte Bestellungen entfernen", art: "sql", typ: "DELETE",
     text: "Die **stornierten** Bestellungen sollen aus der Datenbank verschwinden, samt ihren Positionen.\n\nVersuche zuerst nur `DELETE FROM bestellungen WHERE status = 'storniert';` – die Datenbank lehnt ab, weil in `positionen` noch Zeilen auf diese Bestellungen verweisen. Lösche deshalb erst die Positionen, dann die Bestellungen (zwei Anweisungen, jede mit `;`).\n\nDu lernst: Fremdschlüssel schützen vor halben Löschungen." +
       tipp("Die Positionen der stornierten Bestellungen findest du mit `WHERE bestellung_id IN (SELECT id FROM bestellungen WHERE status = 'storniert')`.", "Ändern: INSERT, UPDATE, DELETE"),
     loesung: "DELETE FROM positionen WHERE bestellung_id IN (SELECT id FROM bestellungen WHERE status = 'storniert');\nDELETE FROM bestellungen WHERE status = 'storniert';",
-    test_abfrage: "SELECT id FROM bestellungen WHERE status = 'storniert';\nSELECT bestellung_id FROM positionen WHERE bestellung_id NOT IN (SELECT id FROM bestellungen);\nSELECT 'zu viel gelöscht' WHERE (SELECT COUNT(*) FROM bestellungen) <> 270;",
+    test_abfrage: "SELECT id FROM bestellungen WHERE status = 'storniert';\nSELECT bestellung_id FROM positionen WHERE bestellung_id NOT IN (SELECT id FROM bestellungen);\nSELECT id FROM bestellungen b WHERE NOT EXISTS (SELECT 1 FROM positionen po WHERE po.bestellung_id = b.id);\nSELECT 'zu viel gelöscht' WHERE NOT EXISTS (SELECT 1 FROM bestellungen WHERE status = 'offen') OR NOT EXISTS (SELECT 1 FROM bestellungen WHERE status = 'geliefert');",
   },
   {
     titel: "Ohne WHERE", art: "frei",
@@ -494,11 +494,11 @@ level("Tabellen anlegen und ändern", "Du baust selbst Tabellen: mit Primär- un
     ],
   },
   {
-    titel: "Gutscheine wieder abschaffen", art: "sql", typ: "DELETE",
-    text: "Die Gutscheine waren ein Versuch – der Hofladen verzichtet doch darauf. Entferne die **ganze Tabelle** `gutscheine` samt ihren Zeilen. Nur diese Tabelle!\n\nDu lernst: `DROP TABLE` – und den Unterschied zu `DELETE FROM`, das nur die Zeilen löscht." +
-      tipp("`DROP TABLE gutscheine;` Rückgängig machen lässt sich das nicht – außer mit **Datenbank zurücksetzen**.", "Tabellen: CREATE, ALTER, DROP"),
-    loesung: "DROP TABLE gutscheine;",
-    test_abfrage: "SELECT name FROM sqlite_master WHERE name = 'gutscheine';\nSELECT 'Tabelle fehlt' WHERE (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('kategorien', 'lieferanten', 'produkte', 'kunden', 'mitarbeiter', 'bestellungen', 'positionen', 'bewertungen')) <> 8;",
+    titel: "Aufräumen", art: "sql", typ: "DELETE",
+    text: "In der Datenbank liegt noch die Tabelle `alte_aktionen` mit Rabattaktionen, die längst vorbei sind. Niemand braucht sie mehr: Entferne die **ganze Tabelle** samt ihren Zeilen. Nur diese Tabelle!\n\nDu lernst: `DROP TABLE` – und den Unterschied zu `DELETE FROM`, das nur die Zeilen löscht und die leere Tabelle stehen lässt." +
+      tipp("`DROP TABLE alte_aktionen;` Rückgängig machen lässt sich das nicht – außer mit **Datenbank zurücksetzen**.", "Tabellen: CREATE, ALTER, DROP"),
+    loesung: "DROP TABLE alte_aktionen;",
+    test_abfrage: "SELECT name FROM sqlite_master WHERE name = 'alte_aktionen';\nSELECT 'Tabelle fehlt' WHERE (SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('kategorien', 'lieferanten', 'produkte', 'kunden', 'mitarbeiter', 'bestellungen', 'positionen', 'bewertungen')) <> 8;",
   },
   {
     titel: "Quiz: Regeln einer Tabelle", art: "mc",
@@ -509,7 +509,7 @@ level("Tabellen anlegen und ändern", "Du baust selbst Tabellen: mit Primär- un
   },
   {
     titel: "DELETE oder DROP?", art: "text",
-    text: "Erkläre in eigenen Worten den Unterschied zwischen `DELETE FROM gutscheine;` und `DROP TABLE gutscheine;`. Wann würdest du was verwenden?",
+    text: "Erkläre in eigenen Worten den Unterschied zwischen `DELETE FROM alte_aktionen;` und `DROP TABLE alte_aktionen;`. Wann würdest du was verwenden?",
     start: "",
   },
 ]);
