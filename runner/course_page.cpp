@@ -61,6 +61,7 @@ void pruef_db_bauen(konsole& k, runner_zustand& z, const std::string& skript) {
   }
   z.pruef_db = db.string();
   z.pruef_arbeit = pruef_arbeit_pfad(z.ordner_name, skript).string();
+  z.pruef_ablage = std::make_shared<loesungs_ablage>();
 }
 
 }  // namespace

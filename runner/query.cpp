@@ -58,7 +58,8 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   json test = nullptr;
   if (test_verlangt(aufgabe)) {
     std::optional<zweiter_datensatz> zweiter;
-    if (!z.pruef_db.empty()) zweiter = zweiter_datensatz{z.pruef_db, z.pruef_arbeit, sql, kurs_optionen(z, true)};
+    if (!z.pruef_db.empty())
+      zweiter = zweiter_datensatz{z.pruef_db, z.pruef_arbeit, sql, kurs_optionen(z, true), z.pruef_ablage.get()};
     test = sql_testen(*k.ausgabe, z.db_name, aufgabe, ergebnis, kurs_optionen(z, false), zweiter ? &*zweiter : nullptr);
   } else {
     k.ausgabe->zeile("Kein Test vorhanden");

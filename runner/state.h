@@ -13,6 +13,7 @@
 #include "frame/console.h"
 #include "frame/json.h"
 #include "frame/platform.h"
+#include "sql/checker.h"
 #include "sql/sql_runner.h"
 
 #include <filesystem>
@@ -39,6 +40,7 @@ struct runner_zustand {
   // has none or it could not be built.
   std::string pruef_db;
   std::string pruef_arbeit;
+  std::shared_ptr<loesungs_ablage> pruef_ablage;
   sql_abbruch abbruch;
 };
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <numeric>
@@ -230,28 +232,50 @@ select_urteil select_vergleichen(konsole* k, const std::string& loesung, const a
 
 bool gestoppt(const sql_optionen& o) { return o.abbruch && o.abbruch->gestoppt(); }
 
+// The solution's result on the second dataset's database as it was built: from the store when
+// it ran there before, since that database never changes.
+std::shared_ptr<const anweisungs_ergebnis> loesung_dort(konsole& k, const std::string& loesung, const zweiter_datensatz& z,
+                                                        const sql_optionen& opt) {
+  if (z.ablage) {
+    std::lock_guard lock(z.ablage->m);
+    if (auto it = z.ablage->ergebnisse.find(loesung); it != z.ablage->ergebnisse.end()) return it->second;
+  }
+  sql_optionen lesend = opt;
+  lesend.nur_lesen = true;
+  auto e = std::make_shared<const anweisungs_ergebnis>(sql_ausfuehren(k, loesung, z.db, false, lesend));
+  std::size_t zeilen = 0;
+  for (const auto& l : e->tupel) zeilen += l.size();
+  // A failure may be a passing one (busy, a time bound): it is not kept. Nor is a result too
+  // large to hold for the rest of the course's opening.
+  if (z.ablage && !e->fehlermeldung && zeilen <= loesungs_ablage::zeilen_grenze) {
+    std::lock_guard lock(z.ablage->m);
+    z.ablage->ergebnisse.emplace(loesung, e);
+  }
+  return e;
+}
+
 // The learner's SQL and the solution on the second dataset, read-only on its database. An
-// answer that also writes (a SELECT task leaves that free) fails there and runs again on a
-// fresh copy, so it meets the second data as it met the first. Nothing when the run judges
-// nothing (see sql_testen); else whether the answer holds there too.
+// answer that also writes (a SELECT task leaves that free) fails read-only and runs again on a
+// fresh copy, the solution after it, so it meets the second data as it met the first. Nothing
+// when the run judges nothing (see sql_testen); else whether the answer holds there too.
 std::optional<bool> select_zweitens(konsole& k, const std::string& loesung, const zweiter_datensatz& z,
                                     const pruef_regeln& r, const sql_optionen& opt) {
   sql_optionen lerner = z.lerner_optionen;
   lerner.nur_lesen = true;
-  std::string db = z.db;
-  anweisungs_ergebnis ist = sql_ausfuehren(k, z.lerner_sql, db, false, lerner);
+  anweisungs_ergebnis ist = sql_ausfuehren(k, z.lerner_sql, z.db, false, lerner);
+  std::shared_ptr<const anweisungs_ergebnis> soll;
   if (ist.fehlermeldung && !gestoppt(lerner)) {
     datenbank_kopieren(z.db, z.arbeits_db);
-    db = z.arbeits_db;
-    ist = sql_ausfuehren(k, z.lerner_sql, db, false, z.lerner_optionen);
+    ist = sql_ausfuehren(k, z.lerner_sql, z.arbeits_db, false, z.lerner_optionen);
+    if (!gestoppt(z.lerner_optionen))
+      soll = std::make_shared<const anweisungs_ergebnis>(sql_ausfuehren(k, loesung, z.arbeits_db, false, opt));
+  } else if (!gestoppt(lerner)) {
+    soll = loesung_dort(k, loesung, z, opt);
   }
-  if (gestoppt(lerner)) return std::nullopt;
+  if (gestoppt(z.lerner_optionen) || !soll) return std::nullopt;
   if (ist.tupel.empty()) return false;
-  sql_optionen soll_opt = opt;
-  soll_opt.nur_lesen = db == z.db;
-  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db, false, soll_opt);
-  if (soll.fehlermeldung || soll.tupel.empty()) return std::nullopt;
-  return select_vergleichen(nullptr, loesung, soll, ist, r).erfolgreich;
+  if (soll->fehlermeldung || soll->tupel.empty()) return std::nullopt;
+  return select_vergleichen(nullptr, loesung, *soll, ist, r).erfolgreich;
 }
 
 json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,

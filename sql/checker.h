@@ -8,9 +8,12 @@
 #include "frame/json.h"
 #include "sql/sql_runner.h"
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 // The check result: for "SELECT" false (no learner statement) or {spalten, zeilen, erfolgreich};
 // for "INSERT", "DELETE", "UPDATE" {erfolgreich}; for "CREATE TABLE" {tabelle, attribute, pk,
@@ -32,11 +35,24 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
 // checks read it, and every run that may write works on a fresh copy of it in `arbeits_db`
 // (overwritten at each such check). `lerner_sql` is the learner's SQL as it ran on the course
 // database; `lerner_optionen` bound it and carry its stop, as for the first run.
+// `ablage`, when set, keeps the solutions' results on `db` between checks (see loesungs_ablage).
+struct loesungs_ablage;
 struct zweiter_datensatz {
   std::string db;
   std::string arbeits_db;
   std::string lerner_sql;
   sql_optionen lerner_optionen;
+  loesungs_ablage* ablage = nullptr;
+};
+
+// The solutions' results on a second dataset's database, by solution text, for as long as that
+// database stays as built (the runner makes a new one whenever it builds the database again):
+// a judged answer then costs one run there, the learner's, instead of two. Results above
+// `zeilen_grenze` rows are not kept. Safe from any thread.
+struct loesungs_ablage {
+  static constexpr std::size_t zeilen_grenze = 20'000;
+  std::mutex m;
+  std::unordered_map<std::string, std::shared_ptr<const anweisungs_ergebnis>> ergebnisse;
 };
 
 // With a second dataset, SELECT, INSERT, DELETE and UPDATE checks run once more there, and

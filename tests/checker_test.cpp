@@ -334,6 +334,9 @@ TEST_F(checker_fixture, PruefregelnDerAufgabe) {
 struct zweiter_fixture : checker_fixture {
   std::string db2 = (ordner.pfad / "zwei.db").string();
   std::string arbeit = (ordner.pfad / "zwei-arbeit.db").string();
+  // Kept across the cases, as the runner keeps it across checks: the second database is built
+  // the same each time, so a solution's stored result stays right.
+  loesungs_ablage ablage;
 
   void SetUp() override {
     checker_fixture::SetUp();
@@ -349,7 +352,7 @@ struct zweiter_fixture : checker_fixture {
   json zweifach(const json& aufgabe, const std::string& lerner_sql) {
     anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, lerner_sql, db, false);
     aus.leeren();
-    zweiter_datensatz z{db2, arbeit, lerner_sql, sql_optionen{}};
+    zweiter_datensatz z{db2, arbeit, lerner_sql, sql_optionen{}, &ablage};
     return sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z);
   }
 };

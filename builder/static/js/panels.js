@@ -299,9 +299,19 @@ export function datenbank_panel(zeile) {
     h("input", { type: "checkbox", id: fk_id, checked: k.fremdschluessel === true, "data-testid": "fremdschluessel",
       onchange: (e) => { if (e.target.checked) k.fremdschluessel = true; else delete k.fremdschluessel; geaendert(); } }),
     h("label", { for: fk_id }, "Fremdschlüssel durchsetzen (Zeilen, auf die andere verweisen, lassen sich nicht löschen)"));
+  const pruef = sql_feld({ get t() { return app.pruef_text; }, set t(v) { app.pruef_text = v; } }, "t", {
+    beschriftung: "Prüfskript", hoehe: "14em", testid: "pruef-skript-editor", schema: {}, klasse: "lang",
+    hilfe: "Baut dieselben Tabellen wie das SQL-Skript, mit anderen Zeilen. Der Kursspieler prüft jede Antwort auch dort: Wer das Ergebnis fest hinschreibt (etwa SELECT 'Emil'), besteht dann nicht. Die Lernenden sehen diese Daten nie. Leer lassen für keinen zweiten Datensatz.",
+  });
+  const pruefname = textzeile(k, "pruef-skript", {
+    beschriftung: "Dateiname des Prüfskripts", testid: "pruef-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}-pruef.sql`,
+    hilfe: "Leer lassen für den Kursnamen mit „-pruef.sql“.",
+  });
+
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
     abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel),
+    abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef, pruefname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
       h("p", { class: "hilfe" }, "Eine mitgelieferte Datenbankdatei nutzt der Kursspieler statt des Skripts. Ohne sie baut er die Datenbank beim ersten Öffnen aus dem Skript."),
       db_bereich, dbname),
@@ -555,6 +565,45 @@ const CREATE_VORLAGEN = {
   "test-create4": "SELECT 1 FROM pragma_foreign_key_list('tabelle') WHERE \"table\" = 'andere' AND \"from\" = 'andere_id';",
 };
 
+// The check policy of a SELECT task ("pruefung"): each control at its first choice is the
+// usual rule and leaves its member out; a policy with no member left goes, so a task with the
+// usual rules stays as it was.
+const REGEL_WAHL = [
+  ["reihenfolge", "Reihenfolge der Zeilen", [["", "zählt, wenn die Musterlösung sortiert (ORDER BY)"], ["streng", "zählt immer"], ["egal", "zählt nie"]]],
+  ["spaltennamen", "Spaltennamen", [["", "zählen nicht"], ["streng", "müssen wie in der Musterlösung heißen (Groß- und Kleinschreibung egal)"]]],
+];
+
+function regel_setzen(a, schluessel, wert) {
+  const p = a.pruefung && typeof a.pruefung === "object" && !Array.isArray(a.pruefung) ? { ...a.pruefung } : {};
+  if (wert === "" || wert === null) delete p[schluessel];
+  else p[schluessel] = wert;
+  if (Object.keys(p).length) a.pruefung = p;
+  else delete a.pruefung;
+  geaendert();
+}
+
+function regel_felder(a) {
+  const p = a.pruefung && typeof a.pruefung === "object" ? a.pruefung : {};
+  const zeile = (schluessel, beschriftung, wahl) => {
+    const id = neue_id();
+    return feld(beschriftung, h("select", { id, "data-testid": `pruefung-${schluessel}`, onchange: (e) => regel_setzen(a, schluessel, e.target.value) },
+      wahl.map(([w, t]) => h("option", { value: w, selected: (wahl.some(([x]) => x === p[schluessel]) ? p[schluessel] : "") === w || null }, t))), null, id);
+  };
+  const stellen_id = neue_id();
+  const stellen = h("input", {
+    id: stellen_id, type: "number", min: 0, max: 15, step: 1, "data-testid": "pruefung-nachkommastellen", placeholder: "genau",
+    value: Number.isInteger(p.nachkommastellen) ? String(p.nachkommastellen) : "",
+    oninput: () => {
+      const n = stellen.value.trim() === "" ? null : Number(stellen.value);
+      regel_setzen(a, "nachkommastellen", Number.isInteger(n) && n >= 0 && n <= 15 ? n : null);
+    },
+  });
+  return h("div", { class: "regeln", "data-testid": "pruefregeln" },
+    h("span", { class: "beschriftung" }, "Prüfregeln"),
+    ...REGEL_WAHL.map(([s, b, w]) => zeile(s, b, w)),
+    feld("Kommazahlen runden auf Nachkommastellen", stellen, "Leer: Kommazahlen müssen genau gleich sein. Mit einer Zahl werden beide Ergebnisse vorher gerundet. Die Lernenden sehen die Regeln über dem Editor.", stellen_id));
+}
+
 function sql_karte(a) {
   const an = hat_sql(a);
   const inhalt = h("div", { class: "karten-inhalt" });
@@ -567,7 +616,7 @@ function sql_karte(a) {
       return;
     }
     if (typ === "SELECT") {
-      pruefbereich.append(sql_feld(a, "sql-loesung", { beschriftung: "Musterlösung", testid: "sql-loesung", hilfe: PRUEF_TEXTE.SELECT }));
+      pruefbereich.append(sql_feld(a, "sql-loesung", { beschriftung: "Musterlösung", testid: "sql-loesung", hilfe: PRUEF_TEXTE.SELECT }), regel_felder(a));
     } else if (typ === "INSERT" || typ === "DELETE" || typ === "UPDATE") {
       pruefbereich.append(sql_feld(a, "test-abfrage", { beschriftung: "Testabfrage", testid: "test-abfrage", hilfe: PRUEF_TEXTE[typ] }));
     } else if (typ === "CREATE TABLE") {

@@ -12,7 +12,7 @@ import { zeichnen, diagrammPruefung } from "./diagramm.js";
 import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
-import { urteil_fassen } from "../urteil_texte.js";
+import { urteil_fassen, regel_zeile } from "../urteil_texte.js";
 import { entwuerfeZurueckholen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
@@ -341,6 +341,9 @@ function sqlAbschnitt(a) {
     : "Diese Aufgabe wird nicht automatisch geprüft.";
   const gespeichert = eingabeText(d["sql-nutzereingabe"]);
   const entwurf = erinnern(entwurfKey(a.nr));
+  // How this task is judged beyond the usual rules, in one line; nothing for the usual rules.
+  const regeln = d["sql-typ"] === "SELECT" ? regel_zeile(d) : null;
+  const regelZeile = regeln ? el("p", { class: "regel-zeile", "data-testid": "regel-zeile" }, regeln) : null;
 
   async function stoppen() {
     stoppKnopf.disabled = true;
@@ -442,6 +445,7 @@ function sqlAbschnitt(a) {
     el("div", { class: "werkbank" },
       el("div", { class: "werkbank-haupt" },
         entwurfHinweis,
+        regelZeile,
         editorOrt,
         leiste,
         ausgabe),
