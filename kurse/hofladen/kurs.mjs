@@ -350,10 +350,10 @@ level("Tabellen verknüpfen", "Die Daten des Hofladens liegen auf mehrere Tabell
     loesung: "SELECT k.name FROM kategorien k LEFT JOIN produkte p ON p.kategorie_id = k.id WHERE p.id IS NULL;", pruefung: EGAL,
   },
   {
-    titel: "Honig für Kirchzarten", art: "sql", typ: "SELECT",
-    text: "Welche Kundinnen und Kunden aus **Kirchzarten** haben schon einmal **Honig** bestellt (ein Produkt mit „honig“ im Namen)? Gib `vorname` und `nachname` aus, jede Person nur einmal.\n\nDu lernst: vier Tabellen in einer Abfrage verbinden." +
+    titel: "Honig für Waldkirch", art: "sql", typ: "SELECT",
+    text: "Welche Kundinnen und Kunden aus **Waldkirch** haben schon einmal **Honig** bestellt (ein Produkt mit „honig“ im Namen)? Gib `vorname` und `nachname` aus, jede Person nur einmal.\n\nDu lernst: vier Tabellen in einer Abfrage verbinden." +
       tipp("Der Weg führt von `kunden` über `bestellungen` und `positionen` zu `produkte`. Doppelte streichst du mit `DISTINCT`.", "Verknüpfen: JOIN"),
-    loesung: "SELECT DISTINCT k.vorname, k.nachname FROM kunden k JOIN bestellungen b ON b.kunde_id = k.id JOIN positionen po ON po.bestellung_id = b.id JOIN produkte p ON p.id = po.produkt_id WHERE k.ort = 'Kirchzarten' AND p.name LIKE '%honig%';", pruefung: EGAL,
+    loesung: "SELECT DISTINCT k.vorname, k.nachname FROM kunden k JOIN bestellungen b ON b.kunde_id = k.id JOIN positionen po ON po.bestellung_id = b.id JOIN produkte p ON p.id = po.produkt_id WHERE k.ort = 'Waldkirch' AND p.name LIKE '%honig%';", pruefung: EGAL,
   },
   {
     titel: "Umsatz je Kategorie", art: "sql", typ: "SELECT",
@@ -475,11 +475,11 @@ level("Tabellen anlegen und ändern", "Du baust selbst Tabellen: mit Primär- un
     ],
   },
   {
-    titel: "Zwei Gutscheine", art: "sql", typ: "INSERT",
-    text: "Lege zwei Gutscheine an: **`HERBST10`** über **10** Euro für Kunde **7** und **`TREUE25`** über **25** Euro für Kunde **12**. `eingeloest` lässt du weg – die Vorgabe 0 greift.\n\nProbiere danach ruhig einen Gutschein mit dem Wert `-5` oder noch einmal den Code `HERBST10`: Die Regeln der Tabelle lehnen beides ab.\n\nDu lernst: mehrere Zeilen in einem `INSERT` und Regeln, die die Daten schützen." +
-      tipp("Mehrere Zeilen: `VALUES ('HERBST10', 7, 10), ('TREUE25', 12, 25)` nach `INSERT INTO gutscheine (code, kunde_id, wert)`.", "Ändern: INSERT, UPDATE, DELETE"),
-    loesung: "INSERT INTO gutscheine (code, kunde_id, wert) VALUES ('HERBST10', 7, 10), ('TREUE25', 12, 25);",
-    test_abfrage: "SELECT id FROM gutscheine WHERE code = 'HERBST10' AND kunde_id = 7 AND wert = 10 AND eingeloest = 0;\nSELECT id FROM gutscheine WHERE code = 'TREUE25' AND kunde_id = 12 AND wert = 25 AND eingeloest = 0;",
+    titel: "Zwei neue Kategorien", art: "sql", typ: "INSERT",
+    text: "Der Hofladen nimmt **Pilze** und **Kräuter** ins Sortiment. Lege beide Kategorien in `kategorien` an – mit **einem** `INSERT`. Die `id` vergibt die Datenbank.\n\nProbiere danach ruhig, die Kategorie `'Obst'` noch einmal einzufügen: Die Spalte `name` ist `UNIQUE`, die Datenbank lehnt ab. Eine leere Kategorie (`NULL`) lässt `NOT NULL` nicht zu.\n\nDu lernst: mehrere Zeilen in einem `INSERT` und Regeln, die die Daten schützen." +
+      tipp("Mehrere Zeilen stehen durch Komma getrennt hinter `VALUES`: `INSERT INTO kategorien (name) VALUES ('Pilze'), ('Kräuter');`", "Ändern: INSERT, UPDATE, DELETE"),
+    loesung: "INSERT INTO kategorien (name) VALUES ('Pilze'), ('Kräuter');",
+    test_abfrage: "SELECT id FROM kategorien WHERE name = 'Pilze';\nSELECT id FROM kategorien WHERE name = 'Kräuter';",
   },
   {
     titel: "Eine neue Spalte", art: "sql", typ: "CREATE TABLE",
