@@ -23,8 +23,6 @@ const argumente = process.argv.slice(2);
 const videoOrdner = argumente.includes("--videos") ? resolve(argumente[argumente.indexOf("--videos") + 1]) : join(ziel, "vid");
 const programm = process.env.VOSTREL_BIN ?? join(wurzel, "build", "vostrel", "vostrel");
 
-const fehlt = new Set();
-
 function schritt(text) {
   process.stdout.write(`${text}\n`);
 }
@@ -59,12 +57,11 @@ async function antwortenSetzen(seite, testid, antworten) {
   }
 }
 
-// The check policy: one control per member; a member the task leaves out stays as it is.
-async function pruefungSetzen(seite, pruefung = {}) {
-  if (!(await seite.getByTestId("pruefung-reihenfolge-egal").count())) return fehlt.add("Prüfregeln");
+// The check policy: one control per member; a member the task leaves out keeps the usual rule.
+async function pruefungSetzen(seite, pruefung) {
   for (const [schluessel, wert] of Object.entries(pruefung)) {
     if (schluessel === "nachkommastellen") await seite.getByTestId("pruefung-nachkommastellen").fill(String(wert));
-    else await seite.getByTestId(`pruefung-${schluessel}-${wert}`).click();
+    else await seite.getByTestId(`pruefung-${schluessel}`).selectOption(wert);
   }
 }
 
@@ -126,8 +123,9 @@ async function kursEintragen(seite, adresse) {
   schritt("Datenbank");
   await seite.getByTestId("navi-datenbank").click();
   await seite.getByTestId("sql-datei").setInputFiles(join(quelle, kurs.skript));
-  if (await seite.getByTestId("pruef-skript-datei").count()) await seite.getByTestId("pruef-skript-datei").setInputFiles(join(quelle, kurs.pruef_skript));
-  else fehlt.add("zweites Skript");
+  // The second script has no file button: it is typed into its editor.
+  await sqlSetzen(seite, "pruef-skript-editor", readFileSync(join(quelle, kurs.pruef_skript), "utf8"));
+  await seite.getByTestId("pruef-skript-name").fill(kurs.pruef_skript);
   await seite.getByTestId("db-name").fill(kurs.skript.replace(/\.sql$/, ".db"));
   if (kurs.fremdschluessel) await seite.getByTestId("fremdschluessel").check();
   await seite.getByTestId("skript-probe").click();
@@ -202,7 +200,6 @@ async function main() {
     if (aufgaben !== zahl) throw new Error(`${aufgaben} Aufgaben exportiert, ${zahl} eingegeben`);
     rmSync(ziel, { recursive: true, force: true });
     cpSync(exportiert, ziel, { recursive: true, filter: (q) => !q.endsWith(".db") });
-    if (fehlt.size) schritt(`Die Seite bietet noch nicht: ${[...fehlt].join(", ")}`);
     schritt(`Fertig: ${zahl} Aufgaben in ${geschrieben.levels.length} Levels, exportiert nach demo/${kurs.name}`);
   } finally {
     await browser.close();
