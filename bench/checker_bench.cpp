@@ -73,10 +73,10 @@ int main() {
   for (int i = 0; i < 20; ++i) pruefung(&zweiter);  // warm the page cache of both files
   double ohne = median_us(runden, [&] { pruefung(nullptr); });
   double mit = median_us(runden, [&] { pruefung(&zweiter); });
-  bench_zeile("judged SELECT + second dataset (us)", mit, "us", ohne, "<=2.0");
+  bench_zeile("checker.select_second_dataset_us", mit, "us", ohne, "<=2.0");
   double check_ohne = median_us(runden, [&] { nur_check(nullptr); });
   double check_mit = median_us(runden, [&] { nur_check(&zweiter); });
-  bench_zeile("check alone + second dataset (us)", check_mit, "us", check_ohne, "-");
+  bench_zeile("checker.check_alone_second_dataset_us", check_mit, "us", check_ohne, "-");
 
   std::error_code ec;
   fs::remove_all(ordner, ec);

@@ -72,19 +72,16 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   if (!daten.is_object()) throw nicht_ladbar("Die Kursdatei enthält kein JSON-Objekt");
 
   kurs_datensatz kurs;
-  kurs.levels = std::make_shared<json>(pflicht(daten, "levels"));
-  json& levels = *kurs.levels;
+  json levels = pflicht(daten, "levels");
   if (!levels.is_array()) throw nicht_ladbar("'levels' ist keine Liste");
   for (json& level : levels) {
     if (!level.is_object()) throw nicht_ladbar("ein Level-Datensatz ist kein Objekt");
     auto it = level.find("aufgaben");
     if (it == level.end()) throw nicht_ladbar("Schlüssel 'aufgaben' fehlt in einem Level");
     if (!it->is_array()) throw nicht_ladbar("'aufgaben' ist keine Liste");
-    for (json& aufgabe : *it) {
-      aufgabe_vorbereiten(aufgabe);
-      kurs.aufgaben.push_back(&aufgabe);
-    }
+    for (json& aufgabe : *it) aufgabe_vorbereiten(aufgabe);
   }
+  kurs.inhalt = kurs_inhalt(std::move(levels));
 
   kurs.kurs_name = kann(daten, "kurs-name");
   kurs.db_erklaerung = kann(daten, "db-erklaerung");

@@ -6,15 +6,12 @@
 #include "frame/console.h"
 #include "frame/json.h"
 #include "frame/platform.h"
+#include "runner/course_content.h"
 
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
-// The course record. `levels` owns the level records; `aufgaben` points at the task records
-// inside them, level by level, so a change through one is seen through the other.
-// `geladen` false is the empty record: the course is not loadable and every other field is
+// The course record. `geladen` false is the empty record: the course is not loadable and every other field is
 // empty.
 struct kurs_datensatz {
   bool geladen = false;
@@ -25,8 +22,7 @@ struct kurs_datensatz {
   std::string db_datei;     // the course file's own db-name
   std::string sql_skript;   // the folder reference joined with the course file's sql-skript
   std::string pruef_skript; // likewise for pruef-skript, empty when the course has none
-  std::shared_ptr<json> levels;
-  std::vector<json*> aufgaben;
+  kurs_inhalt inhalt;
   std::string custom_css;   // line feeds removed
   json sql_hilfe;
   json erd_hilfe;

@@ -84,8 +84,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   z.ordner_ref = ordner_ref;
 
   kurs_datensatz kurs = kurs_daten_laden(*k.ausgabe, k.platt, ordner_ref);
-  z.levels = kurs.levels ? kurs.levels : std::make_shared<json>(json::array());
-  z.aufgaben = kurs.aufgaben;
+  z.inhalt = std::move(kurs.inhalt);
   z.db_name = kurs.db_name;
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
@@ -107,16 +106,16 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
 
   geladener_stand stand;
   if (erstes_oeffnen) {
-    progress_db_erzeugen(*k.ausgabe, z.ordner_name, z.aufgaben);
-    neue_store_vorgaben(z.aufgaben);
+    progress_db_erzeugen(*k.ausgabe, z.ordner_name, z.inhalt);
+    neue_store_vorgaben(z.inhalt);
   } else {
-    z.aufgaben = progress_laden(*k.ausgabe, z.ordner_name, z.aufgaben, &stand);
+    progress_laden(*k.ausgabe, z.ordner_name, z.inhalt, &stand);
   }
 
   // Structured values travel as JSON text in escaped attributes; the page parses them.
   seiten_daten d;
   d.set("ordner", ordner_ref);
-  d.set("levels", json_text(*z.levels));
+  d.set("levels", json_text(z.inhalt.levels()));
   d.set("custom_css", kurs.custom_css);
   d.set("sql_hilfe", json_text(kurs.sql_hilfe));
   d.set("erd_hilfe", json_text(kurs.erd_hilfe));

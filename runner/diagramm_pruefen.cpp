@@ -15,9 +15,8 @@ void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& re
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
   if (!kurs_passt(z, body)) return kurs_gewechselt(res);
-  const json& nr = body.at("aufgaben_nr");
-  if (!nr.is_number_integer()) throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(nr));
-  const json& aufgabe = aufgabe_nr(z, nr.get<int64_t>());
+  const int64_t nr = aufgaben_nummer(body.at("aufgaben_nr"));
+  const json& aufgabe = z.inhalt.aufgabe(nr);
 
   auto loesung = aufgabe.find("erd-loesung");
   if (loesung == aufgabe.end() || !loesung->is_string() || loesung->get_ref<const std::string&>().empty())
@@ -34,6 +33,6 @@ void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& re
                                              "). Bitte sag der Person Bescheid, die den Kurs erstellt hat."}});
   bool gleich = p.unterschiede.empty();
   // A matching diagram solves the task, as a successful query does; a later miss keeps the mark.
-  if (gleich) geloest_setzen(z, nr.get<int64_t>(), true);
+  if (gleich) geloest_setzen(z.ordner_name, nr, true);
   json_antwort(res, {{"success", true}, {"unterschiede", std::move(p.unterschiede)}, {"gleich", gleich}});
 }

@@ -2,58 +2,14 @@
 // open course before anything changes, then sets the task record's key and the store's column
 // together under the runner-state mutex, so that memory and store never drift apart between
 // two saves.
-#include "frame/text.h"
 #include "runner/course_binding.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
 
-#include <cmath>
 #include <optional>
 #include <stdexcept>
 
 namespace {
-
-enum class nr_art {
-  ganzzahl,    // must arrive as a JSON integer
-  umwandlung,  // integers, fractions cut toward zero, and decimal text
-};
-
-[[noreturn]] void keine_nummer(const json& w) {
-  throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(w));
-}
-
-int64_t nummer_lesen(const json& w, nr_art art) {
-  if (w.is_number_integer()) {
-    // Larger than int64 is outside every task list; clamp so the range check reports it.
-    if (w.is_number_unsigned() && w.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) return INT64_MAX;
-    return w.get<int64_t>();
-  }
-  if (art == nr_art::ganzzahl) keine_nummer(w);
-  if (w.is_number_float()) {
-    double d = std::trunc(w.get<double>());
-    if (!(std::fabs(d) < 9.0e18)) return d < 0 ? INT64_MIN : INT64_MAX;
-    return static_cast<int64_t>(d);
-  }
-  if (w.is_string()) {
-    std::string_view s = leerraum_entfernen(w.get_ref<const std::string&>());
-    bool negativ = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-      negativ = s[0] == '-';
-      s.remove_prefix(1);
-    }
-    if (s.empty()) keine_nummer(w);
-    int64_t n = 0;
-    bool zu_gross = false;
-    for (char c : s) {
-      if (c < '0' || c > '9') keine_nummer(w);
-      if (n > (INT64_MAX - 9) / 10) zu_gross = true;
-      else n = n * 10 + (c - '0');
-    }
-    if (zu_gross) return negativ ? INT64_MIN : INT64_MAX;
-    return negativ ? -n : n;
-  }
-  keine_nummer(w);
-}
 
 struct speicher_regel {
   const char* wert_key;       // body key of the value
@@ -76,16 +32,16 @@ std::optional<json> speichern(runner_kontext& k, std::string_view text, const js
   }
   const json& nr_wert = body.at("aufgaben_nr");
   const json& wert = body.at(r.wert_key);
-  int64_t nr = nummer_lesen(nr_wert, r.art);
+  int64_t nr = aufgaben_nummer(nr_wert, r.art);
   // A whole number beyond SQLite's integers has its digits as its text form, and no column
   // can hold it; the value read from the body no longer tells, its text does.
   std::optional<std::string> gross;
   if (wert.is_number_float() || wert.is_number_unsigned()) gross = ganzzahl_jenseits_int64(text, r.wert_key);
-  json& aufgabe = aufgabe_nr(k.zustand, nr);
+  json& aufgabe = k.zustand.inhalt.aufgabe(nr);
   json gespeichert = r.als_text ? json(gross ? *gross : text_form(wert)) : wert;
   aufgabe[r.aufgaben_key] = gespeichert;
   if (gross && !r.als_text) throw std::out_of_range("Zahl zu groß für eine SQLite-Ganzzahl: " + *gross);
-  progress_db_updaten(k.zustand, r.spalte, gespeichert, nr);
+  progress_db_updaten(k.zustand.ordner_name, r.spalte, gespeichert, nr);
   return loesungen ? aufgabe.at("quiz-loesungen") : json();
 }
 
@@ -131,13 +87,13 @@ void notizen_speichern(runner_kontext& k, std::string_view text, const json& bod
 // Marks for the tasks the page judges itself (quizzes); /query marks SQL tasks on its own.
 void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response& res) {
   if (!body.is_null()) {
-    int64_t nr = nummer_lesen(body.at("aufgaben_nr"), nr_art::ganzzahl);
+    int64_t nr = aufgaben_nummer(body.at("aufgaben_nr"));
     const json& geloest = body.at("geloest");
     if (!geloest.is_boolean()) throw std::invalid_argument("'geloest' ist kein Wahrheitswert: " + json_text(geloest));
     std::lock_guard lock(k.zustand.mutex);
     if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
-    aufgabe_nr(k.zustand, nr);
-    geloest_setzen(k.zustand, nr, geloest.get<bool>());
+    k.zustand.inhalt.aufgabe(nr);
+    geloest_setzen(k.zustand.ordner_name, nr, geloest.get<bool>());
   }
   json_antwort(res, {{"success", true}});
 }

@@ -168,7 +168,7 @@ std::string text_form(const json& datensatz, const char* key) {
   return it == datensatz.end() ? "None" : text_form(*it);
 }
 
-void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vector<json*>& aufgaben) {
+void progress_db_erzeugen(konsole& k, const std::string& ordner, const kurs_inhalt& inhalt) {
   k.zeile(einsetzen("Progress-DB für Ordner '{}' wird neu erstellt...", ordner));
   verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   v.ausfuehren(
@@ -178,9 +178,8 @@ void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vect
   // rule of the next opening repairs.
   v.ausfuehren("BEGIN");
   anweisung ins(v, "INSERT INTO aufgaben VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-  for (size_t i = 0; i < aufgaben.size(); ++i) {
-    const json& a = *aufgaben[i];
-    ins.zahl(1, static_cast<int64_t>(i + 1));
+  inhalt.fuer_jede([&](int64_t nr, const json& a) {
+    ins.zahl(1, nr);
     ins.text(2, text_form(a, "sql-nutzereingabe"));
     ins.text(3, text_form(a, "text-nutzereingabe"));
     ins.text(4, text_form(a, "erd-nutzereingabe"));
@@ -190,23 +189,22 @@ void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vect
     ins.text(8, "");
     ins.schritt();
     ins.zuruecksetzen();
-  }
+  });
   v.ausfuehren("COMMIT");
 }
 
-void neue_store_vorgaben(const std::vector<json*>& aufgaben) {
-  for (json* a : aufgaben) {
+void neue_store_vorgaben(kurs_inhalt& inhalt) {
+  inhalt.fuer_jede([](int64_t, json& a) {
     auto eigener = [&](const char* key) {
-      auto it = a->find(key);
-      return it != a->end() && !json_leer(*it);
+      auto it = a.find(key);
+      return it != a.end() && !json_leer(*it);
     };
-    if (!eigener("verstanden")) (*a)["verstanden"] = "None";
-    if (!eigener("notizen")) (*a)["notizen"] = "";
-  }
+    if (!eigener("verstanden")) a["verstanden"] = "None";
+    if (!eigener("notizen")) a["notizen"] = "";
+  });
 }
 
-std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben,
-                                   geladener_stand* stand) {
+void progress_laden(konsole& k, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand) {
   k.zeile("Lade den gespeicherten Fortschritt...");
   std::vector<std::array<json, 7>> zeilen;
   {
@@ -219,21 +217,20 @@ std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::v
       for (int i = 0; i < 7; ++i) z[static_cast<size_t>(i)] = sel.spalte(i);
       zeilen.push_back(std::move(z));
     }
-    if (stand) stand->geloest = marken_lesen(v, aufgaben.size());
+    if (stand) stand->geloest = marken_lesen(v, inhalt.anzahl());
   }
 
-  if (zeilen.size() != aufgaben.size()) {
+  if (zeilen.size() != inhalt.anzahl()) {
     std::string name = beiseite_legen(ordner);
     k.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
     if (stand) *stand = {name, {}};
-    progress_db_erzeugen(k, ordner, aufgaben);
-    neue_store_vorgaben(aufgaben);
-    return aufgaben;
+    progress_db_erzeugen(k, ordner, inhalt);
+    neue_store_vorgaben(inhalt);
+    return;
   }
 
-  for (size_t i = 0; i < aufgaben.size(); ++i) {
-    json& a = *aufgaben[i];
-    auto& [eingabe, sql_code, erd, verstanden, notizen, quiz_eingabe, mc_antworten] = zeilen[i];
+  inhalt.fuer_jede([&](int64_t nr, json& a) {
+    auto& [eingabe, sql_code, erd, verstanden, notizen, quiz_eingabe, mc_antworten] = zeilen[static_cast<size_t>(nr - 1)];
     // The course file decides which kinds of input a task takes back.
     if (a.contains("sql-nutzereingabe")) a["sql-nutzereingabe"] = sql_code;
     if (a.contains("text-nutzereingabe")) a["text-nutzereingabe"] = eingabe;
@@ -245,12 +242,11 @@ std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::v
     }
     a["verstanden"] = verstanden;
     a["notizen"] = notizen;
-  }
-  return aufgaben;
+  });
 }
 
-void progress_db_updaten(const runner_zustand& z, fortschritt_spalte spalte, const json& wert, int64_t aufgaben_nr) {
-  verbindung v(store_pfad(z.ordner_name), SQLITE_OPEN_READWRITE);
+void progress_db_updaten(const std::string& ordner, fortschritt_spalte spalte, const json& wert, int64_t aufgaben_nr) {
+  verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
   std::string sql = std::string("UPDATE aufgaben SET ") + spalten_name(spalte) + " = ? WHERE aufgaben_nr = ?";
   anweisung upd(v, sql.c_str());
   upd.wert(1, wert);
@@ -258,20 +254,8 @@ void progress_db_updaten(const runner_zustand& z, fortschritt_spalte spalte, con
   upd.schritt();
 }
 
-json& aufgabe_nr(runner_zustand& z, int64_t nr) {
-  if (nr < 1 || static_cast<uint64_t>(nr) > z.aufgaben.size())
-    throw std::out_of_range("Aufgabe " + std::to_string(nr) + " gibt es nicht (" +
-                            std::to_string(z.aufgaben.size()) + " Aufgaben)");
-  return *z.aufgaben[static_cast<size_t>(nr - 1)];
-}
-
-void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string& sql) {
-  aufgabe_nr(z, aufgaben_nr)["sql-nutzereingabe"] = sql;
-  progress_db_updaten(z, fortschritt_spalte::sql_code, sql, aufgaben_nr);
-}
-
-void geloest_setzen(const runner_zustand& z, int64_t aufgaben_nr, bool geloest) {
-  verbindung v(store_pfad(z.ordner_name), SQLITE_OPEN_READWRITE);
+void geloest_setzen(const std::string& ordner, int64_t aufgaben_nr, bool geloest) {
+  verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
   v.ausfuehren("CREATE TABLE IF NOT EXISTS geloest (aufgaben_nr INTEGER PRIMARY KEY)");
   anweisung a(v, geloest ? "INSERT OR IGNORE INTO geloest VALUES (?)" : "DELETE FROM geloest WHERE aufgaben_nr = ?");
   a.zahl(1, aufgaben_nr);

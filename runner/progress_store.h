@@ -2,16 +2,15 @@
 // number, holding everything the learner typed or chose. The task records of the runner state
 // mirror it; every save sets the record's key and the row's column together.
 //
-// Creation and loading run inside the course page's hold of the runner-state mutex and take
-// the course folder as an argument; updates and `befehl_speichern` read `ordner_name` and
-// `aufgaben` of the runner state, so their callers hold the mutex. Each operation opens its
+// Every operation takes the course folder and knows nothing of the runner state; its callers
+// hold the runner-state mutex, so that two saves never interleave. Each operation opens its
 // own connection and closes it before returning; values are always bound as parameters.
 // Failures throw (std::runtime_error with SQLite's message).
 #pragma once
 
 #include "frame/console.h"
 #include "frame/json.h"
-#include "runner/state.h"
+#include "runner/course_content.h"
 
 #include <cstdint>
 #include <string>
@@ -30,11 +29,11 @@ std::string text_form(const json& wert);
 std::string text_form(const json& datensatz, const char* key);
 
 // Makes "progress.db" in `ordner` with one row per task; changes no task record.
-void progress_db_erzeugen(konsole& k, const std::string& ordner, const std::vector<json*>& aufgaben);
+void progress_db_erzeugen(konsole& k, const std::string& ordner, const kurs_inhalt& inhalt);
 
 // The new-store defaults: `verstanden` keeps a non-empty value of the task's own, else "None";
 // `notizen` likewise, else "".
-void neue_store_vorgaben(const std::vector<json*>& aufgaben);
+void neue_store_vorgaben(kurs_inhalt& inhalt);
 
 // What loading tells besides the task records: the name the old store was moved aside under
 // ("" when nothing was moved) and the solved marks.
@@ -47,26 +46,19 @@ struct geladener_stand {
 // task count is created anew, with the new-store defaults applied; the old one is first moved
 // aside as "progress-YYYY-MM-DD-HHMMSS.db" (local time; "-2", "-3" ... added when that name is
 // taken), so the learner's earlier answers stay on disk, with a console line naming the file.
-// Fills `stand` when given (the marks read on the same connection). Returns `aufgaben`.
-std::vector<json*>& progress_laden(konsole& k, const std::string& ordner, std::vector<json*>& aufgaben,
-                                   geladener_stand* stand = nullptr);
+// Fills `stand` when given (the marks read on the same connection).
+void progress_laden(konsole& k, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand = nullptr);
 
-// Sets one column of the row `aufgaben_nr` in the open course's store. A missing store is not
+// Sets one column of the row `aufgaben_nr` in the store of `ordner`. A missing store is not
 // created: an empty file would make every later opening of the course fail.
-void progress_db_updaten(const runner_zustand& z, fortschritt_spalte spalte, const json& wert, int64_t aufgaben_nr);
-
-// The task number as an index into `z.aufgaben`: throws unless 1 <= nr <= N.
-json& aufgabe_nr(runner_zustand& z, int64_t nr);
-
-// Stores the learner's SQL for a task, in its record (`sql-nutzereingabe`) and in the store.
-void befehl_speichern(runner_zustand& z, int64_t aufgaben_nr, const std::string& sql);
+void progress_db_updaten(const std::string& ordner, fortschritt_spalte spalte, const json& wert, int64_t aufgaben_nr);
 
 // The solved marks live in a table of their own in the store, `geloest` (aufgaben_nr INTEGER
 // PRIMARY KEY), made by the first mark, so the table `aufgaben` stays as it is and older
 // stores keep working. A re-created store starts without marks.
 //
-// Marks or unmarks a task of the open course.
-void geloest_setzen(const runner_zustand& z, int64_t aufgaben_nr, bool geloest);
+// Marks or unmarks a task in the store of `ordner`.
+void geloest_setzen(const std::string& ordner, int64_t aufgaben_nr, bool geloest);
 // The marked task numbers within 1..n, counted, for the course list: reads only, creates
 // nothing, and a store that is missing or cannot be read counts as none solved.
 size_t geloest_zaehlen(const std::string& ordner, size_t n);

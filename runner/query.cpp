@@ -29,13 +29,6 @@ sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
   return o;
 }
 
-int64_t aufgaben_nummer(const json& nr_wert) {
-  if (!nr_wert.is_number_integer()) throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(nr_wert));
-  return nr_wert.is_number_unsigned() && nr_wert.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)
-             ? INT64_MAX
-             : nr_wert.get<int64_t>();
-}
-
 }  // namespace
 
 // Holds the runner-state mutex from its first read of `db_name` until the answer is built.
@@ -53,7 +46,7 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
 
   const json& nr_wert = body.at("aufgaben_nr");
   int64_t nr = aufgaben_nummer(nr_wert);
-  const json& aufgabe = aufgabe_nr(z, nr);
+  json& aufgabe = z.inhalt.aufgabe(nr);
 
   json test = nullptr;
   if (test_verlangt(aufgabe)) {
@@ -70,14 +63,20 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
     schema = schema_ermitteln(z.db_name);
   } catch (const kursdatenbank_fehlt&) {
   }
-  befehl_speichern(z, nr, sql);
-  // A solved task stays solved: a later attempt that fails does not take the mark away.
-  if (urteil_erfolgreich(test)) geloest_setzen(z, nr, true);
+  // Copied before the save, which may add a key to the record and so move its members; a
+  // missing one still fails only once the SQL is saved, and ahead of a BLOB in the text.
+  auto kopie = [&](const char* key) {
+    auto it = aufgabe.find(key);
+    return it == aufgabe.end() ? std::nullopt : std::optional<json>(*it);
+  };
+  const std::optional<json> typ = kopie("sql-typ"), level = kopie("level-nr");
 
-  // Read after the save: adding `sql-nutzereingabe` may move the record's members. Taken before
-  // the text is written, so that a missing key fails ahead of a BLOB, as it always has.
-  const json& typ = aufgabe.at("sql-typ");
-  const json& level = aufgabe.at("level-nr");
+  aufgabe["sql-nutzereingabe"] = sql;
+  progress_db_updaten(z.ordner_name, fortschritt_spalte::sql_code, sql, nr);
+  // A solved task stays solved: a later attempt that fails does not take the mark away.
+  if (urteil_erfolgreich(test)) geloest_setzen(z.ordner_name, nr, true);
+  if (!typ) aufgabe.at("sql-typ");
+  if (!level) aufgabe.at("level-nr");
 
   // Written straight from the row lists: building a json tree of a large result first, and
   // taking it down again, cost more than running the query.
@@ -86,11 +85,11 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   aus += ", \"schema\": ";
   json_anhaengen(aus, schema);
   aus += ", \"typ\": ";
-  json_anhaengen(aus, typ);
+  json_anhaengen(aus, *typ);
   aus += ", \"aufgaben_nr\": ";
   json_anhaengen(aus, nr_wert);
   aus += ", \"level_nr\": ";
-  json_anhaengen(aus, level);
+  json_anhaengen(aus, *level);
   aus += ", \"test\": ";
   json_anhaengen(aus, test);
   aus += ", \"geaenderte_zeilen\": [";
@@ -122,7 +121,7 @@ void unterschied(runner_kontext& k, const json& body, httplib::Response& res) {
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
   if (!kurs_passt(z, body)) return kurs_gewechselt(res);
-  const json& aufgabe = aufgabe_nr(z, nr);
+  const json& aufgabe = z.inhalt.aufgabe(nr);
   try {
     json u = unterschied_ermitteln(*k.ausgabe, z.db_name, aufgabe, sql, kurs_optionen(z, true));
     json_antwort(res, {{"success", true}, {"unterschied", std::move(u)}});

@@ -1,10 +1,10 @@
 // The runner state and everything a runner route handler needs, in one record per process.
 //
 // `mutex` is the runner-state mutex: every handler holds it while it reads or changes
-// `ordner_name`, `ordner_ref`, `levels`, `aufgaben`, `db_name` or `root`, the database and file work that
-// depends on them included (the video route only while it reads `ordner_name`; the folder
-// dialog releases it while it is open). `aufgaben` points at the task records inside `levels`,
-// so a change through one shows through the other; both are replaced together.
+// `ordner_name`, `ordner_ref`, `inhalt`, `db_name`, `root`, `sql_skript`, `fremdschluessel` or
+// the second dataset's members, the database and file work that depends on them included (the
+// video route only while it reads `ordner_name`; the folder dialog releases it while it is open). The course page
+// replaces the course's members step by step when it opens a course.
 // `platt`, `ausgabe` and the folders are set before serving and only read afterwards.
 // `abbruch` is the one member used without the mutex: the stop route reaches the running
 // learner SQL through it while the query holds the mutex (it has a lock of its own).
@@ -13,6 +13,7 @@
 #include "frame/console.h"
 #include "frame/json.h"
 #include "frame/platform.h"
+#include "runner/course_content.h"
 #include "sql/checker.h"
 #include "sql/sql_runner.h"
 
@@ -20,7 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 struct runner_zustand {
   std::mutex mutex;
@@ -28,9 +28,9 @@ struct runner_zustand {
   // The folder reference the open course was opened with, exactly as GET "/kurs" got it; the
   // course page hands it back as "ordner" (course_binding.h). Set together with ordner_name.
   std::string ordner_ref;
-  std::shared_ptr<json> levels = std::make_shared<json>(json::array());
-  std::vector<json*> aufgaben;
+  kurs_inhalt inhalt;
   std::string db_name;
+  // The folder chooser's handle while a dialog is open (frame/folder_chooser.h).
   void* root = nullptr;
   // Of the open course: its script, for the reset, and whether its course file turns foreign
   // keys on for every connection to its database.
@@ -52,5 +52,6 @@ struct runner_kontext {
   std::filesystem::path static_ordner;
 };
 
-// Sets up `k` for a program whose templates and static folders lie in `programm_ordner`.
+// Sets up `k` for the program described by `p`: its templates and static folders lie in the
+// program folder.
 void runner_kontext_einrichten(runner_kontext& k, const plattform& p, konsole& ausgabe);

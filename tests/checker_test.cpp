@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 struct checker_fixture : ::testing::Test {
@@ -424,19 +427,29 @@ TEST_F(zweiter_fixture, FesteAntwortenFallenAuf) {
   EXPECT_EQ(aus.zeilen(), (std::vector<std::string>{"Anzahl an ausgegebenen Spalten nicht korrekt", "Anzahl an ausgegebenen Zeilen nicht korrekt"}));
 }
 
-TEST_F(zweiter_fixture, GestoppterZweiterLaufUrteiltNicht) {
+TEST_F(zweiter_fixture, ZweiterLaufBegrenztUndStoppbar) {
+  const std::string endlos = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
+  const json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 'x'"}};
+  // Right on the course database; on the second the learner's SQL runs away.
+  const anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, "SELECT 'x'", db, false);
   sql_abbruch abbruch;
-  anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, "SELECT 'x'", db, false);
   sql_optionen lerner_opt;
   lerner_opt.abbruch = &abbruch;
+
+  // Bounded as the first run: there it fails within its bound, as any failing answer does.
   lerner_opt.grenzen.zeit = std::chrono::milliseconds(50);
-  // Bounded as the first run: an answer that runs away there fails within its bound.
-  std::string endlos = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
   zweiter_datensatz z{db2, arbeit, endlos, lerner_opt};
-  json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 'x'"}};
   json r = sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z);
   EXPECT_EQ(r["erfolgreich"], false);
   EXPECT_EQ(r["allgemein"], false);
+
+  // Stopped by the learner: not solved, and nothing said about the other data.
+  z.lerner_optionen.grenzen.zeit = std::chrono::milliseconds(30'000);
+  auto lauf = std::async(std::launch::async, [&] { return sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z); });
+  for (int i = 0; i < 3000 && lauf.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready; ++i) abbruch.stoppen();
+  r = lauf.get();
+  EXPECT_EQ(r["erfolgreich"], false);
+  EXPECT_EQ(r["allgemein"], true);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(CourseBinding, ARequestForAnotherCourseChangesNothing) {
       auto eins = zwei_kurse::stand(u.eins);
       auto zwei = zwei_kurse::stand(u.zwei);
       json aufgaben = json::array();
-      for (json* t : u.r.k.zustand.aufgaben) aufgaben.push_back(*t);
+      u.r.k.zustand.inhalt.fuer_jede([&](int64_t, const json& t) { aufgaben.push_back(t); });
       u.r.aus.leeren();
 
       auto res = u.r.post(a.pfad, mit(a.body, ordner));
@@ -75,7 +75,7 @@ TEST(CourseBinding, ARequestForAnotherCourseChangesNothing) {
       EXPECT_EQ(zwei_kurse::stand(u.eins), eins);
       EXPECT_EQ(zwei_kurse::stand(u.zwei), zwei);
       json nachher = json::array();
-      for (json* t : u.r.k.zustand.aufgaben) nachher.push_back(*t);
+      u.r.k.zustand.inhalt.fuer_jede([&](int64_t, const json& t) { nachher.push_back(t); });
       EXPECT_EQ(nachher, aufgaben);
       EXPECT_TRUE(u.r.aus.zeilen().empty()) << u.r.aus.text();  // no statement echoed, nothing run
       EXPECT_TRUE(db_zeilen(u.zwei / "kurs.db", "SELECT name FROM sqlite_master WHERE name = 'neu'").empty());
@@ -135,7 +135,7 @@ TEST(CourseBinding, OnlyFolderReferencesOfTheBaseFolderOpen) {
     EXPECT_EQ(res->status, 404);
     EXPECT_EQ(u.r.k.zustand.ordner_ref, "kurs2");
     EXPECT_EQ(u.r.k.zustand.ordner_name, (u.basis.pfad / "kurs2").string());
-    EXPECT_EQ(u.r.k.zustand.aufgaben.size(), 5u);
+    EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
   }
 
   // A bare name of a folder that does not exist still fails as it always has.

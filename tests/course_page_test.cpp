@@ -46,8 +46,8 @@ TEST(CoursePage, FirstOpeningBuildsEverythingAndRendersTheVariables) {
   runner_zustand& z = u.r.k.zustand;
   EXPECT_EQ(z.ordner_name, u.ordner_name());
   EXPECT_EQ(z.db_name, "kurs1/kurs.db");
-  ASSERT_EQ(z.aufgaben.size(), 5u);
-  EXPECT_EQ(z.aufgaben[3], &(*z.levels)[1]["aufgaben"][0]);
+  ASSERT_EQ(z.inhalt.anzahl(), 5u);
+  EXPECT_EQ(&z.inhalt.aufgabe(4), &z.inhalt.levels()[1]["aufgaben"][0]);
 }
 
 TEST(CoursePage, LaterOpeningsLoadTheStoreAndNeverRebuildTheDatabase) {
@@ -157,7 +157,7 @@ TEST(CoursePage, CourseNotLoadable) {
     ASSERT_EQ(zeilen.size(), 2u);
     EXPECT_EQ(zeilen[1], "Kein korrektes Kurs-Verzeichnis.\n");
     EXPECT_EQ(u.r.k.zustand.ordner_name, u.ordner_name());
-    EXPECT_TRUE(u.r.k.zustand.aufgaben.empty());
+    EXPECT_TRUE(u.r.k.zustand.inhalt.anzahl() == 0);
     EXPECT_EQ(u.r.k.zustand.db_name, "");
     EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
   }
@@ -181,8 +181,8 @@ TEST(CoursePage, EmptyDbNameGivesTheMessagePage) {
   EXPECT_EQ(res->body, "Anwendung kann nicht gestartet werden, da kein DB-Name hinterlegt wurde.");
   EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/");
-  EXPECT_EQ(u.r.k.zustand.aufgaben.size(), 5u);
-  EXPECT_FALSE(u.r.k.zustand.aufgaben[0]->contains("verstanden"));
+  EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
+  EXPECT_FALSE(u.r.k.zustand.inhalt.aufgabe(1).contains("verstanden"));
   EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
   EXPECT_TRUE(u.r.aus.zeilen().empty());
 }
@@ -194,7 +194,7 @@ TEST(CoursePage, FailuresAfterLoadingKeepTheNewCourseInTheState) {
     EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
     EXPECT_EQ(lies(u.ordner / "progress.db"), "kein SQLite");
     EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/kurs.db");
-    EXPECT_EQ(u.r.k.zustand.aufgaben.size(), 5u);
+    EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
   }
   {
     json kurs = beispiel_kurs();
@@ -210,7 +210,7 @@ TEST(CoursePage, FailuresAfterLoadingKeepTheNewCourseInTheState) {
     ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
     EXPECT_EQ(u.r.client().Get("/kurs")->status, 500);  // no `ordner`: nothing changes
     EXPECT_EQ(u.r.k.zustand.ordner_name, u.ordner_name());
-    EXPECT_EQ(u.r.k.zustand.aufgaben.size(), 5u);
+    EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
   }
 }
 
@@ -236,7 +236,7 @@ TEST(CourseLoading, AnswerListIsShuffledUniformly) {
   for (int i = 0; i < runden; ++i) {
     kurs_datensatz kurs = kurs_daten_laden(aus.k, p, ordner.string());
     ASSERT_TRUE(kurs.geladen);
-    const json& mc = *kurs.aufgaben[1];
+    const json& mc = kurs.inhalt.aufgabe(2);
     EXPECT_EQ(mc["quiz-loesungen"], json::array({"a"}));
     EXPECT_EQ(mc["quiz-falsche-antworten"], json::array({"b", "c"}));
     haeufigkeit[mc["quiz-antwort-liste"].dump()]++;
@@ -249,7 +249,7 @@ TEST(CourseLoading, AnswerListIsShuffledUniformly) {
   }
 }
 
-// The course file's db-name, sql-skript and video names must stay inside the course folder; a
+// The course file's db-name, sql-skript, pruef-skript and video names must stay inside the course folder; a
 // course that names anything else is not loadable and nothing outside the folder is touched.
 TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
   temp_ordner anderswo;
@@ -276,6 +276,8 @@ TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
       {"db-name with a backslash", mit("db-name", "..\\kurs.db"), ""},
       {"absolute sql-skript", mit("sql-skript", geheim.string()), ""},
       {"sql-skript upwards", mit("sql-skript", "../geheim.sql"), ""},
+      {"absolute pruef-skript", mit("pruef-skript", geheim.string()), ""},
+      {"pruef-skript upwards", mit("pruef-skript", "../geheim.sql"), ""},
       {"db-name a link out", beispiel_kurs(), fremde_db.string()},
       {"video name upwards", video_raus, ""},
   };

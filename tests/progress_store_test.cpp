@@ -8,14 +8,12 @@
 
 namespace {
 
-// Task records owned by the test, with the pointer list the store functions take.
-struct aufgaben_liste {
-  explicit aufgaben_liste(json a) : records(std::move(a)) {
-    for (auto& r : records) zeiger.push_back(&r);
-  }
-  json records;
-  std::vector<json*> zeiger;
-};
+// The tasks as a course's content, split over two levels as a course would hold them.
+kurs_inhalt inhalt(const json& aufgaben) {
+  json levels = json::array({{{"aufgaben", json::array()}}, {{"aufgaben", json::array()}}});
+  for (size_t i = 0; i < aufgaben.size(); ++i) levels[i < 1 ? 0 : 1]["aufgaben"].push_back(aufgaben[i]);
+  return kurs_inhalt(std::move(levels));
+}
 
 json drei_aufgaben() {
   return json::parse(R"([
@@ -39,8 +37,8 @@ TEST(TextForm, Values) {
 TEST(ProgressStore, CreationWritesTextFormsAndDefaultsStayInMemory) {
   temp_ordner t;
   mitschrift aus;
-  aufgaben_liste a(drei_aufgaben());
-  progress_db_erzeugen(aus.k, t.pfad.string(), a.zeiger);
+  kurs_inhalt a = inhalt(drei_aufgaben());
+  progress_db_erzeugen(aus.k, t.pfad.string(), a);
   EXPECT_EQ(aus.zeilen(), std::vector<std::string>{"Progress-DB für Ordner '" + t.pfad.string() + "' wird neu erstellt..."});
 
   auto zeilen = db_zeilen(t.pfad / "progress.db", "SELECT * FROM aufgaben ORDER BY aufgaben_nr");
@@ -51,44 +49,42 @@ TEST(ProgressStore, CreationWritesTextFormsAndDefaultsStayInMemory) {
   EXPECT_EQ(db_zeilen(t.pfad / "progress.db", "SELECT group_concat(type, ',') FROM pragma_table_info('aufgaben')")[0][0],
             "INTEGER,TEXT,TEXT,TEXT,TEXT,TEXT,TEXT,TEXT");
 
-  neue_store_vorgaben(a.zeiger);
-  EXPECT_EQ(a.records[0]["verstanden"], "None");
-  EXPECT_EQ(a.records[0]["notizen"], "");
-  EXPECT_EQ(a.records[1]["verstanden"], true);  // the course file's own, non-empty values stay
-  EXPECT_EQ(a.records[1]["notizen"], json::array({"n"}));
-  EXPECT_EQ(a.records[2]["verstanden"], "None");
-  EXPECT_EQ(a.records[2]["notizen"], "");
+  neue_store_vorgaben(a);
+  EXPECT_EQ(a.aufgabe(1)["verstanden"], "None");
+  EXPECT_EQ(a.aufgabe(1)["notizen"], "");
+  EXPECT_EQ(a.aufgabe(2)["verstanden"], true);  // the course file's own, non-empty values stay
+  EXPECT_EQ(a.aufgabe(2)["notizen"], json::array({"n"}));
+  EXPECT_EQ(a.aufgabe(3)["verstanden"], "None");
+  EXPECT_EQ(a.aufgabe(3)["notizen"], "");
 }
 
 TEST(ProgressStore, LoadingRestoresOnlyTheKindsATaskTakes) {
   temp_ordner t;
   mitschrift aus;
-  aufgaben_liste a(drei_aufgaben());
-  progress_db_erzeugen(aus.k, t.pfad.string(), a.zeiger);
+  kurs_inhalt a = inhalt(drei_aufgaben());
+  progress_db_erzeugen(aus.k, t.pfad.string(), a);
 
-  runner_zustand z;
-  z.ordner_name = t.pfad.string();
   for (int nr = 1; nr <= 3; ++nr) {
     std::string n = std::to_string(nr);
-    progress_db_updaten(z, fortschritt_spalte::sql_code, "sql" + n, nr);
-    progress_db_updaten(z, fortschritt_spalte::eingabe, "text" + n, nr);
-    progress_db_updaten(z, fortschritt_spalte::erd, "erd" + n, nr);
-    progress_db_updaten(z, fortschritt_spalte::quiz_eingabe, "quiz" + n, nr);
-    progress_db_updaten(z, fortschritt_spalte::mc_antworten, "mc" + n, nr);
-    progress_db_updaten(z, fortschritt_spalte::verstanden, "True", nr);
+    progress_db_updaten(t.pfad.string(), fortschritt_spalte::sql_code, "sql" + n, nr);
+    progress_db_updaten(t.pfad.string(), fortschritt_spalte::eingabe, "text" + n, nr);
+    progress_db_updaten(t.pfad.string(), fortschritt_spalte::erd, "erd" + n, nr);
+    progress_db_updaten(t.pfad.string(), fortschritt_spalte::quiz_eingabe, "quiz" + n, nr);
+    progress_db_updaten(t.pfad.string(), fortschritt_spalte::mc_antworten, "mc" + n, nr);
+    progress_db_updaten(t.pfad.string(), fortschritt_spalte::verstanden, "True", nr);
   }
-  progress_db_updaten(z, fortschritt_spalte::notizen, nullptr, 2);
-  progress_db_updaten(z, fortschritt_spalte::notizen, 5, 3);  // TEXT affinity makes "5"
+  progress_db_updaten(t.pfad.string(), fortschritt_spalte::notizen, nullptr, 2);
+  progress_db_updaten(t.pfad.string(), fortschritt_spalte::notizen, 5, 3);  // TEXT affinity makes "5"
 
-  aufgaben_liste frisch(drei_aufgaben());
+  kurs_inhalt frisch = inhalt(drei_aufgaben());
   aus.leeren();
-  progress_laden(aus.k, t.pfad.string(), frisch.zeiger);
+  progress_laden(aus.k, t.pfad.string(), frisch);
   EXPECT_EQ(aus.zeilen(), std::vector<std::string>{"Lade den gespeicherten Fortschritt..."});
-  EXPECT_EQ(frisch.records[0], json::parse(R"({"sql-nutzereingabe": "sql1", "text-nutzereingabe": "text1",
+  EXPECT_EQ(frisch.aufgabe(1), json::parse(R"({"sql-nutzereingabe": "sql1", "text-nutzereingabe": "text1",
       "erd-nutzereingabe": "erd1", "verstanden": "True", "notizen": ""})"));
-  EXPECT_EQ(frisch.records[1], json::parse(R"({"quiz-art": "multiple-choice", "verstanden": "True",
+  EXPECT_EQ(frisch.aufgabe(2), json::parse(R"({"quiz-art": "multiple-choice", "verstanden": "True",
       "notizen": null, "mc-antworten": "mc2"})"));
-  EXPECT_EQ(frisch.records[2], json::parse(R"({"quiz-art": "freies-quiz", "sql-nutzereingabe": "sql3",
+  EXPECT_EQ(frisch.aufgabe(3), json::parse(R"({"quiz-art": "freies-quiz", "sql-nutzereingabe": "sql3",
       "verstanden": "True", "notizen": "5", "quiz-nutzereingabe": "quiz3"})"));
 }
 
@@ -102,16 +98,14 @@ TEST(ProgressStore, RowCountRule) {
     json alt = json::array(), neu = json::array();
     for (int i = 0; i < zeilen; ++i) alt.push_back({{"text-nutzereingabe", "start"}});
     for (int i = 0; i < aufgaben; ++i) neu.push_back({{"text-nutzereingabe", "start"}});
-    aufgaben_liste a(alt);
-    progress_db_erzeugen(aus.k, t.pfad.string(), a.zeiger);
-    runner_zustand z;
-    z.ordner_name = t.pfad.string();
-    for (int nr = 1; nr <= zeilen; ++nr) progress_db_updaten(z, fortschritt_spalte::eingabe, "gespeichert", nr);
+    kurs_inhalt a = inhalt(alt);
+    progress_db_erzeugen(aus.k, t.pfad.string(), a);
+    for (int nr = 1; nr <= zeilen; ++nr) progress_db_updaten(t.pfad.string(), fortschritt_spalte::eingabe, "gespeichert", nr);
 
-    aufgaben_liste b(neu);
+    kurs_inhalt b = inhalt(neu);
     aus.leeren();
     geladener_stand stand{"unberührt", {}};
-    progress_laden(aus.k, t.pfad.string(), b.zeiger, &stand);
+    progress_laden(aus.k, t.pfad.string(), b, &stand);
     const std::string& alter_stand = stand.alter_stand;
     bool neu_erstellt = zeilen != aufgaben;
     EXPECT_EQ(aus.zeilen().size(), neu_erstellt ? 3u : 1u);
@@ -128,8 +122,8 @@ TEST(ProgressStore, RowCountRule) {
       EXPECT_EQ(alter_stand, "unberührt");
     }
     for (int i = 0; i < aufgaben; ++i) {
-      EXPECT_EQ(b.records[i]["text-nutzereingabe"], neu_erstellt ? "start" : "gespeichert");
-      EXPECT_EQ(b.records[i]["verstanden"], "None");
+      EXPECT_EQ(b.aufgabe(i + 1)["text-nutzereingabe"], neu_erstellt ? "start" : "gespeichert");
+      EXPECT_EQ(b.aufgabe(i + 1)["verstanden"], "None");
       EXPECT_EQ(store_wert(t.pfad, "eingabe", i + 1), neu_erstellt ? "start" : "gespeichert");
     }
   }
@@ -140,8 +134,8 @@ TEST(ProgressStore, BrokenStoreFailsToLoadAndStaysUntouched) {
   {
     temp_ordner t;
     schreibe(t.pfad / "progress.db", "kein SQLite");
-    aufgaben_liste a(drei_aufgaben());
-    EXPECT_ANY_THROW(progress_laden(aus.k, t.pfad.string(), a.zeiger));
+    kurs_inhalt a = inhalt(drei_aufgaben());
+    EXPECT_ANY_THROW(progress_laden(aus.k, t.pfad.string(), a));
     EXPECT_EQ(lies(t.pfad / "progress.db"), "kein SQLite");
   }
   {
@@ -150,28 +144,26 @@ TEST(ProgressStore, BrokenStoreFailsToLoadAndStaysUntouched) {
     sqlite3_open((t.pfad / "progress.db").string().c_str(), &db);
     sqlite3_exec(db, "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    aufgaben_liste a(drei_aufgaben());
-    EXPECT_ANY_THROW(progress_laden(aus.k, t.pfad.string(), a.zeiger));
+    kurs_inhalt a = inhalt(drei_aufgaben());
+    EXPECT_ANY_THROW(progress_laden(aus.k, t.pfad.string(), a));
     EXPECT_EQ(db_zeilen(t.pfad / "progress.db", "SELECT count(*) FROM pragma_table_info('aufgaben')")[0][0], "2");
   }
 }
 
 TEST(ProgressStore, UpdateNeverCreatesAStoreAndRefusesValuesWithoutTextForm) {
   temp_ordner t;
-  runner_zustand z;
-  z.ordner_name = t.pfad.string();
-  EXPECT_ANY_THROW(progress_db_updaten(z, fortschritt_spalte::eingabe, "x", 1));
+  EXPECT_ANY_THROW(progress_db_updaten(t.pfad.string(), fortschritt_spalte::eingabe, "x", 1));
   EXPECT_FALSE(fs::exists(t.pfad / "progress.db"));
 
   mitschrift aus;
-  aufgaben_liste a(drei_aufgaben());
-  progress_db_erzeugen(aus.k, t.pfad.string(), a.zeiger);
+  kurs_inhalt a = inhalt(drei_aufgaben());
+  progress_db_erzeugen(aus.k, t.pfad.string(), a);
   for (const json& w : {json::array({1}), json::object(), json(18446744073709551615ull)}) {
-    EXPECT_ANY_THROW(progress_db_updaten(z, fortschritt_spalte::eingabe, w, 1)) << w.dump();
+    EXPECT_ANY_THROW(progress_db_updaten(t.pfad.string(), fortschritt_spalte::eingabe, w, 1)) << w.dump();
     EXPECT_EQ(store_wert(t.pfad, "eingabe", 1), "None");
   }
-  progress_db_updaten(z, fortschritt_spalte::eingabe, true, 1);
+  progress_db_updaten(t.pfad.string(), fortschritt_spalte::eingabe, true, 1);
   EXPECT_EQ(store_wert(t.pfad, "eingabe", 1), "1");
-  progress_db_updaten(z, fortschritt_spalte::eingabe, 2.5, 1);
+  progress_db_updaten(t.pfad.string(), fortschritt_spalte::eingabe, 2.5, 1);
   EXPECT_EQ(store_wert(t.pfad, "eingabe", 1), "2.5");
 }

@@ -18,7 +18,7 @@ struct offener_kurs {
     if (!res || res->status != 200) throw std::runtime_error("course did not open");
     r.aus.leeren();
   }
-  json& aufgabe(int nr) { return *r.k.zustand.aufgaben.at(static_cast<size_t>(nr - 1)); }
+  json& aufgabe(int nr) { return r.k.zustand.inhalt.aufgabe(nr); }
   httplib::Result abfrage(const std::string& sql, json nr) const {
     return r.post("/query", {{"sql", sql}, {"aufgaben_nr", std::move(nr)}});
   }

@@ -15,7 +15,7 @@ struct offener_kurs {
     auto res = kurs_oeffnen(r, "kurs1");
     if (!res || res->status != 200) throw std::runtime_error("course did not open");
   }
-  json& aufgabe(int nr) { return *r.k.zustand.aufgaben.at(static_cast<size_t>(nr - 1)); }
+  json& aufgabe(int nr) { return r.k.zustand.inhalt.aufgabe(nr); }
 };
 
 struct route {

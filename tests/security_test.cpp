@@ -189,7 +189,7 @@ TEST(Security, ForeignHostsAndOtherSitesAreRefused) {
     EXPECT_EQ(roh_status(ohne), 403) << a.methode << " " << a.ziel << " without Host";
   }
   EXPECT_EQ(bestand(basis.pfad), vorher);
-  EXPECT_EQ(r.k.zustand.aufgaben.at(0)->value("text-nutzereingabe", ""), "");
+  EXPECT_EQ(r.k.zustand.inhalt.aufgabe(1).value("text-nutzereingabe", ""), "");
 
   // The GET routes that act: refused when the browser says the page is from another site.
   for (const auto& [port, ziel] : std::vector<std::pair<int, std::string>>{
@@ -200,7 +200,7 @@ TEST(Security, ForeignHostsAndOtherSitesAreRefused) {
     int status = roh_status(post(rp, "/text-speichern", eigen(rp), save, typ, "Sec-Fetch-Site: cross-site\r\n"));
     EXPECT_TRUE(status == 415 || status == 400) << typ << ": " << status;
   }
-  EXPECT_EQ(r.k.zustand.aufgaben.at(0)->value("text-nutzereingabe", ""), "");
+  EXPECT_EQ(r.k.zustand.inhalt.aufgabe(1).value("text-nutzereingabe", ""), "");
 }
 
 // The real programs bind 127.0.0.1 alone: from every other address of this machine's own

@@ -46,7 +46,9 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
     await autor.getByTestId("kurs-name").fill(KURS);
     await autor.getByTestId("navi-datenbank").click();
     await sql_tippen(autor, "sql-skript-editor", SKRIPT);
-    await sql_tippen(autor, "pruef-skript-editor", PRUEF);
+    // The second script from a file: it keeps the file's name.
+    await autor.getByTestId("pruef-datei").setInputFiles({ name: "andere-daten.sql", mimeType: "application/sql", buffer: Buffer.from(PRUEF) });
+    await autor.locator("[data-testid=pruef-skript-editor] .cm-content", { hasText: "Pünktchen und Anton" }).waitFor();
 
     // 1: the books of one author, in order and with the column's name.
     await autor.getByTestId("navi-aufgabe-1").click();
@@ -89,7 +91,7 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
 
     const ordner = join(runner.basis, KURS);
     const kurs = JSON.parse(readFileSync(join(ordner, `${KURS}.json`), "utf8"));
-    assert.equal(kurs["pruef-skript"], `${KURS}-pruef.sql`);
+    assert.equal(kurs["pruef-skript"], "andere-daten.sql");
     assert.equal(readFileSync(join(ordner, kurs["pruef-skript"]), "utf8"), PRUEF);
     const [a1, a2, a3] = kurs.levels[0].aufgaben;
     assert.deepEqual(a1.pruefung, { reihenfolge: "streng", spaltennamen: "streng" });
@@ -149,7 +151,7 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
     assert.match(html, /Durchschnittspreis<\/h3>\s*<span class="stand stand-ja">✓ gelöst/);
     assert.match(html, /Autoren und Bücher<\/h3>\s*<span class="stand stand-nein">nicht gelöst/);
     // The second dataset lies out of the learner's view, beside the runner's own copies.
-    assert.ok(existsSync(join(runner.basis, KURS, ".urstand", `${KURS}-pruef.sql.db`)));
+    assert.ok(existsSync(join(runner.basis, KURS, ".urstand", "andere-daten.sql.db")));
     assert.deepEqual(seite.fehler, []);
     await seite.close();
   });

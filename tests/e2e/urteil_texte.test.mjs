@@ -1,7 +1,7 @@
 // The shared wording of verdicts, checked without a browser: both pages draw what it says.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { aenderung_text, fehler_tipp, unterschied_saetze, urteil_fassen } from "../../web/urteil_texte.js";
+import { aenderung_text, fehler_tipp, regel_zeile, reihenfolge_zaehlt, unterschied_saetze, urteil_fassen } from "../../web/urteil_texte.js";
 
 const lauf = (typ, test, { fehler = null, tupel = [[]] } = {}) => ({ typ, test, ergebnis: { tupel, spalten: [], fehlermeldung: fehler } });
 
@@ -63,4 +63,42 @@ test("row counts and differences in words", () => {
   assert.deepEqual(unterschied_saetze({ fehlende_zeilen: 1, ueberzaehlige_zeilen: 2, reihenfolge_falsch: false, spalten_vertauscht: false, spalten_erwartet: 2, spalten_erhalten: 2 }),
     ["1 Zeile fehlt in deinem Ergebnis.", "2 Zeilen sind zu viel."]);
   assert.deepEqual(unterschied_saetze({ fehlende_zeilen: 0, ueberzaehlige_zeilen: 0, reihenfolge_falsch: true, spalten_vertauscht: true, spalten_erwartet: 3, spalten_erhalten: 3 }).length, 2);
+});
+
+test("an answer caught by the second dataset is told so, for every kind it judges", () => {
+  const text = "Deine Abfrage liefert nur für diese Daten das richtige Ergebnis – sie muss für alle Daten stimmen, z. B. ohne feste Werte.";
+  for (const [typ, pruefung] of [
+    ["SELECT", { spalten: true, zeilen: true, erfolgreich: false, allgemein: false }],
+    ["INSERT", { erfolgreich: false, allgemein: false }],
+    ["UPDATE", { erfolgreich: false, allgemein: false }],
+  ]) {
+    const u = urteil_fassen(lauf(typ, pruefung));
+    assert.equal(u.titel, text, typ);
+    assert.notEqual(u.art, "erfolg", typ);
+  }
+  assert.equal(urteil_fassen(lauf("SELECT", { spalten: true, zeilen: true, erfolgreich: true, allgemein: true })).art, "erfolg");
+  assert.notEqual(urteil_fassen(lauf("SELECT", { spalten: true, zeilen: true, erfolgreich: false, allgemein: true })).titel, text);
+});
+
+test("a task's check rules: the line above the editor and the rule a verdict names", () => {
+  for (const [pruefung, zeile] of [
+    [undefined, null],
+    [{}, null],
+    [{ reihenfolge: "auto", spaltennamen: "egal" }, null],
+    [{ reihenfolge: "streng" }, "Reihenfolge zählt"],
+    [{ reihenfolge: "egal" }, "Reihenfolge zählt nicht"],
+    [{ spaltennamen: "streng" }, "Spaltennamen zählen"],
+    [{ nachkommastellen: 2 }, "Auf 2 Nachkommastellen gerundet"],
+    [{ nachkommastellen: 1 }, "Auf 1 Nachkommastelle gerundet"],
+    [{ nachkommastellen: 0 }, "Auf ganze Zahlen gerundet"],
+    [{ reihenfolge: "streng", spaltennamen: "streng", nachkommastellen: 2 }, "Reihenfolge zählt · Spaltennamen zählen · Auf 2 Nachkommastellen gerundet"],
+  ]) assert.equal(regel_zeile({ pruefung }), zeile, JSON.stringify(pruefung));
+  assert.equal(reihenfolge_zaehlt({ "sql-loesung": "SELECT a FROM t ORDER BY a" }), true);
+  assert.equal(reihenfolge_zaehlt({ "sql-loesung": "SELECT a FROM t ORDER BY a", pruefung: { reihenfolge: "egal" } }), false);
+  assert.equal(reihenfolge_zaehlt({ "sql-loesung": "SELECT a FROM t", pruefung: { reihenfolge: "streng" } }), true);
+  for (const [regel, worte] of [["spaltennamen", /Spaltennamen/], ["reihenfolge", /Reihenfolge/]]) {
+    const u = urteil_fassen(lauf("SELECT", { spalten: true, zeilen: true, erfolgreich: false, regel }));
+    assert.equal(u.art, "teilweise");
+    assert.match(u.punkte[0].text, worte, regel);
+  }
 });

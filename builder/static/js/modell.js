@@ -329,6 +329,13 @@ function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
     if (!SQL_TYPEN.includes(typ)) f(`${wer}: Die Art der SQL-Anweisung fehlt (SELECT, INSERT, DELETE, UPDATE oder CREATE TABLE).`, ort);
     else if (wird_geprueft(a)) {
       if (typ === "SELECT" && leer(a["sql-loesung"])) f(`${wer}: Die SELECT-Aufgabe wird automatisch geprüft, hat aber keine Musterlösung.`, ort);
+      if (typ === "SELECT" && a.pruefung != null) {
+        const p = a.pruefung;
+        const gut = typeof p === "object" && !Array.isArray(p)
+          && [undefined, "auto", "egal", "streng"].includes(p.reihenfolge) && [undefined, "egal", "streng"].includes(p.spaltennamen)
+          && (p.nachkommastellen == null || (Number.isInteger(p.nachkommastellen) && p.nachkommastellen >= 0 && p.nachkommastellen <= 15));
+        if (!gut) f(`${wer}: Die Prüfregeln („pruefung“) kennt der Kursspieler so nicht; wählen Sie sie unter der Musterlösung neu.`, ort);
+      }
       if (["INSERT", "DELETE", "UPDATE"].includes(typ) && leer(a["test-abfrage"])) f(`${wer}: Die ${typ}-Aufgabe wird automatisch geprüft, hat aber keine Testabfrage.`, ort);
       if (typ === "CREATE TABLE") {
         const fehlt = CREATE_TESTS.filter(([k]) => leer(a[k])).map(([, t]) => t);

@@ -202,6 +202,21 @@ export function aussehen_panel() {
 
 // ---------------------------------------------------------------- database
 
+// Loads a script file into `feld`'s editor; the script is then written under the name of the
+// file it came from (the course key `schluessel`, shown in `name_feld`).
+function skript_laden_knopf(feld, name_feld, schluessel, testid) {
+  return datei_knopf("SQL-Datei laden…", {
+    accept: ".sql,text/plain,application/sql", testid,
+    bei_wahl: async ([datei]) => {
+      const text = await als_text(datei);
+      feld.editor.setzen(text.replace(/\r\n?/g, "\n"));
+      app.kurs[schluessel] = datei.name;
+      name_feld.querySelector("input").value = datei.name;
+      geaendert();
+    },
+  });
+}
+
 // `zeile`: a line of the script to show, as the check names it for a failing statement.
 export function datenbank_panel(zeile) {
   const k = app.kurs;
@@ -214,17 +229,7 @@ export function datenbank_panel(zeile) {
     beschriftung: "Dateiname des Skripts", testid: "sql-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}.sql`,
     hilfe: "Leer lassen für den Kursnamen mit „.sql“. Der Name muss auf „.sql“ enden.",
   });
-  const laden = datei_knopf("SQL-Datei laden…", {
-    accept: ".sql,text/plain,application/sql", testid: "sql-datei",
-    bei_wahl: async ([datei]) => {
-      const text = await als_text(datei);
-      skript.editor.setzen(text.replace(/\r\n?/g, "\n"));
-      // The script is written under the name of the file it came from.
-      k["sql-skript"] = datei.name;
-      skriptname.querySelector("input").value = datei.name;
-      geaendert();
-    },
-  });
+  const laden = skript_laden_knopf(skript, skriptname, "sql-skript", "sql-datei");
   const dbname = textzeile(k, "db-name", {
     beschriftung: "Dateiname der Datenbank", testid: "db-name", platzhalter: `${k["kurs-name"] || "Kursname"}.db`,
     hilfe: "Leer lassen für den Kursnamen mit „.db“. Der Name muss „.db“ oder „.sqlite“ enthalten.",
@@ -311,7 +316,8 @@ export function datenbank_panel(zeile) {
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
     abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel),
-    abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef, pruefname),
+    abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef,
+      h("div", { class: "knopfreihe" }, skript_laden_knopf(pruef, pruefname, "pruef-skript", "pruef-datei")), pruefname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
       h("p", { class: "hilfe" }, "Eine mitgelieferte Datenbankdatei nutzt der Kursspieler statt des Skripts. Ohne sie baut er die Datenbank beim ersten Öffnen aus dem Skript."),
       db_bereich, dbname),
@@ -569,8 +575,8 @@ const CREATE_VORLAGEN = {
 // usual rule and leaves its member out; a policy with no member left goes, so a task with the
 // usual rules stays as it was.
 const REGEL_WAHL = [
-  ["reihenfolge", "Reihenfolge der Zeilen", [["", "zählt, wenn die Musterlösung sortiert (ORDER BY)"], ["streng", "zählt immer"], ["egal", "zählt nie"]]],
-  ["spaltennamen", "Spaltennamen", [["", "zählen nicht"], ["streng", "müssen wie in der Musterlösung heißen (Groß- und Kleinschreibung egal)"]]],
+  ["reihenfolge", "Reihenfolge der Zeilen", [["", "zählt, wenn die Musterlösung ORDER BY hat"], ["streng", "zählt immer"], ["egal", "zählt nie"]]],
+  ["spaltennamen", "Spaltennamen", [["", "zählen nicht"], ["streng", "wie in der Musterlösung (Groß/klein egal)"]]],
 ];
 
 function regel_setzen(a, schluessel, wert) {
