@@ -123,9 +123,7 @@ async function kursEintragen(seite, adresse) {
   schritt("Datenbank");
   await seite.getByTestId("navi-datenbank").click();
   await seite.getByTestId("sql-datei").setInputFiles(join(quelle, kurs.skript));
-  // The second script has no file button: it is typed into its editor.
-  await sqlSetzen(seite, "pruef-skript-editor", readFileSync(join(quelle, kurs.pruef_skript), "utf8"));
-  await seite.getByTestId("pruef-skript-name").fill(kurs.pruef_skript);
+  await seite.getByTestId("pruef-datei").setInputFiles(join(quelle, kurs.pruef_skript));
   await seite.getByTestId("db-name").fill(kurs.skript.replace(/\.sql$/, ".db"));
   if (kurs.fremdschluessel) await seite.getByTestId("fremdschluessel").check();
   await seite.getByTestId("skript-probe").click();
