@@ -210,7 +210,7 @@ bool port_wird_genutzt(int port) {
   return belegt;
 }
 
-int programm_starten(konsole& k, const std::string& startmeldung,
+int programm_starten(konsole& aus, const std::string& startmeldung,
                      const std::function<void(httplib::Server&)>& einrichten) {
   // Signals are taken by one waiting thread; every other thread must inherit the block.
   sigset_t signale;
@@ -222,10 +222,10 @@ int programm_starten(konsole& k, const std::string& startmeldung,
 
   for (int port = 1024; port <= 35999; ++port) {
     if (port_wird_genutzt(port)) {
-      k.zeile(einsetzen("Port {} belegt", std::to_string(port)));
+      aus.zeile(einsetzen("Port {} belegt", std::to_string(port)));
       continue;
     }
-    k.zeile(einsetzen(startmeldung, std::to_string(port)));
+    aus.zeile(einsetzen(startmeldung, std::to_string(port)));
     http_server srv;
     einrichten(srv);
     if (!an_port_binden(srv, port)) {

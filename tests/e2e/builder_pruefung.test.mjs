@@ -91,6 +91,22 @@ test("die Prüfung warnt, wenn der Export den Fortschritt der Lernenden verschie
 
 });
 
+test("nur eine Aufgabe, deren Datensatz noch geprüft werden will, meldet den fehlenden SQL-Editor", () => {
+  const kurs = fertiger_kurs();
+  // Written in the page: a new task starts as a judged query; switching its SQL editor off
+  // takes the check along, so nothing of it reaches the course file.
+  const quiz = neue_aufgabe();
+  sql_setzen(quiz, false);
+  quiz_setzen(quiz, "freies-quiz");
+  quiz["quiz-frage"] = "Warum?";
+  // Loaded from a course file that asks for a check without an SQL editor.
+  const geladen = { titel: "Alt", text: "Erkläre.", "sql-test": true, "text-nutzereingabe": "" };
+  test_setzen(geladen, true);
+  kurs.levels[0].aufgaben.push(quiz, geladen);
+  assert.ok(!("sql-test" in kursdatei(kurs).levels[0].aufgaben[1]));
+  assert.deepEqual(hinweise(kurs).filter((t) => t.includes("keinen SQL-Editor")), ["Aufgabe 3 („Alt“): Die Aufgabe soll geprüft werden, bietet aber keinen SQL-Editor."]);
+});
+
 test("die Kursdatei trägt die Dateinamen, die Levelnummern und alle fremden Schlüssel an ihrem Platz", () => {
   const geladen = {
     "kurs-name": "Alt", "eigenes": { "a": [1] }, "db-name": "", "sql-skript": "",

@@ -345,7 +345,9 @@ function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
         if (fehlt.length) f(`${wer}: Die CREATE-TABLE-Aufgabe wird automatisch geprüft; es fehlt die Testabfrage für ${liste(fehlt)}.`, ort);
       }
     }
-  } else if (test_gewuenscht(a)) {
+  } else if (test_gewuenscht(a) && Object.hasOwn(a, "sql-test")) {
+    // Only a record that still carries the key asks for a check; switching the SQL editor off
+    // in the page sets the key aside, so nothing of it reaches the course file.
     h(`${wer}: Die Aufgabe soll geprüft werden, bietet aber keinen SQL-Editor.`, ort);
   }
 

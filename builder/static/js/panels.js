@@ -305,6 +305,12 @@ export function datenbank_panel(zeile, pruef_zeile) {
     }
   }, { testid: "skript-probe", titel: "Führt das SQL-Skript und, wenn es eines gibt, das Prüfskript im Kursbaukasten je auf einer leeren Probedatenbank aus, wie der Kursspieler es täte." });
 
+  // The runner reads the key; without this switch an author could only set it by hand.
+  const fk_id = neue_id();
+  const fremdschluessel = h("div", { class: "schalter" },
+    h("input", { type: "checkbox", id: fk_id, checked: k.fremdschluessel === true, "data-testid": "fremdschluessel",
+      onchange: (e) => { if (e.target.checked) k.fremdschluessel = true; else delete k.fremdschluessel; geaendert(); } }),
+    h("label", { for: fk_id }, "Fremdschlüssel durchsetzen (Zeilen, auf die andere verweisen, lassen sich nicht löschen)"));
   const pruef = sql_feld({ get t() { return app.pruef_text; }, set t(v) { app.pruef_text = v; } }, "t", {
     beschriftung: "Prüfskript", hoehe: "14em", testid: "pruef-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut dieselben Tabellen wie das SQL-Skript, mit anderen Zeilen. Der Kursspieler prüft jede Antwort auch dort: Wer das Ergebnis fest hinschreibt (etwa SELECT 'Emil'), besteht dann nicht. Die Lernenden sehen diese Daten nie. Leer lassen für keinen zweiten Datensatz.",
@@ -317,7 +323,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
 
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
-    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname),
+    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel),
     abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef,
       h("div", { class: "knopfreihe" }, skript_laden_knopf(pruef, pruefname, "pruef-skript", "pruef-datei")), pruefname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
