@@ -283,7 +283,9 @@ export function datenbank_panel(zeile, pruef_zeile) {
     probe.replaceChildren(h("p", { class: "hilfe" }, mit_pruef ? "Die Skripte laufen …" : "Das Skript läuft …"));
     // The second script is sent only to the first run: once it has run through, the counts need
     // only the first database.
-    const lauf = (sql, pruef_skript = "") => senden("/probelauf", { skript: app.skript_text, pruef_skript, aufgaben: [{}], aufgaben_nr: 1, sql });
+    const lauf = (sql, pruef_skript = "") => senden("/probelauf", {
+      skript: app.skript_text, pruef_skript, fremdschluessel: k.fremdschluessel === true, aufgaben: [{}], aufgaben_nr: 1, sql,
+    });
     try {
       const namen = await lauf("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name", app.pruef_text);
       if (!namen.success) {
