@@ -4,13 +4,17 @@
 //   POST /query over loopback (real routes, real server, JSON answer)  vs  the same SELECT
 //   done in-process with the SQLite C API (no HTTP, no JSON); also vs all the SQLite work one
 //   request does (the SELECT, the schema listing and the progress-store update with its
-//   commit). A small SELECT and a 6000-row SELECT; requests/s with 1 and 8 clients.
+//   commit). A small SELECT and a 6000-row SELECT; requests/s with 1 and 8 clients. The
+//   baseline lists the schema on every call, as the route did before it kept its listing
+//   until the catalogue changes; the route still opens the database to read that count. The
+//   round trip of a route that does nothing shows the transport's share.
 //
 //   GET of a 500 MB video over loopback  vs  `cat file > /dev/null`.
 //
 // Course folder and video are made in a temp folder at start and removed at the end. Build
 // in Release and run from anywhere: build-rel/bench/query_bench. Goals: the 6000-row query
-// within 1.5x of its in-process SELECT; video at least 0.8x the throughput of plain reading.
+// within 1.5x of its in-process SELECT, the small query within 1.3x and the 6000-row one within
+// 1.2x of all their SQLite work; video at least 0.8x the throughput of plain reading.
 #include "bench/bench_zeile.h"
 #include "frame/course_file.h"
 #include "frame/http_server.h"
@@ -28,6 +32,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -204,6 +209,17 @@ void query_http(benchmark::State& state, const char* sql, size_t zeilen) {
 }
 
 void BM_query_http_klein(benchmark::State& s) { query_http(s, klein_sql, 5); }
+// The transport alone: a JSON route that does nothing, on the same kind of connection.
+void BM_leer_http(benchmark::State& state) {
+  thread_local httplib::Client c = u->client();
+  for (auto _ : state) {
+    auto res = c.Post("/abfrage-stoppen", "{}", "application/json");
+    if (!res || res->status != 200) {
+      state.SkipWithError("POST /abfrage-stoppen failed");
+      return;
+    }
+  }
+}
 void BM_query_http_6000(benchmark::State& s) { query_http(s, gross_sql, 6000); }
 
 void BM_select_in_process_klein(benchmark::State& s) {
@@ -322,6 +338,53 @@ void video_roh(benchmark::State& state, bool mit_sendfile) {
 void BM_video_roh_read_send(benchmark::State& s) { video_roh(s, false); }
 void BM_video_roh_sendfile(benchmark::State& s) { video_roh(s, true); }
 
+// The route's time and its baselines', in microseconds per call: the medians of rounds in which
+// all run in turn, so that the machine's load, which drifts over seconds on a shared machine,
+// meets them alike. Google Benchmark runs one after the other, and its ratios of the two moved
+// by half from run to run.
+struct paar {
+  double route_us = 0, select_us = 0, sqlite_us = 0;
+};
+
+template <class... F>
+std::vector<double> im_wechsel(int runden, int je, F... f) {
+  using uhr = std::chrono::steady_clock;
+  std::vector<std::vector<double>> zeiten(sizeof...(F));
+  (f(), ...);  // the connection is open and the caches warm before the first round
+  for (int r = 0; r < runden; ++r) {
+    size_t i = 0;
+    auto messen = [&](auto& g) {
+      auto t0 = uhr::now();
+      for (int n = 0; n < je; ++n) g();
+      zeiten[i++].push_back(std::chrono::duration<double, std::micro>(uhr::now() - t0).count() / je);
+    };
+    (messen(f), ...);
+  }
+  std::vector<double> mediane;
+  for (auto& v : zeiten) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    mediane.push_back(v[v.size() / 2]);
+  }
+  return mediane;
+}
+
+paar query_gegen_sqlite(const char* sql, int runden, int je) {
+  httplib::Client c = u->client();
+  std::string body = json_text({{"sql", sql}, {"aufgaben_nr", 1}});
+  auto route = [&] {
+    auto res = c.Post("/query", body, "application/json");
+    if (!res || res->status != 200) throw std::runtime_error("POST /query failed");
+    benchmark::DoNotOptimize(res->body.data());
+  };
+  auto select = [&] { benchmark::DoNotOptimize(select_in_process(sql)); };
+  auto alles = [&] {
+    benchmark::DoNotOptimize(select_in_process(sql));
+    rest_in_process(sql);
+  };
+  auto m = im_wechsel(runden, je, route, select, alles);
+  return {m[0], m[1], m[2]};
+}
+
 // Collects the mean real time of each benchmark, to print the ratios after the table.
 struct sammler : benchmark::ConsoleReporter {
   std::map<std::string, double> zeiten;  // ns per iteration
@@ -339,6 +402,7 @@ struct sammler : benchmark::ConsoleReporter {
 
 }  // namespace
 
+BENCHMARK(BM_leer_http)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_select_in_process_klein)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_sqlite_gesamt_in_process_klein)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_query_http_klein)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(8);
@@ -364,18 +428,16 @@ int main(int argc, char** argv) {
       if (name.substr(0, name.find('/')) == n && (!threads || name.find(threads) != std::string::npos)) return t;
     return 0.0;
   };
-  auto verhaeltnis = [&](const char* was, const std::string& a, const std::string& b, const char* ziel) {
-    double za = zeit(a, "threads:1"), zb = zeit(b);
-    if (za > 0 && zb > 0) std::printf("%-58s %7.2fx %s\n", was, za / zb, ziel);
+  paar klein = query_gegen_sqlite(klein_sql, 41, 20);
+  paar gross = query_gegen_sqlite(gross_sql, 21, 4);
+  std::printf("\nRatios (time per request / time of the baseline, 1 client; medians of alternating rounds):\n");
+  auto verhaeltnis = [](const char* was, double a, double b, const char* ziel) {
+    std::printf("%-58s %7.2fx %s\n", was, a / b, ziel);
   };
-  std::printf("\nRatios (time per request / time of the baseline, 1 client):\n");
-  verhaeltnis("small SELECT: HTTP vs in-process SELECT", "BM_query_http_klein", "BM_select_in_process_klein", "");
-  verhaeltnis("small SELECT: HTTP vs all its SQLite work in-process", "BM_query_http_klein",
-              "BM_sqlite_gesamt_in_process_klein", "");
-  verhaeltnis("6000 rows: HTTP vs in-process SELECT", "BM_query_http_6000", "BM_select_in_process_6000",
-              "(goal <= 1.5x)");
-  verhaeltnis("6000 rows: HTTP vs all its SQLite work in-process", "BM_query_http_6000",
-              "BM_sqlite_gesamt_in_process_6000", "");
+  verhaeltnis("small SELECT: HTTP vs in-process SELECT", klein.route_us, klein.select_us, "");
+  verhaeltnis("small SELECT: HTTP vs all its SQLite work in-process", klein.route_us, klein.sqlite_us, "(goal <= 1.3x)");
+  verhaeltnis("6000 rows: HTTP vs in-process SELECT", gross.route_us, gross.select_us, "(goal <= 1.5x)");
+  verhaeltnis("6000 rows: HTTP vs all its SQLite work in-process", gross.route_us, gross.sqlite_us, "(goal <= 1.2x)");
   double cat = zeit("BM_video_cat");
   double http = zeit("BM_video_http");
   if (cat > 0 && http > 0) std::printf("%-58s %7.2fx (goal >= 0.8x)\n", "video throughput: HTTP vs cat", cat / http);
@@ -397,13 +459,12 @@ int main(int argc, char** argv) {
       if (name.substr(0, name.find('/')) == n && name.find(threads) != std::string::npos) return r;
     return 0.0;
   };
-  bench_zeile("query.small_select_us", zeit("BM_query_http_klein", "threads:1"), "us", zeit("BM_select_in_process_klein"), "-");
-  bench_zeile("query.small_vs_all_sqlite_us", zeit("BM_query_http_klein", "threads:1"), "us",
-              zeit("BM_sqlite_gesamt_in_process_klein"), "-");
-  bench_zeile("query.rows_6000_us", zeit("BM_query_http_6000", "threads:1"), "us", zeit("BM_select_in_process_6000"),
-              "<=1.5");
-  bench_zeile("query.rows_6000_vs_all_sqlite_us", zeit("BM_query_http_6000", "threads:1"), "us",
-              zeit("BM_sqlite_gesamt_in_process_6000"), "-");
+  bench_zeile("query.small_select_us", klein.route_us, "us", klein.select_us, "-");
+  bench_zeile("query.small_vs_all_sqlite_us", klein.route_us, "us", klein.sqlite_us, "<=1.3");
+  bench_zeile("query.rows_6000_us", gross.route_us, "us", gross.select_us, "<=1.5");
+  bench_zeile("query.rows_6000_vs_all_sqlite_us", gross.route_us, "us", gross.sqlite_us, "<=1.2");
+  // What of the small request is transport: the round trip of a route that does nothing.
+  bench_zeile("query.empty_route_us", zeit("BM_leer_http"), "us");
   bench_zeile("query.small_requests_per_s_1_client", rate("BM_query_http_klein", "threads:1"), "1/s");
   bench_zeile("query.small_requests_per_s_8_clients", rate("BM_query_http_klein", "threads:8"), "1/s");
   bench_zeile("query.rows_6000_requests_per_s_1_client", rate("BM_query_http_6000", "threads:1"), "1/s");

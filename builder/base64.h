@@ -12,6 +12,8 @@
 // Plain values with no shared state; use one per payload, from one thread at a time.
 #pragma once
 
+#include "frame/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -20,8 +22,9 @@
 
 inline constexpr std::string_view data_url_praefix = "data:application/octet-stream;base64,";
 
-struct base64_fehler : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// The data came with a request: a fault of the client.
+struct base64_fehler : anfrage_fehler {
+  using anfrage_fehler::anfrage_fehler;
 };
 
 // Number of characters that encoding `bytes` bytes gives.

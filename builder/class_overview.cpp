@@ -10,11 +10,11 @@
 void fortschritt_laden(builder_kontext& k, const json& body, httplib::Response& res) {
   const std::string& name = body.at("ordner").get_ref<const std::string&>();
   std::lock_guard lock(k.zustand.mutex);
-  if (!einzelner_name(name, k.zustand.betriebssystem))
+  if (!einzelner_name(name, k.platt.system))
     return json_antwort(res, {{"success", false}, {"fehler", "Kein Kursordner des Startordners."}});
   json daten;
   try {
-    daten = fortschritt_lesen(pfad_aus_utf8(k.zustand.arbeitsverzeichnis) / pfad_aus_utf8(name));
+    daten = fortschritt_lesen(basis_ordner(k.platt) / pfad_aus_utf8(name));
   } catch (const std::exception& f) {
     k.ausgabe->zeile(f.what());
     return json_antwort(res, {{"success", false}, {"fehler", "Der Kurs in diesem Ordner kann nicht gelesen werden."}});

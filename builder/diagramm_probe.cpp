@@ -3,6 +3,7 @@
 // the runner gives the learner for it, judged by the same reader and comparison, or success
 // false naming what keeps the model from being read. Touches no state and no file.
 #include "builder/routes.h"
+#include "frame/error.h"
 #include "sql/er_diagramm.h"
 
 #include <stdexcept>
@@ -10,7 +11,7 @@
 void diagramm_probe(builder_kontext&, const json& body, httplib::Response& res) {
   const json& muster = body.at("erd-loesung");
   const json& erd = body.at("erd");
-  if (!muster.is_string() || !erd.is_string()) throw std::invalid_argument("erd-loesung und erd müssen Text sein");
+  if (!muster.is_string() || !erd.is_string()) throw anfrage_fehler("erd-loesung und erd müssen Text sein");
   er_pruefung p = er_pruefen(muster.get_ref<const std::string&>(), erd.get_ref<const std::string&>());
   if (!p.muster_fehler.empty())
     return json_antwort(res, {{"success", false}, {"fehler", "Das Musterdiagramm ist fehlerhaft: " + p.muster_fehler}});

@@ -3,6 +3,7 @@
 #include "builder/streamed_body.h"
 #include "frame/course_file.h"
 #include "frame/dateiname.h"
+#include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
 
@@ -39,8 +40,9 @@ void ordner_machen(const fs::path& pfad) {
 }
 
 // A script in the line ends of the system the builder runs on.
-void skript_schreiben(const builder_zustand& z, const std::string& datei, const std::string& text) {
-  std::string nl = zeilenende(z.betriebssystem);
+void skript_schreiben(const builder_kontext& k, const std::string& datei, const std::string& text) {
+  const builder_zustand& z = k.zustand;
+  std::string nl = zeilenende(k.platt.system);
   std::string inhalt;
   if (nl == "\n") {
     inhalt = text;
@@ -59,11 +61,11 @@ void skript_schreiben(const builder_zustand& z, const std::string& datei, const 
 void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
   builder_zustand& z = k.zustand;
   std::lock_guard sperre(z.mutex);
-  if (z.betriebssystem != "windows") z.ordner = z.arbeitsverzeichnis;
+  if (k.platt.system != "windows") z.ordner = utf8_aus_pfad(basis_ordner(k.platt));
 
   json daten = body.at("daten");
   const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
-  if (!exportname(dateiname, z.betriebssystem) || !exportname(dateiname + ".json", z.betriebssystem))
+  if (!exportname(dateiname, k.platt.system) || !exportname(dateiname + ".json", k.platt.system))
     return antwort(res, false);
 
   json& db = daten.at("db-name");
@@ -77,13 +79,13 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
   skript = skript_name;
   // A course file names its files inside its own folder only; the runner would refuse any
   // other name, so none is ever written. Refused before anything changes.
-  if (!kurs_dateinamen_fehler(daten, z.betriebssystem).empty()) return antwort(res, false);
+  if (!kurs_dateinamen_fehler(daten, k.platt.system).empty()) return antwort(res, false);
   z.kurs_name = dateiname;
 
   fs::path ziel = kursordner(z);
   ordner_machen(ziel);
   ordner_machen(ziel / "vid");
-  kursdatei_schreiben(ziel / pfad_aus_utf8(z.kurs_name + ".json"), daten, z.betriebssystem);
+  kursdatei_schreiben(ziel / pfad_aus_utf8(z.kurs_name + ".json"), daten, k.platt.system);
   antwort(res, true);
 }
 
@@ -94,9 +96,9 @@ void sql_speichern(builder_kontext& k, const json& body, httplib::Response& res)
   if (text.empty()) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".sql");
-  if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !exportname(name, k.platt.system)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".sql";
-  skript_schreiben(z, datei, text);
+  skript_schreiben(k, datei, text);
   antwort(res, true);
 }
 
@@ -107,9 +109,9 @@ void pruef_skript_speichern(builder_kontext& k, const json& body, httplib::Respo
   std::lock_guard sperre(z.mutex);
   const std::string& text = body.at("text").get_ref<const std::string&>();
   const std::string& name = body.at("name").get_ref<const std::string&>();
-  if (!exportname(name, z.betriebssystem) || !endet_mit(name, ".sql") || name == z.kurs_name + ".sql")
+  if (!exportname(name, k.platt.system) || !endet_mit(name, ".sql") || name == z.kurs_name + ".sql")
     return antwort(res, false);
-  skript_schreiben(z, name, text);
+  skript_schreiben(k, name, text);
   antwort(res, true);
 }
 
@@ -124,11 +126,11 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
 
   const json& daten = body.at("base64");
   strom_wert* s = b.strom(daten);
-  if (!s) throw std::runtime_error("\"base64\" ist kein Text");
+  if (!s) throw anfrage_fehler("\"base64\" ist kein Text");
   if (s->laenge == 0) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
-  if (eigener && !exportname(name, z.betriebssystem)) return antwort(res, false);
+  if (eigener && !exportname(name, k.platt.system)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".db";
   if (!s->dekodiert) throw base64_fehler(s->fehler);
   s->uebernehmen(ziel / pfad_aus_utf8(datei));
@@ -146,20 +148,20 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
   strom_body b;
   if (strom_body_lesen(req, leser, {"videos", "*", "base64"}, vid, b, res) != body_lage::gelesen) return;
   const json& videos = b.wert.at("videos");
-  if (!videos.is_array()) throw std::runtime_error("\"videos\" ist keine Liste");
+  if (!videos.is_array()) throw anfrage_fehler("\"videos\" ist keine Liste");
 
   for (const auto& e : videos) {
     if (!e.is_object() || !e.contains("base64") || !e.contains("name") || !e["name"].is_string()) continue;
     strom_wert* s = b.strom(e["base64"]);
-    if (s && s->hat_base64 && !exportname(e["name"].get<std::string>(), z.betriebssystem))
+    if (s && s->hat_base64 && !exportname(e["name"].get<std::string>(), k.platt.system))
       return antwort(res, false);
   }
 
   for (const auto& e : videos) {
-    if (!e.is_object()) throw std::runtime_error("Ein Element von \"videos\" ist kein Objekt");
+    if (!e.is_object()) throw anfrage_fehler("Ein Element von \"videos\" ist kein Objekt");
     const json& daten = e.at("base64");
     strom_wert* s = b.strom(daten);
-    if (!s) throw std::runtime_error("\"base64\" eines Videos ist kein Text");
+    if (!s) throw anfrage_fehler("\"base64\" eines Videos ist kein Text");
     if (!s->hat_base64) continue;
     const std::string& name = e.at("name").get_ref<const std::string&>();
     if (!s->dekodiert) throw base64_fehler(s->fehler);
@@ -176,7 +178,7 @@ void db_datei_entfernen(builder_kontext& k, const json& body, httplib::Response&
   std::lock_guard sperre(z.mutex);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
-  if (!exportname(name, z.betriebssystem) || !eigener || name == "progress.db" || endet_mit(name, ".json"))
+  if (!exportname(name, k.platt.system) || !eigener || name == "progress.db" || endet_mit(name, ".json"))
     return antwort(res, false);
   fs::path datei = kursordner(z) / name;
   std::error_code ec;

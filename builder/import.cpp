@@ -3,6 +3,7 @@
 #include "frame/course_file.h"
 #include "frame/datei_oeffnen.h"
 #include "frame/pfad.h"
+#include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
 
@@ -140,7 +141,7 @@ json json_datei_laden(builder_kontext& k, const std::string& ordner) {
 std::string abgelehnt(builder_kontext& k, const std::string& ordner, const json& name, const char* was) {
   if (!name.is_string() || name.get_ref<const std::string&>().empty()) return "";
   const std::string& n = name.get_ref<const std::string&>();
-  if (einzelner_name(n, k.zustand.betriebssystem) && bleibt_im_ordner(pfad_aus_utf8(ordner), n)) return "";
+  if (einzelner_name(n, k.platt.system) && bleibt_im_ordner(pfad_aus_utf8(ordner), n)) return "";
   std::string text = einsetzen("{} „{}“ wird nicht geladen: Eine Kursdatei darf nur Dateien in ihrem eigenen Kursordner nennen.", was, n);
   k.ausgabe->zeile(text);
   return text;
@@ -155,59 +156,61 @@ struct skript_art {
 constexpr skript_art sql_skript_art{"Das SQL-Skript", "SQL-Skript", "SQL-Skript"};
 constexpr skript_art pruef_skript_art{"Das Prüfskript", "Prüfskript", "Prüfskript"};
 
-std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name,
-                                              std::vector<std::string>& abgelehnte, const skript_art& art = sql_skript_art) {
-  if (auto text = abgelehnt(k, ordner, name, art.wer); !text.empty()) {
+// The file a course-file key names, read by `lesen` when the name may be read and the file is
+// there: its name and what `lesen` made of it. Otherwise an empty name and value, after the
+// refusal (kept in `abgelehnte`) or the failure and the line `fehlt` naming it.
+template <class Lesen>
+auto datei_laden(builder_kontext& k, const std::string& ordner, const json& name, std::vector<std::string>& abgelehnte,
+                 const char* wer, const std::string& ladezeile, const std::string& fehlt, Lesen lesen)
+    -> std::pair<std::string, decltype(lesen(fs::path()))> {
+  if (auto text = abgelehnt(k, ordner, name, wer); !text.empty()) {
     abgelehnte.push_back(std::move(text));
-    return {"", ""};
+    return {};
   }
   try {
     const std::string& n = name.get_ref<const std::string&>();
     fs::path p = pfad_aus_utf8(ordner) / pfad_aus_utf8(n);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(p, ec))) {
-      k.ausgabe->zeile(einsetzen(std::string("Laden aus ") + art.laden + ": {}", n));
-      std::string roh = datei_lesen(p);
-      if (!utf8_gueltig(roh)) throw std::runtime_error("'" + utf8_aus_pfad(p) + "' ist kein gültiger UTF-8-Text");
-      std::string text;
-      text.reserve(roh.size());
-      for (size_t i = 0; i < roh.size(); ++i) {
-        if (roh[i] != '\r') {
-          text += roh[i];
-          continue;
-        }
-        text += '\n';
-        if (i + 1 < roh.size() && roh[i + 1] == '\n') ++i;
-      }
-      return {n, std::move(text)};
+      k.ausgabe->zeile(einsetzen(ladezeile, n));
+      return {n, lesen(p)};
     }
   } catch (const std::exception& e) {
     k.ausgabe->zeile(e.what());
   }
-  k.ausgabe->zeile(einsetzen(std::string(art.fehlt) + " '{}' nicht im Projektordner gefunden.", name_text(name)));
-  return {"", ""};
+  k.ausgabe->zeile(einsetzen(fehlt, name_text(name)));
+  return {};
+}
+
+// A script as text with line ends made LF; a script that is not UTF-8 is not loaded.
+std::string skript_lesen(const fs::path& p) {
+  std::string roh = datei_lesen(p);
+  if (!utf8_gueltig(roh)) throw server_fehler("'" + utf8_aus_pfad(p) + "' ist kein gültiger UTF-8-Text");
+  std::string text;
+  text.reserve(roh.size());
+  for (size_t i = 0; i < roh.size(); ++i) {
+    if (roh[i] != '\r') {
+      text += roh[i];
+      continue;
+    }
+    text += '\n';
+    if (i + 1 < roh.size() && roh[i + 1] == '\n') ++i;
+  }
+  return text;
+}
+
+std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name,
+                                              std::vector<std::string>& abgelehnte, const skript_art& art = sql_skript_art) {
+  return datei_laden(k, ordner, name, abgelehnte, art.wer, std::string("Laden aus ") + art.laden + ": {}",
+                     std::string(art.fehlt) + " '{}' nicht im Projektordner gefunden.", skript_lesen);
 }
 
 // The database file's name and the open file; its data URL is made as the answer is sent.
 std::pair<std::string, std::shared_ptr<quelle>> db_datei_laden(builder_kontext& k, const std::string& ordner,
                                                                const json& name, std::vector<std::string>& abgelehnte) {
-  if (auto text = abgelehnt(k, ordner, name, "Die Datenbankdatei"); !text.empty()) {
-    abgelehnte.push_back(std::move(text));
-    return {"", nullptr};
-  }
-  try {
-    const std::string& n = name.get_ref<const std::string&>();
-    fs::path p = pfad_aus_utf8(ordner) / pfad_aus_utf8(n);
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(p, ec))) {
-      k.ausgabe->zeile(einsetzen("Laden aus SQLite-Datei: {}", n));
-      return {n, std::make_shared<quelle>(p)};
-    }
-  } catch (const std::exception& e) {
-    k.ausgabe->zeile(e.what());
-  }
-  k.ausgabe->zeile(einsetzen("DB-Datei '{}' nicht im Projektordner gefunden.", name_text(name)));
-  return {"", nullptr};
+  return datei_laden(k, ordner, name, abgelehnte, "Die Datenbankdatei", "Laden aus SQLite-Datei: {}",
+                     "DB-Datei '{}' nicht im Projektordner gefunden.",
+                     [](const fs::path& p) { return std::make_shared<quelle>(p); });
 }
 
 // Appends `"name": ` in the compact answer form.
@@ -221,7 +224,7 @@ void schluessel(std::string& aus, std::string_view name) {
 void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res) {
   builder_zustand& z = k.zustand;
   std::unique_lock sperre(z.mutex);
-  if (!body.is_object()) throw std::runtime_error("Der Inhalt der Anfrage ist kein JSON-Objekt");
+  if (!body.is_object()) throw anfrage_fehler("Der Inhalt der Anfrage ist kein JSON-Objekt");
   if (body.contains("ordner_name") && !body.at("ordner_name").is_null()) {
     const std::string& name = body.at("ordner_name").get_ref<const std::string&>();
     if (!name.empty()) z.ordner = name;
@@ -256,13 +259,9 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   kopf += '"';
 
   auto a = std::make_shared<antwort_strom>();
-  if (db_datei) {
-    kopf += data_url_praefix;
-    a->teile.push_back({std::move(kopf), nullptr});
-    a->teile.push_back({"", db_datei});
-  } else {
-    a->teile.push_back({std::move(kopf), nullptr});
-  }
+  if (db_datei) kopf += data_url_praefix;
+  a->teile.push_back({std::move(kopf), nullptr});
+  if (db_datei) a->teile.push_back({"", db_datei});
   // Only a refusal adds a key, so the answer for every course folder that names its own files
   // stays as it was.
   std::string ende = "\"";

@@ -6,33 +6,24 @@
 
 namespace fs = std::filesystem;
 
-// Reads only the fields fixed at start-up, so it takes no lock. Unlike the runner's course
+// Reads nothing of the builder state, so it takes no lock. Unlike the runner's course
 // list, an unreadable folder or course file fails the whole page: the author should see that
 // something in the base folder is broken before exporting over it.
 void startseite(builder_kontext& k, const httplib::Request&, httplib::Response& res) {
-  const builder_zustand& z = k.zustand;
-  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' gestartet", z.arbeitsverzeichnis));
+  const std::string& os = k.platt.system;
+  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' gestartet", utf8_aus_pfad(basis_ordner(k.platt))));
 
   json kurs_ordner = json::array();
-  if (z.betriebssystem != "windows") {
-    fs::path basis = pfad_aus_utf8(z.arbeitsverzeichnis);
-    bool absolut = z.betriebssystem == "darwin" && k.platt.gepackt;
-    for (const auto& e : fs::directory_iterator(basis)) {
-      std::error_code ec;
-      if (!fs::is_directory(e.path(), ec)) continue;  // follows links to folders
-      std::string name = utf8_aus_pfad(e.path().filename());
-      std::string p = absolut ? utf8_aus_pfad(basis / pfad_aus_utf8(name)) : name;
-      auto namen = json_eintraege(pfad_aus_utf8(p));
-      if (namen.size() != 1) continue;
-      json daten = kursdatei_lesen(pfad_aus_utf8(p) / pfad_aus_utf8(namen.front()));
-      if (!daten.contains("kurs-name") || daten["kurs-name"].is_null()) continue;
-      kurs_ordner.push_back(json{{"full_path", p}, {"base_path", letzte_komponente(p)}});
-    }
+  if (os != "windows") {
+    kursordner_lesen(k.platt, [&](const std::string& ref, const json& daten) {
+      if (!daten.contains("kurs-name") || daten["kurs-name"].is_null()) return;
+      kurs_ordner.push_back(json{{"full_path", ref}, {"base_path", letzte_komponente(ref)}});
+    });
   }
 
   seiten_daten d;
-  d.set("os", z.betriebssystem);
-  d.set("ist_windows", z.betriebssystem == "windows");
+  d.set("os", os);
+  d.set("ist_windows", os == "windows");
   d.set("kurs_ordner", json_als_daten(kurs_ordner));
   d.set("kurs_ordner_json", json_text(kurs_ordner));
   d.set("hat_kurs_ordner", !kurs_ordner.empty());

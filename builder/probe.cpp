@@ -7,6 +7,7 @@
 #include "builder/routes.h"
 #include "frame/course_file.h"
 #include "frame/dateiname.h"
+#include "frame/error.h"
 #include "frame/text.h"
 #include "sql/checker.h"
 #include "sql/connection.h"
@@ -40,7 +41,7 @@ class probe_ordner {
         return;
       }
     }
-    throw std::runtime_error("Kein Ordner für die Probedatenbank");
+    throw server_fehler("Kein Ordner für die Probedatenbank");
   }
   ~probe_ordner() {
     std::error_code ec;
@@ -83,7 +84,7 @@ std::optional<skript_fehler> skript_bauen(const std::string& skript, const std::
   sqlite_verbindung v;
   int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
   if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(v, rc) + ": Probedatenbank");
+  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(v, rc) + ": Probedatenbank");
   return skript_ausfuehren(v.get(), skript, skript_frist);
 }
 
@@ -96,7 +97,7 @@ std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string
     std::ofstream aus(db, std::ios::binary);
     std::string bytes = data_url_dekodieren(datei);
     aus.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!aus) throw std::runtime_error("Die Probedatenbank ließ sich nicht schreiben");
+    if (!aus) throw server_fehler("Die Probedatenbank ließ sich nicht schreiben");
     return std::nullopt;
   }
   return skript_bauen(text_oder_leer(body, "skript"), db, o);
@@ -121,7 +122,7 @@ zweite_probe zweite_bauen(const json& body, const probe_ordner& ordner, const st
 
 const json& aufgaben_liste(const json& body) {
   const json& a = body.at("aufgaben");
-  if (!a.is_array()) throw std::invalid_argument("\"aufgaben\" ist keine Liste");
+  if (!a.is_array()) throw anfrage_fehler("\"aufgaben\" ist keine Liste");
   return a;
 }
 
@@ -265,7 +266,7 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
   const std::string geladen = text_oder_leer(body, "geladen_aus");
   builder_zustand& z = k.zustand;
   std::lock_guard sperre(z.mutex);
-  fs::path ziel = pfad_aus_utf8(z.betriebssystem == "windows" ? z.ordner : z.arbeitsverzeichnis) / pfad_aus_utf8(name);
+  fs::path ziel = (k.platt.system == "windows" ? pfad_aus_utf8(z.ordner) : basis_ordner(k.platt)) / pfad_aus_utf8(name);
   std::error_code ec;
   auto st = fs::symlink_status(ziel, ec);
   if (!fs::exists(st)) return;
@@ -312,7 +313,7 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
   const json& aufgaben = aufgaben_liste(body);
   const json& nr_wert = body.at("aufgaben_nr");
   size_t nr = nr_wert.is_number_unsigned() ? nr_wert.get<size_t>() : 0;
-  if (nr < 1 || nr > aufgaben.size()) throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(nr_wert));
+  if (nr < 1 || nr > aufgaben.size()) throw anfrage_fehler("ungültige Aufgabennummer: " + json_text(nr_wert));
   const json& a = aufgaben[nr - 1];
   const std::string& sql = body.at("sql").get_ref<const std::string&>();
 
@@ -323,9 +324,10 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
   }
   zweite_probe zweite = zweite_bauen(body, ordner, sql);
   if (zweite.fehler) {
-    return json_antwort(res, {{"success", false}, {"fehler", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " +
-                                                                 std::to_string(zweite.fehler->nummer) + " in Zeile " +
-                                                                 std::to_string(zweite.fehler->zeile) + " ab: " + zweite.fehler->meldung}});
+    return json_antwort(res, {{"success", false},
+                              {"fehler", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(zweite.fehler->nummer) +
+                                             " in Zeile " + std::to_string(zweite.fehler->zeile) + " ab: " + zweite.fehler->meldung},
+                              {"pruef_skript_fehler", skript_fehler_json(*zweite.fehler)}});
   }
   stumme_konsole still;
   const sql_optionen o = kurs_optionen(body);

@@ -1,17 +1,11 @@
 #include "builder/routes.h"
 
-#include "frame/body.h"
 #include "frame/pfad.h"
-#include "frame/server.h"
+#include "frame/programm.h"
 
 void builder_kontext_einrichten(builder_kontext& k, const plattform& p, konsole& ausgabe) {
-  k.platt = p;
-  k.ausgabe = &ausgabe;
-  k.templates = p.programm_ordner / "templates";
-  k.static_ordner = p.programm_ordner / "static";
-  k.zustand.arbeitsverzeichnis = utf8_aus_pfad(basis_ordner(p));
-  k.zustand.betriebssystem = p.system;
-  k.zustand.ordner = k.zustand.arbeitsverzeichnis;
+  programm_kontext_einrichten(k, p, ausgabe);
+  k.zustand.ordner = utf8_aus_pfad(basis_ordner(p));
   k.zustand.kurs_name = "";
 }
 
@@ -49,19 +43,13 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   regeln.body_grenze = 64 * 1024 * 1024;
   server_einrichten(srv, regeln);
 
-  auto seite = [&k](auto handler) {
-    return [&k, handler](const httplib::Request& req, httplib::Response& res) { handler(k, req, res); };
-  };
+  auto seite = [&k](auto handler) { return seiten_route(k, handler); };
   auto strom_seite = [&k](auto handler) {
     return [&k, handler](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& leser) {
       handler(k, req, res, leser);
     };
   };
-  auto json_seite = [&k](auto handler) {
-    return json_route([&k, handler](const httplib::Request&, httplib::Response& res, const json& body) {
-      handler(k, body, res);
-    });
-  };
+  auto json_seite = [&k](auto handler) { return json_seiten_route(k, handler); };
 
   srv.Get("/", seite(startseite));
   srv.Get("/ordner-auswahl", seite(ordner_auswahl));

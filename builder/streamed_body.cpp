@@ -3,6 +3,7 @@
 #include "builder/json_string.h"
 #include "frame/body.h"
 #include "frame/pfad.h"
+#include "frame/error.h"
 #include "frame/text.h"
 
 #include <condition_variable>
@@ -213,7 +214,7 @@ struct zerleger {
 }  // namespace
 
 void strom_wert::uebernehmen(const fs::path& ziel) {
-  if (!schreibfehler.empty()) throw std::runtime_error(schreibfehler);
+  if (!schreibfehler.empty()) throw server_fehler(schreibfehler);
   if (!datei) throw std::logic_error("strom_wert: keine Datei");
   datei->ersetzen(ziel);
   datei.reset();

@@ -3,6 +3,7 @@
 #include "frame/datei_ersetzen.h"
 #include "frame/datei_oeffnen.h"
 #include "frame/pfad.h"
+#include "frame/error.h"
 #include "frame/text.h"
 
 #include <memory>
@@ -19,27 +20,50 @@ std::vector<std::string> json_eintraege(const fs::path& ordner) {
   return namen;
 }
 
+void kursordner_lesen(const plattform& p, const std::function<void(const std::string& ref, json daten)>& gefunden,
+                      const std::function<void(const std::string& ref, const std::exception&)>& fehler) {
+  const fs::path basis = basis_ordner(p);
+  const bool absolut = p.system == "darwin" && p.gepackt;
+  for (const auto& e : fs::directory_iterator(basis)) {
+    std::error_code ec;
+    if (!fs::is_directory(e.path(), ec)) continue;  // follows links to folders
+    std::string name = utf8_aus_pfad(e.path().filename());
+    std::string ref = absolut ? utf8_aus_pfad(basis / e.path().filename()) : name;
+    json daten;
+    try {
+      auto namen = json_eintraege(pfad_aus_utf8(ref));
+      if (namen.size() != 1) continue;
+      daten = kursdatei_lesen(pfad_aus_utf8(ref) / pfad_aus_utf8(namen.front()));
+    } catch (const std::exception& f) {
+      if (!fehler) throw;
+      fehler(ref, f);
+      continue;
+    }
+    gefunden(ref, std::move(daten));
+  }
+}
+
 std::string datei_lesen(const fs::path& datei) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(datei), std::fclose);
   std::string inhalt;
   char puffer[1 << 16];
   size_t n;
   while ((n = std::fread(puffer, 1, sizeof puffer, f.get())) > 0) inhalt.append(puffer, n);
-  if (std::ferror(f.get())) throw std::runtime_error("Datei kann nicht gelesen werden: '" + utf8_aus_pfad(datei) + "'");
+  if (std::ferror(f.get())) throw server_fehler("Datei kann nicht gelesen werden: '" + utf8_aus_pfad(datei) + "'");
   return inhalt;
 }
 
 json json_aus_text(std::string_view text, const std::string& name) {
-  if (!utf8_gueltig(text)) throw std::runtime_error("'" + name + "' ist kein gültiger UTF-8-Text");
+  if (!utf8_gueltig(text)) throw server_fehler("'" + name + "' ist kein gültiger UTF-8-Text");
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
-    throw std::runtime_error("'" + name + "' beginnt mit einer Byte-Reihenfolge-Markierung (BOM)");
+    throw server_fehler("'" + name + "' beginnt mit einer Byte-Reihenfolge-Markierung (BOM)");
   if (json_zu_tief(text))
-    throw std::runtime_error("'" + name + "' ist zu tief verschachtelt (mehr als " + std::to_string(json_max_tiefe) +
+    throw server_fehler("'" + name + "' ist zu tief verschachtelt (mehr als " + std::to_string(json_max_tiefe) +
                              " Ebenen)");
   try {
     return json::parse(text);
   } catch (const json::exception& e) {
-    throw std::runtime_error(e.what());
+    throw server_fehler(e.what());
   }
 }
 
@@ -48,7 +72,7 @@ json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(
 json kursdatei_lesen(const fs::path& datei) {
   json wert = json_datei_lesen(datei);
   if (!wert.is_object())
-    throw std::runtime_error("'" + utf8_aus_pfad(datei) + "' enthält kein JSON-Objekt");
+    throw server_fehler("'" + utf8_aus_pfad(datei) + "' enthält kein JSON-Objekt");
   return wert;
 }
 
@@ -61,13 +85,10 @@ void string_roh(std::string& aus, const std::string& s) {
     switch (c) {
       case '"': aus += "\\\""; break;
       case '\\': aus += "\\\\"; break;
-      case '\n': aus += "\\n"; break;
-      case '\r': aus += "\\r"; break;
-      case '\t': aus += "\\t"; break;
-      case '\b': aus += "\\b"; break;
-      case '\f': aus += "\\f"; break;
       default:
-        if (c < 0x20) {
+        if (const char* kurz = json_kurzes_escape(c)) {
+          aus += kurz;
+        } else if (c < 0x20) {
           aus += "\\u00";
           aus += hex[c >> 4];
           aus += hex[c & 0xF];

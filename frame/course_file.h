@@ -2,13 +2,16 @@
 // both programs agree on. Used by the runner's course list and course loading and by the
 // builder's index, export and import. Plain functions; they touch only the files named.
 //
-// Readers throw std::runtime_error (or std::filesystem::filesystem_error) with a message fit
-// for the console; each caller reports that in its own way.
+// Readers throw server_fehler or os_fehler (frame/error.h; or std::filesystem::filesystem_error)
+// with a message fit for the console; each caller reports that in its own way.
 #pragma once
 
 #include "frame/json.h"
+#include "frame/platform.h"
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,14 @@ std::string kursdatei_text(const json& daten, const std::string& system);
 
 // Writes kursdatei_text into `datei` through datei_schreiben.
 void kursdatei_schreiben(const std::filesystem::path& datei, const json& daten, const std::string& system);
+
+// The course folders of the base folder: every folder in it (links to folders followed) that
+// holds exactly one course file, with the reference pages name it by (the folder's name, or
+// its full path for a packaged macOS application) and the course file read. A folder or
+// course file that cannot be read goes to `fehler` when given; without it the exception ends
+// the scan. The base folder itself must be readable.
+void kursordner_lesen(const plattform& p, const std::function<void(const std::string& ref, json daten)>& gefunden,
+                      const std::function<void(const std::string& ref, const std::exception&)>& fehler = nullptr);
 
 // Writes bytes into `datei`, replacing it whole through datei_ersetzen. Throws on failure.
 void datei_schreiben(const std::filesystem::path& datei, std::string_view inhalt);

@@ -1,6 +1,6 @@
 #if !defined(_WIN32)
 
-#include "frame/os_error.h"
+#include "frame/error.h"
 #include "frame/datei_ersetzen.h"
 
 #include "frame/text.h"

@@ -1,6 +1,7 @@
 #include "frame/datei_oeffnen.h"
 
 #include "frame/pfad.h"
+#include "frame/error.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "frame/datei_oeffnen.h"
 
-#include "frame/os_error.h"
+#include "frame/error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

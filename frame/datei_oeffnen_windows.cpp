@@ -3,7 +3,7 @@
 // was swapped in between.
 #include "frame/datei_oeffnen.h"
 
-#include "frame/os_error.h"
+#include "frame/error.h"
 
 #include <sys/stat.h>
 

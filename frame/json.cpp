@@ -23,6 +23,17 @@ void u_escape(std::string& aus, unsigned v) {
 
 void binaer_ohne_form() { throw json_ohne_form("Ein BLOB-Wert hat keine JSON-Form und kann nicht gesendet werden"); }
 
+const char* json_kurzes_escape(unsigned char c) {
+  switch (c) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    default: return nullptr;
+  }
+}
+
 void json_string_anhaengen(std::string& aus, std::string_view text) {
   aus += '"';
   size_t i = 0;
@@ -48,14 +59,8 @@ void json_string_anhaengen(std::string& aus, std::string_view text) {
       continue;
     }
     if (c < 0x80) {
-      switch (c) {
-        case '\n': aus += "\\n"; break;
-        case '\r': aus += "\\r"; break;
-        case '\t': aus += "\\t"; break;
-        case '\b': aus += "\\b"; break;
-        case '\f': aus += "\\f"; break;
-        default: u_escape(aus, c);
-      }
+      if (const char* kurz = json_kurzes_escape(c)) aus += kurz;
+      else u_escape(aus, c);
       ++i;
       continue;
     }

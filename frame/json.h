@@ -35,6 +35,9 @@ void json_anhaengen(std::string& aus, const json& wert);
 std::string json_text(const json& wert);
 // Appends one string literal (with quotes) in the compact ASCII form.
 void json_string_anhaengen(std::string& aus, std::string_view text);
+// The two-character escape of a line feed, carriage return, tab, backspace or form feed
+// ("\\n" ...); null for every other byte. Both string writers use it.
+const char* json_kurzes_escape(unsigned char c);
 // Appends a double in the answer form described above.
 void json_zahl_anhaengen(std::string& aus, double wert);
 

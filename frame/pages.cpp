@@ -1,6 +1,8 @@
 #include "frame/pages.h"
 
 #include "frame/course_file.h"
+#include "frame/error.h"
+#include "frame/pfad.h"
 
 #include <stdexcept>
 
@@ -9,10 +11,21 @@ std::string seite_rendern(const std::filesystem::path& templates, const std::str
   std::string quelle = datei_lesen(templates / name);
   kainjow::mustache::mustache vorlage{quelle};
   if (!vorlage.is_valid())
-    throw std::runtime_error("Vorlage " + name + " ist fehlerhaft: " + vorlage.error_message());
-  std::string html = vorlage.render(daten);
+    throw server_fehler("Vorlage " + name + " ist fehlerhaft: " + vorlage.error_message());
+  // The pieces several pages share: "_kopf.html" is `{{> kopf}}`. Looked up after the page's
+  // own data, read only when the page names them. A piece goes in as it is and the tag's line
+  // keeps its line end, so a piece's file ends without one.
+  seiten_daten teile{seiten_daten::type::object};
+  for (const auto& e : std::filesystem::directory_iterator(templates)) {
+    std::string datei = utf8_aus_pfad(e.path().filename());
+    if (datei.size() > 6 && datei[0] == '_' && datei.ends_with(".html"))
+      teile.set(datei.substr(1, datei.size() - 6), kainjow::mustache::partial([p = e.path()] { return datei_lesen(p); }));
+  }
+  kainjow::mustache::context<std::string> kontext(&teile);
+  kontext.push(&daten);
+  std::string html = vorlage.render(kontext);
   if (!vorlage.is_valid())
-    throw std::runtime_error("Vorlage " + name + " kann nicht gerendert werden: " + vorlage.error_message());
+    throw server_fehler("Vorlage " + name + " kann nicht gerendert werden: " + vorlage.error_message());
   return html;
 }
 

@@ -168,15 +168,15 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
 
 bool an_port_binden(http_server& srv, int port) { return srv.binden("127.0.0.1", port); }
 
-int programm_starten(konsole& k, const std::string& startmeldung,
+int programm_starten(konsole& aus, const std::string& startmeldung,
                      const std::function<void(httplib::Server&)>& einrichten) {
   prozess_vorbereiten();
   for (int port = 1024; port <= 35999; ++port) {
     if (port_wird_genutzt(port)) {
-      k.zeile(einsetzen("Port {} belegt", std::to_string(port)));
+      aus.zeile(einsetzen("Port {} belegt", std::to_string(port)));
       continue;
     }
-    k.zeile(einsetzen(startmeldung, std::to_string(port)));
+    aus.zeile(einsetzen(startmeldung, std::to_string(port)));
     http_server srv;
     einrichten(srv);
     if (!an_port_binden(srv, port)) {

@@ -25,7 +25,6 @@ struct server_regeln {
   // Paths that change state or open a dialog: refused with 403, whatever the method, when the
   // browser marks the request as coming from another site (cross-site or same-site).
   std::vector<std::string> nur_gleiche_seite;
-  konsole* fehler_konsole = nullptr;  // unused by default: errors go to stderr
   // POST paths whose body must be JSON: the media type is checked before the body is read.
   std::vector<std::string> json_pfade;
   // POST paths that read their body as it arrives, so that its size never reaches memory.
@@ -56,5 +55,5 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
 // The start-up loop. `startmeldung` holds "{}" for the port; `einrichten` adds the routes.
 // Returns the exit status: 0 after a normal stop or when every port was busy, 1 when the
 // server could not listen on the port it chose.
-int programm_starten(konsole& k, const std::string& startmeldung,
+int programm_starten(konsole& aus, const std::string& startmeldung,
                      const std::function<void(httplib::Server&)>& einrichten);

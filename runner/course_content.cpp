@@ -1,5 +1,6 @@
 #include "runner/course_content.h"
 
+#include "frame/error.h"
 #include "frame/text.h"
 
 #include <cmath>
@@ -7,11 +8,11 @@
 #include <string>
 
 kurs_inhalt::kurs_inhalt(json levels) : levels_(std::move(levels)) {
-  if (!levels_.is_array()) throw std::invalid_argument("'levels' ist keine Liste");
+  if (!levels_.is_array()) throw server_fehler("'levels' ist keine Liste");
   for (size_t l = 0; l < levels_.size(); ++l) {
     const json& level = levels_[l];
     auto it = level.is_object() ? level.find("aufgaben") : level.end();
-    if (it == level.end() || !it->is_array()) throw std::invalid_argument("ein Level ohne Liste 'aufgaben'");
+    if (it == level.end() || !it->is_array()) throw server_fehler("ein Level ohne Liste 'aufgaben'");
     for (size_t i = 0; i < it->size(); ++i) orte_.emplace_back(l, i);
   }
 }
@@ -22,7 +23,7 @@ json& kurs_inhalt::aufgabe(int64_t nr) {
 
 const json& kurs_inhalt::aufgabe(int64_t nr) const {
   if (nr < 1 || static_cast<uint64_t>(nr) > orte_.size())
-    throw std::out_of_range("Aufgabe " + std::to_string(nr) + " gibt es nicht (" + std::to_string(orte_.size()) +
+    throw anfrage_fehler("Aufgabe " + std::to_string(nr) + " gibt es nicht (" + std::to_string(orte_.size()) +
                             " Aufgaben)");
   return ort(static_cast<size_t>(nr - 1));
 }
@@ -30,7 +31,7 @@ const json& kurs_inhalt::aufgabe(int64_t nr) const {
 namespace {
 
 [[noreturn]] void keine_nummer(const json& w) {
-  throw std::invalid_argument("ungültige Aufgabennummer: " + json_text(w));
+  throw anfrage_fehler("ungültige Aufgabennummer: " + json_text(w));
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ class kurs_inhalt {
  public:
   kurs_inhalt() = default;
   // `levels` must be a list of objects each holding a list "aufgaben" (course loading checks
-  // this before); anything else throws std::invalid_argument.
+  // this before); anything else throws server_fehler (frame/error.h).
   explicit kurs_inhalt(json levels);
 
   const json& levels() const { return levels_; }
   size_t anzahl() const { return orte_.size(); }
 
-  // Throws std::out_of_range unless 1 <= nr <= anzahl().
+  // Throws anfrage_fehler unless 1 <= nr <= anzahl(): the number came with a request.
   json& aufgabe(int64_t nr);
   const json& aufgabe(int64_t nr) const;
 
@@ -48,6 +48,6 @@ class kurs_inhalt {
 // How a request names a task. `ganzzahl`: a JSON integer only. `umwandlung`: also a fraction,
 // cut toward zero, and decimal text with optional sign and surrounding white space. A value
 // beyond int64 is clamped, so that the range check of `aufgabe` reports it; anything else
-// throws std::invalid_argument("ungültige Aufgabennummer: <value>").
+// throws anfrage_fehler("ungültige Aufgabennummer: <value>").
 enum class nr_art { ganzzahl, umwandlung };
 int64_t aufgaben_nummer(const json& wert, nr_art art = nr_art::ganzzahl);

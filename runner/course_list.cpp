@@ -27,12 +27,7 @@ size_t aufgaben_zaehlen(const json& daten) {
   return n;
 }
 
-// Course list entry for one folder, or nothing when the folder holds no single course file.
-// Throws when the folder or its course file cannot be read.
-std::optional<kurs_karte> kurs_eintrag(const std::string& ordner_ref) {
-  auto namen = json_eintraege(pfad_aus_utf8(ordner_ref));
-  if (namen.size() != 1) return std::nullopt;
-  json daten = kursdatei_lesen(pfad_aus_utf8(ordner_ref) / pfad_aus_utf8(namen.front()));
+kurs_karte kurs_eintrag(const std::string& ordner_ref, const json& daten) {
   auto wert = [&](const char* key) { return daten.contains(key) ? daten[key] : json(nullptr); };
   return kurs_karte{json{{"titel", wert("kurs-name")},
                          {"kurz-beschreibung", wert("kurz-beschreibung")},
@@ -45,28 +40,22 @@ std::optional<kurs_karte> kurs_eintrag(const std::string& ordner_ref) {
 
 // Reads nothing of the runner state and takes no lock.
 void startseite(runner_kontext& k, const httplib::Request&, httplib::Response& res) {
-  fs::path basis = basis_ordner(k.platt);
   const std::string& os = k.platt.system;
   k.ausgabe->zeile("OS:  " + os);
-  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' geöffnet", utf8_aus_pfad(basis)));
+  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' geöffnet", utf8_aus_pfad(basis_ordner(k.platt))));
 
   json kurse = json::array();
   std::vector<kurs_karte> karten;
-  for (const auto& e : fs::directory_iterator(basis)) {
-    std::error_code ec;
-    if (!fs::is_directory(e.path(), ec)) continue;  // follows links to folders
-    std::string name = utf8_aus_pfad(e.path().filename());
-    std::string ref = (os == "darwin" && k.platt.gepackt) ? utf8_aus_pfad(basis / pfad_aus_utf8(name)) : name;
-    try {
-      if (auto karte = kurs_eintrag(ref)) {
-        kurse.push_back(karte->eintrag);
-        karten.push_back(std::move(*karte));
-      }
-    } catch (const std::exception& fehler) {
-      k.ausgabe->zeile(fehler.what());
-      k.ausgabe->zeile(einsetzen("Ordner '{}' kann nicht gelesen werden", ref));
-    }
-  }
+  kursordner_lesen(
+      k.platt,
+      [&](const std::string& ref, const json& daten) {
+        karten.push_back(kurs_eintrag(ref, daten));
+        kurse.push_back(karten.back().eintrag);
+      },
+      [&](const std::string& ref, const std::exception& fehler) {
+        k.ausgabe->zeile(fehler.what());
+        k.ausgabe->zeile(einsetzen("Ordner '{}' kann nicht gelesen werden", ref));
+      });
 
   seiten_daten d;
   seiten_daten liste{seiten_daten::type::list};

@@ -1,6 +1,7 @@
 #include "runner/course_loading.h"
 
 #include "frame/course_file.h"
+#include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
 #include "frame/pfad.h"
@@ -18,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct nicht_ladbar : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // Seeded once per thread from the system's entropy, never by the program, so every opening
 // draws a new order.
 std::mt19937_64& zufall() {
@@ -35,13 +32,13 @@ std::mt19937_64& zufall() {
 
 const json& pflicht(const json& obj, const char* key) {
   auto it = obj.find(key);
-  if (it == obj.end()) throw nicht_ladbar(std::string("Schlüssel '") + key + "' fehlt in der Kursdatei");
+  if (it == obj.end()) throw server_fehler(std::string("Schlüssel '") + key + "' fehlt in der Kursdatei");
   return *it;
 }
 
 const std::string& pflicht_text(const json& obj, const char* key) {
   const json& w = pflicht(obj, key);
-  if (!w.is_string()) throw nicht_ladbar(std::string("'") + key + "' ist kein Text");
+  if (!w.is_string()) throw server_fehler(std::string("'") + key + "' ist kein Text");
   return w.get_ref<const std::string&>();
 }
 
@@ -52,13 +49,13 @@ json kann(const json& obj, const char* key) {
 
 // Checks one task record and gives a multiple-choice task its shuffled answer list.
 void aufgabe_vorbereiten(json& aufgabe) {
-  if (!aufgabe.is_object()) throw nicht_ladbar("ein Aufgaben-Datensatz ist kein Objekt");
+  if (!aufgabe.is_object()) throw server_fehler("ein Aufgaben-Datensatz ist kein Objekt");
   auto art = aufgabe.find("quiz-art");
   if (art == aufgabe.end() || *art != "multiple-choice") return;
   const json& richtig = pflicht(aufgabe, "quiz-loesungen");
   const json& falsch = pflicht(aufgabe, "quiz-falsche-antworten");
   if (!richtig.is_array() || !falsch.is_array())
-    throw nicht_ladbar("die Antwortlisten einer Multiple-Choice-Aufgabe sind keine Listen");
+    throw server_fehler("die Antwortlisten einer Multiple-Choice-Aufgabe sind keine Listen");
   json liste = richtig;
   for (const auto& a : falsch) liste.push_back(a);
   std::shuffle(liste.begin(), liste.end(), zufall());
@@ -67,19 +64,19 @@ void aufgabe_vorbereiten(json& aufgabe) {
 
 kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   auto namen = json_eintraege(pfad_aus_utf8(ordner_ref));
-  if (namen.empty()) throw nicht_ladbar("Keine Kursdatei (.json) im Ordner '" + ordner_ref + "'");
+  if (namen.empty()) throw server_fehler("Keine Kursdatei (.json) im Ordner '" + ordner_ref + "'");
   json daten = json_datei_lesen(pfad_aus_utf8(ordner_ref) / pfad_aus_utf8(namen.front()));
   if (json_leer(daten)) return {};
-  if (!daten.is_object()) throw nicht_ladbar("Die Kursdatei enthält kein JSON-Objekt");
+  if (!daten.is_object()) throw server_fehler("Die Kursdatei enthält kein JSON-Objekt");
 
   kurs_datensatz kurs;
   json levels = pflicht(daten, "levels");
-  if (!levels.is_array()) throw nicht_ladbar("'levels' ist keine Liste");
+  if (!levels.is_array()) throw server_fehler("'levels' ist keine Liste");
   for (json& level : levels) {
-    if (!level.is_object()) throw nicht_ladbar("ein Level-Datensatz ist kein Objekt");
+    if (!level.is_object()) throw server_fehler("ein Level-Datensatz ist kein Objekt");
     auto it = level.find("aufgaben");
-    if (it == level.end()) throw nicht_ladbar("Schlüssel 'aufgaben' fehlt in einem Level");
-    if (!it->is_array()) throw nicht_ladbar("'aufgaben' ist keine Liste");
+    if (it == level.end()) throw server_fehler("Schlüssel 'aufgaben' fehlt in einem Level");
+    if (!it->is_array()) throw server_fehler("'aufgaben' ist keine Liste");
     for (json& aufgabe : *it) aufgabe_vorbereiten(aufgabe);
   }
   kurs.inhalt = kurs_inhalt(std::move(levels));
@@ -92,14 +89,14 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   // The learner's SQL, the author's solutions and the script run against these files, so they
   // must be the course folder's own: a name or a link that leads elsewhere makes the course
   // unreadable rather than touching another program's database.
-  if (std::string fehler = kurs_dateinamen_fehler(daten, p.system); !fehler.empty()) throw nicht_ladbar(fehler);
+  if (std::string fehler = kurs_dateinamen_fehler(daten, p.system); !fehler.empty()) throw server_fehler(fehler);
   const json pruef = kann(daten, "pruef-skript");
-  if (!pruef.is_null() && !pruef.is_string()) throw nicht_ladbar("'pruef-skript' ist kein Text");
+  if (!pruef.is_null() && !pruef.is_string()) throw server_fehler("'pruef-skript' ist kein Text");
   const std::string pruef_name = pruef.is_string() ? pruef.get<std::string>() : std::string();
   for (const auto& [key, name] : {std::pair{"db-name", kurs.db_datei}, std::pair{"sql-skript", skript},
                                   std::pair{"pruef-skript", pruef_name}}) {
     if (!name.empty() && !bleibt_im_ordner(pfad_aus_utf8(ordner_ref), name))
-      throw nicht_ladbar(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
+      throw server_fehler(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
   }
   kurs.db_name = pfad_verbinden(p, ordner_ref, kurs.db_datei);
   kurs.sql_skript = pfad_verbinden(p, ordner_ref, skript);
@@ -115,12 +112,12 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
 
 }  // namespace
 
-kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::string& ordner_ref) {
+kurs_datensatz kurs_daten_laden(konsole& aus, const plattform& p, const std::string& ordner_ref) {
   try {
     return laden(p, ordner_ref);
   } catch (const std::exception& fehler) {
-    k.zeile(fehler.what());
-    k.zeile("Kein korrektes Kurs-Verzeichnis.\n");
+    aus.zeile(fehler.what());
+    aus.zeile("Kein korrektes Kurs-Verzeichnis.\n");
     return {};
   }
 }
@@ -153,8 +150,8 @@ void nebendateien_entfernen(const fs::path& db) {
 
 }  // namespace
 
-bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
-  k.zeile("DB wird erstellt...");
+bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
+  aus.zeile("DB wird erstellt...");
   const fs::path ziel = pfad_aus_utf8(db_pfad);
   const fs::path bau = pfad_aus_utf8(db_pfad + ".im-aufbau");
   // What an earlier build cut short left behind.
@@ -168,17 +165,17 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
     // Closing rolls back a transaction that a failing script had opened.
     sqlite_verbindung db;
     rc = sqlite_oeffnen(utf8_aus_pfad(bau), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
-    if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
+    if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
     if (fremdschluessel && (rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
-      throw std::runtime_error(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
+      throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
 
     std::string skript;
     bool gelesen = true;
     try {
       skript = datei_lesen(pfad_aus_utf8(skript_pfad));
     } catch (const std::exception& fehler) {
-      k.zeile(fehler.what());
-      k.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
+      aus.zeile(fehler.what());
+      aus.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
       gelesen = false;
     }
 
@@ -196,15 +193,15 @@ bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skri
       }
     }
     if (!meldung.empty()) {
-      k.zeile("Fehler bei der Ausführung des Skripts:");
-      k.zeile(meldung);
+      aus.zeile("Fehler bei der Ausführung des Skripts:");
+      aus.zeile(meldung);
     }
   }
 
   if (abgebrochen(rc)) {
     fs::remove(bau, ec);
     nebendateien_entfernen(bau);
-    k.zeile(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
+    aus.zeile(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
     return false;
   }
   nebendateien_entfernen(ziel);

@@ -34,7 +34,7 @@ struct kurs_datensatz {
 // freshly shuffled `quiz-antwort-liste`. When the course is not loadable, prints the failure
 // and "Kein korrektes Kurs-Verzeichnis." and returns the empty record; a course file that
 // holds an empty value gives the empty record without a line.
-kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::string& ordner_ref);
+kurs_datensatz kurs_daten_laden(konsole& aus, const plattform& p, const std::string& ordner_ref);
 
 // Creates the database at `db_pfad` and runs the script at `skript_pfad` in it as one script.
 // A missing or unreadable script leaves an empty database, a failing statement the work done
@@ -47,7 +47,7 @@ kurs_datensatz kurs_daten_laden(konsole& k, const plattform& p, const std::strin
 // Returns false for such a build (it prints the failure and a line saying so).
 // `fremdschluessel` turns foreign keys on for the script's connection, as for every other
 // connection to the course's database.
-bool db_erzeugen(konsole& k, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
+bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
 
 // Where the course keeps the database of its second dataset, built from `pruef_skript`, and the
 // scratch copy of it that checks which write work on: beside the untouched copy below, out of

@@ -1,6 +1,7 @@
 // GET "/kurs": opens the course named by `ordner` and renders its page. The runner state is
 // replaced step by step under the mutex, so that a failure part-way leaves exactly what the
 // steps before it assigned, and no other request ever sees a half-opened course.
+#include "frame/error.h"
 #include "frame/pages.h"
 #include "frame/pfad.h"
 #include "runner/course_binding.h"
@@ -24,7 +25,7 @@ bool hat_progress_db(const std::string& ordner) {
 // A database that came with the course and meets its first opening is as the author made it:
 // a copy of it is what the reset brings back. A copy that cannot be made costs only that; the
 // reset then builds from the script.
-void urstand_sichern(konsole& k, const runner_zustand& z) {
+void urstand_sichern(konsole& aus, const runner_zustand& z) {
   fs::path kopie = urstand_pfad(z.ordner_name, z.db_name);
   std::error_code ec;
   if (fs::exists(kopie, ec)) return;
@@ -32,8 +33,8 @@ void urstand_sichern(konsole& k, const runner_zustand& z) {
     fs::create_directories(kopie.parent_path());
     db_datei_ersetzen(pfad_aus_utf8(z.db_name), kopie);
   } catch (const std::exception& fehler) {
-    k.zeile(fehler.what());
-    k.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", z.db_name));
+    aus.zeile(fehler.what());
+    aus.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", z.db_name));
   }
 }
 
@@ -41,23 +42,23 @@ void urstand_sichern(konsole& k, const runner_zustand& z) {
 // missing leaves the course without a second dataset (the course file's author sees that in the
 // builder's check); one that fails part-way leaves what it built, and the checks whose
 // solutions then fail there judge nothing.
-void pruef_db_bauen(konsole& k, runner_zustand& z, const std::string& skript) {
+void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript) {
   z.pruef_db.clear();
   z.pruef_arbeit.clear();
   if (skript.empty()) return;
   std::error_code ec;
   if (!fs::is_regular_file(pfad_aus_utf8(skript), ec)) {
-    k.zeile(einsetzen("Prüfskript {} nicht gefunden: Die Aufgaben werden nur auf der Kursdatenbank geprüft", skript));
+    aus.zeile(einsetzen("Prüfskript {} nicht gefunden: Die Aufgaben werden nur auf der Kursdatenbank geprüft", skript));
     return;
   }
   fs::path db = pruef_db_pfad(z.ordner_name, skript);
   try {
     fs::create_directories(db.parent_path());
-    k.zeile("Zweiter Datensatz für die Prüfung:");
-    if (!db_erzeugen(k, utf8_aus_pfad(db), skript, z.fremdschluessel)) return;
+    aus.zeile("Zweiter Datensatz für die Prüfung:");
+    if (!db_erzeugen(aus, utf8_aus_pfad(db), skript, z.fremdschluessel)) return;
   } catch (const std::exception& fehler) {
-    k.zeile(fehler.what());
-    k.zeile(einsetzen("Zweiter Datensatz aus {} konnte nicht erstellt werden", skript));
+    aus.zeile(fehler.what());
+    aus.zeile(einsetzen("Zweiter Datensatz aus {} konnte nicht erstellt werden", skript));
     return;
   }
   z.pruef_db = utf8_aus_pfad(db);
@@ -68,7 +69,7 @@ void pruef_db_bauen(konsole& k, runner_zustand& z, const std::string& skript) {
 }  // namespace
 
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_param("ordner")) throw std::invalid_argument("Parameter 'ordner' fehlt");
+  if (!req.has_param("ordner")) throw anfrage_fehler("Parameter 'ordner' fehlt");
   std::string ordner_ref = req.get_param_value("ordner");
   if (!ordner_ref_erlaubt(k.platt, ordner_ref)) {
     res.status = 404;
@@ -87,11 +88,12 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   kurs_datensatz kurs = kurs_daten_laden(*k.ausgabe, k.platt, ordner_ref);
   z.inhalt = std::move(kurs.inhalt);
   z.db_name = kurs.db_name;
+  z.schema.vergessen();
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
   z.pruef_db.clear();
   z.pruef_arbeit.clear();
-  if (!kurs.geladen) throw std::runtime_error("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");
+  if (!kurs.geladen) throw server_fehler("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");
 
   if (kurs.db_datei.empty()) {
     seite_antwort(res, "Anwendung kann nicht gestartet werden, da kein DB-Name hinterlegt wurde.");

@@ -23,6 +23,7 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
   }
   konsole& aus = *k.ausgabe;
   aus.zeile(einsetzen("DB {} wird zurückgesetzt...", z.db_name));
+  z.schema.vergessen();
   bool fertig = false;
   std::string meldung;
   try {

@@ -2,6 +2,7 @@
 // open course before anything changes, then sets the task record's key and the store's column
 // together under the runner-state mutex, so that memory and store never drift apart between
 // two saves.
+#include "frame/error.h"
 #include "runner/course_binding.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -40,7 +41,7 @@ std::optional<json> speichern(runner_kontext& k, std::string_view text, const js
   json& aufgabe = k.zustand.inhalt.aufgabe(nr);
   json gespeichert = r.als_text ? json(gross ? *gross : text_form(wert)) : wert;
   aufgabe[r.aufgaben_key] = gespeichert;
-  if (gross && !r.als_text) throw std::out_of_range("Zahl zu groß für eine SQLite-Ganzzahl: " + *gross);
+  if (gross && !r.als_text) throw anfrage_fehler("Zahl zu groß für eine SQLite-Ganzzahl: " + *gross);
   progress_db_updaten(k.zustand.ordner_name, r.spalte, gespeichert, nr);
   return loesungen ? aufgabe.at("quiz-loesungen") : json();
 }
@@ -69,7 +70,7 @@ void quiz_eingabe_speichern(runner_kontext& k, std::string_view text, const json
 
 void mc_quiz_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
   // The answer carries the task's solutions, so a body without a task cannot be answered.
-  if (body.is_null()) throw std::invalid_argument("keine Daten für die Multiple-Choice-Antwort");
+  if (body.is_null()) throw anfrage_fehler("keine Daten für die Multiple-Choice-Antwort");
   auto lsg = speichern(k, text, body, res,
                        {"geklickte-antworten", nr_art::umwandlung, "mc-antworten", fortschritt_spalte::mc_antworten, false},
                        true);
@@ -89,7 +90,7 @@ void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response
   if (!body.is_null()) {
     int64_t nr = aufgaben_nummer(body.at("aufgaben_nr"));
     const json& geloest = body.at("geloest");
-    if (!geloest.is_boolean()) throw std::invalid_argument("'geloest' ist kein Wahrheitswert: " + json_text(geloest));
+    if (!geloest.is_boolean()) throw anfrage_fehler("'geloest' ist kein Wahrheitswert: " + json_text(geloest));
     std::lock_guard lock(k.zustand.mutex);
     if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
     k.zustand.inhalt.aufgabe(nr);

@@ -1,6 +1,7 @@
 #include "runner/progress_store.h"
 
 #include "frame/pfad.h"
+#include "frame/error.h"
 #include "sql/connection.h"
 
 #include <sqlite3.h>
@@ -25,12 +26,12 @@ struct verbindung {
 
   verbindung(const std::string& pfad, int flags) {
     int rc = sqlite_oeffnen(pfad, flags, handle);
-    if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(handle, rc) + ": '" + pfad + "'");
+    if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(handle, rc) + ": '" + pfad + "'");
     db = handle.get();
     sqlite3_busy_timeout(db, 5000);
   }
 
-  [[noreturn]] void fehler() const { throw std::runtime_error(sqlite3_errmsg(db)); }
+  [[noreturn]] void fehler() const { throw server_fehler(sqlite3_errmsg(db)); }
 
   void ausfuehren(const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fehler();
@@ -63,12 +64,12 @@ struct anweisung {
       case json::value_t::number_integer: rc = sqlite3_bind_int64(st, i, w.get<int64_t>()); break;
       case json::value_t::number_unsigned:
         if (w.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-          throw std::runtime_error("Zahl zu groß für eine SQLite-Ganzzahl: " + w.dump());
+          throw server_fehler("Zahl zu groß für eine SQLite-Ganzzahl: " + w.dump());
         rc = sqlite3_bind_int64(st, i, w.get<int64_t>());
         break;
       case json::value_t::number_float: rc = sqlite3_bind_double(st, i, w.get<double>()); break;
       default:
-        throw std::runtime_error(std::string("Wert vom Typ ") + w.type_name() + " kann nicht gespeichert werden");
+        throw server_fehler(std::string("Wert vom Typ ") + w.type_name() + " kann nicht gespeichert werden");
     }
     if (rc != SQLITE_OK) v.fehler();
   }
@@ -169,8 +170,8 @@ std::string text_form(const json& datensatz, const char* key) {
   return it == datensatz.end() ? "None" : text_form(*it);
 }
 
-void progress_db_erzeugen(konsole& k, const std::string& ordner, const kurs_inhalt& inhalt) {
-  k.zeile(einsetzen("Progress-DB für Ordner '{}' wird neu erstellt...", ordner));
+void progress_db_erzeugen(konsole& aus, const std::string& ordner, const kurs_inhalt& inhalt) {
+  aus.zeile(einsetzen("Progress-DB für Ordner '{}' wird neu erstellt...", ordner));
   verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   v.ausfuehren(
       "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, "
@@ -205,8 +206,8 @@ void neue_store_vorgaben(kurs_inhalt& inhalt) {
   });
 }
 
-void progress_laden(konsole& k, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand) {
-  k.zeile("Lade den gespeicherten Fortschritt...");
+void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand) {
+  aus.zeile("Lade den gespeicherten Fortschritt...");
   std::vector<std::array<json, 7>> zeilen;
   {
     verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
@@ -223,9 +224,9 @@ void progress_laden(konsole& k, const std::string& ordner, kurs_inhalt& inhalt, 
 
   if (zeilen.size() != inhalt.anzahl()) {
     std::string name = beiseite_legen(ordner);
-    k.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
+    aus.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
     if (stand) *stand = {name, {}};
-    progress_db_erzeugen(k, ordner, inhalt);
+    progress_db_erzeugen(aus, ordner, inhalt);
     neue_store_vorgaben(inhalt);
     return;
   }

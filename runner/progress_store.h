@@ -5,7 +5,7 @@
 // Every operation takes the course folder and knows nothing of the runner state; its callers
 // hold the runner-state mutex, so that two saves never interleave. Each operation opens its
 // own connection and closes it before returning; values are always bound as parameters.
-// Failures throw (std::runtime_error with SQLite's message).
+// Failures throw server_fehler (frame/error.h) with SQLite's message.
 #pragma once
 
 #include "frame/console.h"
@@ -29,7 +29,7 @@ std::string text_form(const json& wert);
 std::string text_form(const json& datensatz, const char* key);
 
 // Makes "progress.db" in `ordner` with one row per task; changes no task record.
-void progress_db_erzeugen(konsole& k, const std::string& ordner, const kurs_inhalt& inhalt);
+void progress_db_erzeugen(konsole& aus, const std::string& ordner, const kurs_inhalt& inhalt);
 
 // The new-store defaults: `verstanden` keeps a non-empty value of the task's own, else "None";
 // `notizen` likewise, else "".
@@ -47,7 +47,7 @@ struct geladener_stand {
 // aside as "progress-YYYY-MM-DD-HHMMSS.db" (local time; "-2", "-3" ... added when that name is
 // taken), so the learner's earlier answers stay on disk, with a console line naming the file.
 // Fills `stand` when given (the marks read on the same connection).
-void progress_laden(konsole& k, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand = nullptr);
+void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand = nullptr);
 
 // Sets one column of the row `aufgaben_nr` in the store of `ordner`. A missing store is not
 // created: an empty file would make every later opening of the course fail.

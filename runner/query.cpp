@@ -26,6 +26,7 @@ sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
   sql_optionen o;
   o.fremdschluessel = z.fremdschluessel;
   if (lerner) o.abbruch = &z.abbruch;
+  o.katalog = &z.katalog;
   return o;
 }
 
@@ -58,9 +59,9 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
     k.ausgabe->zeile("Kein Test vorhanden");
   }
   // A missing database is already told in the result; there is nothing to list.
-  json schema = json::array();
+  const std::string* schema = nullptr;
   try {
-    schema = schema_ermitteln(z.db_name);
+    schema = &z.schema.text(z.db_name, &z.katalog);
   } catch (const kursdatenbank_fehlt&) {
   }
   // Copied before the save, which may add a key to the record and so move its members; a
@@ -83,7 +84,7 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   std::string aus = "{\"success\": true, \"ergebnis\": ";
   ergebnis.json_anhaengen(aus);
   aus += ", \"schema\": ";
-  json_anhaengen(aus, schema);
+  aus += schema ? *schema : "[]";
   aus += ", \"typ\": ";
   json_anhaengen(aus, *typ);
   aus += ", \"aufgaben_nr\": ";

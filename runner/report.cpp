@@ -12,6 +12,7 @@
 // and the answer carries the report's data ("bericht"), notes left out.
 #include "frame/course_file.h"
 #include "frame/pfad.h"
+#include "frame/error.h"
 #include "frame/pages.h"
 #include "frame/text.h"
 #include "runner/course_binding.h"
@@ -104,7 +105,7 @@ seiten_daten aufgabe_daten(const json& a, const json& zeichnungen) {
 }  // namespace
 
 void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  if (!body.is_object()) throw std::invalid_argument("keine Daten für den Bericht");
+  if (!body.is_object()) throw anfrage_fehler("keine Daten für den Bericht");
   const std::string& ref = body.at("ordner").get_ref<const std::string&>();
   if (!ordner_ref_erlaubt(k.platt, ref))
     return json_antwort(res, {{"success", false}, {"fehler", "Diesen Kursordner gibt es hier nicht."}});

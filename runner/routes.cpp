@@ -1,14 +1,6 @@
 #include "runner/routes.h"
 
-#include "frame/body.h"
-#include "frame/server.h"
-
-void runner_kontext_einrichten(runner_kontext& k, const plattform& p, konsole& ausgabe) {
-  k.platt = p;
-  k.ausgabe = &ausgabe;
-  k.templates = p.programm_ordner / "templates";
-  k.static_ordner = p.programm_ordner / "static";
-}
+#include "frame/programm.h"
 
 void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
   server_regeln regeln;
@@ -40,14 +32,8 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
   regeln.body_grenze = 16 * 1024 * 1024;
   server_einrichten(srv, regeln);
 
-  auto seite = [&k](auto handler) {
-    return [&k, handler](const httplib::Request& req, httplib::Response& res) { handler(k, req, res); };
-  };
-  auto json_seite = [&k](auto handler) {
-    return json_route([&k, handler](const httplib::Request&, httplib::Response& res, const json& body) {
-      handler(k, body, res);
-    });
-  };
+  auto seite = [&k](auto handler) { return seiten_route(k, handler); };
+  auto json_seite = [&k](auto handler) { return json_seiten_route(k, handler); };
   auto speicher_seite = [&k](auto handler) {
     return json_route([&k, handler](const httplib::Request& req, httplib::Response& res, const json& body) {
       handler(k, req.body, body, res);

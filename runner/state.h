@@ -3,21 +3,20 @@
 // `mutex` is the runner-state mutex: every handler holds it while it reads or changes
 // `ordner_name`, `ordner_ref`, `inhalt`, `db_name`, `root`, `sql_skript`, `fremdschluessel` or
 // the second dataset's members, the database and file work that depends on them included (the
-// video route only while it reads `ordner_name`; the folder dialog releases it while it is open). The course page
-// replaces the course's members step by step when it opens a course.
-// `platt`, `ausgabe` and the folders are set before serving and only read afterwards.
+// video route only while it reads `ordner_name`; the folder dialog releases it while it is
+// open). The course page replaces the course's members step by step when it opens a course.
+// The shared part of the context (frame/programm.h) is set before serving and only read after.
 // `abbruch` is the one member used without the mutex: the stop route reaches the running
 // learner SQL through it while the query holds the mutex (it has a lock of its own).
 #pragma once
 
-#include "frame/console.h"
 #include "frame/json.h"
-#include "frame/platform.h"
+#include "frame/programm.h"
 #include "runner/course_content.h"
 #include "sql/checker.h"
+#include "sql/schema.h"
 #include "sql/sql_runner.h"
 
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +35,11 @@ struct runner_zustand {
   // keys on for every connection to its database.
   std::string sql_skript;
   bool fremdschluessel = false;
+  // The last schema listing of `db_name`; forgotten whenever a course opens or its database
+  // is rebuilt.
+  schema_vorrat schema;
+  // What the runs on the open course left of its catalogue count, for that listing.
+  katalog_stand katalog;
   // The second dataset's database and its scratch copy (course_loading.h); empty when the course
   // has none or it could not be built.
   std::string pruef_db;
@@ -44,14 +48,10 @@ struct runner_zustand {
   sql_abbruch abbruch;
 };
 
-struct runner_kontext {
-  plattform platt;
-  konsole* ausgabe = nullptr;
+struct runner_kontext : programm_kontext {
   runner_zustand zustand;
-  std::filesystem::path templates;
-  std::filesystem::path static_ordner;
 };
 
-// Sets up `k` for the program described by `p`: its templates and static folders lie in the
-// program folder.
-void runner_kontext_einrichten(runner_kontext& k, const plattform& p, konsole& ausgabe);
+inline void runner_kontext_einrichten(runner_kontext& k, const plattform& p, konsole& ausgabe) {
+  programm_kontext_einrichten(k, p, ausgabe);
+}

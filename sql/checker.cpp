@@ -197,17 +197,17 @@ struct select_urteil {
   const char* regel = nullptr;
 };
 
-select_urteil select_vergleichen(konsole* k, const std::string& loesung, const anweisungs_ergebnis& soll,
+select_urteil select_vergleichen(konsole* aus, const std::string& loesung, const anweisungs_ergebnis& soll,
                                  const anweisungs_ergebnis& ist, const pruef_regeln& r) {
   select_urteil u;
   const zeilen_liste& soll_roh = soll.tupel.back();
   const zeilen_liste& ist_roh = ist.tupel.back();
   if (soll.spalten.size() != ist.spalten.size()) {
-    if (k) k->zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
+    if (aus) aus->zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
     u.spalten = false;
   }
   if (soll_roh.size() != ist_roh.size()) {
-    if (k) k->zeile("Anzahl an ausgegebenen Zeilen nicht korrekt");
+    if (aus) aus->zeile("Anzahl an ausgegebenen Zeilen nicht korrekt");
     u.zeilen = false;
   }
   std::optional<zeilen_liste> soll_rund, ist_rund;
@@ -234,7 +234,7 @@ bool gestoppt(const sql_optionen& o) { return o.abbruch && o.abbruch->gestoppt()
 
 // The solution's result on the second dataset's database as it was built: from the store when
 // it ran there before, since that database never changes.
-std::shared_ptr<const anweisungs_ergebnis> loesung_dort(konsole& k, const std::string& loesung, const zweiter_datensatz& z,
+std::shared_ptr<const anweisungs_ergebnis> loesung_dort(konsole& aus, const std::string& loesung, const zweiter_datensatz& z,
                                                         const sql_optionen& opt) {
   if (z.ablage) {
     std::lock_guard lock(z.ablage->m);
@@ -242,7 +242,7 @@ std::shared_ptr<const anweisungs_ergebnis> loesung_dort(konsole& k, const std::s
   }
   sql_optionen lesend = opt;
   lesend.nur_lesen = true;
-  auto e = std::make_shared<const anweisungs_ergebnis>(sql_ausfuehren(k, loesung, z.db, false, lesend));
+  auto e = std::make_shared<const anweisungs_ergebnis>(sql_ausfuehren(aus, loesung, z.db, false, lesend));
   std::size_t zeilen = 0;
   for (const auto& l : e->tupel) zeilen += l.size();
   // A failure may be a passing one (busy, a time bound): it is not kept. Nor is a result too
@@ -258,19 +258,19 @@ std::shared_ptr<const anweisungs_ergebnis> loesung_dort(konsole& k, const std::s
 // answer that also writes (a SELECT task leaves that free) fails read-only and runs again on a
 // fresh copy, the solution after it, so it meets the second data as it met the first. Nothing
 // when the run judges nothing (see sql_testen); else whether the answer holds there too.
-std::optional<bool> select_zweitens(konsole& k, const std::string& loesung, const zweiter_datensatz& z,
+std::optional<bool> select_zweitens(konsole& aus, const std::string& loesung, const zweiter_datensatz& z,
                                     const pruef_regeln& r, const sql_optionen& opt) {
   sql_optionen lerner = z.lerner_optionen;
   lerner.nur_lesen = true;
-  anweisungs_ergebnis ist = sql_ausfuehren(k, z.lerner_sql, z.db, false, lerner);
+  anweisungs_ergebnis ist = sql_ausfuehren(aus, z.lerner_sql, z.db, false, lerner);
   std::shared_ptr<const anweisungs_ergebnis> soll;
   if (ist.fehlermeldung && !gestoppt(lerner)) {
     datenbank_kopieren(z.db, z.arbeits_db);
-    ist = sql_ausfuehren(k, z.lerner_sql, z.arbeits_db, false, z.lerner_optionen);
+    ist = sql_ausfuehren(aus, z.lerner_sql, z.arbeits_db, false, z.lerner_optionen);
     if (!gestoppt(z.lerner_optionen))
-      soll = std::make_shared<const anweisungs_ergebnis>(sql_ausfuehren(k, loesung, z.arbeits_db, false, opt));
+      soll = std::make_shared<const anweisungs_ergebnis>(sql_ausfuehren(aus, loesung, z.arbeits_db, false, opt));
   } else if (!gestoppt(lerner)) {
-    soll = loesung_dort(k, loesung, z, opt);
+    soll = loesung_dort(aus, loesung, z, opt);
   }
   if (gestoppt(z.lerner_optionen) || !soll) return std::nullopt;
   if (ist.tupel.empty()) return false;
@@ -278,15 +278,15 @@ std::optional<bool> select_zweitens(konsole& k, const std::string& loesung, cons
   return select_vergleichen(nullptr, loesung, *soll, ist, r).erfolgreich;
 }
 
-json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,
+json select_pruefen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,
                     const sql_optionen& opt, const zweiter_datensatz* zweiter) {
   if (lerner.tupel.empty()) return false;
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
-  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false, opt);
+  anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, opt);
   if (soll.tupel.empty()) throw std::runtime_error("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
-  select_urteil u = select_vergleichen(&k, loesung, soll, lerner, regeln);
+  select_urteil u = select_vergleichen(&aus, loesung, soll, lerner, regeln);
   bool loesung_fehlerhaft = soll.fehlermeldung.has_value();
   json r = json::object();
   r["spalten"] = u.spalten;
@@ -297,7 +297,7 @@ json select_pruefen(konsole& k, const std::string& db_name, const json& aufgabe,
   if (zweiter) {
     bool allgemein = true;
     if (u.erfolgreich) {
-      std::optional<bool> dort = select_zweitens(k, loesung, *zweiter, regeln, opt);
+      std::optional<bool> dort = select_zweitens(aus, loesung, *zweiter, regeln, opt);
       if (gestoppt(zweiter->lerner_optionen)) r["erfolgreich"] = false;
       if (dort == false) allgemein = false, r["erfolgreich"] = false;
     }
@@ -408,13 +408,13 @@ bool zeilen_gleich(const json& a, const json& b) {
   return true;
 }
 
-json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis) {
-  return sql_testen(k, db_name, aufgabe, ergebnis, sql_optionen{}, nullptr);
+json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis) {
+  return sql_testen(aus, db_name, aufgabe, ergebnis, sql_optionen{}, nullptr);
 }
 
-json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
+json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& opt) {
-  return sql_testen(k, db_name, aufgabe, ergebnis, opt, nullptr);
+  return sql_testen(aus, db_name, aufgabe, ergebnis, opt, nullptr);
 }
 
 namespace {
@@ -432,19 +432,19 @@ bool aenderung_erkannt(const std::string& typ, const anweisungs_ergebnis& e) {
 
 // The learner's statements and the test query on a fresh copy of the second dataset; nothing
 // when that run judges nothing.
-std::optional<bool> aenderung_zweitens(konsole& k, const std::string& typ, const std::string& test,
+std::optional<bool> aenderung_zweitens(konsole& aus, const std::string& typ, const std::string& test,
                                        const zweiter_datensatz& z, const sql_optionen& opt) {
   datenbank_kopieren(z.db, z.arbeits_db);
-  anweisungs_ergebnis lerner = sql_ausfuehren(k, z.lerner_sql, z.arbeits_db, false, z.lerner_optionen);
+  anweisungs_ergebnis lerner = sql_ausfuehren(aus, z.lerner_sql, z.arbeits_db, false, z.lerner_optionen);
   if (gestoppt(z.lerner_optionen)) return std::nullopt;
-  anweisungs_ergebnis e = sql_ausfuehren(k, test, z.arbeits_db, false, opt);
+  anweisungs_ergebnis e = sql_ausfuehren(aus, test, z.arbeits_db, false, opt);
   if (e.fehlermeldung) return std::nullopt;
   return aenderung_erkannt(typ, e) && !lerner.fehlermeldung;
 }
 
 }  // namespace
 
-json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
+json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& opt, const zweiter_datensatz* zweiter) {
   auto typ_it = aufgabe.find("sql-typ");
   if (typ_it == aufgabe.end()) throw std::runtime_error("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
@@ -452,12 +452,12 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
   const std::string& typ = typ_it->get_ref<const std::string&>();
   const bool lerner_fehler = ergebnis.fehlermeldung.has_value();
 
-  if (typ == "SELECT") return select_pruefen(k, db_name, aufgabe, ergebnis, opt, zweiter);
+  if (typ == "SELECT") return select_pruefen(aus, db_name, aufgabe, ergebnis, opt, zweiter);
 
   if (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE") {
     const std::string& test = sql_text(aufgabe, "test-abfrage");
     // Only the INSERT check shows its test query on the console.
-    anweisungs_ergebnis e = sql_ausfuehren(k, test, db_name, typ == "INSERT", opt);
+    anweisungs_ergebnis e = sql_ausfuehren(aus, test, db_name, typ == "INSERT", opt);
     const bool test_fehler = e.fehlermeldung.has_value();
     const bool erfolgreich = aenderung_erkannt(typ, e) && !test_fehler && !lerner_fehler;
     json r = json::object();
@@ -466,7 +466,7 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
     if (zweiter) {
       bool allgemein = true;
       if (erfolgreich) {
-        std::optional<bool> dort = aenderung_zweitens(k, typ, test, *zweiter, opt);
+        std::optional<bool> dort = aenderung_zweitens(aus, typ, test, *zweiter, opt);
         if (gestoppt(zweiter->lerner_optionen)) r["erfolgreich"] = false;
         if (dort == false) allgemein = false, r["erfolgreich"] = false;
       }
@@ -483,7 +483,7 @@ json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, con
     // part, not a sign that the database no longer fits.
     for (const auto& [test_schluessel, ergebnis_schluessel] : schluessel) {
       const std::string& test = sql_text(aufgabe, test_schluessel);
-      r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(k, test, db_name, false, opt), true);
+      r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(aus, test, db_name, false, opt), true);
     }
     if (lerner_fehler) r["erfolgreich"] = false;
     return r;
@@ -510,7 +510,7 @@ bool urteil_erfolgreich(const json& test) {
   return true;
 }
 
-json unterschied_ermitteln(konsole& k, const std::string& db_name, const json& aufgabe, const std::string& sql,
+json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
                            const sql_optionen& optionen) {
   auto typ = aufgabe.find("sql-typ");
   if (typ == aufgabe.end() || *typ != "SELECT")
@@ -519,12 +519,12 @@ json unterschied_ermitteln(konsole& k, const std::string& db_name, const json& a
 
   sql_optionen lesend = optionen;
   lesend.nur_lesen = true;
-  anweisungs_ergebnis ist = sql_ausfuehren(k, sql, db_name, false, lesend);
+  anweisungs_ergebnis ist = sql_ausfuehren(aus, sql, db_name, false, lesend);
   if (ist.fehlermeldung) throw unterschied_fehler(*ist.fehlermeldung);
   if (ist.tupel.empty()) throw unterschied_fehler("Deine Eingabe enthält keine Anweisung.");
   // The solution is the course's, not the learner's: the stop does not reach it.
   lesend.abbruch = nullptr;
-  anweisungs_ergebnis soll = sql_ausfuehren(k, loesung, db_name, false, lesend);
+  anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, lesend);
   if (soll.fehlermeldung || soll.tupel.empty())
     throw unterschied_fehler(
         "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");

@@ -25,8 +25,8 @@
 // solution or test query that fails gives false, and for SELECT, INSERT, DELETE and UPDATE the
 // key `"loesung_fehlerhaft": true` at the end, as the course database no longer fits the task.
 // `optionen` hold for every query the check runs (foreign keys, bounds).
-json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis);
-json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
+json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis);
+json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& optionen);
 
 // A course's second dataset: a database built from its "pruef-skript", with other rows in the
@@ -63,7 +63,7 @@ struct loesungs_ablage {
 // learner stopped, or whose solution or test query fails there (the author's fault, which the
 // builder's check reports), judges nothing: `allgemein` stays true. Without a second dataset,
 // and for every other task kind, the result is as above.
-json sql_testen(konsole& k, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
+json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& optionen, const zweiter_datensatz* zweiter);
 
 // The check policy of a task, its optional key "pruefung": {"reihenfolge": "auto" | "egal" |
@@ -114,5 +114,5 @@ struct unterschied_fehler : std::runtime_error {
 // another order), spalten_erwartet, spalten_erhalten}. Both run read-only, so running the
 // learner's SQL again changes nothing; `optionen` give the bounds and the stop of that run.
 // Throws unterschied_fehler, or std::runtime_error as sql_testen does for a bad task record.
-json unterschied_ermitteln(konsole& k, const std::string& db_name, const json& aufgabe, const std::string& sql,
+json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
                            const sql_optionen& optionen);

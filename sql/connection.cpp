@@ -39,4 +39,4 @@ std::string kursdatenbank_fehlt_meldung(const std::string& db_name) {
 }
 
 kursdatenbank_fehlt::kursdatenbank_fehlt(const std::string& db_name)
-    : std::runtime_error(kursdatenbank_fehlt_meldung(db_name)) {}
+    : server_fehler(kursdatenbank_fehlt_meldung(db_name)) {}

@@ -13,6 +13,8 @@
 // rolls it back. A handle belongs to one thread at a time.
 #pragma once
 
+#include "frame/error.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -85,7 +87,7 @@ class sqlite_anweisung {
 // schema listing): a missing one is this failure, with a message fit for the learner, and the
 // next opening of the course builds it. Only the empty name keeps its private temporary
 // database.
-struct kursdatenbank_fehlt : std::runtime_error {
+struct kursdatenbank_fehlt : server_fehler {
   explicit kursdatenbank_fehlt(const std::string& db_name);
 };
 // The message, with the database's file name.

@@ -345,23 +345,15 @@ er_diagramm er_lesen(std::string_view text) {
 
 namespace {
 
-struct attribut_index {
-  std::map<std::string, const er_attribut*> nach_schluessel;
-  explicit attribut_index(const er_entitaet& e) {
-    for (const auto& a : e.attribute) nach_schluessel.try_emplace(er_name_schluessel(a.name), &a);
+// Entities of a diagram or attributes of an entity, found by the name key that comparison uses
+// (the first of several with one key wins).
+template <class T>
+struct name_index {
+  std::map<std::string, const T*> nach_schluessel;
+  explicit name_index(const std::vector<T>& eintraege) {
+    for (const auto& e : eintraege) nach_schluessel.try_emplace(er_name_schluessel(e.name), &e);
   }
-  const er_attribut* finden(const std::string& name) const {
-    auto it = nach_schluessel.find(er_name_schluessel(name));
-    return it == nach_schluessel.end() ? nullptr : it->second;
-  }
-};
-
-struct entitaet_index {
-  std::map<std::string, const er_entitaet*> nach_schluessel;
-  explicit entitaet_index(const er_diagramm& d) {
-    for (const auto& e : d.entitaeten) nach_schluessel.try_emplace(er_name_schluessel(e.name), &e);
-  }
-  const er_entitaet* finden(const std::string& name) const {
+  const T* finden(const std::string& name) const {
     auto it = nach_schluessel.find(er_name_schluessel(name));
     return it == nach_schluessel.end() ? nullptr : it->second;
   }
@@ -369,7 +361,7 @@ struct entitaet_index {
 
 void attribute_vergleichen(const er_entitaet& muster, const er_entitaet& eingabe, std::vector<std::string>& aus) {
   const std::string wo = anf(eingabe.name) + ": ";
-  attribut_index bei_eingabe(eingabe), bei_muster(muster);
+  name_index<er_attribut> bei_eingabe(eingabe.attribute), bei_muster(muster.attribute);
   for (const auto& a : muster.attribute) {
     if (bei_muster.finden(a.name) != &a) continue;  // a repeated name counts once
     const er_attribut* b = bei_eingabe.finden(a.name);
@@ -488,7 +480,7 @@ std::vector<std::string> er_vergleichen(const er_diagramm& muster, const er_diag
   for (const auto& e : muster.entitaeten) anzeige[er_name_schluessel(e.name)] = e.name;
   for (const auto& e : eingabe.entitaeten) anzeige[er_name_schluessel(e.name)] = e.name;
 
-  entitaet_index bei_muster(muster), bei_eingabe(eingabe);
+  name_index<er_entitaet> bei_muster(muster.entitaeten), bei_eingabe(eingabe.entitaeten);
   for (const auto& e : muster.entitaeten)
     if (!bei_eingabe.finden(e.name)) aus.push_back("Die Entität " + anf(e.name) + " fehlt.");
   for (const auto& e : eingabe.entitaeten)

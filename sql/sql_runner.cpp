@@ -438,6 +438,15 @@ struct lauf {
     erg.tupel.push_back(std::move(liste));
     erg.geaendert.push_back(geaendert);
     erg.spalten = std::move(namen);
+    if (opt.katalog && !db_name.empty()) katalog_melden(v.get());
+  }
+
+  void katalog_melden(sqlite3* db) {
+    sqlite_anweisung a;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, a.ziel(), nullptr) != SQLITE_OK) return;
+    if (sqlite3_step(a.get()) != SQLITE_ROW) return;
+    opt.katalog->db_name = db_name;
+    opt.katalog->stand = sqlite3_column_int64(a.get(), 0);
   }
 };
 
@@ -659,22 +668,23 @@ void sql_abbruch::verbindung_setzen(sqlite3* db) {
   db_ = db;
 }
 
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe) {
-  return sql_ausfuehren(k, sql_eingabe, db_name, ausgabe, sql_optionen{});
+  return sql_ausfuehren(aus, sql_eingabe, db_name, ausgabe, sql_optionen{});
 }
 
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_grenzen& grenzen) {
   sql_optionen opt;
   opt.grenzen = grenzen;
-  return sql_ausfuehren(k, sql_eingabe, db_name, ausgabe, opt);
+  return sql_ausfuehren(aus, sql_eingabe, db_name, ausgabe, opt);
 }
 
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_optionen& opt) {
   anweisungs_ergebnis erg;
   lauf_belegung belegung(opt.abbruch);
+  if (opt.katalog) opt.katalog->db_name.clear();
   try {
     lauf l{db_name, opt, uhrzeit::now() + opt.grenzen.gesamt, erg};
     stoppuhr u{uhrzeit::time_point::max(), l.gesamt_frist, opt.abbruch};
@@ -682,9 +692,10 @@ anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, c
       if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, opt.grenzen);
     });
     for (const auto& st : stuecke) {
+      if (opt.katalog) opt.katalog->db_name.clear();
       if (ausgabe) {
-        k.zeile("\n-- Befehl " + std::to_string(st.nummer));
-        k.zeile(st.text);
+        aus.zeile("\n-- Befehl " + std::to_string(st.nummer));
+        aus.zeile(st.text);
       }
       l.anweisung(st.text);
     }

@@ -154,21 +154,32 @@ class sql_abbruch {
   std::atomic<bool> gestoppt_{false};
 };
 
+// SQLite's count of committed catalogue changes (PRAGMA schema_version) of `db_name` as the
+// last connection of a run to it left it. A run empties it first and fills it after each
+// statement that ended well, so an empty `db_name` means nothing is known. Lets the schema
+// listing after a run tell whether it must read the catalogue, without a connection of its own.
+struct katalog_stand {
+  std::string db_name;
+  std::int64_t stand = 0;
+};
+
 // How one run is made. `fremdschluessel` turns PRAGMA foreign_keys on for every connection (a
 // course file asks for it); `nur_lesen` opens every connection read-only, for runs that must
-// not change the course database; `abbruch`, when set, lets another thread stop the run.
+// not change the course database; `abbruch`, when set, lets another thread stop the run;
+// `katalog`, when set, receives the catalogue count.
 struct sql_optionen {
   sql_grenzen grenzen;
   bool fremdschluessel = false;
   bool nur_lesen = false;
   sql_abbruch* abbruch = nullptr;
+  katalog_stand* katalog = nullptr;
 };
 
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe = true);
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_grenzen& grenzen);
-anweisungs_ergebnis sql_ausfuehren(konsole& k, const std::string& sql_eingabe, const std::string& db_name,
+anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_optionen& optionen);
 
 // The result column names of a prepared statement, in order; empty for nullptr or a statement

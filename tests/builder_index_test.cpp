@@ -82,6 +82,7 @@ TEST_F(index_test, PlattformUnterschiede) {
   fs::remove_all(basis.pfad / "kaputt");
   test_builder mac("darwin");
   mac.k.platt.gepackt = true;
+  mac.k.platt.programm_ordner = basis.pfad;  // a packaged program's base folder is its own
   r = mac.client().Get("/");
   EXPECT_EQ(liste(r->body), (json::array({{{"full_path", (basis.pfad / "gut").string()}, {"base_path", "gut"}}})));
 }

@@ -215,6 +215,8 @@ TEST_F(probe_test, ZweiterDatensatzInProbeUndPruefung) {
   json a = antwort(b.post("/probelauf", body));
   EXPECT_EQ(a["success"], false);
   EXPECT_NE(a["fehler"].get<std::string>().find("Prüfskript"), std::string::npos);
+  EXPECT_EQ(a["pruef_skript_fehler"]["zeile"], 2);
+  EXPECT_EQ(a["pruef_skript_fehler"]["anweisung"], "INSERT INTO t VALUES (1 'x');");
 
   struct fall {
     std::string pruef_skript, loesung;

@@ -2,9 +2,10 @@
 // stay the content's own when it is copied or moved.
 #include "runner/course_content.h"
 
+#include "frame/error.h"
+
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 namespace {
 
@@ -20,10 +21,10 @@ TEST(CourseContent, NumbersRunThroughTheLevelsAndNothingElseIsATask) {
   ASSERT_EQ(k.anzahl(), 3u);
   for (int64_t nr = 1; nr <= 3; ++nr) EXPECT_EQ(k.aufgabe(nr)["t"], nr);
   EXPECT_EQ(&k.aufgabe(3), &k.levels()[2]["aufgaben"][0]);
-  for (int64_t nr : {int64_t{0}, int64_t{-1}, int64_t{4}, INT64_MAX, INT64_MIN}) EXPECT_THROW(k.aufgabe(nr), std::out_of_range) << nr;
+  for (int64_t nr : {int64_t{0}, int64_t{-1}, int64_t{4}, INT64_MAX, INT64_MIN}) EXPECT_THROW(k.aufgabe(nr), anfrage_fehler) << nr;
   EXPECT_EQ(kurs_inhalt().anzahl(), 0u);
   EXPECT_EQ(kurs_inhalt().levels(), json::array());
-  EXPECT_THROW(kurs_inhalt().aufgabe(1), std::out_of_range);
+  EXPECT_THROW(kurs_inhalt().aufgabe(1), anfrage_fehler);
   std::vector<int64_t> gesehen;
   k.fuer_jede([&](int64_t nr, json& a) {
     EXPECT_EQ(a["t"], nr);
@@ -47,5 +48,5 @@ TEST(CourseContent, CopiesAndMovesKeepTheirOwnRecords) {
 
 TEST(CourseContent, RefusesLevelsWithoutTaskLists) {
   for (const char* text : {"{}", "[1]", R"([{"aufgaben": {}}])", R"([{"x": []}])", R"([{"aufgaben": []}, null])"})
-    EXPECT_THROW(kurs_inhalt(json::parse(text)), std::invalid_argument) << text;
+    EXPECT_THROW(kurs_inhalt(json::parse(text)), server_fehler) << text;
 }

@@ -28,6 +28,9 @@ TEST(CourseList, ListsReadableCoursesAndReportsBrokenOnes) {
   ASSERT_EQ(res->status, 200);
   EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
   const std::string& html = res->body;
+  // The head the pages share, with its line ends as they were before it was shared.
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
+  EXPECT_NE(html.find("type=\"image/svg+xml\">\n<title>SQL-Kurse</title>"), std::string::npos);
   EXPECT_NE(html.find("Abfragen &lt;lernen&gt;"), std::string::npos);  // escaped, never raw
   EXPECT_NE(html.find("Kurz &amp; gut"), std::string::npos);
   EXPECT_NE(html.find("/kurs?ordner=gut"), std::string::npos);

@@ -208,3 +208,17 @@ TEST(Programs, PortBoundButNotListeningCountsAsFree) {
   EXPECT_FALSE(port_wird_genutzt(ntohs(a.sin_port)));
   close(fd);
 }
+
+// The starter itself: a program whose start message it cannot use must end in an exception the
+// test can catch, with the program ended, not in the whole test binary ending. The program here
+// names a port no number type holds and stays running.
+TEST(Programs, StarterThrowsAndEndsAProgramWithAnUnusableStartMessage) {
+  temp_ordner basis;
+  const fs::path programm = basis.pfad / "falscher-start";
+  {
+    std::ofstream aus(programm);
+    aus << "#!/bin/sh\necho '127.0.0.1:99999999999999999999'\nexec sleep 60\n";
+  }
+  fs::permissions(programm, fs::perms::owner_all);
+  EXPECT_ANY_THROW(laufendes_programm(programm.string(), basis.pfad));
+}

@@ -68,6 +68,55 @@ TEST_F(schema_fixture, SpaltenUndFremdschluessel) {
   EXPECT_EQ(tabelle(schema_ermitteln(db), "it's"), nullptr);
 }
 
+// The kept listing against a fresh one after every kind of change to the catalogue, and after
+// runs that change nothing.
+TEST_F(schema_fixture, VorratFolgtDemKatalog) {
+  schema_vorrat vorrat;
+  const char* const schritte[] = {
+      "CREATE TABLE a (x INTEGER PRIMARY KEY, y TEXT)",
+      "SELECT * FROM a",
+      "INSERT INTO a (y) VALUES ('eins')",
+      "CREATE TABLE b (a_x INTEGER REFERENCES a(x))",
+      // The first statement is committed before the second fails.
+      "CREATE TABLE c (z); SELECT * FROM fehlt",
+      "ALTER TABLE c RENAME TO d",
+      "ALTER TABLE d ADD COLUMN w TEXT DEFAULT 'neu'",
+      "CREATE INDEX i ON a(y)",
+      "ANALYZE",
+      "CREATE TABLE e (id INTEGER PRIMARY KEY AUTOINCREMENT)",
+      "BEGIN; CREATE TABLE f (q); ROLLBACK",
+      "DROP TABLE b",
+      "DELETE FROM a",
+  };
+  // Each step once with the count the run reports and once with the count read from the file.
+  katalog_stand stand;
+  sql_optionen mit_stand;
+  mit_stand.katalog = &stand;
+  for (const char* sql : schritte) {
+    sql_ausfuehren(aus.k, sql, db, false, mit_stand);
+    EXPECT_EQ(vorrat.text(db, &stand), json_text(schema_ermitteln(db))) << sql;
+    EXPECT_EQ(vorrat.text(db), json_text(schema_ermitteln(db))) << sql;
+  }
+  // A run whose last statement failed, or that ran none, tells nothing.
+  for (const char* sql : {"CREATE TABLE g (h); SELECT * FROM fehlt", "-- nur ein Kommentar", "SELECT 1; DROP TABLE g; SELEKT"}) {
+    sql_ausfuehren(aus.k, sql, db, false, mit_stand);
+    EXPECT_EQ(stand.db_name, "") << sql;
+    EXPECT_EQ(vorrat.text(db, &stand), json_text(schema_ermitteln(db))) << sql;
+  }
+
+  // A file put in its place whole may count its changes anew: whoever puts it there says so.
+  std::string andere = (ordner.pfad / "andere.db").string();
+  schreibe(andere, "");
+  sql_ausfuehren(aus.k, "CREATE TABLE andere (n)", andere, false);
+  fs::copy_file(andere, db, fs::copy_options::overwrite_existing);
+  vorrat.vergessen();
+  EXPECT_EQ(vorrat.text(db), json_text(schema_ermitteln(db)));
+
+  EXPECT_EQ(vorrat.text(""), "[]");
+  EXPECT_THROW(vorrat.text((ordner.pfad / "fehlt.db").string()), kursdatenbank_fehlt);
+  EXPECT_FALSE(fs::exists(ordner.pfad / "fehlt.db"));
+}
+
 TEST_F(schema_fixture, LeererNameUndFehler) {
   EXPECT_EQ(schema_ermitteln(""), json::array());
   EXPECT_THROW(schema_ermitteln((ordner.pfad / "fehlt" / "x.db").string()), std::runtime_error);

@@ -115,7 +115,8 @@ TEST_F(verbindung_test, EineVerbindungTraegtBeliebigVieleAnfragen) {
   test_runner r;
   socket_t fd = verbinden("127.0.0.1", r.server->port);
   socket_liste l{{fd}};
-  for (int i = 0; i < 50; ++i) {
+  // A browser keeps its connections for the whole session: far more than a handful of requests.
+  for (int i = 0; i < 200; ++i) {
     ASSERT_TRUE(alles_senden(fd, get(r.server->port, "/static/fehlt.js"))) << i;
     ASSERT_EQ(roh_status(antwort_lesen(fd)), 404) << i;
   }

@@ -147,6 +147,21 @@ TEST(VerdictRoutes, ResetRebuildsFromTheScriptAndKeepsProgress) {
   EXPECT_FALSE(fs::exists(u.ordner / "kurs.db.im-aufbau"));
 }
 
+// The rebuilt database counts its catalogue changes from the script on, as the old one did: a
+// table made after the reset must show, the one made before it must not.
+TEST(VerdictRoutes, SchemaAfterResetIsTheNewDatabases) {
+  sitzung u;
+  u.oeffnen();
+  auto namen = [](const json& antwort) {
+    std::vector<std::string> n;
+    for (const auto& t : antwort["schema"]) n.push_back(t["name"]);
+    return n;
+  };
+  EXPECT_EQ(namen(u.abfrage("CREATE TABLE vorher (a)", 5)), (std::vector<std::string>{"kunde", "vorher"}));
+  EXPECT_EQ(u.post("/db-zuruecksetzen", {{"ordner", "kurs1"}}), json({{"success", true}}));
+  EXPECT_EQ(namen(u.abfrage("CREATE TABLE nachher (b)", 5)), (std::vector<std::string>{"kunde", "nachher"}));
+}
+
 TEST(VerdictRoutes, ResetBringsBackTheDatabaseTheCourseCameWith) {
   sitzung u;
   // The shipped database differs from what the script would build.

@@ -6,7 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   neuer_kurs, neue_aufgabe, neues_level, pruefen, kursdatei, level_nummern_setzen, test_setzen,
-  sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript,
+  sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript, alle_aufgaben,
 } from "../../builder/static/js/modell.js";
 import { body_mit_datei } from "../../builder/static/js/netz.js";
 
@@ -91,6 +91,22 @@ test("die Prüfung warnt, wenn der Export den Fortschritt der Lernenden verschie
 
 });
 
+test("nur eine Aufgabe, deren Datensatz noch geprüft werden will, meldet den fehlenden SQL-Editor", () => {
+  const kurs = fertiger_kurs();
+  // Written in the page: a new task starts as a judged query; switching its SQL editor off
+  // takes the check along, so nothing of it reaches the course file.
+  const quiz = neue_aufgabe();
+  sql_setzen(quiz, false);
+  quiz_setzen(quiz, "freies-quiz");
+  quiz["quiz-frage"] = "Warum?";
+  // Loaded from a course file that asks for a check without an SQL editor.
+  const geladen = { titel: "Alt", text: "Erkläre.", "sql-test": true, "text-nutzereingabe": "" };
+  test_setzen(geladen, true);
+  kurs.levels[0].aufgaben.push(quiz, geladen);
+  assert.ok(!("sql-test" in kursdatei(kurs).levels[0].aufgaben[1]));
+  assert.deepEqual(hinweise(kurs).filter((t) => t.includes("keinen SQL-Editor")), ["Aufgabe 3 („Alt“): Die Aufgabe soll geprüft werden, bietet aber keinen SQL-Editor."]);
+});
+
 test("die Kursdatei trägt die Dateinamen, die Levelnummern und alle fremden Schlüssel an ihrem Platz", () => {
   const geladen = {
     "kurs-name": "Alt", "eigenes": { "a": [1] }, "db-name": "", "sql-skript": "",
@@ -108,6 +124,23 @@ test("die Kursdatei trägt die Dateinamen, die Levelnummern und alle fremden Sch
   assert.equal(daten["sql-skript"], "Alt.sql");
   assert.deepEqual(daten.levels[1].aufgaben[0], { "titel": "A", "level-nr": 2, "fremd": true, "verstanden": "True" });
   assert.equal(geladen["db-name"], "", "die Seite behält den leeren Namen; gefüllt wird nur, was gesendet wird");
+});
+
+test("die Kursdatei trägt Prüfregeln nur bei SELECT-Aufgaben; die Seite behält sie für den Rückweg", () => {
+  const kurs = fertiger_kurs();
+  const regeln = { reihenfolge: "streng" };
+  const aufgaben = kurs.levels[0].aufgaben;
+  aufgaben[0].pruefung = { ...regeln };
+  for (const art of ["UPDATE", "CREATE TABLE", null]) {
+    const a = neue_aufgabe();
+    a.pruefung = { ...regeln };
+    if (art) a["sql-typ"] = art;
+    else sql_setzen(a, false);
+    aufgaben.push(a);
+  }
+  const daten = kursdatei(kurs);
+  assert.deepEqual(alle_aufgaben(daten).map((a) => a.pruefung), [regeln, undefined, undefined, undefined]);
+  assert.ok(aufgaben.every((a) => a.pruefung), "switching back to SELECT brings the rules back");
 });
 
 test("Eingaben ab- und wieder einschalten bringt zurück, was geschrieben war", () => {

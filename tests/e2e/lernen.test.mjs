@@ -123,6 +123,20 @@ describe("ein Durchgang durch den Demokurs", () => {
     assert.ok(await seite.locator(".ergebnis-tabelle tbody tr[aria-rowindex]").count() < 200);
     assert.equal(await seite.locator(".ergebnis-tabelle tr[aria-rowindex='2']").textContent(), "11");
 
+    // Halfway down, the row in the middle of the box is the one its place stands for.
+    await seite.locator(".ergebnis-rolle").evaluate((box) => {
+      box.scrollIntoView({ block: "center" });
+      box.scrollTop = box.scrollHeight / 2;
+    });
+    const mitte = await seite.waitForFunction(() => {
+      const r = document.querySelector(".ergebnis-rolle").getBoundingClientRect();
+      const zeile = document.elementFromPoint(r.left + 30, r.top + r.height / 2)?.closest("tr[aria-rowindex]");
+      return zeile && [Number(zeile.getAttribute("aria-rowindex")), zeile.textContent];
+    });
+    const [index, text] = await mitte.jsonValue();
+    assert.ok(index > 2000 && index < 3000, String(index));
+    assert.equal(text, `${index - 1}${(index - 1) ** 2}`);
+
     await seite.locator(".ergebnis-rolle").evaluate((box) => { box.scrollTop = box.scrollHeight; });
     await seite.waitForSelector(".ergebnis-tabelle tr[aria-rowindex='5007']");
     assert.equal(await seite.locator(".ergebnis-tabelle tr[aria-rowindex='5007']").textContent(), "600036000000");

@@ -46,9 +46,17 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
     await autor.getByTestId("kurs-name").fill(KURS);
     await autor.getByTestId("navi-datenbank").click();
     await sql_tippen(autor, "sql-skript-editor", SKRIPT);
+    // Trying the scripts runs the second one too and names its failing statement.
+    const probe = autor.getByTestId("skript-probe-ergebnis").locator(".meldung");
+    await autor.getByTestId("pruef-datei").setInputFiles({ name: "kaputt.sql", mimeType: "application/sql", buffer: Buffer.from("CREATE TABLE buch (x);\nINSERT INTO buch VALUES (1 2);\n") });
+    await autor.locator("[data-testid=pruef-skript-editor] .cm-content", { hasText: "(1 2)" }).waitFor();
+    await autor.getByTestId("skript-probe").click();
+    await probe.filter({ hasText: "Das Prüfskript bricht bei Anweisung 2 in Zeile 2 ab" }).waitFor();
     // The second script from a file: it keeps the file's name.
     await autor.getByTestId("pruef-datei").setInputFiles({ name: "andere-daten.sql", mimeType: "application/sql", buffer: Buffer.from(PRUEF) });
     await autor.locator("[data-testid=pruef-skript-editor] .cm-content", { hasText: "Pünktchen und Anton" }).waitFor();
+    await autor.getByTestId("skript-probe").click();
+    await probe.filter({ hasText: "Auch das Prüfskript läuft fehlerfrei." }).waitFor();
 
     // 1: the books of one author, in order and with the column's name.
     await autor.getByTestId("navi-aufgabe-1").click();

@@ -46,9 +46,12 @@ async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true } 
   };
 }
 
-export async function runnerStarten() {
+// `kurse`: the folders of demo/ to lay into the base folder (the quick tour alone unless a
+// test asks for more), or a function `kurse(basis)` that fills the base folder itself.
+export async function runnerStarten({ kurse = ["sql-grundlagen"] } = {}) {
   const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
-  cpSync(join(wurzel, "demo"), basis, { recursive: true, filter: (q) => !q.endsWith(".db") });
+  if (typeof kurse === "function") kurse(basis);
+  else for (const kurs of kurse) cpSync(join(wurzel, "demo", kurs), join(basis, kurs), { recursive: true, filter: (q) => !q.endsWith(".db") });
   return programmStarten(programm, basis, /gib '127\.0\.0\.1:(\d+)' ein/);
 }
 

@@ -48,10 +48,18 @@ struct laufendes_programm {
   // moment (by other tests, or by someone else on this machine) can choose the same one; the
   // later one then cannot listen and ends. The start is tried again until our own program is
   // the one that serves.
+  // A constructor that throws runs no destructor, only the members' ones, and destroying a
+  // reader thread still running ends the whole test binary: every way out of here that is not
+  // a served start ends the child and joins its reader first.
   laufendes_programm(const std::string& programm, const fs::path& cwd) {
-    for (int versuch = 0; versuch < 10; ++versuch) {
-      if (starten(programm, cwd)) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50 + 100 * versuch));
+    try {
+      for (int versuch = 0; versuch < 10; ++versuch) {
+        if (starten(programm, cwd)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + 100 * versuch));
+      }
+    } catch (...) {
+      beenden(SIGKILL);
+      throw;
     }
     throw std::runtime_error("could not start " + programm);
   }
@@ -130,10 +138,11 @@ struct laufendes_programm {
         lauschende.insert("socket:[" + inode + "]");
     }
     if (lauschende.empty()) return false;
+    // The process may end while its files are listed; that is an answer, not a fault.
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    for (fs::directory_iterator e("/proc/" + std::to_string(pid) + "/fd", ec), ende; !ec && e != ende; e.increment(ec)) {
       std::error_code ec2;
-      if (lauschende.count(fs::read_symlink(e.path(), ec2).string())) return true;
+      if (lauschende.count(fs::read_symlink(e->path(), ec2).string())) return true;
     }
     return false;
   }

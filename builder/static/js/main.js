@@ -167,7 +167,7 @@ function panel_bauen(ort) {
   if (ort.art === "aufgabe" && k.levels[ort.level]?.aufgaben[ort.aufgabe]) return aufgabe_panel(ort.level, ort.aufgabe);
   if (ort.art === "texte") return texte_panel();
   if (ort.art === "aussehen") return aussehen_panel();
-  if (ort.art === "datenbank") return datenbank_panel(ort.zeile);
+  if (ort.art === "datenbank") return datenbank_panel(ort.zeile, ort.pruef_zeile);
   if (ort.art === "videos") return videos_panel();
   if (ort.art === "pruefung") return pruefung_panel();
   app.auswahl = { art: "kurs" };

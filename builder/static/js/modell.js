@@ -223,6 +223,9 @@ export function kursdatei(kurs, db_mitliefern = false, mit_pruefskript = false) 
   daten["sql-skript"] = skript_name(kurs);
   if (mit_pruefskript) daten["pruef-skript"] = pruef_name(kurs);
   else delete daten["pruef-skript"];
+  // The page keeps a task's check rules while its kind changes, so that going back to SELECT
+  // brings them back; only a SELECT task's check reads them, so the file carries them nowhere else.
+  for (const a of alle_aufgaben(daten)) if (!(hat_sql(a) && a["sql-typ"] === "SELECT")) delete a.pruefung;
   return daten;
 }
 
@@ -342,7 +345,9 @@ function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
         if (fehlt.length) f(`${wer}: Die CREATE-TABLE-Aufgabe wird automatisch geprüft; es fehlt die Testabfrage für ${liste(fehlt)}.`, ort);
       }
     }
-  } else if (test_gewuenscht(a)) {
+  } else if (test_gewuenscht(a) && Object.hasOwn(a, "sql-test")) {
+    // Only a record that still carries the key asks for a check; switching the SQL editor off
+    // in the page sets the key aside, so nothing of it reaches the course file.
     h(`${wer}: Die Aufgabe soll geprüft werden, bietet aber keinen SQL-Editor.`, ort);
   }
 

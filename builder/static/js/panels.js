@@ -217,8 +217,9 @@ function skript_laden_knopf(feld, name_feld, schluessel, testid) {
   });
 }
 
-// `zeile`: a line of the script to show, as the check names it for a failing statement.
-export function datenbank_panel(zeile) {
+// `zeile`, `pruef_zeile`: a line of the script or of the second script to show, as the check
+// names it for a failing statement.
+export function datenbank_panel(zeile, pruef_zeile) {
   const k = app.kurs;
   const skript = sql_feld({ get t() { return app.skript_text; }, set t(v) { app.skript_text = v; } }, "t", {
     beschriftung: "SQL-Skript", hoehe: "22em", testid: "sql-skript-editor", schema: {}, klasse: "lang",
@@ -272,18 +273,25 @@ export function datenbank_panel(zeile) {
   db_zeigen();
 
   const probe = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "skript-probe-ergebnis" });
-  const skript_fehler_zeigen = (f) => probe.replaceChildren(h("div", { class: "meldung fehler" }, skript_fehler_text(f),
-    h("div", {}, knopf(`Zu Zeile ${f.zeile}`, () => skript.editor.zeile_zeigen(f.zeile), { klasse: "knopf klein" }))));
+  const skript_fehler_zeigen = (f, feld, wer) => {
+    probe.replaceChildren(h("div", { class: "meldung fehler" }, skript_fehler_text(f, wer),
+      h("div", {}, knopf(`Zu Zeile ${f.zeile}${wer ? " des Prüfskripts" : ""}`, () => feld.editor.zeile_zeigen(f.zeile), { klasse: "knopf klein" }))));
+    feld.editor.zeile_zeigen(f.zeile);
+  };
   const probieren = knopf("Skript ausprobieren", async () => {
-    probe.replaceChildren(h("p", { class: "hilfe" }, "Das Skript läuft …"));
-    const lauf = (sql) => senden("/probelauf", { skript: app.skript_text, aufgaben: [{}], aufgaben_nr: 1, sql });
+    const mit_pruef = !!app.pruef_text.trim();
+    probe.replaceChildren(h("p", { class: "hilfe" }, mit_pruef ? "Die Skripte laufen …" : "Das Skript läuft …"));
+    // The second script is sent only to the first run: once it has run through, the counts need
+    // only the first database.
+    const lauf = (sql, pruef_skript = "") => senden("/probelauf", {
+      skript: app.skript_text, pruef_skript, fremdschluessel: k.fremdschluessel === true, aufgaben: [{}], aufgaben_nr: 1, sql,
+    });
     try {
-      const namen = await lauf("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+      const namen = await lauf("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name", app.pruef_text);
       if (!namen.success) {
-        if (namen.skript_fehler) {
-          skript_fehler_zeigen(namen.skript_fehler);
-          skript.editor.zeile_zeigen(namen.skript_fehler.zeile);
-        } else probe.replaceChildren(h("div", { class: "meldung fehler" }, namen.fehler));
+        if (namen.skript_fehler) skript_fehler_zeigen(namen.skript_fehler, skript);
+        else if (namen.pruef_skript_fehler) skript_fehler_zeigen(namen.pruef_skript_fehler, pruef, "Das Prüfskript");
+        else probe.replaceChildren(h("div", { class: "meldung fehler" }, namen.fehler));
         return;
       }
       const tabellen = namen.ergebnis.tupel[0].map(([n]) => n);
@@ -292,12 +300,19 @@ export function datenbank_panel(zeile) {
         : [];
       probe.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, "Das Skript läuft fehlerfrei. "),
         tabellen.length ? `Tabellen: ${tabellen.map((t, i) => `${t} (${zahlen[i]} Zeilen)`).join(", ")}.` : "Es legt aber keine Tabelle an.",
+        mit_pruef ? h("p", {}, "Auch das Prüfskript läuft fehlerfrei.") : null,
         db_mitliefern() ? h("p", {}, "Der Kursspieler nutzt allerdings die mitgelieferte Datenbankdatei und führt das Skript nicht aus.") : null));
     } catch (f) {
       probe.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
     }
-  }, { testid: "skript-probe", titel: "Führt das Skript im Kursbaukasten auf einer leeren Probedatenbank aus, wie der Kursspieler es täte." });
+  }, { testid: "skript-probe", titel: "Führt das SQL-Skript und, wenn es eines gibt, das Prüfskript im Kursbaukasten je auf einer leeren Probedatenbank aus, wie der Kursspieler es täte." });
 
+  // The runner reads the key; without this switch an author could only set it by hand.
+  const fk_id = neue_id();
+  const fremdschluessel = h("div", { class: "schalter" },
+    h("input", { type: "checkbox", id: fk_id, checked: k.fremdschluessel === true, "data-testid": "fremdschluessel",
+      onchange: (e) => { if (e.target.checked) k.fremdschluessel = true; else delete k.fremdschluessel; geaendert(); } }),
+    h("label", { for: fk_id }, "Fremdschlüssel durchsetzen (Zeilen, auf die andere verweisen, lassen sich nicht löschen)"));
   const pruef = sql_feld({ get t() { return app.pruef_text; }, set t(v) { app.pruef_text = v; } }, "t", {
     beschriftung: "Prüfskript", hoehe: "14em", testid: "pruef-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut dieselben Tabellen wie das SQL-Skript, mit anderen Zeilen. Der Kursspieler prüft jede Antwort auch dort: Wer das Ergebnis fest hinschreibt (etwa SELECT 'Emil'), besteht dann nicht. Die Lernenden sehen diese Daten nie. Leer lassen für keinen zweiten Datensatz.",
@@ -306,10 +321,11 @@ export function datenbank_panel(zeile) {
     beschriftung: "Dateiname des Prüfskripts", testid: "pruef-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}-pruef.sql`,
     hilfe: "Leer lassen für den Kursnamen mit „-pruef.sql“.",
   });
+  if (pruef_zeile) requestAnimationFrame(() => pruef.editor.zeile_zeigen(pruef_zeile));
 
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
-    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname),
+    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel),
     abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef,
       h("div", { class: "knopfreihe" }, skript_laden_knopf(pruef, pruefname, "pruef-skript", "pruef-datei")), pruefname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
@@ -678,9 +694,12 @@ function probelauf(a) {
       return;
     }
     if (!antwort.success) {
-      const f = antwort.skript_fehler;
-      ergebnis.replaceChildren(h("div", { class: "meldung fehler", "data-testid": "probe-fehler" }, f ? skript_fehler_text(f) : antwort.fehler,
-        f ? h("div", {}, knopf(`Zu Zeile ${f.zeile} des Skripts`, () => waehlen({ art: "datenbank", zeile: f.zeile }), { klasse: "knopf klein" })) : null));
+      const f = antwort.skript_fehler ?? antwort.pruef_skript_fehler;
+      const pruef = !antwort.skript_fehler;
+      ergebnis.replaceChildren(h("div", { class: "meldung fehler", "data-testid": "probe-fehler" },
+        f ? skript_fehler_text(f, pruef ? "Das Prüfskript" : undefined) : antwort.fehler,
+        f ? h("div", {}, knopf(`Zu Zeile ${f.zeile} des ${pruef ? "Prüfskripts" : "Skripts"}`,
+          () => waehlen(pruef ? { art: "datenbank", pruef_zeile: f.zeile } : { art: "datenbank", zeile: f.zeile }), { klasse: "knopf klein" })) : null));
       return;
     }
     const vorige_fehler = antwort.vorige.filter((v) => v.fehlermeldung);
@@ -696,7 +715,7 @@ function probelauf(a) {
   const vorige_id = neue_id();
   return h("div", { class: "probelauf" },
     h("h4", {}, "Probelauf"),
-    h("p", { class: "hilfe" }, "Der Kursbaukasten führt das SQL, das Lernende schreiben könnten, auf einer Probedatenbank aus dem Skript aus, dann die Prüfung, und zeigt das Urteil mit den Worten des Kursspielers. Der Kursordner bleibt unberührt."),
+    h("p", { class: "hilfe" }, "Der Kursbaukasten führt das SQL, das Lernende schreiben könnten, auf einer Probedatenbank aus dem SQL-Skript aus, dann die Prüfung, mit einem Prüfskript auch auf dessen zweitem Datensatz, und zeigt das Urteil mit den Worten des Kursspielers. Der Kursordner bleibt unberührt."),
     sql_feld(eingabe, "text", { beschriftung: "SQL der Lernenden (zum Ausprobieren)", testid: "probe-sql", still: true }),
     h("div", { class: "knopfreihe" },
       knopf("Probelauf starten", los, { klasse: "knopf haupt", testid: "probelauf" }),

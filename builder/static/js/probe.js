@@ -65,6 +65,7 @@ export function urteil_zeigen(antwort, aufgabe) {
       p.ok === null ? null : h("span", { class: "zeichen", "aria-hidden": "true" }, p.ok ? "✓" : "✗"), p.text))) : null);
 }
 
-export function skript_fehler_text(f) {
-  return `Das SQL-Skript bricht bei Anweisung ${f.nummer} in Zeile ${f.zeile} ab: ${f.fehlermeldung}`;
+// `wer`: which of the course's two scripts failed.
+export function skript_fehler_text(f, wer = "Das SQL-Skript") {
+  return `${wer} bricht bei Anweisung ${f.nummer} in Zeile ${f.zeile} ab: ${f.fehlermeldung}`;
 }

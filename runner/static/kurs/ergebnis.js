@@ -47,45 +47,70 @@ function zeilenEinfuegen(tbody, zeilen, breite) {
 
 // Large results keep only the rows near the visible part of the scroll box in the page: laying
 // out tens of thousands of cells would block the page for seconds. Rows are of one height
-// (cells do not wrap), measured on the first rows drawn; spacer rows stand for the others.
+// (cells do not wrap), measured once on the first rows drawn and kept for every later table;
+// spacer rows stand for the others. The first rows are in the table before it reaches the page,
+// so the result shows in the frame that inserts it; later frames redraw only when the visible
+// part has moved out of the rows drawn.
+let zeilenHoehe = 31;
+let hoeheGemessen = false;
+
 function zeilenFenster(rolle, tbody, zeilen, breite) {
-  let hoehe = 30;
-  let von = -1;
-  let bis = -1;
+  let von = 0;
+  let bis = 0;
   let geplant = false;
   const abstand = () => el("tr", { class: "abstand", "aria-hidden": "true" }, el("td", { colspan: breite }));
   const oben = abstand();
   const unten = abstand();
-  const zeichnen = () => {
-    geplant = false;
-    const sicht = rolle.clientHeight || 420;
-    const start = Math.max(0, Math.floor(rolle.scrollTop / hoehe) - VORRAT);
-    const ende = Math.min(zeilen.length, start + Math.ceil(sicht / hoehe) + 2 * VORRAT);
-    if (start === von && ende === bis) return;
+  const zeile = (i) => zeileBauen(zeilen[i], i, breite);
+  const zeichnen = (start, ende) => {
     von = start;
     bis = ende;
     const stueck = [];
-    for (let i = start; i < ende; i += 1) stueck.push(zeileBauen(zeilen[i], i, breite));
-    oben.firstChild.style.height = `${start * hoehe}px`;
-    unten.firstChild.style.height = `${(zeilen.length - ende) * hoehe}px`;
+    for (let i = start; i < ende; i += 1) stueck.push(zeile(i));
+    oben.firstChild.style.height = `${start * zeilenHoehe}px`;
+    unten.firstChild.style.height = `${(zeilen.length - ende) * zeilenHoehe}px`;
     tbody.replaceChildren(oben, ...stueck, unten);
-    const gemessen = stueck[0]?.getBoundingClientRect().height;
-    if (gemessen && Math.abs(gemessen - hoehe) > 0.5) {
-      hoehe = gemessen;
-      von = -1;
-      zeichnen();
+  };
+  // Rows below those drawn are added to them, so the first frame carries only what is seen.
+  const verlaengern = (ende) => {
+    const stueck = document.createDocumentFragment();
+    for (let i = bis; i < ende; i += 1) stueck.append(zeile(i));
+    unten.before(stueck);
+    bis = ende;
+    unten.firstChild.style.height = `${(zeilen.length - ende) * zeilenHoehe}px`;
+  };
+  const pruefen = () => {
+    geplant = false;
+    if (!rolle.isConnected) return;
+    if (!hoeheGemessen && bis > von) {
+      const gemessen = tbody.children[1].getBoundingClientRect().height;
+      if (gemessen > 0) {
+        hoeheGemessen = true;
+        if (Math.abs(gemessen - zeilenHoehe) > 0.5) {
+          zeilenHoehe = gemessen;
+          von = bis = 0;
+        }
+      }
+    }
+    const sicht = rolle.clientHeight || 420;
+    const erste = Math.floor(rolle.scrollTop / zeilenHoehe);
+    const letzte = Math.min(zeilen.length, erste + Math.ceil(sicht / zeilenHoehe) + 1);
+    if (erste < von || letzte > bis) {
+      zeichnen(Math.max(0, erste - VORRAT), Math.min(zeilen.length, letzte + VORRAT));
+    } else if (bis < Math.min(zeilen.length, letzte + VORRAT / 2)) {
+      verlaengern(Math.min(zeilen.length, letzte + VORRAT));
     }
   };
   const planen = () => {
     if (!geplant) {
       geplant = true;
-      requestAnimationFrame(zeichnen);
+      requestAnimationFrame(pruefen);
     }
   };
+  zeichnen(0, Math.min(zeilen.length, Math.ceil(420 / zeilenHoehe) + 1));
   rolle.addEventListener("scroll", planen, { passive: true });
   addEventListener("resize", planen);
-  // The box has no size until it is in the page.
-  requestAnimationFrame(zeichnen);
+  planen();
   return () => removeEventListener("resize", planen);
 }
 

@@ -66,7 +66,12 @@ export class SchemaPanel {
     if (ansicht === "diagramm") this.diagrammZeichnen();
   }
 
+  // A run that changed no table leaves the panel as it is: drawing it anew cost the frame that
+  // shows the run's result as much as the result itself.
   zeigen(tabellen, { geaendert = new Set() } = {}) {
+    const stand = JSON.stringify([tabellen, [...geaendert]]);
+    if (stand === this.stand) return;
+    this.stand = stand;
     this.tabellen = tabellen;
     const sichtbar = tabellen.filter((t) => !t.name.startsWith("sqlite_"));
     this.liste.replaceChildren(...(sichtbar.length

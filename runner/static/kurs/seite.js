@@ -190,12 +190,13 @@ function navigationBauen() {
   navigation.replaceChildren(el("div", { class: "nav-kopf" }, el("span", {}, "Aufgaben"), schliessen), ...teile);
   document.getElementById("nav-hintergrund").addEventListener("click", () => navSetzen(false));
   if (aufgaben.length === 0) navigation.append(el("p", { class: "leise" }, "Dieser Kurs enthält noch keine Aufgaben."));
-  for (const a of aufgaben) hakenZeigen(a);
+  // The count is drawn once for all, not once per task: that made opening a long course slow.
+  for (const a of aufgaben) hakenZeigen(a, { zaehlen: false });
   navUmschalter.addEventListener("click", () => navSetzen(!document.body.classList.contains("nav-offen")));
   navigation.addEventListener("keydown", (e) => { if (e.key === "Escape" && schmal.matches) { navSetzen(false); navUmschalter.focus(); } });
 }
 
-function hakenZeigen(a) {
+function hakenZeigen(a, { zaehlen = true } = {}) {
   const ja = istVerstanden(a);
   for (const knopf of document.querySelectorAll(`[data-haken="${a.nr}"]`)) {
     knopf.setAttribute("aria-pressed", String(ja));
@@ -211,7 +212,7 @@ function hakenZeigen(a) {
   li?.classList.toggle("verstanden", ja);
   li?.classList.toggle("geloest", geloest.has(a.nr));
   for (const marke of document.querySelectorAll(`[data-geloest="${a.nr}"]`)) marke.hidden = !geloest.has(a.nr);
-  fortschrittZeigen();
+  if (zaehlen) fortschrittZeigen();
 }
 
 function fortschrittZeigen() {

@@ -1,4 +1,4 @@
-#include "frame/os_error.h"
+#include "frame/error.h"
 #include "frame/pfad.h"
 
 #include <cstring>

@@ -1,0 +1,210 @@
+#!/usr/bin/env node
+// Builds the beginner course the way an author would: starts the course builder in a scratch
+// folder, enters everything from kurse/hofladen/ through the page's own controls (course data,
+// help texts, scripts, videos, levels, tasks, quizzes, check policies), runs the page's check,
+// exports, and lays the exported folder into demo/ in place of the old one.
+//
+//   node scripts/kurs-bauen.mjs [--videos DIR] [--sichtbar]
+//
+// Videos come from DIR (what scripts/videos-machen wrote) or else from the course folder in
+// demo/ as it is. The check must report neither errors nor warnings, or nothing is replaced.
+import { spawn } from "node:child_process";
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { kurs } from "../kurse/hofladen/kurs.mjs";
+
+const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const quelle = join(wurzel, "kurse", "hofladen");
+const ziel = join(wurzel, "demo", kurs.name);
+const argumente = process.argv.slice(2);
+const videoOrdner = argumente.includes("--videos") ? resolve(argumente[argumente.indexOf("--videos") + 1]) : join(ziel, "vid");
+const programm = process.env.VOSTREL_BIN ?? join(wurzel, "build", "vostrel", "vostrel");
+
+function schritt(text) {
+  process.stdout.write(`${text}\n`);
+}
+
+function builderStarten(basis) {
+  return new Promise((ok, fehler) => {
+    const prozess = spawn(programm, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
+    let ausgabe = "";
+    const uhr = setTimeout(() => fehler(new Error(`kein Start:\n${ausgabe}`)), 15000);
+    prozess.stdout.on("data", (s) => {
+      ausgabe += s;
+      const m = /die Adresse 127\.0\.0\.1:(\d+) ein/.exec(ausgabe);
+      if (m) { clearTimeout(uhr); ok({ prozess, adresse: `http://127.0.0.1:${m[1]}` }); }
+    });
+    prozess.stderr.on("data", (s) => { ausgabe += s; });
+    prozess.on("exit", (code) => { clearTimeout(uhr); fehler(new Error(`beendet mit ${code}:\n${ausgabe}`)); });
+  });
+}
+
+// CodeMirror takes typed text, not fill(); insertText keeps its auto-closing brackets out.
+async function sqlSetzen(seite, testid, text) {
+  await seite.locator(`[data-testid="${testid}"] .cm-content`).click();
+  await seite.keyboard.press("ControlOrMeta+a");
+  if (text) await seite.keyboard.insertText(text);
+  else await seite.keyboard.press("Delete");
+}
+
+async function antwortenSetzen(seite, testid, antworten) {
+  for (const text of antworten) {
+    await seite.getByTestId(`${testid}-neu`).click();
+    await seite.keyboard.type(text);
+  }
+}
+
+// The check policy: one control per member; a member the task leaves out keeps the usual rule.
+async function pruefungSetzen(seite, pruefung) {
+  for (const [schluessel, wert] of Object.entries(pruefung)) {
+    if (schluessel === "nachkommastellen") await seite.getByTestId("pruefung-nachkommastellen").fill(String(wert));
+    else await seite.getByTestId(`pruefung-${schluessel}`).selectOption(wert);
+  }
+}
+
+async function aufgabeEintragen(seite, a) {
+  await seite.getByTestId("aufgabe-titel").fill(a.titel);
+  await seite.getByTestId("aufgabe-text").fill(a.text);
+  for (const video of a.videos ?? []) await seite.getByLabel("Video aus dem Kurs zuordnen").selectOption(video);
+  if (a.art !== "sql") await seite.getByTestId("sql-an").uncheck();
+  if (a.art === "sql") {
+    await seite.getByTestId(`sql-typ-${a.typ}`).click();
+    if (a.test === false) await seite.getByTestId("sql-test").uncheck();
+    else if (a.typ === "SELECT") await sqlSetzen(seite, "sql-loesung", a.loesung);
+    else {
+      if (a.test_abfrage) await sqlSetzen(seite, "test-abfrage", a.test_abfrage);
+      for (const [i, t] of (a.tests ?? []).entries()) await sqlSetzen(seite, `test-create${i + 1}`, t);
+      await sqlSetzen(seite, "sql-loesung", a.loesung);
+    }
+    if (a.start) await sqlSetzen(seite, "sql-nutzereingabe", a.start);
+    if (a.pruefung) await pruefungSetzen(seite, a.pruefung);
+  } else if (a.art === "mc") {
+    await seite.getByTestId("quiz-multiple-choice").click();
+    await seite.getByTestId("quiz-frage").fill(a.frage);
+    await antwortenSetzen(seite, "quiz-loesungen", a.richtig);
+    await antwortenSetzen(seite, "quiz-falsche-antworten", a.falsch);
+  } else if (a.art === "frei") {
+    await seite.getByTestId("quiz-freies-quiz").click();
+    await seite.getByTestId("quiz-frage").fill(a.frage);
+  } else if (a.art === "text") {
+    await seite.getByTestId("text-an").check();
+    await seite.getByTestId("text-nutzereingabe").fill(a.start ?? "");
+  } else if (a.art === "erd") {
+    await seite.getByTestId("erd-an").check();
+    await seite.getByTestId("erd-nutzereingabe").fill(a.start);
+    await seite.getByTestId("erd-loesung").fill(a.loesung);
+  }
+}
+
+async function kursEintragen(seite, adresse) {
+  await seite.goto(`${adresse}/`);
+  await seite.getByTestId("neuer-kurs").click();
+
+  schritt("Kursdaten");
+  await seite.getByTestId("kurs-name").fill(kurs.name);
+  await seite.getByTestId("kurz-beschreibung").fill(kurs.beschreibung);
+  const bild = join(quelle, "vorschau.png");
+  if (existsSync(bild)) {
+    await seite.getByTestId("vorschaubild-datei").setInputFiles(bild);
+    await seite.locator("img.vorschaubild").waitFor();
+  }
+  await seite.getByTestId("db-erklaerung").fill(kurs.db_erklaerung);
+  await seite.getByTestId("lizenztext").fill(kurs.lizenz);
+
+  await seite.getByTestId("navi-texte").click();
+  await seite.getByTestId("sql-hilfe").fill(kurs.sql_hilfe);
+  await seite.getByTestId("erd-hilfe").fill(kurs.erd_hilfe);
+  await seite.getByTestId("navi-aussehen").click();
+  await seite.getByTestId("custom-css").fill(kurs.css);
+
+  schritt("Datenbank");
+  await seite.getByTestId("navi-datenbank").click();
+  await seite.getByTestId("sql-datei").setInputFiles(join(quelle, kurs.skript));
+  await seite.getByTestId("pruef-datei").setInputFiles(join(quelle, kurs.pruef_skript));
+  await seite.getByTestId("db-name").fill(kurs.skript.replace(/\.sql$/, ".db"));
+  if (kurs.fremdschluessel) await seite.getByTestId("fremdschluessel").check();
+  await seite.getByTestId("skript-probe").click();
+  await seite.getByTestId("skript-probe-ergebnis").locator(".meldung.erfolg").waitFor();
+
+  schritt("Videos");
+  await seite.getByTestId("navi-videos").click();
+  const videos = Object.keys(kurs.videos).map((n) => join(videoOrdner, n));
+  for (const v of videos) if (!existsSync(v)) throw new Error(`${v} fehlt: erst scripts/videos-machen`);
+  await seite.getByTestId("videos-datei").setInputFiles(videos);
+  for (const [name, titel] of Object.entries(kurs.videos)) await seite.getByLabel(`Titel von ${name}`).fill(titel);
+
+  let nr = 0;
+  for (const [li, level] of kurs.levels.entries()) {
+    schritt(`Level ${li + 1}: ${level.titel}`);
+    if (li > 0) await seite.getByTestId("neues-level").click();
+    else await seite.getByTestId("navi-level-1").click();
+    await seite.getByTestId("level-titel").fill(level.titel);
+    await seite.getByTestId("level-beschreibung").fill(level.beschreibung);
+    for (const [ai, a] of level.aufgaben.entries()) {
+      nr += 1;
+      if (li === 0 && ai === 0) await seite.getByTestId("navi-aufgabe-1").click();
+      else await seite.getByTestId(`neue-aufgabe-${li + 1}`).click();
+      await aufgabeEintragen(seite, a);
+    }
+  }
+  return nr;
+}
+
+// The page's check: the course format in the page, then the builder's run of the scripts and
+// of every solution and test query in course order.
+async function pruefen(seite) {
+  schritt("Prüfen");
+  await seite.getByTestId("pruefen").click();
+  const bericht = seite.getByTestId("pruefung");
+  await bericht.locator(".meldung.erfolg, .befunde").first().waitFor({ timeout: 120000 });
+  const fehler = await bericht.locator(".befunde.fehler li").allInnerTexts();
+  const warnungen = await bericht.locator(".befunde.hinweise li").allInnerTexts();
+  return { fehler, warnungen };
+}
+
+async function exportieren(seite) {
+  schritt("Exportieren");
+  await seite.getByTestId("exportieren").click();
+  await seite.getByTestId("export-starten").click();
+  await seite.getByTestId("export-erfolg").waitFor({ timeout: 120000 });
+}
+
+async function main() {
+  const basis = mkdtempSync(join(tmpdir(), "kurs-bauen-"));
+  const builder = await builderStarten(basis);
+  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium", headless: !argumente.includes("--sichtbar"), args: ["--no-sandbox"] });
+  const fehlerSeite = [];
+  try {
+    const kontext = await browser.newContext({ viewport: { width: 1440, height: 1000 }, locale: "de-DE" });
+    await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => r.abort());
+    const seite = await kontext.newPage();
+    seite.on("pageerror", (f) => fehlerSeite.push(String(f)));
+    seite.setDefaultTimeout(20000);
+    const zahl = await kursEintragen(seite, builder.adresse);
+    const befund = await pruefen(seite);
+    if (befund.fehler.length || befund.warnungen.length) {
+      throw new Error(`Die Prüfung meldet:\n${[...befund.fehler, ...befund.warnungen].join("\n")}`);
+    }
+    await exportieren(seite);
+    if (fehlerSeite.length) throw new Error(`Fehler in der Seite:\n${fehlerSeite.join("\n")}`);
+    const exportiert = join(basis, kurs.name);
+    const dateien = readdirSync(exportiert);
+    if (!dateien.includes(`${kurs.name}.json`)) throw new Error(`Der Export fehlt: ${dateien.join(", ")}`);
+    const geschrieben = JSON.parse(readFileSync(join(exportiert, `${kurs.name}.json`), "utf8"));
+    const aufgaben = geschrieben.levels.flatMap((l) => l.aufgaben).length;
+    if (aufgaben !== zahl) throw new Error(`${aufgaben} Aufgaben exportiert, ${zahl} eingegeben`);
+    rmSync(ziel, { recursive: true, force: true });
+    cpSync(exportiert, ziel, { recursive: true, filter: (q) => !q.endsWith(".db") });
+    schritt(`Fertig: ${zahl} Aufgaben in ${geschrieben.levels.length} Levels, exportiert nach demo/${kurs.name}`);
+  } finally {
+    await browser.close();
+    builder.prozess.removeAllListeners("exit");
+    builder.prozess.kill("SIGTERM");
+    rmSync(basis, { recursive: true, force: true });
+  }
+}
+
+main().catch((f) => { console.error(f.message ?? f); process.exit(1); });
