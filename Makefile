@@ -5,8 +5,11 @@ export JOBS
 export CCACHE_BASEDIR := $(CURDIR)
 BUILD := build
 ASAN_BUILD := build-asan
+WIN_BUILD := build-win
+# Wine keeps its prefix inside the Windows build, so nothing outside the checkout changes.
+WINE_ENV := WINEDEBUG=-all WINEPREFIX=$(CURDIR)/$(WIN_BUILD)/wine
 
-.PHONY: setup build run test test-windows test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean
+.PHONY: dist setup build run test test-linux test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean windows test-windows
 
 setup:
 	@scripts/setup
@@ -57,13 +60,45 @@ soak: build
 bench: setup
 	scripts/bench
 
-test-windows:
-	@scripts/check-windows
+# Both programs as Windows executables (mingw-w64, static), with their templates and static
+# folders, in build-win/pelmora and build-win/vostrel.
+windows:
+	@scripts/setup windows
+	@[ -f $(WIN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=OFF
+	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# Cheapest first, so a broken tree fails fast: the Windows sources' syntax (seconds), the unit
-# and HTTP tests, the browser tests on the same build, the fuzzers (a clang build), and last
-# the sanitizer build, which compiles everything once more and runs every test slower.
-test: test-windows test-unit test-e2e test-fuzz test-asan
+# The unit and HTTP tests as Windows programs under Wine, then the real programs under Wine.
+# The prefix is made once before ctest starts tests in parallel; first starts race otherwise.
+test-windows: windows
+	@[ -f $(WIN_BUILD)/wine/system.reg ] || $(WINE_ENV) /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(WINE_ENV) node --test --test-concurrency=1 tests/windows/
+	$(WINE_ENV) PELMORA_STARTER=/usr/lib/wine/wine64 PELMORA_BIN=$(CURDIR)/$(WIN_BUILD)/pelmora/pelmora.exe \
+	  node --test tests/e2e/lernen.test.mjs
+
+# Release packages from fresh build folders: build-dist/ gets the Linux tarball and .deb,
+# build-dist-win/ the Windows zip (its libraries from build-win/deps).
+dist:
+	@scripts/setup windows
+	rm -rf build-dist build-dist-win
+	cmake -S . -B build-dist -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
+	cmake --build build-dist -j $(JOBS)
+	cd build-dist && cpack
+	cmake -S . -B build-dist-win -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF -DWINDOWS_DEPS=$(CURDIR)/$(WIN_BUILD)/deps
+	cmake --build build-dist-win -j $(JOBS)
+	cd build-dist-win && cpack
+	@ls -l build-dist/*.tar.gz build-dist/*.deb build-dist-win/*.zip
+
+
+# Cheapest first, so a broken tree fails fast: the unit and HTTP tests, the browser tests on
+# the same build, the fuzzers (a clang build), the sanitizer build, which compiles everything
+# once more and runs every test slower, and last the Windows build with its tests under Wine.
+# `make test-linux` is all of it but the Windows part, for a machine without Wine.
+test-linux: test-unit test-e2e test-fuzz test-asan
+
+test: test-linux test-windows
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-rel $(WIN_BUILD)

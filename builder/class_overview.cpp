@@ -3,6 +3,7 @@
 // collects the learners' course folders (each with its progress store) there. The learners'
 // notes are private and never part of it. Reads only; holds the state mutex while it reads.
 #include "builder/routes.h"
+#include "frame/pfad.h"
 #include "frame/file_names.h"
 #include "sql/fortschritt_lesen.h"
 
@@ -13,7 +14,7 @@ void fortschritt_laden(builder_kontext& k, const json& body, httplib::Response& 
     return json_antwort(res, {{"success", false}, {"fehler", "Kein Kursordner des Startordners."}});
   json daten;
   try {
-    daten = fortschritt_lesen(basis_ordner(k.platt) / name);
+    daten = fortschritt_lesen(basis_ordner(k.platt) / pfad_aus_utf8(name));
   } catch (const std::exception& f) {
     k.ausgabe->zeile(f.what());
     return json_antwort(res, {{"success", false}, {"fehler", "Der Kurs in diesem Ordner kann nicht gelesen werden."}});

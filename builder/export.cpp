@@ -1,4 +1,5 @@
 #include "builder/routes.h"
+#include "frame/pfad.h"
 #include "builder/streamed_body.h"
 #include "frame/course_file.h"
 #include "frame/dateiname.h"
@@ -24,7 +25,7 @@ bool enthaelt(const std::string& text, std::string_view teil) { return text.find
 
 void antwort(httplib::Response& res, bool ok) { json_antwort(res, json{{"success", ok}}); }
 
-fs::path kursordner(const builder_zustand& z) { return fs::path(z.ordner) / z.kurs_name; }
+fs::path kursordner(const builder_zustand& z) { return pfad_aus_utf8(z.ordner) / pfad_aus_utf8(z.kurs_name); }
 
 // Makes `pfad` as one new level when nothing is there; an entry that is no folder is an error.
 void ordner_machen(const fs::path& pfad) {
@@ -52,7 +53,7 @@ void skript_schreiben(const builder_kontext& k, const std::string& datei, const 
       else inhalt += c;
     }
   }
-  datei_schreiben(kursordner(z) / datei, inhalt);
+  datei_schreiben(kursordner(z) / pfad_aus_utf8(datei), inhalt);
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ void skript_schreiben(const builder_kontext& k, const std::string& datei, const 
 void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Response& res) {
   builder_zustand& z = k.zustand;
   std::lock_guard sperre(z.mutex);
-  if (k.platt.system != "windows") z.ordner = basis_ordner(k.platt).string();
+  if (k.platt.system != "windows") z.ordner = utf8_aus_pfad(basis_ordner(k.platt));
 
   json daten = body.at("daten");
   const std::string& dateiname = body.at("dateiname").get_ref<const std::string&>();
@@ -84,7 +85,7 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
   fs::path ziel = kursordner(z);
   ordner_machen(ziel);
   ordner_machen(ziel / "vid");
-  kursdatei_schreiben(ziel / (z.kurs_name + ".json"), daten, k.platt.system);
+  kursdatei_schreiben(ziel / pfad_aus_utf8(z.kurs_name + ".json"), daten, k.platt.system);
   antwort(res, true);
 }
 
@@ -132,7 +133,7 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
   if (eigener && !exportname(name, k.platt.system)) return antwort(res, false);
   std::string datei = eigener ? name : z.kurs_name + ".db";
   if (!s->dekodiert) throw base64_fehler(s->fehler);
-  s->uebernehmen(ziel / datei);
+  s->uebernehmen(ziel / pfad_aus_utf8(datei));
   antwort(res, true);
 }
 
@@ -164,7 +165,7 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
     if (!s->hat_base64) continue;
     const std::string& name = e.at("name").get_ref<const std::string&>();
     if (!s->dekodiert) throw base64_fehler(s->fehler);
-    s->uebernehmen(vid / name);
+    s->uebernehmen(vid / pfad_aus_utf8(name));
   }
   antwort(res, true);
 }

@@ -2,6 +2,7 @@
 #include "builder/routes.h"
 #include "frame/course_file.h"
 #include "frame/datei_oeffnen.h"
+#include "frame/pfad.h"
 #include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
@@ -117,7 +118,7 @@ std::string name_text(const json& name) { return name.is_string() ? name.get<std
 json json_datei_laden(builder_kontext& k, const std::string& ordner) {
   k.ausgabe->zeile(einsetzen("Ordner {}", ordner));
   try {
-    auto namen = json_eintraege(fs::path(ordner));
+    auto namen = json_eintraege(pfad_aus_utf8(ordner));
     if (namen.empty()) {
       k.ausgabe->zeile("Keine JSON-Datei im Ordner gefunden.");
       return json::object();
@@ -127,7 +128,7 @@ json json_datei_laden(builder_kontext& k, const std::string& ordner) {
       return json::object();
     }
     k.ausgabe->zeile(einsetzen("Laden aus JSON-Datei: {}", namen.front()));
-    return json_datei_lesen(fs::path(ordner) / namen.front());
+    return json_datei_lesen(pfad_aus_utf8(ordner) / pfad_aus_utf8(namen.front()));
   } catch (const std::exception& e) {
     k.ausgabe->zeile(e.what());
     return json::object();
@@ -140,7 +141,7 @@ json json_datei_laden(builder_kontext& k, const std::string& ordner) {
 std::string abgelehnt(builder_kontext& k, const std::string& ordner, const json& name, const char* was) {
   if (!name.is_string() || name.get_ref<const std::string&>().empty()) return "";
   const std::string& n = name.get_ref<const std::string&>();
-  if (einzelner_name(n, k.platt.system) && bleibt_im_ordner(fs::path(ordner), n)) return "";
+  if (einzelner_name(n, k.platt.system) && bleibt_im_ordner(pfad_aus_utf8(ordner), n)) return "";
   std::string text = einsetzen("{} „{}“ wird nicht geladen: Eine Kursdatei darf nur Dateien in ihrem eigenen Kursordner nennen.", was, n);
   k.ausgabe->zeile(text);
   return text;
@@ -168,7 +169,7 @@ auto datei_laden(builder_kontext& k, const std::string& ordner, const json& name
   }
   try {
     const std::string& n = name.get_ref<const std::string&>();
-    fs::path p = fs::path(ordner) / n;
+    fs::path p = pfad_aus_utf8(ordner) / pfad_aus_utf8(n);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(p, ec))) {
       k.ausgabe->zeile(einsetzen(ladezeile, n));
@@ -184,7 +185,7 @@ auto datei_laden(builder_kontext& k, const std::string& ordner, const json& name
 // A script as text with line ends made LF; a script that is not UTF-8 is not loaded.
 std::string skript_lesen(const fs::path& p) {
   std::string roh = datei_lesen(p);
-  if (!utf8_gueltig(roh)) throw server_fehler("'" + p.string() + "' ist kein gültiger UTF-8-Text");
+  if (!utf8_gueltig(roh)) throw server_fehler("'" + utf8_aus_pfad(p) + "' ist kein gültiger UTF-8-Text");
   std::string text;
   text.reserve(roh.size());
   for (size_t i = 0; i < roh.size(); ++i) {
@@ -283,15 +284,15 @@ void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response
   text += "true, ";
   schluessel(text, "video-daten");
   text += '[';
-  fs::path vid = fs::path(z.ordner) / "vid";
+  fs::path vid = pfad_aus_utf8(z.ordner) / "vid";
   std::error_code ec;
-  bool hinaus = fs::exists(fs::symlink_status(vid, ec)) && !bleibt_im_ordner(fs::path(z.ordner), "vid");
+  bool hinaus = fs::exists(fs::symlink_status(vid, ec)) && !bleibt_im_ordner(pfad_aus_utf8(z.ordner), "vid");
   if (hinaus) k.ausgabe->zeile("Der Ordner vid wird nicht geladen: Er ist ein Verweis aus dem Kursordner hinaus.");
   if (!hinaus && fs::exists(fs::symlink_status(vid, ec))) {
     k.ausgabe->zeile("Videos laden...");
     bool erst = true;
     for (const auto& e : fs::directory_iterator(vid)) {
-      std::string name = e.path().filename().string();
+      std::string name = utf8_aus_pfad(e.path().filename());
       if (!bleibt_im_ordner(vid, name)) {
         k.ausgabe->zeile(einsetzen("Das Video „{}“ wird nicht geladen: Es ist ein Verweis aus dem Kursordner hinaus.", name));
         continue;

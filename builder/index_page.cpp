@@ -1,4 +1,5 @@
 #include "builder/routes.h"
+#include "frame/pfad.h"
 #include "frame/course_file.h"
 #include "frame/folder_chooser.h"
 #include "frame/pages.h"
@@ -10,7 +11,7 @@ namespace fs = std::filesystem;
 // something in the base folder is broken before exporting over it.
 void startseite(builder_kontext& k, const httplib::Request&, httplib::Response& res) {
   const std::string& os = k.platt.system;
-  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' gestartet", basis_ordner(k.platt).string()));
+  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' gestartet", utf8_aus_pfad(basis_ordner(k.platt))));
 
   json kurs_ordner = json::array();
   if (os != "windows") {

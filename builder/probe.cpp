@@ -3,6 +3,7 @@
 // in a course folder: the script builds the database as the runner first builds it, the tasks'
 // solutions run in course order as learners' work would change it, and the checker judges.
 #include "builder/base64.h"
+#include "frame/pfad.h"
 #include "builder/routes.h"
 #include "frame/course_file.h"
 #include "frame/dateiname.h"
@@ -48,8 +49,8 @@ class probe_ordner {
   }
   probe_ordner(const probe_ordner&) = delete;
   probe_ordner& operator=(const probe_ordner&) = delete;
-  std::string db() const { return (pfad_ / "kurs.db").string(); }
-  std::string datei(const char* name) const { return (pfad_ / name).string(); }
+  std::string db() const { return utf8_aus_pfad(pfad_ / "kurs.db"); }
+  std::string datei(const char* name) const { return utf8_aus_pfad(pfad_ / name); }
 
  private:
   fs::path pfad_;
@@ -265,7 +266,7 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
   const std::string geladen = text_oder_leer(body, "geladen_aus");
   builder_zustand& z = k.zustand;
   std::lock_guard sperre(z.mutex);
-  fs::path ziel = (k.platt.system == "windows" ? fs::path(z.ordner) : basis_ordner(k.platt)) / name;
+  fs::path ziel = (k.platt.system == "windows" ? pfad_aus_utf8(z.ordner) : basis_ordner(k.platt)) / pfad_aus_utf8(name);
   std::error_code ec;
   auto st = fs::symlink_status(ziel, ec);
   if (!fs::exists(st)) return;
@@ -276,7 +277,7 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
   }
   std::vector<std::string> kursdateien;
   for (const auto& e : fs::directory_iterator(ziel, ec))
-    if (endet_mit(e.path().filename().string(), ".json")) kursdateien.push_back(e.path().filename().string());
+    if (auto n = utf8_aus_pfad(e.path().filename()); endet_mit(n, ".json")) kursdateien.push_back(n);
   if (!kursdateien.empty() && geladen != name) {
     fehler.push_back(befund("Im Zielordner gibt es schon einen Kursordner „" + name + "“ eines anderen Kurses. Der Export würde ihn überschreiben; wählen Sie einen anderen Kursnamen, oder laden Sie diesen Kurs, um ihn zu bearbeiten.", kurs_ort));
     return;

@@ -1,10 +1,11 @@
 #include "builder/routes.h"
 
+#include "frame/pfad.h"
 #include "frame/programm.h"
 
 void builder_kontext_einrichten(builder_kontext& k, const plattform& p, konsole& ausgabe) {
   programm_kontext_einrichten(k, p, ausgabe);
-  k.zustand.ordner = basis_ordner(p).string();
+  k.zustand.ordner = utf8_aus_pfad(basis_ordner(p));
   k.zustand.kurs_name = "";
 }
 

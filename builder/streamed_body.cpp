@@ -2,6 +2,7 @@
 
 #include "builder/json_string.h"
 #include "frame/body.h"
+#include "frame/pfad.h"
 #include "frame/error.h"
 #include "frame/text.h"
 

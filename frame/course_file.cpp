@@ -2,6 +2,7 @@
 
 #include "frame/datei_ersetzen.h"
 #include "frame/datei_oeffnen.h"
+#include "frame/pfad.h"
 #include "frame/error.h"
 #include "frame/text.h"
 
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> json_eintraege(const fs::path& ordner) {
   std::vector<std::string> namen;
   for (const auto& e : fs::directory_iterator(ordner)) {
-    std::string n = e.path().filename().string();
+    std::string n = utf8_aus_pfad(e.path().filename());
     if (endet_mit(n, ".json")) namen.push_back(n);
   }
   return namen;
@@ -26,13 +27,13 @@ void kursordner_lesen(const plattform& p, const std::function<void(const std::st
   for (const auto& e : fs::directory_iterator(basis)) {
     std::error_code ec;
     if (!fs::is_directory(e.path(), ec)) continue;  // follows links to folders
-    std::string name = e.path().filename().string();
-    std::string ref = absolut ? (basis / name).string() : name;
+    std::string name = utf8_aus_pfad(e.path().filename());
+    std::string ref = absolut ? utf8_aus_pfad(basis / e.path().filename()) : name;
     json daten;
     try {
-      auto namen = json_eintraege(fs::path(ref));
+      auto namen = json_eintraege(pfad_aus_utf8(ref));
       if (namen.size() != 1) continue;
-      daten = kursdatei_lesen(fs::path(ref) / namen.front());
+      daten = kursdatei_lesen(pfad_aus_utf8(ref) / pfad_aus_utf8(namen.front()));
     } catch (const std::exception& f) {
       if (!fehler) throw;
       fehler(ref, f);
@@ -48,7 +49,7 @@ std::string datei_lesen(const fs::path& datei) {
   char puffer[1 << 16];
   size_t n;
   while ((n = std::fread(puffer, 1, sizeof puffer, f.get())) > 0) inhalt.append(puffer, n);
-  if (std::ferror(f.get())) throw server_fehler("Datei kann nicht gelesen werden: '" + datei.string() + "'");
+  if (std::ferror(f.get())) throw server_fehler("Datei kann nicht gelesen werden: '" + utf8_aus_pfad(datei) + "'");
   return inhalt;
 }
 
@@ -66,12 +67,12 @@ json json_aus_text(std::string_view text, const std::string& name) {
   }
 }
 
-json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(datei), datei.string()); }
+json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(datei), utf8_aus_pfad(datei)); }
 
 json kursdatei_lesen(const fs::path& datei) {
   json wert = json_datei_lesen(datei);
   if (!wert.is_object())
-    throw server_fehler("'" + datei.string() + "' enthält kein JSON-Objekt");
+    throw server_fehler("'" + utf8_aus_pfad(datei) + "' enthält kein JSON-Objekt");
   return wert;
 }
 

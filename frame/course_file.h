@@ -49,3 +49,12 @@ void kursordner_lesen(const plattform& p, const std::function<void(const std::st
 
 // Writes bytes into `datei`, replacing it whole through datei_ersetzen. Throws on failure.
 void datei_schreiben(const std::filesystem::path& datei, std::string_view inhalt);
+
+// A text would become a path in the system's narrow encoding, not as UTF-8: callers convert
+// with pfad_aus_utf8 (frame/pfad.h).
+std::vector<std::string> json_eintraege(const std::string&) = delete;
+std::string datei_lesen(const std::string&) = delete;
+json json_datei_lesen(const std::string&) = delete;
+json kursdatei_lesen(const std::string&) = delete;
+void kursdatei_schreiben(const std::string&, const json&, const std::string&) = delete;
+void datei_schreiben(const std::string&, std::string_view) = delete;

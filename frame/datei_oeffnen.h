@@ -14,6 +14,9 @@
 // cannot be opened, "Keine gewöhnliche Datei: '...'" for anything else that is no regular file.
 std::FILE* lesen_oeffnen(const std::filesystem::path& datei);
 
+// Throws that last refusal, "Keine gewöhnliche Datei: '...'".
+[[noreturn]] void keine_gewoehnliche_datei(const std::filesystem::path& datei);
+
 // True when nothing is at `pfad` or a regular file is (for a file that a library opens by
 // name, an SQLite database, which may also be made there).
 bool gewoehnlich_oder_frei(const std::filesystem::path& pfad);

@@ -1,4 +1,5 @@
 #include "frame/file_names.h"
+#include "frame/pfad.h"
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ std::string kurs_dateinamen_fehler(const json& kurs, const std::string& system) 
 
 bool bleibt_im_ordner(const fs::path& ordner, const std::string& name) {
   std::error_code ec;
-  fs::path eintrag = ordner / name;
+  fs::path eintrag = ordner / pfad_aus_utf8(name);
   if (!fs::exists(fs::symlink_status(eintrag, ec))) return true;
   if (!fs::is_symlink(fs::symlink_status(eintrag, ec))) return true;
   fs::path wurzel = fs::canonical(ordner, ec);

@@ -1,15 +1,8 @@
 #include "frame/http_server.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "frame/netz.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,12 +12,9 @@ using uhr = std::chrono::steady_clock;
 enum class kopf_lage { unvollstaendig, vollstaendig, zu_gross };
 
 struct http_server::verbindung {
-  explicit verbindung(int f) : fd(f) {}
-  ~verbindung() {
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-  }
-  int fd;
+  explicit verbindung(socket_t f) : fd(f) {}
+  ~verbindung() { netz::schliessen(fd); }
+  socket_t fd;
   std::string puffer;     // received and not yet handed to the request handling
   size_t pos = 0;         // bytes of `puffer` already handed over
   size_t gesucht = 0;     // bytes of the pending header block searched for its end so far
@@ -49,14 +39,11 @@ namespace {
 
 thread_local http_server::verbindung* aktuelle = nullptr;
 
-bool bereit(int fd, short was, time_t sek, time_t usek) {
+bool bereit(socket_t fd, short was, time_t sek, time_t usek) {
   pollfd p{fd, was, 0};
   int ms = static_cast<int>(sek * 1000 + usek / 1000);
-  for (;;) {
-    int r = ::poll(&p, 1, ms);
-    if (r < 0 && errno == EINTR) continue;
-    return r > 0 && (p.revents & (was | POLLHUP | POLLERR));
-  }
+  int r = netz::warten(&p, 1, ms);
+  return r > 0 && (p.revents & (was | POLLHUP | POLLERR));
 }
 
 void adresse(const sockaddr_storage& a, std::string& ip, int& port) {
@@ -88,15 +75,11 @@ class strom : public httplib::Stream {
       v_.puffer.clear();
       v_.pos = 0;
       v_.puffer.resize(64 * 1024);
-      ssize_t n;
+      long n;
       for (;;) {
-        n = ::recv(v_.fd, v_.puffer.data(), v_.puffer.size(), 0);
-        if (n >= 0 || errno == EINTR) {
-          if (n >= 0) break;
-          continue;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) break;
-        if (!bereit(v_.fd, POLLIN, rs_, ru_)) break;
+        bool spaeter = false;
+        n = netz::empfangen(v_.fd, v_.puffer.data(), v_.puffer.size(), spaeter);
+        if (n >= 0 || !spaeter || !bereit(v_.fd, POLLIN, rs_, ru_)) break;
       }
       v_.puffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
       if (n <= 0) {
@@ -118,10 +101,10 @@ class strom : public httplib::Stream {
 
   ssize_t write(const char* ptr, size_t size) override {
     for (;;) {
-      ssize_t n = ::send(v_.fd, ptr, size, MSG_NOSIGNAL);
+      bool spaeter = false;
+      long n = netz::senden(v_.fd, ptr, size, spaeter);
       if (n >= 0) return n;
-      if (errno == EINTR) continue;
-      if ((errno != EAGAIN && errno != EWOULDBLOCK) || !bereit(v_.fd, POLLOUT, ws_, wu_)) {
+      if (!spaeter || !bereit(v_.fd, POLLOUT, ws_, wu_)) {
         v_.schliessen = true;
         return -1;
       }
@@ -163,7 +146,7 @@ http_server::http_server(const server_grenzen& g) : grenzen_(g) {
   // The answers' Keep-Alive header tells what the waiting side does.
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(g.leerlauf_frist).count());
   set_keep_alive_max_count(1000000);
-  if (::pipe2(wecker_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2 schlug fehl");
+  if (!netz::wecker_anlegen(wecker_)) throw std::runtime_error("pipe2 schlug fehl");
   arbeiter_ = std::make_unique<httplib::ThreadPool>(g.arbeiter);
   warter_ = std::thread([this] { warten(); });
 }
@@ -175,12 +158,10 @@ http_server::~http_server() {
     ende_ = true;
     neu_.clear();
   }
-  char c = 0;
-  (void)!::write(wecker_[1], &c, 1);
+  netz::wecken(wecker_[1]);
   warter_.join();
   arbeiter_->shutdown();
-  ::close(wecker_[0]);
-  ::close(wecker_[1]);
+  netz::wecker_schliessen(wecker_);
 }
 
 bool http_server::binden(const std::string& host, int port) {
@@ -204,9 +185,8 @@ void http_server::nach_antwort_schliessen() {
 }
 
 bool http_server::process_and_close_socket(socket_t sock) {
-  int an = 1;
-  ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &an, sizeof an);
-  ::fcntl(sock, F_SETFL, ::fcntl(sock, F_GETFL) | O_NONBLOCK);
+  netz::ohne_verzoegerung(sock);
+  netz::nicht_blockierend(sock);
   auto v = std::make_shared<verbindung>(sock);
   // The request has mostly arrived with the connection: then it need not wait its turn.
   if (!ankommendes_lesen(*v)) return true;
@@ -228,8 +208,7 @@ void http_server::zurueckgeben(std::shared_ptr<verbindung> v) {
     if (ende_) return;  // the connection closes with the last reference
     neu_.push_back(std::move(v));
   }
-  char c = 0;
-  (void)!::write(wecker_[1], &c, 1);
+  netz::wecken(wecker_[1]);
 }
 
 // Takes what has arrived without waiting, up to the header bound. False when the client has
@@ -237,13 +216,14 @@ void http_server::zurueckgeben(std::shared_ptr<verbindung> v) {
 bool http_server::ankommendes_lesen(verbindung& v) {
   char stueck[16 * 1024];
   while (v.puffer.size() < grenzen_.kopf_bytes) {
-    ssize_t n = ::recv(v.fd, stueck, sizeof stueck, 0);
+    bool spaeter = false;
+    long n = netz::empfangen(v.fd, stueck, sizeof stueck, spaeter);
     if (n > 0) {
       v.puffer.append(stueck, static_cast<size_t>(n));
     } else if (n == 0) {
       return false;
-    } else if (errno != EINTR) {
-      return errno == EAGAIN || errno == EWOULDBLOCK;
+    } else {
+      return spaeter;
     }
   }
   return true;
@@ -266,6 +246,11 @@ bool http_server::kopf_pruefen(verbindung& v) {
 }
 
 namespace {
+void abweisen_431(socket_t fd) {
+  bool spaeter = false;
+  (void)netz::senden(fd, antwort_431, sizeof antwort_431 - 1, spaeter);
+}
+
 bool zu_gross(const http_server::verbindung& v, const server_grenzen& g) {
   return v.zeilen > g.kopf_zeilen + 2 || v.puffer.size() >= g.kopf_bytes;
 }
@@ -289,7 +274,7 @@ void http_server::warten() {
       } else if (kopf_pruefen(*v)) {
         fertig.push_back(std::move(v));
       } else if (zu_gross(*v, grenzen_)) {
-        (void)!::send(v->fd, antwort_431, sizeof antwort_431 - 1, MSG_NOSIGNAL);
+        abweisen_431(v->fd);
       } else {
         weiter.push_back(std::move(v));
       }
@@ -310,13 +295,9 @@ void http_server::warten() {
     if (!fertig.empty()) continue;
 
     int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(naechste - jetzt).count()) + 1;
-    int r = ::poll(fds.data(), fds.size(), std::max(ms, 0));
-    if (r < 0 && errno != EINTR) return;
-    if (fds[0].revents & POLLIN) {
-      char b[64];
-      while (::read(wecker_[0], b, sizeof b) > 0) {
-      }
-    }
+    int r = netz::warten(fds.data(), fds.size(), std::max(ms, 0));
+    if (r < 0) return;
+    if (fds[0].revents & POLLIN) netz::wecker_leeren(wecker_[0]);
     jetzt = uhr::now();
     std::vector<std::shared_ptr<verbindung>> bleiben;
     bleiben.reserve(wartend.size());
@@ -335,7 +316,7 @@ void http_server::warten() {
             continue;
           }
           if (zu_gross(*v, grenzen_)) {
-            (void)!::send(v->fd, antwort_431, sizeof antwort_431 - 1, MSG_NOSIGNAL);
+            abweisen_431(v->fd);
             weg = true;
           }
         }

@@ -77,7 +77,7 @@ class http_server : public httplib::Server {
   std::mutex m_;
   std::deque<std::shared_ptr<verbindung>> neu_;  // from accept and from the workers
   bool ende_ = false;
-  int wecker_[2] = {-1, -1};
+  socket_t wecker_[2] = {INVALID_SOCKET, INVALID_SOCKET};
   std::unique_ptr<httplib::ThreadPool> arbeiter_;
   std::thread warter_;
 };

@@ -2,6 +2,7 @@
 
 #include "frame/course_file.h"
 #include "frame/error.h"
+#include "frame/pfad.h"
 
 #include <stdexcept>
 
@@ -16,7 +17,7 @@ std::string seite_rendern(const std::filesystem::path& templates, const std::str
   // keeps its line end, so a piece's file ends without one.
   seiten_daten teile{seiten_daten::type::object};
   for (const auto& e : std::filesystem::directory_iterator(templates)) {
-    std::string datei = e.path().filename().string();
+    std::string datei = utf8_aus_pfad(e.path().filename());
     if (datei.size() > 6 && datei[0] == '_' && datei.ends_with(".html"))
       teile.set(datei.substr(1, datei.size() - 6), kainjow::mustache::partial([p = e.path()] { return datei_lesen(p); }));
   }

@@ -36,19 +36,13 @@ httplib::Server::Handler json_seiten_route(Kontext& k, Handler h) {
   return json_route([&k, h](const httplib::Request&, httplib::Response& res, const json& body) { h(k, body, res); });
 }
 
-#if defined(_WIN32)
-void windows_konsole_utf8();
-#endif
-
-// The whole `main` of a program: the console set to UTF-8 where the system needs telling, one
-// context for the process set up by `einrichten`, then the start-up loop with the routes of
-// `routen`. `startmeldung` holds "{}" for the port.
+// The whole `main` of a program: one context for the process set up by `einrichten`, then the
+// start-up loop with the routes of `routen` (which sets the console up for each system).
+// `startmeldung` holds "{}" for the port. Console and context are static: on Windows the
+// console control handler runs on a thread of its own and may still run as `main` returns.
 template <class Kontext>
 int programm_main(void (*einrichten)(Kontext&, const plattform&, konsole&),
                   void (*routen)(httplib::Server&, Kontext&), const std::string& startmeldung) {
-#if defined(_WIN32)
-  windows_konsole_utf8();
-#endif
   static konsole ausgabe;
   static Kontext k;
   einrichten(k, plattform_ermitteln(), ausgabe);

@@ -1,24 +1,13 @@
 #include "frame/server.h"
 
 #include "frame/body.h"
+#include "frame/pfad.h"
+#include "frame/server_plattform.h"
 #include "frame/text.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 namespace {
 
@@ -93,10 +82,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   // Headers and body leave in separate writes; with Nagle's algorithm the body then waits for
   // the browser's delayed ACK, some 40 ms on every answer.
   srv.set_tcp_nodelay(true);
-  srv.set_socket_options([](socket_t sock) {
-    int ja = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
-  });
+  srv.set_socket_options(socket_einstellen);
 
   std::string regeln_text = inhalts_regeln(regeln.webassembly);
   srv.set_pre_routing_handler([regeln, regeln_text](const httplib::Request& req, httplib::Response& res) {
@@ -125,7 +111,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  srv.set_mount_point("/static", regeln.static_ordner.string());
+  srv.set_mount_point("/static", utf8_aus_pfad(regeln.static_ordner));
   srv.set_file_extension_and_mimetype_mapping("html", "text/html; charset=utf-8");
   srv.set_file_extension_and_mimetype_mapping("mjs", "text/javascript");
   srv.set_file_extension_and_mimetype_mapping("map", "application/json");
@@ -182,44 +168,9 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
 
 bool an_port_binden(http_server& srv, int port) { return srv.binden("127.0.0.1", port); }
 
-bool port_wird_genutzt(int port) {
-  addrinfo hinweis{};
-  hinweis.ai_family = AF_INET;
-  hinweis.ai_socktype = SOCK_STREAM;
-  addrinfo* liste = nullptr;
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  bool belegt = false;
-  if (getaddrinfo("localhost", std::to_string(port).c_str(), &hinweis, &liste) == 0 && liste) {
-    // A listener whose queue is full (one that stopped accepting) drops the connection request
-    // without an answer, and a blocking connect would wait minutes for it. On loopback a
-    // connection is taken or refused at once, so one that neither happens within a second
-    // finds the port taken.
-    if (connect(fd, liste->ai_addr, liste->ai_addrlen) == 0) {
-      belegt = true;
-    } else if (errno == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
-      int fehler = 0;
-      socklen_t laenge = sizeof fehler;
-      int bereit = poll(&p, 1, 1000);
-      belegt = bereit == 0 || (bereit > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &fehler, &laenge) == 0 && fehler == 0);
-    }
-    freeaddrinfo(liste);
-  }
-  close(fd);
-  return belegt;
-}
-
 int programm_starten(konsole& aus, const std::string& startmeldung,
                      const std::function<void(httplib::Server&)>& einrichten) {
-  // Signals are taken by one waiting thread; every other thread must inherit the block.
-  sigset_t signale;
-  sigemptyset(&signale);
-  sigaddset(&signale, SIGINT);
-  sigaddset(&signale, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signale, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
+  prozess_vorbereiten();
   for (int port = 1024; port <= 35999; ++port) {
     if (port_wird_genutzt(port)) {
       aus.zeile(einsetzen("Port {} belegt", std::to_string(port)));
@@ -232,20 +183,7 @@ int programm_starten(konsole& aus, const std::string& startmeldung,
       std::cerr << "Der Server kann nicht an 127.0.0.1:" << port << " lauschen." << std::endl;
       return 1;
     }
-    std::atomic<bool> fertig{false};
-    std::thread waechter([&] {
-      int sig = 0;
-      sigwait(&signale, &sig);
-      if (fertig) return;
-      while (!srv.is_running() && !fertig) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      srv.stop();
-    });
-    bool ok = srv.listen_after_bind();
-    fertig = true;
-    if (waechter.joinable()) {
-      pthread_kill(waechter.native_handle(), SIGTERM);  // wakes sigwait if the stop came otherwise
-      waechter.join();
-    }
+    bool ok = bedienen_bis_stopp(srv);
     return ok ? 0 : 1;
   }
   return 0;

@@ -1,6 +1,7 @@
 #include "runner/course_binding.h"
 
 #include "frame/file_names.h"
+#include "frame/pfad.h"
 
 bool kurs_passt(const runner_zustand& z, const json& body) {
   if (!body.is_object()) return true;
@@ -22,5 +23,5 @@ bool ordner_ref_erlaubt(const plattform& p, const std::string& ref) {
   if (einzelner_name(ref, p.system)) return true;
   if (!(p.system == "darwin" && p.gepackt)) return false;
   std::string name = letzte_komponente(ref);
-  return einzelner_name(name, p.system) && ref == (basis_ordner(p) / name).string();
+  return einzelner_name(name, p.system) && ref == utf8_aus_pfad(basis_ordner(p) / pfad_aus_utf8(name));
 }

@@ -1,4 +1,5 @@
 #include "frame/course_file.h"
+#include "frame/pfad.h"
 #include "frame/pages.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -41,7 +42,7 @@ kurs_karte kurs_eintrag(const std::string& ordner_ref, const json& daten) {
 void startseite(runner_kontext& k, const httplib::Request&, httplib::Response& res) {
   const std::string& os = k.platt.system;
   k.ausgabe->zeile("OS:  " + os);
-  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' geöffnet", basis_ordner(k.platt).string()));
+  k.ausgabe->zeile(einsetzen("Anwendung im Ordner '{}' geöffnet", utf8_aus_pfad(basis_ordner(k.platt))));
 
   json kurse = json::array();
   std::vector<kurs_karte> karten;

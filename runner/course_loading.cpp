@@ -4,6 +4,7 @@
 #include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
+#include "frame/pfad.h"
 #include "sql/connection.h"
 #include "sql/skript.h"
 
@@ -62,9 +63,9 @@ void aufgabe_vorbereiten(json& aufgabe) {
 }
 
 kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
-  auto namen = json_eintraege(fs::path(ordner_ref));
+  auto namen = json_eintraege(pfad_aus_utf8(ordner_ref));
   if (namen.empty()) throw server_fehler("Keine Kursdatei (.json) im Ordner '" + ordner_ref + "'");
-  json daten = json_datei_lesen(fs::path(ordner_ref) / namen.front());
+  json daten = json_datei_lesen(pfad_aus_utf8(ordner_ref) / pfad_aus_utf8(namen.front()));
   if (json_leer(daten)) return {};
   if (!daten.is_object()) throw server_fehler("Die Kursdatei enthält kein JSON-Objekt");
 
@@ -94,7 +95,7 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   const std::string pruef_name = pruef.is_string() ? pruef.get<std::string>() : std::string();
   for (const auto& [key, name] : {std::pair{"db-name", kurs.db_datei}, std::pair{"sql-skript", skript},
                                   std::pair{"pruef-skript", pruef_name}}) {
-    if (!name.empty() && !bleibt_im_ordner(fs::path(ordner_ref), name))
+    if (!name.empty() && !bleibt_im_ordner(pfad_aus_utf8(ordner_ref), name))
       throw server_fehler(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
   }
   kurs.db_name = pfad_verbinden(p, ordner_ref, kurs.db_datei);
@@ -144,15 +145,15 @@ bool abgebrochen(int rc) {
 
 void nebendateien_entfernen(const fs::path& db) {
   std::error_code ec;
-  for (const char* endung : {"-journal", "-wal", "-shm"}) fs::remove(fs::path(db.string() + endung), ec);
+  for (const char* endung : {"-journal", "-wal", "-shm"}) fs::remove(pfad_aus_utf8(utf8_aus_pfad(db) + endung), ec);
 }
 
 }  // namespace
 
 bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
   aus.zeile("DB wird erstellt...");
-  const fs::path ziel(db_pfad);
-  const fs::path bau(db_pfad + ".im-aufbau");
+  const fs::path ziel = pfad_aus_utf8(db_pfad);
+  const fs::path bau = pfad_aus_utf8(db_pfad + ".im-aufbau");
   // What an earlier build cut short left behind.
   std::error_code ec;
   fs::remove(bau, ec);
@@ -163,7 +164,7 @@ bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& sk
   {
     // Closing rolls back a transaction that a failing script had opened.
     sqlite_verbindung db;
-    rc = sqlite_oeffnen(bau.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+    rc = sqlite_oeffnen(utf8_aus_pfad(bau), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
     if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
     if (fremdschluessel && (rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
       throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
@@ -171,7 +172,7 @@ bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& sk
     std::string skript;
     bool gelesen = true;
     try {
-      skript = datei_lesen(skript_pfad);
+      skript = datei_lesen(pfad_aus_utf8(skript_pfad));
     } catch (const std::exception& fehler) {
       aus.zeile(fehler.what());
       aus.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
@@ -209,19 +210,19 @@ bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& sk
 }
 
 fs::path pruef_db_pfad(const std::string& ordner_name, const std::string& pruef_skript) {
-  return fs::path(ordner_name) / ".urstand" / (fs::path(pruef_skript).filename().string() + ".db");
+  return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(utf8_aus_pfad(pfad_aus_utf8(pruef_skript).filename()) + ".db");
 }
 
 fs::path pruef_arbeit_pfad(const std::string& ordner_name, const std::string& pruef_skript) {
-  return fs::path(ordner_name) / ".urstand" / (fs::path(pruef_skript).filename().string() + ".arbeit.db");
+  return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(utf8_aus_pfad(pfad_aus_utf8(pruef_skript).filename()) + ".arbeit.db");
 }
 
 fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name) {
-  return fs::path(ordner_name) / ".urstand" / fs::path(db_name).filename();
+  return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
 }
 
 void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
-  fs::path neu(nach.string() + ".im-aufbau");
+  fs::path neu = pfad_aus_utf8(utf8_aus_pfad(nach) + ".im-aufbau");
   std::error_code ec;
   fs::remove(neu, ec);
   try {

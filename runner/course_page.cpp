@@ -3,6 +3,7 @@
 // steps before it assigned, and no other request ever sees a half-opened course.
 #include "frame/error.h"
 #include "frame/pages.h"
+#include "frame/pfad.h"
 #include "runner/course_binding.h"
 #include "runner/course_loading.h"
 #include "runner/progress_store.h"
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool hat_progress_db(const std::string& ordner) {
-  for (const auto& e : fs::directory_iterator(fs::path(ordner)))
+  for (const auto& e : fs::directory_iterator(pfad_aus_utf8(ordner)))
     if (e.path().filename() == "progress.db") return true;
   return false;
 }
@@ -30,7 +31,7 @@ void urstand_sichern(konsole& aus, const runner_zustand& z) {
   if (fs::exists(kopie, ec)) return;
   try {
     fs::create_directories(kopie.parent_path());
-    db_datei_ersetzen(z.db_name, kopie);
+    db_datei_ersetzen(pfad_aus_utf8(z.db_name), kopie);
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
     aus.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", z.db_name));
@@ -46,7 +47,7 @@ void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript) 
   z.pruef_arbeit.clear();
   if (skript.empty()) return;
   std::error_code ec;
-  if (!fs::is_regular_file(fs::path(skript), ec)) {
+  if (!fs::is_regular_file(pfad_aus_utf8(skript), ec)) {
     aus.zeile(einsetzen("Prüfskript {} nicht gefunden: Die Aufgaben werden nur auf der Kursdatenbank geprüft", skript));
     return;
   }
@@ -54,14 +55,14 @@ void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript) 
   try {
     fs::create_directories(db.parent_path());
     aus.zeile("Zweiter Datensatz für die Prüfung:");
-    if (!db_erzeugen(aus, db.string(), skript, z.fremdschluessel)) return;
+    if (!db_erzeugen(aus, utf8_aus_pfad(db), skript, z.fremdschluessel)) return;
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
     aus.zeile(einsetzen("Zweiter Datensatz aus {} konnte nicht erstellt werden", skript));
     return;
   }
-  z.pruef_db = db.string();
-  z.pruef_arbeit = pruef_arbeit_pfad(z.ordner_name, skript).string();
+  z.pruef_db = utf8_aus_pfad(db);
+  z.pruef_arbeit = utf8_aus_pfad(pruef_arbeit_pfad(z.ordner_name, skript));
   z.pruef_ablage = std::make_shared<loesungs_ablage>();
 }
 
@@ -77,7 +78,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   // Back and Forward must ask again: a page from the browser's cache would carry the folder
   // reference of a course that may no longer be the open one, with no request to notice it.
   res.set_header("Cache-Control", "no-store");
-  std::string basis = basis_ordner(k.platt).string();
+  std::string basis = utf8_aus_pfad(basis_ordner(k.platt));
 
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
@@ -100,7 +101,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   }
 
   std::error_code ec;
-  const bool db_da = fs::exists(fs::path(z.db_name), ec);
+  const bool db_da = fs::exists(pfad_aus_utf8(z.db_name), ec);
   if (!db_da) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
   if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);

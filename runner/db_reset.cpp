@@ -3,6 +3,7 @@
 // the course comes back from the copy its first opening kept; otherwise the script builds it
 // again. The progress store is not touched: every answer, note and solved mark stays. The new
 // database replaces the old one whole, so a failure leaves the old one as it was.
+#include "frame/pfad.h"
 #include "runner/course_loading.h"
 #include "runner/routes.h"
 
@@ -29,8 +30,8 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
     fs::path kopie = urstand_pfad(z.ordner_name, z.db_name);
     std::error_code ec;
     if (fs::is_regular_file(kopie, ec)) {
-      aus.zeile(einsetzen("DB wird aus der mitgelieferten Fassung {} wiederhergestellt...", kopie.string()));
-      db_datei_ersetzen(kopie, z.db_name);
+      aus.zeile(einsetzen("DB wird aus der mitgelieferten Fassung {} wiederhergestellt...", utf8_aus_pfad(kopie)));
+      db_datei_ersetzen(kopie, pfad_aus_utf8(z.db_name));
       fertig = true;
     } else {
       fertig = db_erzeugen(aus, z.db_name, z.sql_skript, z.fremdschluessel);

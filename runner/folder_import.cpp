@@ -1,5 +1,9 @@
 #include "frame/folder_chooser.h"
+#include "frame/pfad.h"
+#include "frame/text.h"
 #include "runner/routes.h"
+
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <vector>
@@ -16,11 +20,23 @@ namespace {
 // they exist, "/" as separator, without a trailing separator, and in lower case on Windows,
 // whose file names ignore case.
 std::string vergleichsform(const fs::path& p, const std::string& system) {
-  std::string s = fs::weakly_canonical(fs::absolute(p)).generic_string();
+  std::u8string u = fs::weakly_canonical(fs::absolute(p)).generic_u8string();
+  std::string s(u.begin(), u.end());
   while (s.size() > 1 && s.back() == '/') s.pop_back();
-  if (system == "windows")
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; });
-  return s;
+  if (system != "windows") return s;
+  // Windows ignores the case of every letter, "Ü" and "ü" included, not only of A to Z.
+  std::string klein;
+  char32_t cp = 0;
+  for (size_t i = 0; i < s.size();) {
+    size_t n = utf8_zeichen_lesen(s, i, cp);
+    if (n == 0) {
+      klein += s[i++];
+      continue;
+    }
+    utf8_anhaengen(klein, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))));
+    i += n;
+  }
+  return klein;
 }
 
 // True when `innen` lies somewhere below `aussen` (both in the comparison form).
@@ -79,12 +95,12 @@ void ordner_importieren(runner_kontext& k, const httplib::Request&, httplib::Res
   if (name.empty() || name == "." || name == ".." || (system == "windows" && name.find(':') != std::string::npos))
     return ablehnen("der Pfad nennt keinen Ordner mit eigenem Namen.");
 
-  fs::path ziel = basis / name;
-  std::string quelle_form = vergleichsform(w.pfad, system);
+  fs::path ziel = basis / pfad_aus_utf8(name);
+  std::string quelle_form = vergleichsform(pfad_aus_utf8(w.pfad), system);
   std::string ziel_form = vergleichsform(ziel, system);
   std::string basis_form = vergleichsform(basis, system);
   if (ziel_form == quelle_form) return ablehnen("er liegt schon im Ordner der Anwendung.");
-  if (liegt_in(quelle_form, ziel_form)) return ablehnen(einsetzen("er liegt im Zielordner '{}'.", ziel.string()));
+  if (liegt_in(quelle_form, ziel_form)) return ablehnen(einsetzen("er liegt im Zielordner '{}'.", utf8_aus_pfad(ziel)));
   if (quelle_form == basis_form || liegt_in(basis_form, quelle_form))
     return ablehnen("er ist der Ordner der Anwendung oder enthält ihn.");
 
@@ -97,6 +113,6 @@ void ordner_importieren(runner_kontext& k, const httplib::Request&, httplib::Res
     fs::remove_all(ziel);
   }
   kopie c{system, ziel_form, {}};
-  c.ordner(fs::path(w.pfad), ziel);
+  c.ordner(pfad_aus_utf8(w.pfad), ziel);
   json_antwort(res, json{{"success", true}});
 }

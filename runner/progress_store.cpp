@@ -1,5 +1,6 @@
 #include "runner/progress_store.h"
 
+#include "frame/pfad.h"
 #include "frame/error.h"
 #include "sql/connection.h"
 
@@ -100,7 +101,7 @@ std::vector<int64_t> marken_lesen(verbindung& v, size_t n) {
   return nummern;
 }
 
-std::string store_pfad(const std::string& ordner) { return (fs::path(ordner) / store_datei).string(); }
+std::string store_pfad(const std::string& ordner) { return utf8_aus_pfad(pfad_aus_utf8(ordner) / store_datei); }
 
 // "progress-YYYY-MM-DD-HHMMSS.db" for now, in local time: the learner looks for it by date.
 std::string datierter_name(int versuch) {
@@ -121,15 +122,15 @@ std::string datierter_name(int versuch) {
 // Moves the store aside under a dated name that is free, its journal with it (a journal left by
 // a crash belongs to its store and must not be applied to the new one). Returns the name.
 std::string beiseite_legen(const std::string& ordner) {
-  fs::path alt(store_pfad(ordner));
+  fs::path alt = pfad_aus_utf8(store_pfad(ordner));
   for (int versuch = 1;; ++versuch) {
-    fs::path neu = fs::path(ordner) / datierter_name(versuch);
+    fs::path neu = pfad_aus_utf8(ordner) / datierter_name(versuch);
     std::error_code ec;
-    if (fs::exists(neu, ec) || fs::exists(fs::path(neu.string() + "-journal"), ec)) continue;
+    if (fs::exists(neu, ec) || fs::exists(pfad_aus_utf8(utf8_aus_pfad(neu) + "-journal"), ec)) continue;
     fs::rename(alt, neu);
-    fs::path journal(alt.string() + "-journal");
-    if (fs::exists(journal, ec)) fs::rename(journal, fs::path(neu.string() + "-journal"));
-    return neu.filename().string();
+    fs::path journal = pfad_aus_utf8(utf8_aus_pfad(alt) + "-journal");
+    if (fs::exists(journal, ec)) fs::rename(journal, pfad_aus_utf8(utf8_aus_pfad(neu) + "-journal"));
+    return utf8_aus_pfad(neu.filename());
   }
 }
 
@@ -265,7 +266,7 @@ void geloest_setzen(const std::string& ordner, int64_t aufgaben_nr, bool geloest
 
 size_t geloest_zaehlen(const std::string& ordner, size_t n) {
   std::error_code ec;
-  if (!fs::is_regular_file(fs::path(store_pfad(ordner)), ec)) return 0;
+  if (!fs::is_regular_file(pfad_aus_utf8(store_pfad(ordner)), ec)) return 0;
   try {
     verbindung v(store_pfad(ordner), SQLITE_OPEN_READONLY);
     return marken_lesen(v, n).size();

@@ -11,6 +11,7 @@
 // and the answer carries its text for the download. With "nur_daten" true nothing is written
 // and the answer carries the report's data ("bericht"), notes left out.
 #include "frame/course_file.h"
+#include "frame/pfad.h"
 #include "frame/error.h"
 #include "frame/pages.h"
 #include "frame/text.h"
@@ -114,7 +115,7 @@ void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& r
   if (!zeichnungen.is_object()) zeichnungen = json::object();
 
   std::lock_guard lock(k.zustand.mutex);
-  std::filesystem::path ordner = pfad_verbinden(k.platt, basis_ordner(k.platt).string(), ref);
+  std::filesystem::path ordner = pfad_aus_utf8(pfad_verbinden(k.platt, utf8_aus_pfad(basis_ordner(k.platt)), ref));
   json daten;
   try {
     daten = fortschritt_lesen(ordner);
@@ -164,6 +165,6 @@ void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& r
   std::string html = seite_rendern(k.templates, "bericht.html", d);
 
   datei_schreiben(ordner / bericht_datei, html);
-  k.ausgabe->zeile(einsetzen("Fortschrittsbericht '{}' geschrieben", (ordner / bericht_datei).string()));
+  k.ausgabe->zeile(einsetzen("Fortschrittsbericht '{}' geschrieben", utf8_aus_pfad(ordner / bericht_datei)));
   json_antwort(res, {{"success", true}, {"datei", bericht_datei}, {"html", html}});
 }

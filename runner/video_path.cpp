@@ -1,5 +1,7 @@
 #include "runner/video_path.h"
 
+#include "frame/pfad.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ std::optional<fs::path> video_datei_finden(const fs::path& vid, const std::strin
       teile.pop_back();
       continue;
     }
-    fs::path p(teil);
+    fs::path p = pfad_aus_utf8(teil);
     if (p.has_root_name() || p.has_root_directory()) return std::nullopt;  // "C:" on Windows
     teile.push_back(teil);
   }
@@ -31,7 +33,7 @@ std::optional<fs::path> video_datei_finden(const fs::path& vid, const std::strin
   fs::path wurzel = fs::canonical(vid, ec);
   if (ec) return std::nullopt;
   fs::path ziel = wurzel;
-  for (const auto& t : teile) ziel /= t;
+  for (const auto& t : teile) ziel /= pfad_aus_utf8(t);
   ziel = fs::canonical(ziel, ec);
   if (ec) return std::nullopt;
   auto [w, z] = std::mismatch(wurzel.begin(), wurzel.end(), ziel.begin(), ziel.end());

@@ -11,6 +11,7 @@
 // else If-Modified-Since, answer 304; If-Range that does not match drops the range.
 #include "frame/datei_oeffnen.h"
 #include "frame/text.h"
+#include "frame/pfad.h"
 #include "runner/routes.h"
 #include "runner/video_path.h"
 
@@ -194,7 +195,7 @@ void download_file(runner_kontext& k, const httplib::Request& req, httplib::Resp
     std::lock_guard lock(k.zustand.mutex);
     ordner = k.zustand.ordner_name;
   }
-  fs::path vid = ordner.empty() ? k.platt.programm_ordner / "vid" : fs::path(pfad_verbinden(k.platt, ordner, "vid"));
+  fs::path vid = ordner.empty() ? k.platt.programm_ordner / "vid" : pfad_aus_utf8(pfad_verbinden(k.platt, ordner, "vid"));
 
   std::string rel = req.matches.size() > 1 ? req.matches[1].str() : std::string();
   auto pfad = video_datei_finden(vid, rel);

@@ -1,6 +1,7 @@
 #include "sql/connection.h"
 
 #include "frame/datei_oeffnen.h"
+#include "frame/pfad.h"
 
 #include <filesystem>
 
@@ -33,7 +34,7 @@ std::string sqlite_meldung(const sqlite_verbindung& v, int rc) {
 }
 
 std::string kursdatenbank_fehlt_meldung(const std::string& db_name) {
-  return "Die Kursdatenbank \"" + std::filesystem::path(db_name).filename().string() +
+  return "Die Kursdatenbank \"" + utf8_aus_pfad(pfad_aus_utf8(db_name).filename()) +
          "\" fehlt. Öffne den Kurs neu, dann wird sie neu aufgebaut.";
 }
 

@@ -1,4 +1,5 @@
 #include "sql/fortschritt_lesen.h"
+#include "frame/pfad.h"
 
 #include "frame/course_file.h"
 #include "sql/connection.h"
@@ -38,7 +39,7 @@ std::optional<gespeichert> store_lesen(const fs::path& ordner) {
   std::error_code ec;
   if (!fs::is_regular_file(datei, ec)) return std::nullopt;
   sqlite_verbindung v;
-  if (sqlite_oeffnen(datei.string(), SQLITE_OPEN_READONLY, v) != SQLITE_OK) return std::nullopt;
+  if (sqlite_oeffnen(utf8_aus_pfad(datei), SQLITE_OPEN_READONLY, v) != SQLITE_OK) return std::nullopt;
   sqlite3_busy_timeout(v.get(), 5000);
   gespeichert g;
   bool ok = abfragen(v.get(),
@@ -72,7 +73,7 @@ json titel_von(const json& d) {
 
 json fortschritt_lesen(const fs::path& ordner) {
   auto namen = json_eintraege(ordner);
-  if (namen.empty()) throw std::runtime_error("Im Ordner '" + ordner.string() + "' liegt keine Kursdatei.");
+  if (namen.empty()) throw std::runtime_error("Im Ordner '" + utf8_aus_pfad(ordner) + "' liegt keine Kursdatei.");
   json kurs = kursdatei_lesen(ordner / namen.front());
   const json& levels = kurs.at("levels");
   if (!levels.is_array()) throw std::runtime_error("Die Kursdatei hat keine Liste \"levels\".");

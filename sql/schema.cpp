@@ -1,4 +1,5 @@
 #include "sql/schema.h"
+#include "frame/pfad.h"
 
 #include "sql/connection.h"
 
@@ -48,7 +49,7 @@ sqlite_verbindung oeffnen(const std::string& db_name) {
   int rc = sqlite_oeffnen(db_name, db_name.empty() ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE, v);
   if (rc != SQLITE_OK) {
     std::error_code ec;
-    if ((rc & 0xFF) == SQLITE_CANTOPEN && !std::filesystem::exists(std::filesystem::path(db_name), ec))
+    if ((rc & 0xFF) == SQLITE_CANTOPEN && !std::filesystem::exists(pfad_aus_utf8(db_name), ec))
       throw kursdatenbank_fehlt(db_name);
     fehler(v.get(), rc);
   }

@@ -1,4 +1,5 @@
 #include "sql/sql_runner.h"
+#include "frame/pfad.h"
 
 #include "frame/text.h"
 #include "sql/connection.h"
@@ -376,7 +377,7 @@ struct lauf {
     int rc = sqlite_oeffnen(db_name, flags | SQLITE_OPEN_NOMUTEX, v);
     if (rc != SQLITE_OK) {
       std::error_code ec;
-      if ((rc & 0xFF) == SQLITE_CANTOPEN && !std::filesystem::exists(std::filesystem::path(db_name), ec))
+      if ((rc & 0xFF) == SQLITE_CANTOPEN && !std::filesystem::exists(pfad_aus_utf8(db_name), ec))
         throw db_fehlt_fehler(db_name);
       throw sqlite_fehler(v.get(), rc, u, g);
     }

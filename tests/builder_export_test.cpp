@@ -5,11 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
 json kursdaten(const std::string& db = "", const std::string& skript = "") {
@@ -228,17 +223,10 @@ TEST_F(export_test, AbgebrochenerUploadHinterlaesstKeineDatei) {
   schreibe(basis.pfad / "K" / "vid" / "v.mp4", "alt");
   std::string body = json_text({{"videos", {{{"name", "v.mp4"}, {"base64", url(std::string(3 << 20, 'v'))}}}}});
 
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(b.server->port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   std::string kopf = "POST /videos-speichern HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(b.server->port) +
                      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   std::string teil = kopf + body.substr(0, body.size() / 2);
-  ASSERT_EQ(send(fd, teil.data(), teil.size(), 0), static_cast<ssize_t>(teil.size()));
-  close(fd);
+  ASSERT_TRUE(abgebrochen_senden(b.server->port, teil));
 
   // The next save waits for the state mutex, so the broken request has ended when it answers.
   EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", ""}})), wahr);
@@ -260,6 +248,7 @@ void alle_speichern(test_builder& b, const std::string& inhalt, std::vector<int>
 const std::vector<std::string> geschriebene = {"K.json", "K.sql", "K.db", "vid/v.mp4"};
 
 TEST_F(export_test, LinkAmZielWirdErsetztNichtDurchschrieben) {
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   test_builder b;
   EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);
   temp_ordner anderswo;
@@ -284,6 +273,7 @@ TEST_F(export_test, LinkAmZielWirdErsetztNichtDurchschrieben) {
 }
 
 TEST_F(export_test, FehlgeschlagenesSchreibenLaesstDieAlteDatei) {
+  if (!dateigroesse_grenze::moeglich()) GTEST_SKIP() << "dieses System begrenzt die Dateigröße eines Prozesses nicht";
   test_builder b;
   std::vector<int> status;
   alle_speichern(b, "alt", status);

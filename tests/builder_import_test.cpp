@@ -189,6 +189,7 @@ TEST_F(import_test, NamenAusDemKursordnerHinausWerdenAbgelehnt) {
       {{{"sql-skript", "s.sql"}, {"db-name", "s.sql"}}, aussen},
   };
   for (const auto& f : faelle) {
+    if (!f.link.empty() && !verweise_moeglich()) continue;  // see kein_verweis
     SCOPED_TRACE(f.kurs.dump());
     fs::remove_all(k);
     schreibe(k / "K.json", f.kurs.dump());
@@ -214,6 +215,7 @@ TEST_F(import_test, NamenAusDemKursordnerHinausWerdenAbgelehnt) {
   }
 
   // Videos that are links out of the course folder stay behind, and so does a vid that is one.
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   fs::remove_all(k);
   schreibe(k / "vid" / "gut.mp4", "V");
   fs::create_symlink(aussen, k / "vid" / "raus.mp4");
@@ -261,7 +263,7 @@ TEST_F(import_test, VideosLaden) {
   EXPECT_EQ(b.aus.zeilen(), (std::vector<std::string>{"Videos laden..."}));
 
   schreibe(basis.pfad / "K" / "vid" / ".punkt", "p");
-  schreibe(basis.pfad / "K" / "vid" / "ü.mp4", "u");
+  schreibe(basis.pfad / "K" / "vid" / pfad_aus_utf8("ü.mp4"), "u");
   auto r = b.client().Get("/videos-laden");
   json a = antwort(r);
   EXPECT_EQ(a["video-daten"].size(), 2u);

@@ -42,7 +42,7 @@ TEST_F(index_test, ListetOrdnerMitGenauEinerKursdateiMitKursname) {
   schreibe(basis.pfad / "zwei" / "b.json", "{\"kurs-name\": \"b\"}");
   schreibe(basis.pfad / "keine" / "k.txt", "");
   schreibe(basis.pfad / "datei.json", "{\"kurs-name\": \"keine Ordner\"}");
-  fs::create_directory_symlink(basis.pfad / "gut", basis.pfad / "verweis");
+  if (verweise_moeglich()) fs::create_directory_symlink(basis.pfad / "gut", basis.pfad / "verweis");
 
   test_builder b;
   auto r = b.client().Get("/");
@@ -54,7 +54,9 @@ TEST_F(index_test, ListetOrdnerMitGenauEinerKursdateiMitKursname) {
     EXPECT_EQ(e["full_path"], e["base_path"]);  // bare names unless packaged on macOS
     namen.insert(e["full_path"]);
   }
-  EXPECT_EQ(namen, (std::set<std::string>{"gut", "leerer-name", "verweis"}));
+  std::set<std::string> erwartet{"gut", "leerer-name"};
+  if (verweise_moeglich()) erwartet.insert("verweis");
+  EXPECT_EQ(namen, erwartet);
   EXPECT_EQ(b.aus.zeilen(), (std::vector<std::string>{"Anwendung im Ordner '" + basis.pfad.string() + "' gestartet"}));
   b.client().Get("/");
   EXPECT_EQ(b.aus.zeilen().size(), 2u);  // printed on every request

@@ -134,7 +134,7 @@ TEST(CourseBinding, OnlyFolderReferencesOfTheBaseFolderOpen) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 404);
     EXPECT_EQ(u.r.k.zustand.ordner_ref, "kurs2");
-    EXPECT_EQ(u.r.k.zustand.ordner_name, (u.basis.pfad / "kurs2").string());
+    EXPECT_EQ(u.r.k.zustand.ordner_name, utf8_aus_pfad(u.basis.pfad) + "/kurs2");
     EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
   }
 
@@ -150,6 +150,8 @@ TEST(CourseBinding, PackagedMacOsTakesTheBaseFolderJoinedWithAName) {
   r.k.platt.gepackt = true;
   r.k.platt.programm_ordner = basis.pfad;  // the base folder of a packaged application
   const std::string voll = (basis.pfad / "kurs1").string();
+  // The runner under test follows the rules of "darwin", where an absolute path begins with "/".
+  if (voll.front() != '/') GTEST_SKIP() << "absolute Pfade beginnen hier mit einem Laufwerk";
   ASSERT_EQ(kurs_oeffnen(r, voll)->status, 200);
   EXPECT_EQ(r.k.zustand.ordner_ref, voll);
   EXPECT_EQ(r.post("/notizen-speichern", {{"aufgaben_nr", 1}, {"notizen", "N"}, {"ordner", voll}})->status, 200);

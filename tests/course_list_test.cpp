@@ -21,7 +21,7 @@ TEST(CourseList, ListsReadableCoursesAndReportsBrokenOnes) {
   kurs(basis.pfad / "liste", "[1, 2]");
   fs::create_directories(basis.pfad / "leer");
   schreibe(basis.pfad / "datei.json", "{}");
-  fs::create_directory_symlink(basis.pfad / "gut", basis.pfad / "verweis");
+  if (verweise_moeglich()) fs::create_directory_symlink(basis.pfad / "gut", basis.pfad / "verweis");
 
   test_runner r;
   auto res = r.client().Get("/");
@@ -34,7 +34,9 @@ TEST(CourseList, ListsReadableCoursesAndReportsBrokenOnes) {
   EXPECT_NE(html.find("Abfragen &lt;lernen&gt;"), std::string::npos);  // escaped, never raw
   EXPECT_NE(html.find("Kurz &amp; gut"), std::string::npos);
   EXPECT_NE(html.find("/kurs?ordner=gut"), std::string::npos);
-  EXPECT_NE(html.find("/kurs?ordner=verweis"), std::string::npos);
+  if (verweise_moeglich()) {
+    EXPECT_NE(html.find("/kurs?ordner=verweis"), std::string::npos);
+  }
   EXPECT_NE(html.find("/kurs?ordner=ohne-titel"), std::string::npos);
   for (const char* weg : {"ordner=zwei", "ordner=kaputt", "ordner=liste", "ordner=leer"})
     EXPECT_EQ(html.find(weg), std::string::npos) << weg;

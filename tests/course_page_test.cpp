@@ -282,6 +282,7 @@ TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
       {"video name upwards", video_raus, ""},
   };
   for (const auto& f : faelle) {
+    if (!f.link.empty() && !verweise_moeglich()) continue;  // see kein_verweis
     SCOPED_TRACE(f.name);
     kurs_umgebung u(f.kurs);
     kurs_anlegen(u.basis.pfad, "kurs2");
@@ -300,6 +301,7 @@ TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
 
   // A plain name whose file does not exist yet is built as before, also when a link to a file
   // inside the folder stands for the script.
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   json kurs = beispiel_kurs();
   kurs["db-name"] = "neu.db";
   kurs["sql-skript"] = "verweis.sql";

@@ -33,6 +33,7 @@ TEST(DateiErsetzen, SchreibtNeuUndErsetztGanz) {
 }
 
 TEST(DateiErsetzen, LinkAmZielWirdErsetztNichtDurchschrieben) {
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   temp_ordner t, anderswo;
   fs::path fremd = anderswo.pfad / "fremd.txt";
   schreibe(fremd, "gehört jemand anderem");
@@ -63,17 +64,19 @@ TEST(DateiErsetzen, FehlschlagLaesstDieAlteDatei) {
                std::runtime_error);
   EXPECT_EQ(lies(ziel), alt);
 
-  // A disk that fills up.
-  bool geworfen = false;
-  try {
-    dateigroesse_grenze g(4096);
-    datei_ersetzen(ziel, std::string(32 * 1024, 'x'));
-  } catch (const std::runtime_error& e) {
-    geworfen = true;
-    EXPECT_NE(std::string(e.what()).find("[Errno 27]"), std::string::npos) << e.what();
+  // A disk that fills up (where a file size limit can stand in for it).
+  if (dateigroesse_grenze::moeglich()) {
+    bool geworfen = false;
+    try {
+      dateigroesse_grenze g(4096);
+      datei_ersetzen(ziel, std::string(32 * 1024, 'x'));
+    } catch (const std::runtime_error& e) {
+      geworfen = true;
+      EXPECT_NE(std::string(e.what()).find("[Errno 27]"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(geworfen);
+    EXPECT_EQ(lies(ziel), alt);
   }
-  EXPECT_TRUE(geworfen);
-  EXPECT_EQ(lies(ziel), alt);
 
   // A folder in place of the target.
   fs::create_directory(t.pfad / "ordner");

@@ -44,6 +44,7 @@ struct import_test : ::testing::Test {
 }  // namespace
 
 TEST_F(import_test, KopiertOrdnerMitZeitenUndVerweisen) {
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   fs::path q = anderswo / "Kurs1";
   schreibe(q / "k.json", "{\"kurs-name\": \"Kurs eins\"}");
   schreibe(q / "vid" / "v.mp4", "video");
@@ -105,6 +106,7 @@ TEST_F(import_test, AblehnungenEntfernenUndKopierenNichts) {
 }
 
 TEST_F(import_test, VerweisZurueckInDenZielordnerBrichtAb) {
+  if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   fs::path q = anderswo / "Schleife";
   schreibe(q / "a.txt", "a");
   fs::create_directory_symlink(anderswo, q / "hoch");  // leads back to its own parent

@@ -132,5 +132,6 @@ struct kurs_umgebung {
   fs::path ordner;
   explicit kurs_umgebung(const json& kurs = beispiel_kurs(), const std::string& skript = beispiel_skript())
       : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs, skript)) {}
-  std::string ordner_name() const { return (basis.pfad / "kurs1").string(); }
+  // The runner under test joins with "/" (its system is "linux"), on every system.
+  std::string ordner_name() const { return utf8_aus_pfad(basis.pfad) + "/kurs1"; }
 };

@@ -108,7 +108,10 @@ TEST_F(schema_fixture, VorratFolgtDemKatalog) {
   std::string andere = (ordner.pfad / "andere.db").string();
   schreibe(andere, "");
   sql_ausfuehren(aus.k, "CREATE TABLE andere (n)", andere, false);
-  fs::copy_file(andere, db, fs::copy_options::overwrite_existing);
+  // Removed first: the Windows runtime's copy takes any two files of a drive for the same one
+  // and refuses to overwrite.
+  fs::remove(db);
+  fs::copy_file(andere, db);
   vorrat.vergessen();
   EXPECT_EQ(vorrat.text(db), json_text(schema_ermitteln(db)));
 

@@ -1,40 +1,25 @@
 // Connections that are slow, idle, oversized or many, against the servers of both programs.
 // Timings are printed for the record; the assertions only ask that every request completes
 // within the socket timeout (5 s), far above what a blocked server would need to show.
-#include "support/programm.h"
+#include "support/roh.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <regex>
 
 namespace {
 
 using uhr = std::chrono::steady_clock;
 
-struct socket_liste {
-  std::vector<int> fds;
-  ~socket_liste() {
-    for (int fd : fds) close(fd);
-  }
-};
-
-bool alles_senden(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = send(fd, s.data(), s.size(), MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    s.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // One answer from a connection kept open: head and a body of its Content-Length. Empty when
 // the server closed first or nothing came within the socket timeout. Bytes beyond it stay in
 // `rest` for the next answer.
-std::string antwort_lesen(int fd, std::string& rest) {
+std::string antwort_lesen(socket_t fd, std::string& rest) {
   std::string a = std::move(rest);
   rest.clear();
-  char b[65536];
   size_t kopf = std::string::npos;
   size_t soll = 0;
   for (;;) {
@@ -49,24 +34,24 @@ std::string antwort_lesen(int fd, std::string& rest) {
       a.resize(kopf + soll);
       return a;
     }
-    ssize_t n = recv(fd, b, sizeof b, 0);
-    if (n <= 0) return "";
-    a.append(b, static_cast<size_t>(n));
+    if (lesen(fd, a) != gelesen::daten) return "";
   }
 }
 
 // True when the server closes the connection (or resets it) within the socket timeout.
-bool wird_geschlossen(int fd) {
-  char b[4096];
+bool wird_geschlossen(socket_t fd) {
+  std::string verworfen;
   for (int i = 0; i < 1000; ++i) {
-    ssize_t n = recv(fd, b, sizeof b, 0);
-    if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
-    if (n < 0) return false;  // the timeout: still open
+    switch (lesen(fd, verworfen)) {
+      case gelesen::geschlossen: return true;
+      case gelesen::frist: return false;
+      case gelesen::daten: verworfen.clear();
+    }
   }
   return false;
 }
 
-std::string antwort_lesen(int fd) {
+std::string antwort_lesen(socket_t fd) {
   std::string rest;
   return antwort_lesen(fd, rest);
 }
@@ -102,14 +87,14 @@ TEST_F(verbindung_test, LangsameUndUntaetigeVerbindungenHaltenDieStartseiteNicht
     socket_liste untaetig, langsam;
     for (int i = 0; i < 200; ++i) untaetig.fds.push_back(verbinden("127.0.0.1", port));
     for (size_t i = 0; i < arbeiter + 16; ++i) {
-      int fd = verbinden("127.0.0.1", port);
+      socket_t fd = verbinden("127.0.0.1", port);
       ASSERT_TRUE(alles_senden(fd, "GET / HTTP/1.1\r\nX-Langsam: "));
       langsam.fds.push_back(fd);
     }
     std::atomic<bool> fertig{false};
     std::thread tropfen([&] {
       for (int runde = 0; runde < 50 && !fertig; ++runde) {
-        for (int fd : langsam.fds) send(fd, "x", 1, MSG_NOSIGNAL);
+        for (socket_t fd : langsam.fds) alles_senden(fd, "x");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
@@ -128,7 +113,7 @@ TEST_F(verbindung_test, LangsameUndUntaetigeVerbindungenHaltenDieStartseiteNicht
 
 TEST_F(verbindung_test, EineVerbindungTraegtBeliebigVieleAnfragen) {
   test_runner r;
-  int fd = verbinden("127.0.0.1", r.server->port);
+  socket_t fd = verbinden("127.0.0.1", r.server->port);
   socket_liste l{{fd}};
   // A browser keeps its connections for the whole session: far more than a handful of requests.
   for (int i = 0; i < 200; ++i) {
@@ -177,13 +162,13 @@ TEST_F(verbindung_test, KopfzeilenSindBegrenzt) {
   }
 
   // A header that never ends, and a connection that never asks, are closed after their time.
-  int halb = verbinden("127.0.0.1", port), still = verbinden("127.0.0.1", port);
+  socket_t halb = verbinden("127.0.0.1", port), still = verbinden("127.0.0.1", port);
   socket_liste l{{halb, still}};
   ASSERT_TRUE(alles_senden(halb, "GET / HTTP/1.1\r\nHost: 127"));
   EXPECT_TRUE(wird_geschlossen(halb));
   EXPECT_TRUE(wird_geschlossen(still));
   // After an answer the connection stays for the next request within that time.
-  int weiter = verbinden("127.0.0.1", port);
+  socket_t weiter = verbinden("127.0.0.1", port);
   l.fds.push_back(weiter);
   ASSERT_TRUE(alles_senden(weiter, get(port, "/static/x")));
   EXPECT_EQ(roh_status(antwort_lesen(weiter)), 404);
@@ -214,7 +199,7 @@ TEST_F(verbindung_test, KoerperUeberDerGrenzeWerdenUngelesenAbgewiesen) {
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
     // Only the head is sent: the answer must come without the body.
-    int fd = verbinden("127.0.0.1", f.port);
+    socket_t fd = verbinden("127.0.0.1", f.port);
     socket_liste l{{fd}};
     ASSERT_TRUE(alles_senden(fd, post_kopf(f.port, f.pfad, f.typ, "Content-Length: " + std::to_string(f.laenge) + "\r\n")));
     std::string a = antwort_lesen(fd);
@@ -224,7 +209,7 @@ TEST_F(verbindung_test, KoerperUeberDerGrenzeWerdenUngelesenAbgewiesen) {
   }
 
   // A body without a length in advance ends the connection at the bound; the route never runs.
-  int fd = verbinden("127.0.0.1", rp);
+  socket_t fd = verbinden("127.0.0.1", rp);
   socket_liste l{{fd}};
   ASSERT_TRUE(alles_senden(fd, post_kopf(rp, "/notizen-speichern", "application/json", "Transfer-Encoding: chunked\r\n")));
   std::string stueck(mb, ' ');

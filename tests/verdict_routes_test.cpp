@@ -186,7 +186,7 @@ TEST(VerdictRoutes, ResetBringsBackTheDatabaseTheCourseCameWith) {
   EXPECT_EQ(u.post("/db-zuruecksetzen", {}), json({{"success", true}}));
   EXPECT_EQ(u.kunden(), (zeilen{{"Mitgeliefert"}}));
   ASSERT_EQ(u.r.aus.zeilen().size(), 2u);
-  EXPECT_EQ(u.r.aus.zeilen()[1], "DB wird aus der mitgelieferten Fassung " + (u.basis.pfad / "kurs1" / ".urstand" / "kurs.db").string() +
+  EXPECT_EQ(u.r.aus.zeilen()[1], "DB wird aus der mitgelieferten Fassung " + utf8_aus_pfad(pfad_aus_utf8(u.ordner_name()) / ".urstand" / "kurs.db") +
                                      " wiederhergestellt...");
 }
 
@@ -307,7 +307,7 @@ TEST(VerdictRoutes, ProgressStoreThatNoLongerFitsIsMovedAside) {
   EXPECT_TRUE(std::regex_match(alt, std::regex(R"(progress-\d{4}-\d{2}-\d{2}-\d{6}(-\d+)?\.db)"))) << alt;
   EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"Lade den gespeicherten Fortschritt...",
                                                          "Bisheriger Fortschritt wird als '" + alt + "' aufbewahrt",
-                                                         "Progress-DB für Ordner '" + (u.basis.pfad / "kurs1").string() +
+                                                         "Progress-DB für Ordner '" + u.ordner_name() +
                                                              "' wird neu erstellt..."}));
   EXPECT_EQ(store_wert(u.ordner, "notizen", 3), "");
   EXPECT_EQ(db_zeilen(u.ordner / alt, "SELECT notizen FROM aufgaben WHERE aufgaben_nr = 3")[0][0], "meine Notiz");

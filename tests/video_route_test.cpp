@@ -22,11 +22,13 @@ struct video_kurs {
     schreibe(ordner / "vid" / "film.mp4", film);
     schreibe(ordner / "vid" / "sub" / "b.webm", "webm");
     schreibe(ordner / "vid" / "leer.ogg", "");
-    schreibe(ordner / "vid" / "Übung 1.pdf", "pdf");
+    schreibe(ordner / "vid" / pfad_aus_utf8("Übung 1.pdf"), "pdf");
     schreibe(ordner / "geheim.txt", "geheim");
-    fs::create_symlink("../geheim.txt", ordner / "vid" / "raus");
-    fs::create_symlink(basis.pfad, ordner / "vid" / "basis");
-    fs::create_symlink("film.mp4", ordner / "vid" / "drin.mp4");
+    if (verweise_moeglich()) {
+      fs::create_symlink("../geheim.txt", ordner / "vid" / "raus");
+      fs::create_symlink(basis.pfad, ordner / "vid" / "basis");
+      fs::create_symlink("film.mp4", ordner / "vid" / "drin.mp4");
+    }
     if (kurs_oeffnen(r, "kurs1")->status != 200) throw std::runtime_error("course did not open");
   }
   httplib::Result get(const std::string& pfad, const httplib::Headers& h = {}) const {
@@ -56,6 +58,7 @@ TEST(VideoRoute, SendsFilesAsDownloads) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.pfad);
+    if (!verweise_moeglich() && std::string(f.pfad) == "/drin.mp4") continue;  // a link, see kein_verweis
     auto res = v.get(f.pfad);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);

@@ -11,16 +11,20 @@ const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
 const programm = process.env.PELMORA_BIN ?? join(wurzel, "build/pelmora/pelmora");
 const builderProgramm = process.env.VOSTREL_BIN ?? join(wurzel, "build/vostrel/vostrel");
+// Set to Wine's loader to run the Windows build (make test-windows).
+const starter = process.env.PELMORA_STARTER;
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
 // Starts `pfad` in `basis` and resolves once its start message names the port; `beenden`
 // stops it and, with `aufraeumen`, removes the folder.
 async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true } = {}) {
   if (!existsSync(pfad)) throw new Error(`${pfad} fehlt: erst bauen (make build)`);
-  const prozess = spawn(pfad, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
+  const prozess = starter
+    ? spawn(starter, [pfad], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] })
+    : spawn(pfad, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
   let ausgabe = "";
   const port = await new Promise((ok, fehler) => {
-    const uhr = setTimeout(() => fehler(new Error("kein Start:\n" + ausgabe)), 15000);
+    const uhr = setTimeout(() => fehler(new Error("kein Start:\n" + ausgabe)), 60000);
     prozess.stdout.on("data", (stueck) => {
       ausgabe += stueck;
       const m = startmeldung.exec(ausgabe);

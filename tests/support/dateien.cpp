@@ -2,17 +2,26 @@
 
 #include "frame/course_file.h"
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 
 temp_ordner::temp_ordner() {
-  std::string muster = (fs::temp_directory_path() / "kurstest-XXXXXX").string();
-  char* p = mkdtemp(muster.data());
-  if (!p) throw std::runtime_error("mkdtemp failed");
-  pfad = p;
+  // create_directory is false for a name that exists, so a folder is never shared.
+  std::random_device rd;
+  for (int versuch = 0; versuch < 100; ++versuch) {
+    fs::path p = fs::temp_directory_path() / ("kurstest-" + std::to_string(rd()));
+    if (fs::create_directory(p)) {
+      pfad = p;
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh temp folder");
 }
 
 temp_ordner::~temp_ordner() {
@@ -55,6 +64,23 @@ void schreibe(const fs::path& datei, const std::string& inhalt) {
 
 std::string lies(const fs::path& datei) { return datei_lesen(datei); }
 
+bool verweise_moeglich() {
+  static const bool moeglich = [] {
+    temp_ordner t;
+    std::error_code ec;
+    fs::create_symlink("ziel", t.pfad / "verweis", ec);
+    return !ec;
+  }();
+  return moeglich;
+}
+
+#if defined(_WIN32)
+bool dateigroesse_grenze::moeglich() { return false; }
+dateigroesse_grenze::dateigroesse_grenze(size_t) { throw std::runtime_error("keine Dateigrößengrenze auf diesem System"); }
+dateigroesse_grenze::~dateigroesse_grenze() = default;
+#else
+bool dateigroesse_grenze::moeglich() { return true; }
+
 dateigroesse_grenze::dateigroesse_grenze(size_t bytes) {
   // SIGXFSZ would end the process instead of failing the write.
   alt_signal_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -72,3 +98,4 @@ dateigroesse_grenze::~dateigroesse_grenze() {
   setrlimit(RLIMIT_FSIZE, &r);
   std::signal(SIGXFSZ, alt_signal_);
 }
+#endif

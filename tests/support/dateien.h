@@ -5,6 +5,7 @@
 
 #include "frame/console.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -39,15 +40,22 @@ struct mitschrift {
   std::vector<std::string> zeilen_;
 };
 
+// Whether the tests can make symbolic links here. Wine cannot, nor can the C++ library of the
+// Windows build; tests of links are skipped there with `kein_verweis`.
+bool verweise_moeglich();
+inline constexpr const char* kein_verweis = "dieses System legt keine symbolischen Verweise an";
+
 // Writes a text file, making its folders.
 void schreibe(const fs::path& datei, const std::string& inhalt);
 std::string lies(const fs::path& datei);
 
 // While it lives, no file of this process may grow beyond `bytes`: a write past that fails as
-// on a full disk (EFBIG), for root too, whom a read-only folder would not stop.
+// on a full disk (EFBIG), for root too, whom a read-only folder would not stop. Windows has no
+// such limit: there `moeglich()` is false and the constructor throws.
 struct dateigroesse_grenze {
   explicit dateigroesse_grenze(size_t bytes);
   ~dateigroesse_grenze();
+  static bool moeglich();
 
  private:
   unsigned long alt_ = 0;

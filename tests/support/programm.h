@@ -1,10 +1,10 @@
 // The real programs as a user runs them, for the load, fault and security tests: started as a
 // child process in a base folder, standard output read as raw bytes through a pipe (as a
-// terminal would see it), the port taken from the start message. Also a raw HTTP request over
-// a socket of our own, for request targets that a client library would clean up first.
+// terminal would see it), the port taken from the start message, and raw HTTP (support/roh.h).
 // Everything talks to 127.0.0.1 only.
 #pragma once
 
+#include "support/roh.h"
 #include "support/test_support.h"
 
 #include <arpa/inet.h>
@@ -25,17 +25,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-inline int verbinden_v4(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
-  close(fd);
-  return -1;
-}
 
 // Under the sanitizers the programs run several times slower and their resident size says
 // little about their own memory; tests of time and memory bounds widen or skip their limits.
@@ -242,57 +231,3 @@ struct laufendes_programm {
   bool ende_ = false;
 };
 
-// Connects to `adresse`:`port` over TCP; returns the socket or -1 when the connection fails.
-inline int verbinden(const std::string& adresse, int port) {
-  sockaddr_storage a{};
-  socklen_t laenge = 0;
-  int familie = adresse.find(':') != std::string::npos ? AF_INET6 : AF_INET;
-  if (familie == AF_INET) {
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
-    v4->sin_family = AF_INET;
-    v4->sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, adresse.c_str(), &v4->sin_addr) != 1) return -1;
-    laenge = sizeof *v4;
-  } else {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
-    v6->sin6_family = AF_INET6;
-    v6->sin6_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET6, adresse.c_str(), &v6->sin6_addr) != 1) return -1;
-    laenge = sizeof *v6;
-  }
-  int fd = socket(familie, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  timeval frist{5, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &frist, sizeof frist);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &frist, sizeof frist);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&a), laenge) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Sends `anfrage` as it is to 127.0.0.1:`port` and returns the whole answer, read until the
-// server closes (send "Connection: close"). Empty when no connection could be made.
-inline std::string roh_anfrage(int port, const std::string& anfrage) {
-  int fd = verbinden("127.0.0.1", port);
-  if (fd < 0) return "";
-  size_t gesendet = 0;
-  while (gesendet < anfrage.size()) {
-    ssize_t n = send(fd, anfrage.data() + gesendet, anfrage.size() - gesendet, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    gesendet += static_cast<size_t>(n);
-  }
-  std::string antwort;
-  char puffer[65536];
-  ssize_t n;
-  while ((n = recv(fd, puffer, sizeof puffer, 0)) > 0) antwort.append(puffer, static_cast<size_t>(n));
-  close(fd);
-  return antwort;
-}
-
-// The status code of a raw answer, 0 when there is none.
-inline int roh_status(const std::string& antwort) {
-  if (antwort.rfind("HTTP/1.", 0) != 0 || antwort.size() < 12) return 0;
-  return std::stoi(antwort.substr(9, 3));
-}

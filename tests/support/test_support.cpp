@@ -42,3 +42,17 @@ test_builder::test_builder(const std::string& system, const server_grenzen& g) {
 httplib::Result test_builder::post(const std::string& pfad, const json& body) const {
   return client().Post(pfad.c_str(), json_text(body), "application/json");
 }
+
+bool abgebrochen_senden(int port, const std::string& bytes) {
+  // The library's own socket headers and helpers serve on every system.
+  socket_t s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s == INVALID_SOCKET) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            send(s, bytes.data(), static_cast<int>(bytes.size()), 0) == static_cast<int>(bytes.size());
+  httplib::detail::close_socket(s);
+  return ok;
+}

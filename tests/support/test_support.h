@@ -7,6 +7,7 @@
 #include "frame/http_server.h"
 #include "frame/server.h"
 #include "frame/json.h"
+#include "frame/pfad.h"
 #include "runner/routes.h"
 #include "support/dateien.h"
 
@@ -53,3 +54,7 @@ struct test_builder {
   httplib::Result post(const std::string& pfad, const json& body) const;
 };
 
+
+// Sends `bytes` to 127.0.0.1:port over a socket of its own and closes it without reading: a
+// request that breaks off. False when the connection or the send failed.
+bool abgebrochen_senden(int port, const std::string& bytes);

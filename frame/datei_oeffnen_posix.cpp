@@ -1,0 +1,35 @@
+#include "frame/datei_oeffnen.h"
+
+#include "frame/error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace fs = std::filesystem;
+
+std::FILE* lesen_oeffnen(const fs::path& p) {
+  std::error_code ec;
+  auto st = fs::status(p, ec);
+  if (fs::is_directory(st)) throw os_fehler(EISDIR, p);
+  if (fs::exists(st) && !fs::is_regular_file(st)) keine_gewoehnliche_datei(p);
+  int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw os_fehler(errno, p);
+  struct stat s {};
+  if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(s.st_mode)) throw os_fehler(EISDIR, p);
+    keine_gewoehnliche_datei(p);
+  }
+  // Reads of a regular file never wait anyway; the flag only guarded the open.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    int e = errno;
+    ::close(fd);
+    throw os_fehler(e, p);
+  }
+  return f;
+}

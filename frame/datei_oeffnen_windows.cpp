@@ -1,0 +1,29 @@
+// A folder entry on Windows is a file, a folder or a link; FIFOs and devices do not appear
+// among them, so the check before the open is only repeated on the open file for a link that
+// was swapped in between.
+#include "frame/datei_oeffnen.h"
+
+#include "frame/error.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace fs = std::filesystem;
+
+std::FILE* lesen_oeffnen(const fs::path& p) {
+  std::error_code ec;
+  auto st = fs::status(p, ec);
+  if (fs::is_directory(st)) throw os_fehler(EISDIR, p);
+  if (fs::exists(st) && !fs::is_regular_file(st)) keine_gewoehnliche_datei(p);
+  std::FILE* f = _wfopen(p.c_str(), L"rb");
+  if (!f) throw os_fehler(errno, p);
+  struct _stat64 s {};
+  if (_fstat64(_fileno(f), &s) != 0 || (s.st_mode & _S_IFMT) != _S_IFREG) {
+    std::fclose(f);
+    if ((s.st_mode & _S_IFMT) == _S_IFDIR) throw os_fehler(EISDIR, p);
+    keine_gewoehnliche_datei(p);
+  }
+  return f;
+}

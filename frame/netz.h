@@ -1,0 +1,36 @@
+// The socket calls of the HTTP server (frame/http_server.cpp) that differ between systems:
+// error codes, non-blocking mode, waiting on many sockets, and the wake-up of the waiting
+// thread. netz_posix.cpp and netz_windows.cpp implement them. Safe from any thread.
+#pragma once
+
+#include <httplib.h>  // socket_t, and on Windows the socket headers with pollfd
+
+#if !defined(_WIN32)
+#include <poll.h>
+#endif
+
+#include <cstddef>
+
+namespace netz {
+
+// recv / send without waiting: bytes moved, 0 when the peer has closed (recv only), or -1;
+// after -1 `warten_noetig` tells a socket that is merely not ready from a failed one.
+// Interrupted calls are repeated; a send to a closed peer never raises a signal.
+long empfangen(socket_t s, char* puffer, size_t n, bool& warten_noetig);
+long senden(socket_t s, const char* daten, size_t n, bool& warten_noetig);
+
+// poll over `n` sockets for up to `ms` milliseconds; an interrupted wait is repeated, so -1
+// means the wait itself failed.
+int warten(pollfd* fds, size_t n, int ms);
+
+void nicht_blockierend(socket_t s);
+void ohne_verzoegerung(socket_t s);
+void schliessen(socket_t s);  // both directions shut down first
+
+// Two connected ends: a byte written to [1] makes [0] readable. False when none could be made.
+bool wecker_anlegen(socket_t (&w)[2]);
+void wecken(socket_t schreibende);
+void wecker_leeren(socket_t lesende);
+void wecker_schliessen(socket_t (&w)[2]);
+
+}  // namespace netz

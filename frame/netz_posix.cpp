@@ -1,0 +1,71 @@
+#include "frame/netz.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace netz {
+
+long empfangen(socket_t s, char* puffer, size_t n, bool& warten_noetig) {
+  for (;;) {
+    ssize_t r = ::recv(s, puffer, n, 0);
+    if (r >= 0) return static_cast<long>(r);
+    if (errno == EINTR) continue;
+    warten_noetig = errno == EAGAIN || errno == EWOULDBLOCK;
+    return -1;
+  }
+}
+
+long senden(socket_t s, const char* daten, size_t n, bool& warten_noetig) {
+  for (;;) {
+    ssize_t r = ::send(s, daten, n, MSG_NOSIGNAL);
+    if (r >= 0) return static_cast<long>(r);
+    if (errno == EINTR) continue;
+    warten_noetig = errno == EAGAIN || errno == EWOULDBLOCK;
+    return -1;
+  }
+}
+
+int warten(pollfd* fds, size_t n, int ms) {
+  for (;;) {
+    int r = ::poll(fds, n, ms);
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+void nicht_blockierend(socket_t s) { ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK); }
+
+void ohne_verzoegerung(socket_t s) {
+  int an = 1;
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &an, sizeof an);
+}
+
+void schliessen(socket_t s) {
+  ::shutdown(s, SHUT_RDWR);
+  ::close(s);
+}
+
+bool wecker_anlegen(socket_t (&w)[2]) { return ::pipe2(w, O_CLOEXEC | O_NONBLOCK) == 0; }
+
+void wecken(socket_t schreibende) {
+  char c = 0;
+  (void)!::write(schreibende, &c, 1);
+}
+
+void wecker_leeren(socket_t lesende) {
+  char b[64];
+  while (::read(lesende, b, sizeof b) > 0) {
+  }
+}
+
+void wecker_schliessen(socket_t (&w)[2]) {
+  ::close(w[0]);
+  ::close(w[1]);
+}
+
+}  // namespace netz

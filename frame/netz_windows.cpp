@@ -1,0 +1,109 @@
+// Windows has no pipe that WSAPoll can wait on, so the wake-up is a pair of connected
+// loopback sockets; MSG_NOSIGNAL is not needed, as there is no SIGPIPE.
+#include "frame/netz.h"
+
+namespace netz {
+
+namespace {
+bool warten_fehler() {
+  int e = WSAGetLastError();
+  return e == WSAEWOULDBLOCK || e == WSAEINPROGRESS;
+}
+
+int laenge(size_t n) { return n > 0x7fffffff ? 0x7fffffff : static_cast<int>(n); }
+}  // namespace
+
+long empfangen(socket_t s, char* puffer, size_t n, bool& warten_noetig) {
+  for (;;) {
+    int r = ::recv(s, puffer, laenge(n), 0);
+    if (r >= 0) return r;
+    if (WSAGetLastError() == WSAEINTR) continue;
+    warten_noetig = warten_fehler();
+    return -1;
+  }
+}
+
+long senden(socket_t s, const char* daten, size_t n, bool& warten_noetig) {
+  for (;;) {
+    int r = ::send(s, daten, laenge(n), 0);
+    if (r >= 0) return r;
+    if (WSAGetLastError() == WSAEINTR) continue;
+    warten_noetig = warten_fehler();
+    return -1;
+  }
+}
+
+int warten(pollfd* fds, size_t n, int ms) {
+  for (;;) {
+    int r = ::WSAPoll(fds, static_cast<ULONG>(n), ms);
+    if (r >= 0 || WSAGetLastError() != WSAEINTR) return r;
+  }
+}
+
+void nicht_blockierend(socket_t s) {
+  u_long an = 1;
+  ::ioctlsocket(s, FIONBIO, &an);
+}
+
+void ohne_verzoegerung(socket_t s) {
+  BOOL an = TRUE;
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&an), sizeof an);
+}
+
+void schliessen(socket_t s) {
+  ::shutdown(s, SD_BOTH);
+  ::closesocket(s);
+}
+
+bool wecker_anlegen(socket_t (&w)[2]) {
+  w[0] = w[1] = INVALID_SOCKET;
+  SOCKET hoerer = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (hoerer == INVALID_SOCKET) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int l = sizeof a;
+  BOOL ja = TRUE;
+  ::setsockopt(hoerer, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&ja), sizeof ja);
+  bool ok = ::bind(hoerer, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            ::getsockname(hoerer, reinterpret_cast<sockaddr*>(&a), &l) == 0 && ::listen(hoerer, 1) == 0;
+  SOCKET schreibend = ok ? ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+  ok = schreibend != INVALID_SOCKET && ::connect(schreibend, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  SOCKET lesend = ok ? ::accept(hoerer, nullptr, nullptr) : INVALID_SOCKET;
+  ::closesocket(hoerer);
+  // Another program on this machine could have connected first: the accepted end must be ours.
+  sockaddr_in eigen{}, gegen{};
+  int le = sizeof eigen, lg = sizeof gegen;
+  ok = lesend != INVALID_SOCKET && ::getsockname(schreibend, reinterpret_cast<sockaddr*>(&eigen), &le) == 0 &&
+       ::getpeername(lesend, reinterpret_cast<sockaddr*>(&gegen), &lg) == 0 && eigen.sin_port == gegen.sin_port &&
+       eigen.sin_addr.s_addr == gegen.sin_addr.s_addr;
+  if (!ok) {
+    if (lesend != INVALID_SOCKET) ::closesocket(lesend);
+    if (schreibend != INVALID_SOCKET) ::closesocket(schreibend);
+    return false;
+  }
+  ohne_verzoegerung(schreibend);
+  nicht_blockierend(lesend);
+  nicht_blockierend(schreibend);
+  w[0] = lesend;
+  w[1] = schreibend;
+  return true;
+}
+
+void wecken(socket_t schreibende) {
+  char c = 0;
+  ::send(schreibende, &c, 1, 0);
+}
+
+void wecker_leeren(socket_t lesende) {
+  char b[64];
+  while (::recv(lesende, b, sizeof b, 0) > 0) {
+  }
+}
+
+void wecker_schliessen(socket_t (&w)[2]) {
+  if (w[0] != INVALID_SOCKET) ::closesocket(w[0]);
+  if (w[1] != INVALID_SOCKET) ::closesocket(w[1]);
+}
+
+}  // namespace netz

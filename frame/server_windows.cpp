@@ -1,0 +1,102 @@
+// Windows has no signals for a console program: Ctrl+C, Ctrl+Break and closing the console
+// window arrive at a console control handler, on a thread of their own.
+#include "frame/server.h"
+#include "frame/server_plattform.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+HANDLE stopp_ereignis = nullptr;
+
+BOOL WINAPI steuerung(DWORD art) {
+  switch (art) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+      SetEvent(stopp_ereignis);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void prozess_vorbereiten() {
+  // Every console line is UTF-8 (umlauts in the messages, paths of any letters). In text mode
+  // the C runtime would turn each "\n" into "\r\n", and a "\r\n" of our own into "\r\r\n".
+  SetConsoleOutputCP(CP_UTF8);
+  SetConsoleCP(CP_UTF8);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  stopp_ereignis = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(steuerung, TRUE);
+}
+
+void socket_einstellen(socket_t sock) {
+  // Without it Windows lets a second socket bind a port that is taken (SO_REUSEADDR there
+  // means sharing), so a second program could steal the first one's connections.
+  BOOL ja = TRUE;
+  setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&ja), sizeof ja);
+}
+
+bool port_wird_genutzt(int port) {
+  addrinfo hinweis{};
+  hinweis.ai_family = AF_INET;
+  hinweis.ai_socktype = SOCK_STREAM;
+  addrinfo* liste = nullptr;
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s == INVALID_SOCKET) return false;
+  u_long nicht_blockieren = 1;
+  ioctlsocket(s, FIONBIO, &nicht_blockieren);
+  bool belegt = false;
+  if (getaddrinfo("localhost", std::to_string(port).c_str(), &hinweis, &liste) == 0 && liste) {
+    // As on other systems, a listener that stopped accepting leaves the request unanswered,
+    // so the wait is bounded. Windows retries a refused connection for about two seconds
+    // even on loopback, hence the longer bound; select, because WSAPoll of older Windows
+    // versions never reports a failed connection.
+    if (connect(s, liste->ai_addr, static_cast<int>(liste->ai_addrlen)) == 0) {
+      belegt = true;
+    } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+      fd_set schreiben, fehler;
+      FD_ZERO(&schreiben);
+      FD_ZERO(&fehler);
+      FD_SET(s, &schreiben);
+      FD_SET(s, &fehler);
+      timeval frist{3, 0};
+      int bereit = select(0, nullptr, &schreiben, &fehler, &frist);
+      belegt = bereit == 0 || (bereit > 0 && FD_ISSET(s, &schreiben) && !FD_ISSET(s, &fehler));
+    }
+    freeaddrinfo(liste);
+  }
+  closesocket(s);
+  return belegt;
+}
+
+bool bedienen_bis_stopp(httplib::Server& srv) {
+  std::atomic<bool> fertig{false};
+  std::thread waechter([&] {
+    WaitForSingleObject(stopp_ereignis, INFINITE);
+    if (fertig) return;
+    while (!srv.is_running() && !fertig) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    srv.stop();
+  });
+  bool ok = srv.listen_after_bind();
+  fertig = true;
+  SetEvent(stopp_ereignis);  // wakes the waiting thread if the stop came otherwise
+  waechter.join();
+  return ok;
+}
