@@ -3,6 +3,7 @@
 #include "frame/pfad.h"
 #include "frame/error.h"
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,13 @@ namespace fs = std::filesystem;
 
 void keine_gewoehnliche_datei(const fs::path& p) {
   throw std::runtime_error("Keine gewöhnliche Datei: '" + utf8_aus_pfad(p) + "'");
+}
+
+void eintrag_pruefen(const fs::path& p) {
+  std::error_code ec;
+  auto st = fs::status(p, ec);
+  if (fs::is_directory(st)) throw os_fehler(EISDIR, p);
+  if (fs::exists(st) && !fs::is_regular_file(st)) keine_gewoehnliche_datei(p);
 }
 
 bool gewoehnlich_oder_frei(const fs::path& p) {

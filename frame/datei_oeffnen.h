@@ -14,6 +14,11 @@
 // cannot be opened, "Keine gewöhnliche Datei: '...'" for anything else that is no regular file.
 std::FILE* lesen_oeffnen(const std::filesystem::path& datei);
 
+// The check before the open, shared by both systems' openers: throws the refusals that the
+// entry's kind already gives (a folder; anything else that is no regular file). Nothing at
+// `datei` passes, so that the open reports the system's own text.
+void eintrag_pruefen(const std::filesystem::path& datei);
+
 // Throws that last refusal, "Keine gewöhnliche Datei: '...'".
 [[noreturn]] void keine_gewoehnliche_datei(const std::filesystem::path& datei);
 

@@ -11,10 +11,7 @@
 namespace fs = std::filesystem;
 
 std::FILE* lesen_oeffnen(const fs::path& p) {
-  std::error_code ec;
-  auto st = fs::status(p, ec);
-  if (fs::is_directory(st)) throw os_fehler(EISDIR, p);
-  if (fs::exists(st) && !fs::is_regular_file(st)) keine_gewoehnliche_datei(p);
+  eintrag_pruefen(p);
   int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw os_fehler(errno, p);
   struct stat s {};

@@ -13,10 +13,7 @@
 namespace fs = std::filesystem;
 
 std::FILE* lesen_oeffnen(const fs::path& p) {
-  std::error_code ec;
-  auto st = fs::status(p, ec);
-  if (fs::is_directory(st)) throw os_fehler(EISDIR, p);
-  if (fs::exists(st) && !fs::is_regular_file(st)) keine_gewoehnliche_datei(p);
+  eintrag_pruefen(p);
   std::FILE* f = _wfopen(p.c_str(), L"rb");
   if (!f) throw os_fehler(errno, p);
   struct _stat64 s {};
