@@ -228,6 +228,15 @@ TEST(VerdictRoutes, BuildCutShortLeavesNoDatabaseAndIsRepeated) {
   EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
   EXPECT_FALSE(fs::exists(u.ordner / "kurs.db.im-aufbau"));
 
+  // The reset meets the same build: it says so and keeps nothing half-built either.
+  u.r.aus.leeren();
+  EXPECT_EQ(u.post("/db-zuruecksetzen", {{"ordner", "kurs1"}}),
+            json({{"success", false},
+                  {"fehler", "Die Datenbank konnte nicht zurückgesetzt werden: Der Aufbau aus dem SQL-Skript wurde nicht fertig."}}));
+  EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"DB kurs1/kurs.db wird zurückgesetzt...", z[0], z[1], z[2], z[3],
+                                                        "DB kurs1/kurs.db konnte nicht zurückgesetzt werden"}));
+  EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
+
   // A script that fails on its own fault is the course's: what ran stays, as always.
   schreibe(u.ordner / "skript.sql", std::string(beispiel_skript()) + "INSERT INTO nix VALUES (1);\n");
   u.r.aus.leeren();
