@@ -34,7 +34,10 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
       db_datei_ersetzen(kopie, pfad_aus_utf8(z.db_name));
       fertig = true;
     } else {
-      fertig = db_erzeugen(aus, z.db_name, z.sql_skript, z.fremdschluessel);
+      aus.zeile(db_bau_ansage);
+      db_bau bau = db_erzeugen(z.db_name, z.sql_skript, z.fremdschluessel);
+      aus.zeilen(bau.meldungen);
+      fertig = bau.fertig;
       if (!fertig) meldung = "Der Aufbau aus dem SQL-Skript wurde nicht fertig.";
     }
   } catch (const std::exception& fehler) {

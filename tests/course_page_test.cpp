@@ -272,12 +272,11 @@ TEST(CoursePage, AbsoluteFolderReferenceElsewhereIsRefused) {
 TEST(CourseLoading, AnswerListIsShuffledUniformly) {
   temp_ordner basis;
   fs::path ordner = kurs_anlegen(basis.pfad, "kurs1");
-  mitschrift aus;
   plattform p = test_plattform("linux");
   std::map<std::string, int> haeufigkeit;
   const int runden = 1200;
   for (int i = 0; i < runden; ++i) {
-    kurs_datensatz kurs = kurs_daten_laden(aus.k, p, ordner.string());
+    kurs_datensatz kurs = kurs_daten_laden(p, ordner.string());
     ASSERT_TRUE(kurs.geladen);
     const json& mc = kurs.inhalt.aufgabe(2);
     EXPECT_EQ(mc["quiz-loesungen"], json::array({"a"}));
