@@ -9,7 +9,7 @@
 namespace fs = std::filesystem;
 
 void keine_gewoehnliche_datei(const fs::path& p) {
-  throw std::runtime_error("Keine gewöhnliche Datei: '" + utf8_aus_pfad(p) + "'");
+  throw server_fehler("Keine gewöhnliche Datei: '" + utf8_aus_pfad(p) + "'");
 }
 
 bool gewoehnlich_oder_frei(const fs::path& p) {

@@ -17,8 +17,8 @@
 
 // The check result: for "SELECT" false (no learner statement) or {spalten, zeilen, erfolgreich};
 // for "INSERT", "DELETE", "UPDATE" {erfolgreich}; for "CREATE TABLE" {tabelle, attribute, pk,
-// fk}; null for any other kind. Throws std::runtime_error when a key it needs is missing or not
-// a text, or when a SELECT solution runs no statement.
+// fk}; null for any other kind. Throws server_fehler when a key it needs is missing or not a
+// text, or when a SELECT solution runs no statement.
 //
 // A failure is never a success: a learner run that ended with an error gives `erfolgreich`
 // false (a CREATE TABLE result then carries `"erfolgreich": false` after its four keys); a
@@ -81,11 +81,11 @@ struct pruef_regeln {
   std::optional<int> nachkommastellen;
   bool vorhanden = false;  // the task has the key
 };
-// Throws std::runtime_error for a value the key does not allow.
+// Throws server_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
 
 // Copies the database `von` whole into `nach` (created or overwritten), through SQLite, so the
-// copy is consistent whatever the file system. Throws std::runtime_error on failure.
+// copy is consistent whatever the file system. Throws server_fehler on failure.
 void datenbank_kopieren(const std::string& von, const std::string& nach);
 
 // Whether a check result says the task is solved: `erfolgreich` true, or for CREATE TABLE all
@@ -113,6 +113,6 @@ struct unterschied_fehler : std::runtime_error {
 // where the solution orders), spalten_vertauscht (the right rows once the columns are put in
 // another order), spalten_erwartet, spalten_erhalten}. Both run read-only, so running the
 // learner's SQL again changes nothing; `optionen` give the bounds and the stop of that run.
-// Throws unterschied_fehler, or std::runtime_error as sql_testen does for a bad task record.
+// Throws unterschied_fehler, or server_fehler as sql_testen does for a bad task record.
 json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
                            const sql_optionen& optionen);
