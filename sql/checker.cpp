@@ -511,23 +511,24 @@ bool urteil_erfolgreich(const json& test) {
   return true;
 }
 
-json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
-                           const sql_optionen& optionen) {
+unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
+                                           const sql_optionen& optionen) {
+  auto nicht = [](std::string text) { return unterschied_ergebnis{nullptr, std::move(text)}; };
   auto typ = aufgabe.find("sql-typ");
   if (typ == aufgabe.end() || *typ != "SELECT")
-    throw unterschied_fehler("Einen Vergleich mit dem erwarteten Ergebnis gibt es nur für SELECT-Aufgaben.");
+    return nicht("Einen Vergleich mit dem erwarteten Ergebnis gibt es nur für SELECT-Aufgaben.");
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
 
   sql_optionen lesend = optionen;
   lesend.nur_lesen = true;
   anweisungs_ergebnis ist = sql_ausfuehren(aus, sql, db_name, false, lesend);
-  if (ist.fehlermeldung) throw unterschied_fehler(*ist.fehlermeldung);
-  if (ist.tupel.empty()) throw unterschied_fehler("Deine Eingabe enthält keine Anweisung.");
+  if (ist.fehlermeldung) return nicht(*ist.fehlermeldung);
+  if (ist.tupel.empty()) return nicht("Deine Eingabe enthält keine Anweisung.");
   // The solution is the course's, not the learner's: the stop does not reach it.
   lesend.abbruch = nullptr;
   anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, lesend);
   if (soll.fehlermeldung || soll.tupel.empty())
-    throw unterschied_fehler(
+    return nicht(
         "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
 
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
@@ -547,7 +548,7 @@ json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json&
   r["spalten_vertauscht"] = (fehlend != 0 || zuviel != 0) && spalten_vertauscht(ist_z, soll_z);
   r["spalten_erwartet"] = soll.spalten.size();
   r["spalten_erhalten"] = ist.spalten.size();
-  return r;
+  return {std::move(r), std::nullopt};
 }
 
 pruef_regeln pruef_regeln_lesen(const json& aufgabe) {

@@ -101,18 +101,20 @@ bool test_verlangt(const json& aufgabe);
 bool werte_gleich(const json& a, const json& b);
 bool zeilen_gleich(const json& a, const json& b);
 
-// A difference that cannot be told, with a message for the learner: the learner's SQL failed
-// or ran no statement, the task is no SELECT task, or the solution fails.
-struct unterschied_fehler : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // How the learner's last result differs from the solution's, in counts only, so neither the
 // solution's SQL nor its rows ever reach the page: {fehlende_zeilen, ueberzaehlige_zeilen
 // (rows counted with their repeats), reihenfolge_falsch (the right rows in the wrong order
 // where the solution orders), spalten_vertauscht (the right rows once the columns are put in
 // another order), spalten_erwartet, spalten_erhalten}. Both run read-only, so running the
 // learner's SQL again changes nothing; `optionen` give the bounds and the stop of that run.
-// Throws unterschied_fehler, or server_fehler as sql_testen does for a bad task record.
-json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
+//
+// A difference that cannot be told is the result's `fehler`, a message for the learner: the
+// learner's SQL failed or ran no statement, the task is no SELECT task, or the solution fails.
+// A value, since the route that asks answers it on the spot. Throws server_fehler as
+// sql_testen does for a bad task record.
+struct unterschied_ergebnis {
+  json zaehlung;                      // the counts above; null when `fehler` is set
+  std::optional<std::string> fehler;
+};
+unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
                            const sql_optionen& optionen);
