@@ -128,24 +128,24 @@ struct kursdatei {
 };
 
 kursdatei json_datei_laden(const std::string& ordner) {
-  kursdatei k;
-  k.zeilen.push_back(einsetzen("Ordner {}", ordner));
+  kursdatei datei;
+  datei.zeilen.push_back(einsetzen("Ordner {}", ordner));
   try {
     auto namen = json_eintraege(pfad_aus_utf8(ordner));
     if (namen.empty()) {
-      k.zeilen.push_back("Keine JSON-Datei im Ordner gefunden.");
-      return k;
+      datei.zeilen.push_back("Keine JSON-Datei im Ordner gefunden.");
+      return datei;
     }
     if (namen.size() > 1) {
-      k.zeilen.push_back("Mehr als eine JSON-Datei im Ordner gefunden.");
-      return k;
+      datei.zeilen.push_back("Mehr als eine JSON-Datei im Ordner gefunden.");
+      return datei;
     }
-    k.zeilen.push_back(einsetzen("Laden aus JSON-Datei: {}", namen.front()));
-    k.daten = json_datei_lesen(pfad_aus_utf8(ordner) / pfad_aus_utf8(namen.front()));
+    datei.zeilen.push_back(einsetzen("Laden aus JSON-Datei: {}", namen.front()));
+    datei.daten = json_datei_lesen(pfad_aus_utf8(ordner) / pfad_aus_utf8(namen.front()));
   } catch (const std::exception& e) {
-    k.zeilen.push_back(e.what());
+    datei.zeilen.push_back(e.what());
   }
-  return k;
+  return datei;
 }
 
 // A name in the course file that leads out of the course folder is not read: the page would
@@ -185,7 +185,8 @@ template <class Lesen>
 auto datei_laden(const std::string& system, const std::string& ordner, const json& name, const char* wer,
                  const std::string& ladezeile, const std::string& fehlt, Lesen lesen) -> kursteil<decltype(lesen(fs::path()))> {
   kursteil<decltype(lesen(fs::path()))> teil;
-  if (teil.abgelehnt = abgelehnt(system, ordner, name, wer); !teil.abgelehnt.empty()) {
+  teil.abgelehnt = abgelehnt(system, ordner, name, wer);
+  if (!teil.abgelehnt.empty()) {
     teil.zeilen.push_back(teil.abgelehnt);
     return teil;
   }
