@@ -207,7 +207,11 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
     return bericht;
   }
   nebendateien_entfernen(ziel);
-  fs::rename(bau, ziel);
+  try {
+    fs::rename(bau, ziel);
+  } catch (...) {
+    bericht.danach = std::current_exception();
+  }
   return bericht;
 }
 

@@ -13,6 +13,7 @@
 #include "frame/platform.h"
 #include "runner/course_content.h"
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,10 +48,13 @@ struct kurs_datensatz {
 kurs_datensatz kurs_daten_laden(const plattform& p, const std::string& ordner_ref);
 
 // What a build of a course database reports: whether it went through, and the console lines
-// of what went wrong, in order (none when the script ran without fault).
+// of what went wrong, in order (none when the script ran without fault). `danach` is a failure
+// after the script ran (the built file could not take the database's name): the caller prints
+// the lines first and then rethrows it, so they are not lost and come before its text.
 struct db_bau {
   bool fertig = true;
   std::vector<std::string> meldungen;
+  std::exception_ptr danach;
 };
 
 // The line a caller prints just before db_erzeugen: a long script runs a while, and the

@@ -9,6 +9,7 @@
 #include "runner/progress_store.h"
 #include "runner/routes.h"
 
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -58,6 +59,7 @@ void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript) 
     aus.zeile(db_bau_ansage);
     db_bau bau = db_erzeugen(utf8_aus_pfad(db), skript, z.fremdschluessel);
     aus.zeilen(bau.meldungen);
+    if (bau.danach) std::rethrow_exception(bau.danach);
     if (!bau.fertig) return;
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
@@ -112,7 +114,9 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   if (!db_da) {
     // A build that did not go through has said so; the next opening builds again.
     k.ausgabe->zeile(db_bau_ansage);
-    k.ausgabe->zeilen(db_erzeugen(z.db_name, kurs.sql_skript, kurs.fremdschluessel).meldungen);
+    db_bau bau = db_erzeugen(z.db_name, kurs.sql_skript, kurs.fremdschluessel);
+    k.ausgabe->zeilen(bau.meldungen);
+    if (bau.danach) std::rethrow_exception(bau.danach);
   }
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
   if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);

@@ -245,6 +245,26 @@ TEST(VerdictRoutes, BuildCutShortLeavesNoDatabaseAndIsRepeated) {
   EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
 }
 
+// A build whose file cannot take the database's name (a folder stands there) fails the reset
+// after the script's own failure lines, which still come first.
+TEST(VerdictRoutes, ResetWhoseBuildCannotTakeTheName) {
+  sitzung u(beispiel_kurs(), std::string(beispiel_skript()) + "INSERT INTO nix VALUES (1);\n");
+  u.oeffnen();
+  fs::remove(u.ordner / "kurs.db");
+  fs::create_directory(u.ordner / "kurs.db");
+  u.r.aus.leeren();
+  json a = u.post("/db-zuruecksetzen", {{"ordner", "kurs1"}});
+  EXPECT_EQ(a["success"], false);
+  auto z = u.r.aus.zeilen();
+  ASSERT_EQ(z.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 4),
+            (std::vector<std::string>{"DB kurs1/kurs.db wird zurückgesetzt...", "DB wird erstellt...",
+                                      "Fehler bei der Ausführung des Skripts:", "no such table: nix"}));
+  EXPECT_EQ(a["fehler"], "Die Datenbank konnte nicht zurückgesetzt werden: " + z[4]);
+  EXPECT_EQ(z[5], "DB kurs1/kurs.db konnte nicht zurückgesetzt werden");
+  EXPECT_TRUE(fs::is_directory(u.ordner / "kurs.db"));
+}
+
 TEST(VerdictRoutes, DifferenceGivesCountsOnly) {
   sitzung u;
   u.oeffnen();
