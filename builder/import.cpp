@@ -23,6 +23,11 @@ namespace fs = std::filesystem;
 // is handled (so a file that cannot be opened still fails the request as a whole) and encoded
 // piece by piece as the server sends it. The answer announces its exact length, which keeps
 // the server from compressing it on the fly (slow, and useless on base64 of video).
+//
+// The loaders below print nothing: each gives back what it found together with the console
+// lines of finding it, in order, and the route prints them. A file that cannot be loaded is
+// part of that value rather than a thrown kind, since the route always goes on with it: the
+// answer then carries an empty name, or `"success": false` for a course file.
 
 namespace {
 
@@ -115,36 +120,42 @@ void strom_antwort(httplib::Response& res, std::shared_ptr<antwort_strom> a) {
 
 std::string name_text(const json& name) { return name.is_string() ? name.get<std::string>() : json_text(name); }
 
-json json_datei_laden(builder_kontext& k, const std::string& ordner) {
-  k.ausgabe->zeile(einsetzen("Ordner {}", ordner));
+// The course file of a folder as read: its data (an empty object when there is none to load)
+// and the console lines of reading it.
+struct kursdatei {
+  json daten = json::object();
+  std::vector<std::string> zeilen;
+};
+
+kursdatei json_datei_laden(const std::string& ordner) {
+  kursdatei datei;
+  datei.zeilen.push_back(einsetzen("Ordner {}", ordner));
   try {
     auto namen = json_eintraege(pfad_aus_utf8(ordner));
     if (namen.empty()) {
-      k.ausgabe->zeile("Keine JSON-Datei im Ordner gefunden.");
-      return json::object();
+      datei.zeilen.push_back("Keine JSON-Datei im Ordner gefunden.");
+      return datei;
     }
     if (namen.size() > 1) {
-      k.ausgabe->zeile("Mehr als eine JSON-Datei im Ordner gefunden.");
-      return json::object();
+      datei.zeilen.push_back("Mehr als eine JSON-Datei im Ordner gefunden.");
+      return datei;
     }
-    k.ausgabe->zeile(einsetzen("Laden aus JSON-Datei: {}", namen.front()));
-    return json_datei_lesen(pfad_aus_utf8(ordner) / pfad_aus_utf8(namen.front()));
+    datei.zeilen.push_back(einsetzen("Laden aus JSON-Datei: {}", namen.front()));
+    datei.daten = json_datei_lesen(pfad_aus_utf8(ordner) / pfad_aus_utf8(namen.front()));
   } catch (const std::exception& e) {
-    k.ausgabe->zeile(e.what());
-    return json::object();
+    datei.zeilen.push_back(e.what());
   }
+  return datei;
 }
 
 // A name in the course file that leads out of the course folder is not read: the page would
-// get another file of the machine, and the next export would copy it into the course. Prints
-// and returns the refusal, or gives "" when the name may be read.
-std::string abgelehnt(builder_kontext& k, const std::string& ordner, const json& name, const char* was) {
+// get another file of the machine, and the next export would copy it into the course. Gives
+// the refusal, or "" when the name may be read.
+std::string abgelehnt(const std::string& system, const std::string& ordner, const json& name, const char* was) {
   if (!name.is_string() || name.get_ref<const std::string&>().empty()) return "";
   const std::string& n = name.get_ref<const std::string&>();
-  if (einzelner_name(n, k.platt.system) && bleibt_im_ordner(pfad_aus_utf8(ordner), n)) return "";
-  std::string text = einsetzen("{} „{}“ wird nicht geladen: Eine Kursdatei darf nur Dateien in ihrem eigenen Kursordner nennen.", was, n);
-  k.ausgabe->zeile(text);
-  return text;
+  if (einzelner_name(n, system) && bleibt_im_ordner(pfad_aus_utf8(ordner), n)) return "";
+  return einsetzen("{} „{}“ wird nicht geladen: Eine Kursdatei darf nur Dateien in ihrem eigenen Kursordner nennen.", was, n);
 }
 
 // The words of the console lines for one of the course's scripts.
@@ -156,30 +167,44 @@ struct skript_art {
 constexpr skript_art sql_skript_art{"Das SQL-Skript", "SQL-Skript", "SQL-Skript"};
 constexpr skript_art pruef_skript_art{"Das Prüfskript", "Prüfskript", "Prüfskript"};
 
+// A file the course file names, as loaded: its name and what was made of it, or an empty name
+// and value. `zeilen` are the console lines of loading it; `abgelehnt` is the refusal of a name
+// that leads out of the folder (then also the only line), which the answer lists.
+template <class T>
+struct kursteil {
+  std::string name;
+  T wert{};
+  std::vector<std::string> zeilen;
+  std::string abgelehnt;
+};
+
 // The file a course-file key names, read by `lesen` when the name may be read and the file is
-// there: its name and what `lesen` made of it. Otherwise an empty name and value, after the
-// refusal (kept in `abgelehnte`) or the failure and the line `fehlt` naming it.
+// there. Otherwise an empty name and value, with the refusal, or the failure and the line
+// `fehlt` naming the file.
 template <class Lesen>
-auto datei_laden(builder_kontext& k, const std::string& ordner, const json& name, std::vector<std::string>& abgelehnte,
-                 const char* wer, const std::string& ladezeile, const std::string& fehlt, Lesen lesen)
-    -> std::pair<std::string, decltype(lesen(fs::path()))> {
-  if (auto text = abgelehnt(k, ordner, name, wer); !text.empty()) {
-    abgelehnte.push_back(std::move(text));
-    return {};
+auto datei_laden(const std::string& system, const std::string& ordner, const json& name, const char* wer,
+                 const std::string& ladezeile, const std::string& fehlt, Lesen lesen) -> kursteil<decltype(lesen(fs::path()))> {
+  kursteil<decltype(lesen(fs::path()))> teil;
+  teil.abgelehnt = abgelehnt(system, ordner, name, wer);
+  if (!teil.abgelehnt.empty()) {
+    teil.zeilen.push_back(teil.abgelehnt);
+    return teil;
   }
   try {
     const std::string& n = name.get_ref<const std::string&>();
     fs::path p = pfad_aus_utf8(ordner) / pfad_aus_utf8(n);
     std::error_code ec;
     if (fs::exists(fs::symlink_status(p, ec))) {
-      k.ausgabe->zeile(einsetzen(ladezeile, n));
-      return {n, lesen(p)};
+      teil.zeilen.push_back(einsetzen(ladezeile, n));
+      teil.wert = lesen(p);
+      teil.name = n;
+      return teil;
     }
   } catch (const std::exception& e) {
-    k.ausgabe->zeile(e.what());
+    teil.zeilen.push_back(e.what());
   }
-  k.ausgabe->zeile(einsetzen(fehlt, name_text(name)));
-  return {};
+  teil.zeilen.push_back(einsetzen(fehlt, name_text(name)));
+  return teil;
 }
 
 // A script as text with line ends made LF; a script that is not UTF-8 is not loaded.
@@ -199,16 +224,15 @@ std::string skript_lesen(const fs::path& p) {
   return text;
 }
 
-std::pair<std::string, std::string> sql_laden(builder_kontext& k, const std::string& ordner, const json& name,
-                                              std::vector<std::string>& abgelehnte, const skript_art& art = sql_skript_art) {
-  return datei_laden(k, ordner, name, abgelehnte, art.wer, std::string("Laden aus ") + art.laden + ": {}",
+kursteil<std::string> sql_laden(const std::string& system, const std::string& ordner, const json& name,
+                                const skript_art& art = sql_skript_art) {
+  return datei_laden(system, ordner, name, art.wer, std::string("Laden aus ") + art.laden + ": {}",
                      std::string(art.fehlt) + " '{}' nicht im Projektordner gefunden.", skript_lesen);
 }
 
-// The database file's name and the open file; its data URL is made as the answer is sent.
-std::pair<std::string, std::shared_ptr<quelle>> db_datei_laden(builder_kontext& k, const std::string& ordner,
-                                                               const json& name, std::vector<std::string>& abgelehnte) {
-  return datei_laden(k, ordner, name, abgelehnte, "Die Datenbankdatei", "Laden aus SQLite-Datei: {}",
+// The database file, open; its data URL is made as the answer is sent.
+kursteil<std::shared_ptr<quelle>> db_datei_laden(const std::string& system, const std::string& ordner, const json& name) {
+  return datei_laden(system, ordner, name, "Die Datenbankdatei", "Laden aus SQLite-Datei: {}",
                      "DB-Datei '{}' nicht im Projektordner gefunden.",
                      [](const fs::path& p) { return std::make_shared<quelle>(p); });
 }
@@ -231,26 +255,37 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   }
   k.ausgabe->zeile(einsetzen("Laden aus Ordner: {}", z.ordner));
 
-  json daten = json_datei_laden(k, z.ordner);
+  kursdatei datei = json_datei_laden(z.ordner);
+  k.ausgabe->zeilen(datei.zeilen);
+  json& daten = datei.daten;
   if (daten.is_object() && daten.empty()) return json_antwort(res, json{{"success", false}});
+  const std::string& system = k.platt.system;
   std::vector<std::string> abgelehnte;
-  auto [skript_name, skript_text] = sql_laden(k, z.ordner, daten.at("sql-skript"), abgelehnte);
-  auto [db_name, db_datei] = db_datei_laden(k, z.ordner, daten.at("db-name"), abgelehnte);
+  auto melden = [&](const auto& teil) {
+    k.ausgabe->zeilen(teil.zeilen);
+    if (!teil.abgelehnt.empty()) abgelehnte.push_back(teil.abgelehnt);
+  };
+  auto skript = sql_laden(system, z.ordner, daten.at("sql-skript"));
+  melden(skript);
+  auto db = db_datei_laden(system, z.ordner, daten.at("db-name"));
+  melden(db);
   // Only a course that names a second script gets its two keys, so every other answer stays
   // as it was.
-  std::optional<std::pair<std::string, std::string>> pruef;
-  if (auto it = daten.find("pruef-skript"); it != daten.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
-    pruef = sql_laden(k, z.ordner, *it, abgelehnte, pruef_skript_art);
+  std::optional<kursteil<std::string>> pruef;
+  if (auto it = daten.find("pruef-skript"); it != daten.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) {
+    pruef = sql_laden(system, z.ordner, *it, pruef_skript_art);
+    melden(*pruef);
+  }
 
   // All but the database's data URL in the compact form; the data URL streams after it.
   json vorne = {{"success", true},
                 {"kurs-daten", std::move(daten)},
-                {"sql-skript", std::move(skript_name)},
-                {"sql-skript-text", std::move(skript_text)},
-                {"db-name", std::move(db_name)}};
+                {"sql-skript", std::move(skript.name)},
+                {"sql-skript-text", std::move(skript.wert)},
+                {"db-name", std::move(db.name)}};
   if (pruef) {
-    vorne["pruef-skript"] = std::move(pruef->first);
-    vorne["pruef-skript-text"] = std::move(pruef->second);
+    vorne["pruef-skript"] = std::move(pruef->name);
+    vorne["pruef-skript-text"] = std::move(pruef->wert);
   }
   std::string kopf = json_text(vorne);
   kopf.pop_back();  // the closing brace: one more key follows
@@ -259,9 +294,9 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   kopf += '"';
 
   auto a = std::make_shared<antwort_strom>();
-  if (db_datei) kopf += data_url_praefix;
+  if (db.wert) kopf += data_url_praefix;
   a->teile.push_back({std::move(kopf), nullptr});
-  if (db_datei) a->teile.push_back({"", db_datei});
+  if (db.wert) a->teile.push_back({"", db.wert});
   // Only a refusal adds a key, so the answer for every course folder that names its own files
   // stays as it was.
   std::string ende = "\"";

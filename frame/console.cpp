@@ -14,6 +14,10 @@ void konsole::zeile(std::string_view text) {
   std::fflush(stdout);
 }
 
+void konsole::zeilen(const std::vector<std::string>& texte) {
+  for (const auto& t : texte) zeile(t);
+}
+
 std::string einsetzen(std::string_view muster, std::string_view wert) {
   std::string r(muster);
   size_t p = r.find("{}");

@@ -8,11 +8,14 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct konsole {
   // Prints `text` followed by a line feed. A text with line feeds of its own prints as
   // several lines in one piece.
   void zeile(std::string_view text);
+  // Prints each text as zeile does, in order: the lines a piece of work reported back.
+  void zeilen(const std::vector<std::string>& texte);
 
   // When set, receives each printed text (without the final line feed) instead of stdout.
   std::function<void(std::string_view)> ziel;

@@ -10,7 +10,7 @@
 namespace fs = std::filesystem;
 
 void keine_gewoehnliche_datei(const fs::path& p) {
-  throw std::runtime_error("Keine gewöhnliche Datei: '" + utf8_aus_pfad(p) + "'");
+  throw server_fehler("Keine gewöhnliche Datei: '" + utf8_aus_pfad(p) + "'");
 }
 
 void eintrag_pruefen(const fs::path& p) {

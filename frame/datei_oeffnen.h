@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 
-// The open file, read-only and binary. Throws std::runtime_error with a message fit for the
-// console: "[Errno 21] Is a directory: '...'" for a folder, "[Errno N] ...: '...'" when it
-// cannot be opened, "Keine gewöhnliche Datei: '...'" for anything else that is no regular file.
+// The open file, read-only and binary. Throws with a message fit for the console: os_fehler
+// (frame/error.h) "[Errno 21] Is a directory: '...'" for a folder, "[Errno N] ...: '...'" when it
+// cannot be opened; server_fehler "Keine gewöhnliche Datei: '...'" for anything else that is no
+// regular file.
 std::FILE* lesen_oeffnen(const std::filesystem::path& datei);
 
 // The check before the open, shared by both systems' openers: throws the refusals that the

@@ -12,8 +12,10 @@
 // - server_fehler: the program's own side failed: a course folder that cannot be loaded, a
 //   database or store that cannot be read or written.
 //
-// Failures that a caller always handles on the spot are values instead (the results of
-// sql/sql_runner.h, the bool of a build that did not finish).
+// Failures that a caller always handles on the spot are values instead, and the work that
+// finds them prints nothing: the caller prints what it carries (the results of
+// sql/sql_runner.h, the difference of sql/checker.h, the course record and the database build
+// of runner/course_loading.h, the loaders of the builder's import).
 #pragma once
 
 #include <filesystem>

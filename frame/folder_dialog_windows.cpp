@@ -2,6 +2,7 @@
 // window of our own that stays on top, so the dialog comes up in front of the browser that
 // asked for it. Window, dialog and COM all live on the request's thread, which creates the
 // window, shows the dialog (its modal loop pumps the window's messages) and destroys it.
+#include "frame/error.h"
 #include "frame/platform.h"
 
 #ifndef NOMINMAX
@@ -36,11 +37,11 @@ std::string systemmeldung(DWORD code) {
   return s;
 }
 
-std::runtime_error win_fehler(const char* was, DWORD code) {
-  return std::runtime_error(std::string(was) + ": " + systemmeldung(code));
+server_fehler win_fehler(const char* was, DWORD code) {
+  return server_fehler(std::string(was) + ": " + systemmeldung(code));
 }
 
-std::runtime_error com_fehler(const char* was, HRESULT hr) { return win_fehler(was, static_cast<DWORD>(hr)); }
+server_fehler com_fehler(const char* was, HRESULT hr) { return win_fehler(was, static_cast<DWORD>(hr)); }
 
 LRESULT CALLBACK fenster_prozedur(HWND h, UINT nachricht, WPARAM w, LPARAM l) {
   if (nachricht == WM_GETMINMAXINFO) {

@@ -1,5 +1,6 @@
 #include "frame/http_server.h"
 
+#include "frame/error.h"
 #include "frame/netz.h"
 
 #include <algorithm>
@@ -146,7 +147,7 @@ http_server::http_server(const server_grenzen& g) : grenzen_(g) {
   // The answers' Keep-Alive header tells what the waiting side does.
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(g.leerlauf_frist).count());
   set_keep_alive_max_count(1000000);
-  if (!netz::wecker_anlegen(wecker_)) throw std::runtime_error("pipe2 schlug fehl");
+  if (!netz::wecker_anlegen(wecker_)) throw server_fehler("pipe2 schlug fehl");
   arbeiter_ = std::make_unique<httplib::ThreadPool>(g.arbeiter);
   warter_ = std::thread([this] { warten(); });
 }

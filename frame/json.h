@@ -7,9 +7,11 @@
 // Non-finite floats have no JSON form: +inf and -inf go out as 1e999 and -1e999 (valid JSON
 // that every common reader turns back into the infinity), NaN as null. A string that is not
 // valid UTF-8 gets U+FFFD for each bad byte instead of failing. A binary value (an SQLite BLOB)
-// has no JSON form at all: writing one throws `json_ohne_form`.
+// has no JSON form at all: writing one throws `json_ohne_form`, a server_fehler.
 // Pure functions; safe from any thread.
 #pragma once
+
+#include "frame/error.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,8 +25,8 @@ struct Response;
 
 using json = nlohmann::ordered_json;
 
-struct json_ohne_form : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct json_ohne_form : server_fehler {
+  using server_fehler::server_fehler;
 };
 
 // Throws the json_ohne_form of a binary value, for writers of their own.

@@ -1,4 +1,5 @@
 #include "frame/platform.h"
+#include "frame/error.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -19,7 +20,7 @@ fs::path programm_pfad() {
   std::wstring b(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, b.data(), static_cast<DWORD>(b.size()));
-    if (n == 0) throw std::runtime_error("Der Pfad des Programms ist nicht zu ermitteln.");
+    if (n == 0) throw server_fehler("Der Pfad des Programms ist nicht zu ermitteln.");
     if (n < b.size()) {
       b.resize(n);
       return fs::path(b);

@@ -1,5 +1,6 @@
 #include "runner/course_loading.h"
 
+#include "frame/console.h"
 #include "frame/course_file.h"
 #include "frame/error.h"
 #include "frame/file_names.h"
@@ -112,13 +113,13 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
 
 }  // namespace
 
-kurs_datensatz kurs_daten_laden(konsole& aus, const plattform& p, const std::string& ordner_ref) {
+kurs_datensatz kurs_daten_laden(const plattform& p, const std::string& ordner_ref) {
   try {
     return laden(p, ordner_ref);
   } catch (const std::exception& fehler) {
-    aus.zeile(fehler.what());
-    aus.zeile("Kein korrektes Kurs-Verzeichnis.\n");
-    return {};
+    kurs_datensatz leer;
+    leer.fehler = fehler.what();
+    return leer;
   }
 }
 
@@ -150,8 +151,8 @@ void nebendateien_entfernen(const fs::path& db) {
 
 }  // namespace
 
-bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
-  aus.zeile("DB wird erstellt...");
+db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
+  db_bau bericht;
   const fs::path ziel = pfad_aus_utf8(db_pfad);
   const fs::path bau = pfad_aus_utf8(db_pfad + ".im-aufbau");
   // What an earlier build cut short left behind.
@@ -174,8 +175,8 @@ bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& sk
     try {
       skript = datei_lesen(pfad_aus_utf8(skript_pfad));
     } catch (const std::exception& fehler) {
-      aus.zeile(fehler.what());
-      aus.zeile(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
+      bericht.meldungen.push_back(fehler.what());
+      bericht.meldungen.push_back(einsetzen("SQL-Skriptdatei: {} nicht gefunden\n => Leere DB {} erstellt\n", skript_pfad, db_pfad));
       gelesen = false;
     }
 
@@ -193,20 +194,25 @@ bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& sk
       }
     }
     if (!meldung.empty()) {
-      aus.zeile("Fehler bei der Ausführung des Skripts:");
-      aus.zeile(meldung);
+      bericht.meldungen.push_back("Fehler bei der Ausführung des Skripts:");
+      bericht.meldungen.push_back(std::move(meldung));
     }
   }
 
   if (abgebrochen(rc)) {
     fs::remove(bau, ec);
     nebendateien_entfernen(bau);
-    aus.zeile(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
-    return false;
+    bericht.meldungen.push_back(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
+    bericht.fertig = false;
+    return bericht;
   }
   nebendateien_entfernen(ziel);
-  fs::rename(bau, ziel);
-  return true;
+  try {
+    fs::rename(bau, ziel);
+  } catch (...) {
+    bericht.danach = std::current_exception();
+  }
+  return bericht;
 }
 
 fs::path pruef_db_pfad(const std::string& ordner_name, const std::string& pruef_skript) {

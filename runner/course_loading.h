@@ -1,20 +1,31 @@
 // Opening a course: reading its course file into a course record, and building the course
 // database from the course's SQL script when its file is missing. Called by the course page
-// under the runner-state mutex; neither function touches the runner state itself.
+// and the database reset under the runner-state mutex; neither function touches the runner
+// state itself.
+//
+// Neither prints: what went wrong comes back in the value, and the caller prints it. A value
+// rather than a thrown kind, because every caller handles it on the spot and goes on: the
+// course page still takes the empty record into the runner state before the request fails, a
+// build that did not go through is told and the opening or reset carries on or answers.
 #pragma once
 
-#include "frame/console.h"
 #include "frame/json.h"
 #include "frame/platform.h"
 #include "runner/course_content.h"
 
+#include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// The course record. `geladen` false is the empty record: the course is not loadable and every other field is
-// empty.
+// The course record. `geladen` false is the empty record: the course is not loadable and every other field
+// but `fehler` is empty.
 struct kurs_datensatz {
   bool geladen = false;
+  // Why the course is not loadable, a console line; empty for a loaded course and for a course
+  // file that holds an empty value.
+  std::string fehler;
   json kurs_name;
   json db_erklaerung;
   json lizenztext;
@@ -31,23 +42,37 @@ struct kurs_datensatz {
 
 // Reads the course file of the folder `ordner_ref` (a bare name is taken relative to the
 // working directory): the first entry whose name ends in ".json". Multiple-choice tasks get a
-// freshly shuffled `quiz-antwort-liste`. When the course is not loadable, prints the failure
-// and "Kein korrektes Kurs-Verzeichnis." and returns the empty record; a course file that
-// holds an empty value gives the empty record without a line.
-kurs_datensatz kurs_daten_laden(konsole& aus, const plattform& p, const std::string& ordner_ref);
+// freshly shuffled `quiz-antwort-liste`. When the course is not loadable, returns the empty
+// record with the failure in `fehler`; a course file that holds an empty value gives the empty
+// record without one.
+kurs_datensatz kurs_daten_laden(const plattform& p, const std::string& ordner_ref);
+
+// What a build of a course database reports: whether it went through, and the console lines
+// of what went wrong, in order (none when the script ran without fault). `danach` is a failure
+// after the script ran (the built file could not take the database's name): the caller prints
+// the lines first and then rethrows it, so they are not lost and come before its text.
+struct db_bau {
+  bool fertig = true;
+  std::vector<std::string> meldungen;
+  std::exception_ptr danach;
+};
+
+// The line a caller prints just before db_erzeugen: a long script runs a while, and the
+// console shows work as it happens.
+inline constexpr std::string_view db_bau_ansage = "DB wird erstellt...";
 
 // Creates the database at `db_pfad` and runs the script at `skript_pfad` in it as one script.
 // A missing or unreadable script leaves an empty database, a failing statement the work done
-// before it; both only print. A database that cannot be opened throws.
+// before it; both are only reported. A database that cannot be opened throws.
 //
 // The build happens in a file beside the database (its name plus ".im-aufbau") that takes the
 // database's name only once the script is through, replacing a database that is there. So a
 // build cut short (the process killed, the disk full, a failing read or write) leaves no
 // half-built database that would be taken for the learner's: the next opening builds it again.
-// Returns false for such a build (it prints the failure and a line saying so).
+// Such a build is not `fertig`, and its last line says so.
 // `fremdschluessel` turns foreign keys on for the script's connection, as for every other
 // connection to the course's database.
-bool db_erzeugen(konsole& aus, const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
+db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
 
 // Where the course keeps the database of its second dataset, built from `pruef_skript`, and the
 // scratch copy of it that checks which write work on: beside the untouched copy below, out of

@@ -9,6 +9,7 @@
 #include "runner/progress_store.h"
 #include "runner/routes.h"
 
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 
@@ -55,7 +56,11 @@ void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript) 
   try {
     fs::create_directories(db.parent_path());
     aus.zeile("Zweiter Datensatz für die Prüfung:");
-    if (!db_erzeugen(aus, utf8_aus_pfad(db), skript, z.fremdschluessel)) return;
+    aus.zeile(db_bau_ansage);
+    db_bau bau = db_erzeugen(utf8_aus_pfad(db), skript, z.fremdschluessel);
+    aus.zeilen(bau.meldungen);
+    if (bau.danach) std::rethrow_exception(bau.danach);
+    if (!bau.fertig) return;
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
     aus.zeile(einsetzen("Zweiter Datensatz aus {} konnte nicht erstellt werden", skript));
@@ -85,7 +90,11 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   z.ordner_name = pfad_verbinden(k.platt, basis, ordner_ref);
   z.ordner_ref = ordner_ref;
 
-  kurs_datensatz kurs = kurs_daten_laden(*k.ausgabe, k.platt, ordner_ref);
+  kurs_datensatz kurs = kurs_daten_laden(k.platt, ordner_ref);
+  if (!kurs.fehler.empty()) {
+    k.ausgabe->zeile(kurs.fehler);
+    k.ausgabe->zeile("Kein korrektes Kurs-Verzeichnis.\n");
+  }
   z.inhalt = std::move(kurs.inhalt);
   z.db_name = kurs.db_name;
   z.schema.vergessen();
@@ -102,7 +111,13 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
 
   std::error_code ec;
   const bool db_da = fs::exists(pfad_aus_utf8(z.db_name), ec);
-  if (!db_da) db_erzeugen(*k.ausgabe, z.db_name, kurs.sql_skript, kurs.fremdschluessel);
+  if (!db_da) {
+    // A build that did not go through has said so; the next opening builds again.
+    k.ausgabe->zeile(db_bau_ansage);
+    db_bau bau = db_erzeugen(z.db_name, kurs.sql_skript, kurs.fremdschluessel);
+    k.ausgabe->zeilen(bau.meldungen);
+    if (bau.danach) std::rethrow_exception(bau.danach);
+  }
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
   if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);
   pruef_db_bauen(*k.ausgabe, z, kurs.pruef_skript);

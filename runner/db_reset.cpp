@@ -7,6 +7,7 @@
 #include "runner/course_loading.h"
 #include "runner/routes.h"
 
+#include <exception>
 #include <filesystem>
 #include <mutex>
 
@@ -34,7 +35,11 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
       db_datei_ersetzen(kopie, pfad_aus_utf8(z.db_name));
       fertig = true;
     } else {
-      fertig = db_erzeugen(aus, z.db_name, z.sql_skript, z.fremdschluessel);
+      aus.zeile(db_bau_ansage);
+      db_bau bau = db_erzeugen(z.db_name, z.sql_skript, z.fremdschluessel);
+      aus.zeilen(bau.meldungen);
+      if (bau.danach) std::rethrow_exception(bau.danach);
+      fertig = bau.fertig;
       if (!fertig) meldung = "Der Aufbau aus dem SQL-Skript wurde nicht fertig.";
     }
   } catch (const std::exception& fehler) {

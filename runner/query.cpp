@@ -123,10 +123,9 @@ void unterschied(runner_kontext& k, const json& body, httplib::Response& res) {
   std::lock_guard lock(z.mutex);
   if (!kurs_passt(z, body)) return kurs_gewechselt(res);
   const json& aufgabe = z.inhalt.aufgabe(nr);
-  try {
-    json u = unterschied_ermitteln(*k.ausgabe, z.db_name, aufgabe, sql, kurs_optionen(z, true));
-    json_antwort(res, {{"success", true}, {"unterschied", std::move(u)}});
-  } catch (const unterschied_fehler& f) {
-    json_antwort(res, {{"success", false}, {"fehler", f.what()}});
-  }
+  unterschied_ergebnis u = unterschied_ermitteln(*k.ausgabe, z.db_name, aufgabe, sql, kurs_optionen(z, true));
+  if (u.fehler)
+    json_antwort(res, {{"success", false}, {"fehler", *u.fehler}});
+  else
+    json_antwort(res, {{"success", true}, {"unterschied", std::move(u.zaehlung)}});
 }

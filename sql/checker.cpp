@@ -1,5 +1,6 @@
 #include "sql/checker.h"
 
+#include "frame/error.h"
 #include "frame/text.h"
 #include "sql/connection.h"
 
@@ -144,9 +145,9 @@ bool ungeordnet_gleich(const zeilen_liste& a, const zeilen_liste& b) {
 const std::string& sql_text(const json& aufgabe, const char* schluessel) {
   auto it = aufgabe.find(schluessel);
   if (it == aufgabe.end())
-    throw std::runtime_error(std::string("Der Aufgabe fehlt der Schlüssel \"") + schluessel + "\"");
+    throw server_fehler(std::string("Der Aufgabe fehlt der Schlüssel \"") + schluessel + "\"");
   if (!it->is_string())
-    throw std::runtime_error(std::string("Der Schlüssel \"") + schluessel + "\" der Aufgabe ist kein Text");
+    throw server_fehler(std::string("Der Schlüssel \"") + schluessel + "\" der Aufgabe ist kein Text");
   return it->get_ref<const std::string&>();
 }
 
@@ -284,7 +285,7 @@ json select_pruefen(konsole& aus, const std::string& db_name, const json& aufgab
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
   anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, opt);
-  if (soll.tupel.empty()) throw std::runtime_error("Die Musterlösung der Aufgabe enthält keine Anweisung");
+  if (soll.tupel.empty()) throw server_fehler("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
   select_urteil u = select_vergleichen(&aus, loesung, soll, lerner, regeln);
   bool loesung_fehlerhaft = soll.fehlermeldung.has_value();
@@ -447,7 +448,7 @@ std::optional<bool> aenderung_zweitens(konsole& aus, const std::string& typ, con
 json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& opt, const zweiter_datensatz* zweiter) {
   auto typ_it = aufgabe.find("sql-typ");
-  if (typ_it == aufgabe.end()) throw std::runtime_error("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
+  if (typ_it == aufgabe.end()) throw server_fehler("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
   if (!typ_it->is_string()) return nullptr;
   const std::string& typ = typ_it->get_ref<const std::string&>();
   const bool lerner_fehler = ergebnis.fehlermeldung.has_value();
@@ -510,23 +511,24 @@ bool urteil_erfolgreich(const json& test) {
   return true;
 }
 
-json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
-                           const sql_optionen& optionen) {
+unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
+                                           const sql_optionen& optionen) {
+  auto nicht = [](std::string text) { return unterschied_ergebnis{nullptr, std::move(text)}; };
   auto typ = aufgabe.find("sql-typ");
   if (typ == aufgabe.end() || *typ != "SELECT")
-    throw unterschied_fehler("Einen Vergleich mit dem erwarteten Ergebnis gibt es nur für SELECT-Aufgaben.");
+    return nicht("Einen Vergleich mit dem erwarteten Ergebnis gibt es nur für SELECT-Aufgaben.");
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
 
   sql_optionen lesend = optionen;
   lesend.nur_lesen = true;
   anweisungs_ergebnis ist = sql_ausfuehren(aus, sql, db_name, false, lesend);
-  if (ist.fehlermeldung) throw unterschied_fehler(*ist.fehlermeldung);
-  if (ist.tupel.empty()) throw unterschied_fehler("Deine Eingabe enthält keine Anweisung.");
+  if (ist.fehlermeldung) return nicht(*ist.fehlermeldung);
+  if (ist.tupel.empty()) return nicht("Deine Eingabe enthält keine Anweisung.");
   // The solution is the course's, not the learner's: the stop does not reach it.
   lesend.abbruch = nullptr;
   anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, lesend);
   if (soll.fehlermeldung || soll.tupel.empty())
-    throw unterschied_fehler(
+    return nicht(
         "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
 
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
@@ -546,18 +548,18 @@ json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json&
   r["spalten_vertauscht"] = (fehlend != 0 || zuviel != 0) && spalten_vertauscht(ist_z, soll_z);
   r["spalten_erwartet"] = soll.spalten.size();
   r["spalten_erhalten"] = ist.spalten.size();
-  return r;
+  return {std::move(r), std::nullopt};
 }
 
 pruef_regeln pruef_regeln_lesen(const json& aufgabe) {
   pruef_regeln r;
   auto it = aufgabe.find("pruefung");
   if (it == aufgabe.end() || it->is_null()) return r;
-  if (!it->is_object()) throw std::runtime_error("Der Schlüssel \"pruefung\" der Aufgabe ist kein Objekt");
+  if (!it->is_object()) throw server_fehler("Der Schlüssel \"pruefung\" der Aufgabe ist kein Objekt");
   r.vorhanden = true;
   const json& p = *it;
   auto falsch = [](const char* key) {
-    return std::runtime_error(std::string("\"") + key + "\" in \"pruefung\" der Aufgabe hat keinen erlaubten Wert");
+    return server_fehler(std::string("\"") + key + "\" in \"pruefung\" der Aufgabe hat keinen erlaubten Wert");
   };
   if (auto f = p.find("reihenfolge"); f != p.end()) {
     if (*f == "auto") r.reihenfolge = pruef_regeln::reihenfolge_art::automatisch;
@@ -580,12 +582,12 @@ pruef_regeln pruef_regeln_lesen(const json& aufgabe) {
 void datenbank_kopieren(const std::string& von, const std::string& nach) {
   sqlite_verbindung quelle, ziel;
   int rc = sqlite_oeffnen(von, SQLITE_OPEN_READONLY, quelle);
-  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(quelle, rc) + ": '" + von + "'");
+  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(quelle, rc) + ": '" + von + "'");
   rc = sqlite_oeffnen(nach, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, ziel);
-  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
+  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
   sqlite3_backup* b = sqlite3_backup_init(ziel.get(), "main", quelle.get(), "main");
-  if (!b) throw std::runtime_error(sqlite_meldung(ziel, sqlite3_errcode(ziel.get())) + ": '" + nach + "'");
+  if (!b) throw server_fehler(sqlite_meldung(ziel, sqlite3_errcode(ziel.get())) + ": '" + nach + "'");
   sqlite3_backup_step(b, -1);
   rc = sqlite3_backup_finish(b);
-  if (rc != SQLITE_OK) throw std::runtime_error(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
+  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
 }

@@ -17,8 +17,8 @@
 
 // The check result: for "SELECT" false (no learner statement) or {spalten, zeilen, erfolgreich};
 // for "INSERT", "DELETE", "UPDATE" {erfolgreich}; for "CREATE TABLE" {tabelle, attribute, pk,
-// fk}; null for any other kind. Throws std::runtime_error when a key it needs is missing or not
-// a text, or when a SELECT solution runs no statement.
+// fk}; null for any other kind. Throws server_fehler when a key it needs is missing or not a
+// text, or when a SELECT solution runs no statement.
 //
 // A failure is never a success: a learner run that ended with an error gives `erfolgreich`
 // false (a CREATE TABLE result then carries `"erfolgreich": false` after its four keys); a
@@ -81,11 +81,11 @@ struct pruef_regeln {
   std::optional<int> nachkommastellen;
   bool vorhanden = false;  // the task has the key
 };
-// Throws std::runtime_error for a value the key does not allow.
+// Throws server_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
 
 // Copies the database `von` whole into `nach` (created or overwritten), through SQLite, so the
-// copy is consistent whatever the file system. Throws std::runtime_error on failure.
+// copy is consistent whatever the file system. Throws server_fehler on failure.
 void datenbank_kopieren(const std::string& von, const std::string& nach);
 
 // Whether a check result says the task is solved: `erfolgreich` true, or for CREATE TABLE all
@@ -101,18 +101,20 @@ bool test_verlangt(const json& aufgabe);
 bool werte_gleich(const json& a, const json& b);
 bool zeilen_gleich(const json& a, const json& b);
 
-// A difference that cannot be told, with a message for the learner: the learner's SQL failed
-// or ran no statement, the task is no SELECT task, or the solution fails.
-struct unterschied_fehler : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // How the learner's last result differs from the solution's, in counts only, so neither the
 // solution's SQL nor its rows ever reach the page: {fehlende_zeilen, ueberzaehlige_zeilen
 // (rows counted with their repeats), reihenfolge_falsch (the right rows in the wrong order
 // where the solution orders), spalten_vertauscht (the right rows once the columns are put in
 // another order), spalten_erwartet, spalten_erhalten}. Both run read-only, so running the
 // learner's SQL again changes nothing; `optionen` give the bounds and the stop of that run.
-// Throws unterschied_fehler, or std::runtime_error as sql_testen does for a bad task record.
-json unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
+//
+// A difference that cannot be told is the result's `fehler`, a message for the learner: the
+// learner's SQL failed or ran no statement, the task is no SELECT task, or the solution fails.
+// A value, since the route that asks answers it on the spot. Throws server_fehler as
+// sql_testen does for a bad task record.
+struct unterschied_ergebnis {
+  json zaehlung;                      // the counts above; null when `fehler` is set
+  std::optional<std::string> fehler;
+};
+unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_name, const json& aufgabe, const std::string& sql,
                            const sql_optionen& optionen);

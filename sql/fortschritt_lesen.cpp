@@ -2,6 +2,7 @@
 #include "frame/pfad.h"
 
 #include "frame/course_file.h"
+#include "frame/error.h"
 #include "sql/connection.h"
 
 #include <array>
@@ -73,10 +74,10 @@ json titel_von(const json& d) {
 
 json fortschritt_lesen(const fs::path& ordner) {
   auto namen = json_eintraege(ordner);
-  if (namen.empty()) throw std::runtime_error("Im Ordner '" + utf8_aus_pfad(ordner) + "' liegt keine Kursdatei.");
+  if (namen.empty()) throw server_fehler("Im Ordner '" + utf8_aus_pfad(ordner) + "' liegt keine Kursdatei.");
   json kurs = kursdatei_lesen(ordner / namen.front());
   const json& levels = kurs.at("levels");
-  if (!levels.is_array()) throw std::runtime_error("Die Kursdatei hat keine Liste \"levels\".");
+  if (!levels.is_array()) throw server_fehler("Die Kursdatei hat keine Liste \"levels\".");
 
   size_t anzahl = 0;
   for (const auto& l : levels)

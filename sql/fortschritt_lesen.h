@@ -14,8 +14,8 @@
 // not fit the course holds no usable progress (the runner would start it anew): it counts as
 // missing, and every value is null.
 //
-// Opens the store read-only and never creates or changes a file. Throws std::runtime_error
-// when the course file cannot be read. Callers in the runner hold the runner-state mutex.
+// Opens the store read-only and never creates or changes a file. Throws server_fehler or
+// os_fehler (frame/error.h) when the course file cannot be read. Callers in the runner hold the runner-state mutex.
 #pragma once
 
 #include "frame/json.h"

@@ -1,6 +1,7 @@
 #include "sql/schema.h"
 #include "frame/pfad.h"
 
+#include "frame/error.h"
 #include "sql/connection.h"
 
 #include <sqlite3.h>
@@ -12,7 +13,7 @@
 namespace {
 
 [[noreturn]] void fehler(sqlite3* db, int rc) {
-  throw std::runtime_error(std::string("Schema-Abfrage fehlgeschlagen: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  throw server_fehler(std::string("Schema-Abfrage fehlgeschlagen: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
 }
 
 void vorbereiten(sqlite3* db, const char* sql, sqlite_anweisung& a) {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-// Throws std::runtime_error for any failure (not a database, locked too long, no such folder);
+// Throws server_fehler for any failure (not a database, locked too long, no such folder);
 // kursdatenbank_fehlt (sql/connection.h) when there is no file at `db_name`, which it never
 // creates.
 json schema_ermitteln(const std::string& db_name);

@@ -109,19 +109,20 @@ TEST_F(import_test, KeinKursImOrdner) {
   schreibe(basis.pfad / "kaputt" / "k.json", "{\"a\": ");
   struct fall {
     std::string ordner, zeile;
+    size_t zeilen;  // a file that cannot be read adds its failure after the line naming it
   };
-  for (const fall& f : std::vector<fall>{{"leer", "Keine JSON-Datei im Ordner gefunden."},
-                                         {"gross", "Keine JSON-Datei im Ordner gefunden."},
-                                         {"zwei", "Mehr als eine JSON-Datei im Ordner gefunden."},
-                                         {"nichts", "Laden aus JSON-Datei: k.json"},
-                                         {"bom", ""},
-                                         {"kaputt", ""},
-                                         {"fehlt", ""}}) {
+  for (const fall& f : std::vector<fall>{{"leer", "Keine JSON-Datei im Ordner gefunden.", 3},
+                                         {"gross", "Keine JSON-Datei im Ordner gefunden.", 3},
+                                         {"zwei", "Mehr als eine JSON-Datei im Ordner gefunden.", 3},
+                                         {"nichts", "Laden aus JSON-Datei: k.json", 3},
+                                         {"bom", "Laden aus JSON-Datei: k.json", 4},
+                                         {"kaputt", "Laden aus JSON-Datei: k.json", 4},
+                                         {"fehlt", "", 3}}) {
     SCOPED_TRACE(f.ordner);
     b.aus.leeren();
     EXPECT_EQ(antwort(laden(b, {{"ordner_name", f.ordner}})), (json{{"success", false}}));
     auto z = b.aus.zeilen();
-    ASSERT_GE(z.size(), 3u);
+    ASSERT_EQ(z.size(), f.zeilen);
     EXPECT_EQ(z[0], "Laden aus Ordner: " + f.ordner);
     EXPECT_EQ(z[1], "Ordner " + f.ordner);
     if (!f.zeile.empty()) {

@@ -250,8 +250,9 @@ TEST_F(checker_fixture, UnterschiedZumErwartetenErgebnis) {
   json aufgabe = {{"sql-typ", "SELECT"}};
   for (const auto& f : faelle) {
     aufgabe["sql-loesung"] = f.loesung;
-    json u = unterschied_ermitteln(aus.k, db, aufgabe, f.lerner, sql_optionen{});
-    EXPECT_EQ(u, json({{"fehlende_zeilen", f.fehlend},
+    unterschied_ergebnis u = unterschied_ermitteln(aus.k, db, aufgabe, f.lerner, sql_optionen{});
+    EXPECT_FALSE(u.fehler);
+    EXPECT_EQ(u.zaehlung, json({{"fehlende_zeilen", f.fehlend},
                        {"ueberzaehlige_zeilen", f.zuviel},
                        {"reihenfolge_falsch", f.reihenfolge},
                        {"spalten_vertauscht", f.vertauscht},
@@ -261,12 +262,18 @@ TEST_F(checker_fixture, UnterschiedZumErwartetenErgebnis) {
   }
   // Read-only: the learner's writes do not run a second time.
   aufgabe["sql-loesung"] = "SELECT id FROM k";
-  EXPECT_THROW(unterschied_ermitteln(aus.k, db, aufgabe, "DELETE FROM k; SELECT id FROM k", sql_optionen{}), unterschied_fehler);
+  auto fehler = [&](const json& a, const std::string& lerner) {
+    unterschied_ergebnis u = unterschied_ermitteln(aus.k, db, a, lerner, sql_optionen{});
+    EXPECT_TRUE(u.zaehlung.is_null()) << lerner;
+    return u.fehler.value_or("");
+  };
+  EXPECT_NE(fehler(aufgabe, "DELETE FROM k; SELECT id FROM k"), "");
   EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT count(*) FROM k", db, false).tupel.at(0).als_json(), json::parse("[[3]]"));
-  EXPECT_THROW(unterschied_ermitteln(aus.k, db, aufgabe, "-- nichts", sql_optionen{}), unterschied_fehler);
+  EXPECT_EQ(fehler(aufgabe, "-- nichts"), "Deine Eingabe enthält keine Anweisung.");
   aufgabe["sql-loesung"] = "SELECT nix FROM k";
-  EXPECT_THROW(unterschied_ermitteln(aus.k, db, aufgabe, "SELECT id FROM k", sql_optionen{}), unterschied_fehler);
-  EXPECT_THROW(unterschied_ermitteln(aus.k, db, {{"sql-typ", "INSERT"}}, "SELECT 1", sql_optionen{}), unterschied_fehler);
+  EXPECT_EQ(fehler(aufgabe, "SELECT id FROM k"),
+            "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
+  EXPECT_EQ(fehler({{"sql-typ", "INSERT"}}, "SELECT 1"), "Einen Vergleich mit dem erwarteten Ergebnis gibt es nur für SELECT-Aufgaben.");
   EXPECT_TRUE(aus.zeilen().empty());
 }
 
@@ -327,7 +334,7 @@ TEST_F(checker_fixture, PruefregelnDerAufgabe) {
   // The difference counts follow the same order and rounding.
   json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 10.0 / 3 UNION ALL SELECT 1"},
                   {"pruefung", {{"reihenfolge", "streng"}, {"nachkommastellen", 2}}}};
-  json u = unterschied_ermitteln(aus.k, db, aufgabe, "SELECT 1 UNION ALL SELECT 3.333", sql_optionen{});
+  json u = unterschied_ermitteln(aus.k, db, aufgabe, "SELECT 1 UNION ALL SELECT 3.333", sql_optionen{}).zaehlung;
   EXPECT_EQ(u["fehlende_zeilen"], 0);
   EXPECT_EQ(u["reihenfolge_falsch"], true);
 }

@@ -35,15 +35,14 @@ TEST(Verbindung, TokenizerfunktionIstAus) {
 // crashing the runner when the course opens.
 TEST(Verbindung, KursskriptMitTokenizerzeigerStuerztNichtAb) {
   temp_ordner ordner;
-  mitschrift aus;
   auto skript = ordner.pfad / "kurs.sql";
   std::ofstream(skript) << "SELECT fts3_tokenizer('simple', x'4141414141414141');\n"
                            "CREATE VIRTUAL TABLE t USING fts3(x, tokenize=simple);\n"
                            "INSERT INTO t VALUES ('ein Wort');\n";
   std::string db = (ordner.pfad / "kurs.db").string();
-  db_erzeugen(aus.k, db, skript.string());
-  EXPECT_NE(aus.text().find("Fehler bei der Ausführung des Skripts:\nfts3tokenize disabled\n"), std::string::npos)
-      << aus.text();
+  db_bau bau = db_erzeugen(db, skript.string());
+  EXPECT_TRUE(bau.fertig);
+  EXPECT_EQ(bau.meldungen, (std::vector<std::string>{"Fehler bei der Ausführung des Skripts:", "fts3tokenize disabled"}));
 }
 
 // Defensive mode and no extension loading hold for every opened connection.

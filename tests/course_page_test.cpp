@@ -172,6 +172,49 @@ TEST(CoursePage, CourseNotLoadable) {
   EXPECT_EQ(u.r.aus.zeilen().size(), 2u);
 }
 
+// The console lines of the second dataset's build, after the course's own lines: a missing
+// script, one that fails part-way (what it built judges) and a build cut short (no second
+// dataset). The progress store's line follows each.
+TEST(CoursePage, SecondDatasetLines) {
+  const std::string voll = std::string(beispiel_skript()) +
+                           "PRAGMA max_page_count = 3;\n"
+                           "INSERT INTO kunde (name) SELECT hex(zeroblob(2000)) FROM kunde, kunde, kunde;\n";
+  struct fall {
+    const char* name;
+    const char* skript;  // pruef.sql, none when null
+    std::vector<std::string> zeilen;  // "{}" stands for the second database's path
+    bool gebaut;
+  };
+  const fall faelle[] = {
+      {"missing", nullptr,
+       {"Prüfskript kurs1/pruef.sql nicht gefunden: Die Aufgaben werden nur auf der Kursdatenbank geprüft"}, false},
+      {"fails part-way", "CREATE TABLE t (a);\nINSERT INTO nix VALUES (1);\n",
+       {"Zweiter Datensatz für die Prüfung:", "DB wird erstellt...", "Fehler bei der Ausführung des Skripts:",
+        "no such table: nix"},
+       true},
+      {"cut short", voll.c_str(),
+       {"Zweiter Datensatz für die Prüfung:", "DB wird erstellt...", "Fehler bei der Ausführung des Skripts:",
+        "database or disk is full",
+        "DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt"},
+       false},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    json kurs = beispiel_kurs();
+    kurs["pruef-skript"] = "pruef.sql";
+    kurs_umgebung u(kurs);
+    if (f.skript) schreibe(u.ordner / "pruef.sql", f.skript);
+    ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+    const std::string zweite = utf8_aus_pfad(pfad_aus_utf8(u.ordner_name()) / ".urstand" / "pruef.sql.db");
+    std::vector<std::string> erwartet = {"DB wird erstellt..."};
+    for (const auto& z : f.zeilen) erwartet.push_back(einsetzen(z, zweite));
+    erwartet.push_back("Progress-DB für Ordner '" + u.ordner_name() + "' wird neu erstellt...");
+    EXPECT_EQ(u.r.aus.zeilen(), erwartet);
+    EXPECT_EQ(!u.r.k.zustand.pruef_db.empty(), f.gebaut);
+    EXPECT_EQ(fs::exists(u.ordner / ".urstand" / "pruef.sql.db"), f.gebaut);
+  }
+}
+
 TEST(CoursePage, EmptyDbNameGivesTheMessagePage) {
   json kurs = beispiel_kurs();
   kurs["db-name"] = "";
@@ -229,12 +272,11 @@ TEST(CoursePage, AbsoluteFolderReferenceElsewhereIsRefused) {
 TEST(CourseLoading, AnswerListIsShuffledUniformly) {
   temp_ordner basis;
   fs::path ordner = kurs_anlegen(basis.pfad, "kurs1");
-  mitschrift aus;
   plattform p = test_plattform("linux");
   std::map<std::string, int> haeufigkeit;
   const int runden = 1200;
   for (int i = 0; i < runden; ++i) {
-    kurs_datensatz kurs = kurs_daten_laden(aus.k, p, ordner.string());
+    kurs_datensatz kurs = kurs_daten_laden(p, ordner.string());
     ASSERT_TRUE(kurs.geladen);
     const json& mc = kurs.inhalt.aufgabe(2);
     EXPECT_EQ(mc["quiz-loesungen"], json::array({"a"}));

@@ -228,12 +228,41 @@ TEST(VerdictRoutes, BuildCutShortLeavesNoDatabaseAndIsRepeated) {
   EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
   EXPECT_FALSE(fs::exists(u.ordner / "kurs.db.im-aufbau"));
 
+  // The reset meets the same build: it says so and keeps nothing half-built either.
+  u.r.aus.leeren();
+  EXPECT_EQ(u.post("/db-zuruecksetzen", {{"ordner", "kurs1"}}),
+            json({{"success", false},
+                  {"fehler", "Die Datenbank konnte nicht zurückgesetzt werden: Der Aufbau aus dem SQL-Skript wurde nicht fertig."}}));
+  EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"DB kurs1/kurs.db wird zurückgesetzt...", z[0], z[1], z[2], z[3],
+                                                        "DB kurs1/kurs.db konnte nicht zurückgesetzt werden"}));
+  EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
+
   // A script that fails on its own fault is the course's: what ran stays, as always.
   schreibe(u.ordner / "skript.sql", std::string(beispiel_skript()) + "INSERT INTO nix VALUES (1);\n");
   u.r.aus.leeren();
   u.oeffnen();
   EXPECT_EQ(u.r.aus.zeilen()[0], "DB wird erstellt...");
   EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
+}
+
+// A build whose file cannot take the database's name (a folder stands there) fails the reset
+// after the script's own failure lines, which still come first.
+TEST(VerdictRoutes, ResetWhoseBuildCannotTakeTheName) {
+  sitzung u(beispiel_kurs(), std::string(beispiel_skript()) + "INSERT INTO nix VALUES (1);\n");
+  u.oeffnen();
+  fs::remove(u.ordner / "kurs.db");
+  fs::create_directory(u.ordner / "kurs.db");
+  u.r.aus.leeren();
+  json a = u.post("/db-zuruecksetzen", {{"ordner", "kurs1"}});
+  EXPECT_EQ(a["success"], false);
+  auto z = u.r.aus.zeilen();
+  ASSERT_EQ(z.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(z.begin(), z.begin() + 4),
+            (std::vector<std::string>{"DB kurs1/kurs.db wird zurückgesetzt...", "DB wird erstellt...",
+                                      "Fehler bei der Ausführung des Skripts:", "no such table: nix"}));
+  EXPECT_EQ(a["fehler"], "Die Datenbank konnte nicht zurückgesetzt werden: " + z[4]);
+  EXPECT_EQ(z[5], "DB kurs1/kurs.db konnte nicht zurückgesetzt werden");
+  EXPECT_TRUE(fs::is_directory(u.ordner / "kurs.db"));
 }
 
 TEST(VerdictRoutes, DifferenceGivesCountsOnly) {
