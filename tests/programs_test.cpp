@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -123,24 +124,33 @@ std::vector<int> belegte_ports(const laufendes_programm& p, const std::regex& st
 }  // namespace
 
 TEST(Programs, RunnerSkipsBusyPortsServesAndStopsOnInterrupt) {
-  // Occupy the first three free ports from 1024 on, so busy lines must appear for them.
-  gehaltene_ports gehalten;
-  for (int p = 1024; gehalten.ports.size() < 3 && p < 1200; ++p) gehalten.halten(p);
-  ASSERT_EQ(gehalten.ports.size(), 3u);
-  gehalten.annehmen();
-  temp_ordner basis;
-  laufendes_programm p(PELMORA_BIN, basis.pfad);
-  std::vector<int> belegt =
-      belegte_ports(p, std::regex("Öffne im Browser einen neuen Tab und gib '127\\.0\\.0\\.1:(\\d+)' ein\\."));
-  // A port below ours that another program left meanwhile may be the one the runner takes;
-  // every held port below it must have been found busy, and none can be its own.
-  for (const auto& g : gehalten.ports) {
+  // Occupy the first three free ports from 1024 on, so busy lines must appear for them. A port
+  // below them that another program held and left meanwhile may be the one the runner takes,
+  // which shows no skipping: then the test starts over, a few times at most.
+  std::unique_ptr<gehaltene_ports> gehalten;
+  std::unique_ptr<temp_ordner> basis;
+  std::unique_ptr<laufendes_programm> laeuft;
+  std::vector<int> belegt;
+  for (int versuch = 0; versuch < 5; ++versuch) {
+    laeuft.reset();
+    gehalten = std::make_unique<gehaltene_ports>();
+    for (int p = 1024; gehalten->ports.size() < 3 && p < 1200; ++p) gehalten->halten(p);
+    ASSERT_EQ(gehalten->ports.size(), 3u);
+    gehalten->annehmen();
+    basis = std::make_unique<temp_ordner>();
+    laeuft = std::make_unique<laufendes_programm>(PELMORA_BIN, basis->pfad);
+    belegt = belegte_ports(*laeuft, std::regex("Öffne im Browser einen neuen Tab und gib '127\\.0\\.0\\.1:(\\d+)' ein\\."));
+    if (laeuft->port > gehalten->ports.front().nummer) break;
+  }
+  laufendes_programm& p = *laeuft;
+  // Every held port below the runner's must have been found busy, and none can be its own.
+  for (const auto& g : gehalten->ports) {
     EXPECT_NE(g.nummer, p.port);
     if (g.nummer < p.port) {
       EXPECT_NE(std::find(belegt.begin(), belegt.end(), g.nummer), belegt.end()) << g.nummer;
     }
   }
-  ASSERT_GT(p.port, 1024);
+  ASSERT_GT(p.port, gehalten->ports.front().nummer);
 
   auto res = p.client().Get("/");
   ASSERT_TRUE(res);

@@ -3,10 +3,10 @@
 // the page draws the learner's ER diagrams for it with Mermaid first, then offers the file as
 // a download. Nothing leaves the computer.
 import { el, senden } from "./kurs/hilfen.js";
-import { allesSpeichern } from "./kurs/speichern.js";
-import { zeichnen, alsBildAdresse } from "./kurs/diagramm.js";
+import { alles_speichern } from "./kurs/speichern.js";
+import { zeichnen, als_bild_adresse } from "./kurs/diagramm.js";
 
-const nameKey = "bericht-lernender";
+const name_key = "bericht-lernender";
 
 async function zeichnungen(bericht) {
   const bilder = {};
@@ -14,7 +14,7 @@ async function zeichnungen(bericht) {
     for (const a of level.aufgaben) {
       if (typeof a.erd !== "string" || !a.erd.trim()) continue;
       const { svg } = await zeichnen(a.erd, { schrift: "Arial, Helvetica, 'Liberation Sans', sans-serif" });
-      if (svg) bilder[String(a.nr)] = alsBildAdresse(svg);
+      if (svg) bilder[String(a.nr)] = als_bild_adresse(svg);
     }
   }
   return bilder;
@@ -29,14 +29,14 @@ function herunterladen(html, name) {
   setTimeout(() => URL.revokeObjectURL(adresse), 60_000);
 }
 
-function dateiName(titel, lernender) {
+function datei_name(titel, lernender) {
   const teile = ["Fortschritt", lernender, titel].filter((t) => t && t.trim());
   return teile.join(" – ").replace(/[\\/:*?"<>|\u0000-\u001f]+/g, "_").slice(0, 120) + ".html";
 }
 
 async function speichern(ordner, lernender, notizen, meldung) {
   meldung.textContent = "Der Bericht wird erstellt …";
-  await allesSpeichern();
+  await alles_speichern();
   const entwurf = await senden("/bericht-speichern", { ordner, nur_daten: true });
   if (!entwurf.success) throw new Error(entwurf.fehler);
   if (entwurf.bericht.levels.some((l) => l.aufgaben.some((a) => typeof a.erd === "string" && a.erd.trim())))
@@ -45,15 +45,15 @@ async function speichern(ordner, lernender, notizen, meldung) {
     ordner, lernender, notizen, zeichnungen: await zeichnungen(entwurf.bericht),
   });
   if (!antwort.success) throw new Error(antwort.fehler);
-  herunterladen(antwort.html, dateiName(entwurf.bericht.kurs ?? "", lernender));
+  herunterladen(antwort.html, datei_name(entwurf.bericht.kurs ?? "", lernender));
   meldung.textContent = `Gespeichert im Kursordner als ${antwort.datei} und zum Herunterladen angeboten.`;
 }
 
 // The dialog for one course folder: the learner's name (kept in this browser) and whether
 // the notes go along.
-function dialogOeffnen(ordner) {
+function dialog_oeffnen(ordner) {
   const name = el("input", { type: "text", name: "lernender", autocomplete: "name", "data-testid": "bericht-name" });
-  name.value = localStorage.getItem(nameKey) ?? "";
+  name.value = localStorage.getItem(name_key) ?? "";
   const notizen = el("input", { type: "checkbox", name: "notizen", "data-testid": "bericht-notizen" });
   const meldung = el("p", { class: "bericht-meldung", role: "status", "aria-live": "polite", "data-testid": "bericht-meldung" });
   const los = el("button", { type: "submit", class: "knopf knopf-haupt", "data-testid": "bericht-los" }, "Bericht speichern");
@@ -69,7 +69,7 @@ function dialogOeffnen(ordner) {
   dialog.querySelector("form").addEventListener("submit", async (e) => {
     e.preventDefault();
     los.disabled = true;
-    localStorage.setItem(nameKey, name.value.trim());
+    localStorage.setItem(name_key, name.value.trim());
     try {
       await speichern(ordner, name.value.trim(), notizen.checked, meldung);
     } catch (fehler) {
@@ -84,7 +84,7 @@ function dialogOeffnen(ordner) {
 }
 
 function knopf(ordner, klasse) {
-  return el("button", { type: "button", class: `knopf ${klasse}`, "data-testid": "bericht", onclick: () => dialogOeffnen(ordner) },
+  return el("button", { type: "button", class: `knopf ${klasse}`, "data-testid": "bericht", onclick: () => dialog_oeffnen(ordner) },
     "Fortschritt als Bericht speichern");
 }
 

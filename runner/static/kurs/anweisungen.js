@@ -10,12 +10,12 @@ export function anweisungen(sql) {
   const liste = [];
   let woerter = [];
   let inhalt = false;
-  let imTrigger = false;
+  let im_trigger = false;
   const ende = () => {
     if (inhalt) liste.push({ woerter });
     woerter = [];
     inhalt = false;
-    imTrigger = false;
+    im_trigger = false;
   };
   let i = 0;
   const n = sql.length;
@@ -39,7 +39,7 @@ export function anweisungen(sql) {
       inhalt = true;
     } else if (c === ";") {
       // Inside a trigger body the statements of the body end with ";" until END.
-      if (imTrigger && woerter.at(-1) !== "END") {
+      if (im_trigger && woerter.at(-1) !== "END") {
         woerter.push(";");
         i += 1;
       } else {
@@ -51,7 +51,7 @@ export function anweisungen(sql) {
       while (j < n && /[\p{L}\p{N}_$]/u.test(sql[j])) j += 1;
       const wort = sql.slice(i, j).toUpperCase();
       woerter.push(wort);
-      if (wort === "TRIGGER" && woerter[0] === "CREATE") imTrigger = true;
+      if (wort === "TRIGGER" && woerter[0] === "CREATE") im_trigger = true;
       i = j;
       inhalt = true;
     } else {
@@ -81,9 +81,9 @@ export function warnungen(sql) {
   const saetze = [];
   for (const { woerter } of anweisungen(sql)) {
     const a = art(woerter);
-    const ohneWhere = !woerter.includes("WHERE");
-    if (a === "DELETE" && ohneWhere) saetze.push("DELETE ohne WHERE löscht alle Zeilen der Tabelle.");
-    else if (a === "UPDATE" && ohneWhere) saetze.push("UPDATE ohne WHERE ändert alle Zeilen der Tabelle.");
+    const ohne_where = !woerter.includes("WHERE");
+    if (a === "DELETE" && ohne_where) saetze.push("DELETE ohne WHERE löscht alle Zeilen der Tabelle.");
+    else if (a === "UPDATE" && ohne_where) saetze.push("UPDATE ohne WHERE ändert alle Zeilen der Tabelle.");
     else if (woerter[0] === "DROP" && woerter[1] === "TABLE") saetze.push("DROP TABLE löscht die ganze Tabelle mit allen Daten.");
   }
   return saetze;

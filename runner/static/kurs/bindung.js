@@ -2,16 +2,16 @@
 // belongs to a course that is no longer the open one, and the runner refuses it. The page then
 // says so and offers to open its own course again with one click. What the learner typed and
 // could not save travels through the tab's sessionStorage and is put back into the reopened page.
-import { el, kursOrdner, senden } from "./hilfen.js";
+import { el, kurs_ordner, senden } from "./hilfen.js";
 import { ungespeichert } from "./speichern.js";
-import { editorTexte } from "./sql_editor.js";
+import { editor_texte } from "./sql_editor.js";
 
-const ablage = `kurs-entwurf:${kursOrdner}`;
+const ablage = `kurs-entwurf:${kurs_ordner}`;
 
 function merken() {
   const eintraege = ungespeichert();
   // SQL is saved only when it runs; the editor texts come back as they were, unsaved.
-  for (const [nr, wert] of editorTexte()) eintraege.push({ nr, key: "sql-nutzereingabe", wert });
+  for (const [nr, wert] of editor_texte()) eintraege.push({ nr, key: "sql-nutzereingabe", wert });
   sessionStorage.setItem(ablage, JSON.stringify(eintraege));
 }
 
@@ -38,7 +38,7 @@ addEventListener("kurs-gewechselt", anbieten);
 
 // Puts back what a reopen carried over, into the task records before the page is built, and
 // saves it in the course that is now open again.
-export function entwuerfeZurueckholen(aufgaben) {
+export function entwuerfe_zurueckholen(aufgaben) {
   const text = sessionStorage.getItem(ablage);
   if (text === null) return;
   sessionStorage.removeItem(ablage);

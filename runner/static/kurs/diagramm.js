@@ -1,6 +1,6 @@
 // Mermaid drawings: the learner's own ER diagrams and the diagram of the course database.
 // The library is large, so it is loaded the first time a diagram is shown.
-import { el, neueId, senden } from "./hilfen.js";
+import { el, neue_id, senden } from "./hilfen.js";
 
 let bibliothek = null;
 let reihe = Promise.resolve();
@@ -32,7 +32,7 @@ export function zeichnen(text, { schrift } = {}) {
     const mermaid = await laden();
     if (schrift) mermaid.initialize({ ...einstellungen, fontFamily: schrift });
     try {
-      return await zeichnenMit(mermaid, text);
+      return await zeichnen_mit(mermaid, text);
     } finally {
       if (schrift) mermaid.initialize(einstellungen);
     }
@@ -41,18 +41,18 @@ export function zeichnen(text, { schrift } = {}) {
   return auftrag;
 }
 
-async function zeichnenMit(mermaid, text) {
+async function zeichnen_mit(mermaid, text) {
   try {
     await mermaid.parse(text);
   } catch (fehler) {
-    return { fehler: fehlerText(fehler) };
+    return { fehler: fehler_text(fehler) };
   }
-  const id = neueId("diagramm");
+  const id = neue_id("diagramm");
   try {
     const { svg } = await mermaid.render(id, text);
     return { svg };
   } catch (fehler) {
-    return { fehler: fehlerText(fehler) };
+    return { fehler: fehler_text(fehler) };
   } finally {
     // A failed render can leave its scratch element behind at the end of the page.
     document.getElementById("d" + id)?.remove();
@@ -60,7 +60,7 @@ async function zeichnenMit(mermaid, text) {
   }
 }
 
-function fehlerText(fehler) {
+function fehler_text(fehler) {
   const text = String(fehler?.message ?? fehler ?? "Unbekannter Fehler");
   return text.length > 600 ? text.slice(0, 600) + " …" : text;
 }
@@ -77,7 +77,7 @@ function bezeichner(name, vergeben) {
 
 // The ER diagram of the database as the schema listing describes it: one entity per table,
 // its columns with PK/FK marks, one relationship per foreign key.
-export function schemaDiagramm(tabellen) {
+export function schema_diagramm(tabellen) {
   const sichtbar = tabellen.filter((t) => !t.name.startsWith("sqlite_"));
   if (sichtbar.length === 0) return null;
   const namen = new Map();
@@ -85,12 +85,12 @@ export function schemaDiagramm(tabellen) {
   const zeilen = ["erDiagram"];
   const beziehungen = [];
   for (const t of sichtbar) {
-    const spaltenNamen = new Map();
+    const spalten_namen = new Map();
     zeilen.push(`    ${id.get(t.name)} {`);
     for (const s of t.spalten) {
       const typ = bezeichner(s.typ || "ohne_Typ", new Map());
       const marken = [s.pk ? "PK" : null, s.fks.length ? "FK" : null].filter(Boolean).join(", ");
-      zeilen.push(`        ${typ} ${bezeichner(s.name, spaltenNamen)}${marken ? " " + marken : ""}`);
+      zeilen.push(`        ${typ} ${bezeichner(s.name, spalten_namen)}${marken ? " " + marken : ""}`);
       for (const fk of s.fks) {
         if (!id.has(fk.tabelle)) continue;
         const links = s.notnull ? "||" : "|o";
@@ -104,7 +104,7 @@ export function schemaDiagramm(tabellen) {
 
 // "Diagramm prüfen" for a task with a model diagram: the runner compares the text in the editor
 // with the model and lists what differs. `text()` gives the editor's current text.
-export function diagrammPruefung(nr, text) {
+export function diagramm_pruefung(nr, text) {
   const ausgabe = el("div", { class: "erd-pruefung", "aria-live": "polite" });
   const knopf = el("button", { type: "button", class: "knopf knopf-zweit", "data-testid": "diagramm-pruefen" }, "Diagramm prüfen");
   knopf.addEventListener("click", async () => {
@@ -137,7 +137,7 @@ export function diagrammPruefung(nr, text) {
 
 // An SVG drawing as a data URL, the form in which it goes into a report: an image there can
 // neither run script nor fetch anything.
-export function alsBildAdresse(svg) {
+export function als_bild_adresse(svg) {
   const bytes = new TextEncoder().encode(svg);
   let binaer = "";
   for (let i = 0; i < bytes.length; i += 0x8000) binaer += String.fromCharCode(...bytes.subarray(i, i + 0x8000));

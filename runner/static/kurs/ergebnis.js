@@ -6,11 +6,11 @@ import { aenderung_text, ergebnis_beschreibung, fehler_tipp, unterschied_saetze,
 // The runner puts this text in every value of the row that stands for the rows it left out.
 const SCHNITT = "<span style ='color: red;'>...";
 const HAPPEN = 200;
-// Above this many rows a result is drawn through a window of rows (see zeilenFenster).
+// Above this many rows a result is drawn through a window of rows (see zeilen_fenster).
 const FENSTER_AB = 1000;
 const VORRAT = 30;
 
-const istSchnitt = (zeile) => Array.isArray(zeile) && zeile.length > 0 && zeile.every((w) => w === SCHNITT);
+const ist_schnitt = (zeile) => Array.isArray(zeile) && zeile.length > 0 && zeile.every((w) => w === SCHNITT);
 
 function zelle(wert) {
   if (wert === null) return el("td", { class: "null" }, "NULL");
@@ -20,8 +20,8 @@ function zelle(wert) {
   return el("td", { title: text.length > 40 ? text : null }, text);
 }
 
-function zeileBauen(zeile, i, breite) {
-  if (istSchnitt(zeile)) {
+function zeile_bauen(zeile, i, breite) {
+  if (ist_schnitt(zeile)) {
     return el("tr", { class: "schnitt", "aria-rowindex": i + 2 },
       el("td", { colspan: breite }, "… hier wurden Zeilen ausgelassen – gezeigt werden die ersten 5000 und die letzten 5 Zeilen …"));
   }
@@ -31,13 +31,13 @@ function zeileBauen(zeile, i, breite) {
 }
 
 // Small results are built whole, in slices between frames.
-function zeilenEinfuegen(tbody, zeilen, breite) {
+function zeilen_einfuegen(tbody, zeilen, breite) {
   let i = 0;
   let aus = false;
   const schritt = () => {
     if (aus) return;
     const stueck = document.createDocumentFragment();
-    for (const ende = Math.min(i + HAPPEN, zeilen.length); i < ende; i += 1) stueck.append(zeileBauen(zeilen[i], i, breite));
+    for (const ende = Math.min(i + HAPPEN, zeilen.length); i < ende; i += 1) stueck.append(zeile_bauen(zeilen[i], i, breite));
     tbody.append(stueck);
     if (i < zeilen.length) requestAnimationFrame(schritt);
   };
@@ -51,24 +51,24 @@ function zeilenEinfuegen(tbody, zeilen, breite) {
 // spacer rows stand for the others. The first rows are in the table before it reaches the page,
 // so the result shows in the frame that inserts it; later frames redraw only when the visible
 // part has moved out of the rows drawn.
-let zeilenHoehe = 31;
-let hoeheGemessen = false;
+let zeilen_hoehe = 31;
+let hoehe_gemessen = false;
 
-function zeilenFenster(rolle, tbody, zeilen, breite) {
+function zeilen_fenster(rolle, tbody, zeilen, breite) {
   let von = 0;
   let bis = 0;
   let geplant = false;
   const abstand = () => el("tr", { class: "abstand", "aria-hidden": "true" }, el("td", { colspan: breite }));
   const oben = abstand();
   const unten = abstand();
-  const zeile = (i) => zeileBauen(zeilen[i], i, breite);
+  const zeile = (i) => zeile_bauen(zeilen[i], i, breite);
   const zeichnen = (start, ende) => {
     von = start;
     bis = ende;
     const stueck = [];
     for (let i = start; i < ende; i += 1) stueck.push(zeile(i));
-    oben.firstChild.style.height = `${start * zeilenHoehe}px`;
-    unten.firstChild.style.height = `${(zeilen.length - ende) * zeilenHoehe}px`;
+    oben.firstChild.style.height = `${start * zeilen_hoehe}px`;
+    unten.firstChild.style.height = `${(zeilen.length - ende) * zeilen_hoehe}px`;
     tbody.replaceChildren(oben, ...stueck, unten);
   };
   // Rows below those drawn are added to them, so the first frame carries only what is seen.
@@ -77,24 +77,24 @@ function zeilenFenster(rolle, tbody, zeilen, breite) {
     for (let i = bis; i < ende; i += 1) stueck.append(zeile(i));
     unten.before(stueck);
     bis = ende;
-    unten.firstChild.style.height = `${(zeilen.length - ende) * zeilenHoehe}px`;
+    unten.firstChild.style.height = `${(zeilen.length - ende) * zeilen_hoehe}px`;
   };
   const pruefen = () => {
     geplant = false;
     if (!rolle.isConnected) return;
-    if (!hoeheGemessen && bis > von) {
+    if (!hoehe_gemessen && bis > von) {
       const gemessen = tbody.children[1].getBoundingClientRect().height;
       if (gemessen > 0) {
-        hoeheGemessen = true;
-        if (Math.abs(gemessen - zeilenHoehe) > 0.5) {
-          zeilenHoehe = gemessen;
+        hoehe_gemessen = true;
+        if (Math.abs(gemessen - zeilen_hoehe) > 0.5) {
+          zeilen_hoehe = gemessen;
           von = bis = 0;
         }
       }
     }
     const sicht = rolle.clientHeight || 420;
-    const erste = Math.floor(rolle.scrollTop / zeilenHoehe);
-    const letzte = Math.min(zeilen.length, erste + Math.ceil(sicht / zeilenHoehe) + 1);
+    const erste = Math.floor(rolle.scrollTop / zeilen_hoehe);
+    const letzte = Math.min(zeilen.length, erste + Math.ceil(sicht / zeilen_hoehe) + 1);
     if (erste < von || letzte > bis) {
       zeichnen(Math.max(0, erste - VORRAT), Math.min(zeilen.length, letzte + VORRAT));
     } else if (bis < Math.min(zeilen.length, letzte + VORRAT / 2)) {
@@ -107,7 +107,7 @@ function zeilenFenster(rolle, tbody, zeilen, breite) {
       requestAnimationFrame(pruefen);
     }
   };
-  zeichnen(0, Math.min(zeilen.length, Math.ceil(420 / zeilenHoehe) + 1));
+  zeichnen(0, Math.min(zeilen.length, Math.ceil(420 / zeilen_hoehe) + 1));
   rolle.addEventListener("scroll", planen, { passive: true });
   addEventListener("resize", planen);
   planen();
@@ -117,10 +117,10 @@ function zeilenFenster(rolle, tbody, zeilen, breite) {
 // Column widths are fixed up front from the header and the first rows. With an automatic
 // table layout every slice of rows added would lay out the whole table again, and thousands
 // of rows would then block the page for seconds.
-function spaltenBreiten(zeilen, spalten, breite) {
+function spalten_breiten(zeilen, spalten, breite) {
   const laengen = Array.from({ length: breite }, (_, i) => String(spalten?.[i] ?? `Spalte ${i + 1}`).length + 2);
   for (const zeile of zeilen.slice(0, 200)) {
-    if (istSchnitt(zeile)) continue;
+    if (ist_schnitt(zeile)) continue;
     zeile.forEach((wert, i) => {
       const text = wert === null ? "NULL" : typeof wert === "string" ? wert : JSON.stringify(wert);
       if (i < breite) laengen[i] = Math.max(laengen[i], text.length);
@@ -137,10 +137,10 @@ function spaltenBreiten(zeilen, spalten, breite) {
   return gruppe;
 }
 
-function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle, aenderung) {
+function ergebnis_tabelle(zeilen, spalten, nummer, anzahl_befehle, aenderung) {
   const breite = Math.max(spalten?.length ?? 0, ...zeilen.slice(0, 1).map((z) => z.length), 1);
-  const geschnitten = zeilen.some(istSchnitt);
-  const ueberschrift = anzahlBefehle > 1 ? `Anweisung ${nummer}` : "Ergebnis";
+  const geschnitten = zeilen.some(ist_schnitt);
+  const ueberschrift = anzahl_befehle > 1 ? `Anweisung ${nummer}` : "Ergebnis";
   const beschreibung = (!spalten?.length && aenderung) || ergebnis_beschreibung(zeilen, spalten, geschnitten);
 
   const kopf = el("div", { class: "ergebnis-kopf" }, el("h4", {}, ueberschrift), el("span", { class: "leise" }, beschreibung));
@@ -151,7 +151,7 @@ function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle, aenderung) {
     kopfzeile.append(el("th", { scope: "col" }, spalten ? spalten[i] ?? "" : `Spalte ${i + 1}`));
   }
   const tbody = el("tbody");
-  const breiten = spaltenBreiten(zeilen, spalten, breite);
+  const breiten = spalten_breiten(zeilen, spalten, breite);
   const gross = zeilen.length > FENSTER_AB;
   const tabelle = el("table", {
     class: "ergebnis-tabelle" + (gross ? " fenster" : ""), style: `width: max(100%, ${breiten.dataset.breite}ch)`,
@@ -159,15 +159,15 @@ function ergebnisTabelle(zeilen, spalten, nummer, anzahlBefehle, aenderung) {
   }, breiten, el("thead", {}, kopfzeile), tbody);
   kopfzeile.setAttribute("aria-rowindex", "1");
   const huelle = el("div", { class: "ergebnis-rolle", tabindex: "0", role: "region", "aria-label": `${ueberschrift}: ${beschreibung}` }, tabelle);
-  const stopp = gross ? zeilenFenster(huelle, tbody, zeilen, breite) : zeilenEinfuegen(tbody, zeilen, breite);
+  const stopp = gross ? zeilen_fenster(huelle, tbody, zeilen, breite) : zeilen_einfuegen(tbody, zeilen, breite);
   const rahmen = el("div", { class: "ergebnis-rahmen" }, huelle);
-  seitlichRollbar(rahmen, huelle, kopf);
+  seitlich_rollbar(rahmen, huelle, kopf);
   return { knoten: el("div", { class: "ergebnis-block" }, kopf, rahmen), stopp };
 }
 
 // A table wider than its box says so, since a phone shows no scroll bar until it is touched;
 // the shade at the right edge goes once the learner has scrolled to the end.
-function seitlichRollbar(rahmen, huelle, kopf) {
+function seitlich_rollbar(rahmen, huelle, kopf) {
   const hinweis = el("span", { class: "roll-hinweis", hidden: true }, "→ seitlich scrollen für weitere Spalten");
   kopf.append(hinweis);
   const pruefen = () => {
@@ -182,7 +182,7 @@ function seitlichRollbar(rahmen, huelle, kopf) {
 const JA = "✓";
 const NEIN = "✗";
 
-function punktZeigen({ ok, text }) {
+function punkt_zeigen({ ok, text }) {
   if (ok === null) return el("li", { class: "hinweis-punkt" }, text);
   return el("li", { class: ok ? "ok" : "nicht-ok" }, el("span", { class: "zeichen", "aria-hidden": "true" }, ok ? JA : NEIN), text);
 }
@@ -191,20 +191,20 @@ function punktZeigen({ ok, text }) {
 // `arten`: the first keyword of each statement that ran (for "3 Zeilen gelöscht");
 // `zuruecksetzen()` and `unterschied()` (a promise of the "/unterschied" answer) offer the
 // ways on that a verdict may call for.
-export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg, arten = [], zuruecksetzen, unterschied } = {}) {
+export function ergebnis_zeigen(ziel, antwort, aufgabe, { bei_erfolg, arten = [], zuruecksetzen, unterschied } = {}) {
   const ergebnis = antwort.ergebnis ?? { tupel: [], spalten: [], fehlermeldung: null };
   const u = urteil_fassen(antwort, aufgabe);
   const kasten = el("div", { class: `urteil urteil-${u.art}`, role: "status" },
     el("p", { class: "urteil-titel" }, u.titel),
-    u.punkte.length ? el("ul", { class: "urteil-punkte" }, u.punkte.map(punktZeigen)) : null);
-  if (u.art === "erfolg" && beiErfolg) {
-    const k = beiErfolg();
+    u.punkte.length ? el("ul", { class: "urteil-punkte" }, u.punkte.map(punkt_zeigen)) : null);
+  if (u.art === "erfolg" && bei_erfolg) {
+    const k = bei_erfolg();
     if (k) kasten.append(k);
   }
   if (u.zuruecksetzen && zuruecksetzen) {
     kasten.append(el("button", { type: "button", class: "knopf knopf-zweit", onclick: zuruecksetzen }, "Datenbank zurücksetzen …"));
   }
-  if (u.unterschied && unterschied) kasten.append(unterschiedAngebot(unterschied));
+  if (u.unterschied && unterschied) kasten.append(unterschied_angebot(unterschied));
   const teile = [kasten];
   const stopper = [];
   if (ergebnis.fehlermeldung) {
@@ -220,7 +220,7 @@ export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg, arten = [], 
     listen.forEach((zeilen, i) => {
       const letzte = i === listen.length - 1;
       const aenderung = aenderung_text(geaendert[i], arten[i]);
-      const { knoten, stopp } = ergebnisTabelle(zeilen, letzte ? ergebnis.spalten : null, i + 1, listen.length, aenderung);
+      const { knoten, stopp } = ergebnis_tabelle(zeilen, letzte ? ergebnis.spalten : null, i + 1, listen.length, aenderung);
       teile.push(knoten);
       stopper.push(stopp);
     });
@@ -231,7 +231,7 @@ export function ergebnisZeigen(ziel, antwort, aufgabe, { beiErfolg, arten = [], 
 
 // The difference to the expected result is asked for only when the learner wants it: it runs
 // the solution once more.
-function unterschiedAngebot(holen) {
+function unterschied_angebot(holen) {
   const ort = el("div", { class: "unterschied", "aria-live": "polite" });
   const knopf = el("button", {
     type: "button", class: "knopf knopf-zweit",

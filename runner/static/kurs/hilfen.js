@@ -19,7 +19,7 @@ export function el(tag, attribute = {}, ...kinder) {
 }
 
 let zaehler = 0;
-export function neueId(praefix) {
+export function neue_id(praefix) {
   zaehler += 1;
   return `${praefix}-${zaehler}`;
 }
@@ -33,7 +33,7 @@ export class ServerFehler extends Error {
 
 // The folder reference this page was rendered for. The runner has one open course for all
 // tabs; sending it with every request lets the runner refuse work meant for another course.
-export const kursOrdner = document.getElementById("kurs")?.dataset.ordner;
+export const kurs_ordner = document.getElementById("kurs")?.dataset.ordner;
 
 // The runner refused a request because another course was opened meanwhile (status 409).
 export class KursGewechselt extends ServerFehler {
@@ -46,8 +46,8 @@ export class KursGewechselt extends ServerFehler {
 // POSTs a JSON body and returns the parsed answer; `keepalive` lets a save outlive the page.
 // A refusal for another course is announced once as the event "kurs-gewechselt".
 export async function senden(route, koerper, { keepalive = false } = {}) {
-  const gebunden = kursOrdner !== undefined && koerper && typeof koerper === "object" && !Array.isArray(koerper)
-    ? { ...koerper, ordner: kursOrdner }
+  const gebunden = kurs_ordner !== undefined && koerper && typeof koerper === "object" && !Array.isArray(koerper)
+    ? { ...koerper, ordner: kurs_ordner }
     : koerper;
   let antwort;
   try {
@@ -82,7 +82,7 @@ export async function holen(route) {
 
 // Reads one data attribute that holds JSON text; a broken value counts as missing so that one
 // bad course field never takes the whole page down.
-export function jsonAttribut(element, name) {
+export function json_attribut(element, name) {
   const text = element.dataset[name];
   if (text === undefined || text === "") return null;
   try {
@@ -93,7 +93,7 @@ export function jsonAttribut(element, name) {
 }
 
 // Text that a field of the course may hold: only text and numbers are shown as they are.
-export function alsText(wert) {
+export function als_text(wert) {
   if (wert === null || wert === undefined) return "";
   if (typeof wert === "string") return wert;
   if (typeof wert === "number" || typeof wert === "boolean") return String(wert);
@@ -102,6 +102,6 @@ export function alsText(wert) {
 
 // A learner's saved input as the field shows it. The progress store writes "None" for a task
 // that had no input of that kind; once tasks move, that text lands at a task that has one.
-export function eingabeText(wert) {
-  return wert === "None" ? "" : alsText(wert);
+export function eingabe_text(wert) {
+  return wert === "None" ? "" : als_text(wert);
 }

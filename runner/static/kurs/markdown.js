@@ -1,7 +1,7 @@
 // Course texts (task texts, questions, help panels) are Markdown written by the author. They
 // are rendered and then sanitised, so a course file can never bring script into the page.
 import { marked, DOMPurify } from "../vendor/markdown.js";
-import { alsText } from "./hilfen.js";
+import { als_text } from "./hilfen.js";
 
 marked.setOptions({ gfm: true, breaks: true, async: false });
 
@@ -13,31 +13,31 @@ DOMPurify.addHook("afterSanitizeAttributes", (knoten) => {
   }
 });
 
-export function markdownHtml(wert) {
-  const html = marked.parse(alsText(wert));
+export function markdown_html(wert) {
+  const html = marked.parse(als_text(wert));
   return DOMPurify.sanitize(html, { USE_PROFILES: { html: true } });
 }
 
 // A box that may scroll sideways must be reachable by keyboard, or its hidden part is out of
 // reach for anyone without a mouse. A group, not a landmark: a text may hold many of them.
-function rollbarMachen(knoten, name) {
+function rollbar_machen(knoten, name) {
   knoten.tabIndex = 0;
   knoten.setAttribute("role", "group");
   knoten.setAttribute("aria-label", name);
 }
 
 // Fills `ziel` with the rendered text; returns whether there was anything to show.
-export function markdownEinsetzen(ziel, wert) {
-  const text = alsText(wert).trim();
-  ziel.innerHTML = text ? markdownHtml(text) : "";
+export function markdown_einsetzen(ziel, wert) {
+  const text = als_text(wert).trim();
+  ziel.innerHTML = text ? markdown_html(text) : "";
   for (const tabelle of ziel.querySelectorAll("table")) {
     // Wide tables in a narrow column scroll on their own instead of widening the page.
     const huelle = document.createElement("div");
     huelle.className = "tabelle-rolle";
     tabelle.replaceWith(huelle);
     huelle.append(tabelle);
-    rollbarMachen(huelle, "Tabelle");
+    rollbar_machen(huelle, "Tabelle");
   }
-  for (const block of ziel.querySelectorAll("pre")) rollbarMachen(block, "Codebeispiel");
+  for (const block of ziel.querySelectorAll("pre")) rollbar_machen(block, "Codebeispiel");
   return text !== "";
 }

@@ -2,23 +2,23 @@
 // task offers. The page is built once from the course data in the template; after that it
 // talks to the runner only through the JSON routes, and keeps the learner's latest input in
 // the task records so that moving between tasks never needs a reload.
-import { el, neueId, senden, holen, jsonAttribut, alsText, eingabeText, kursOrdner } from "./hilfen.js";
-import { markdownEinsetzen } from "./markdown.js";
-import { Speicherer, allesSpeichern } from "./speichern.js";
-import { SchemaPanel, schemaOrdnen, vervollstaendigung } from "./schema.js";
-import { ergebnisZeigen } from "./ergebnis.js";
-import { editorOeffnen, editorSchliessen, editorText, schemaSetzen } from "./sql_editor.js";
-import { zeichnen, diagrammPruefung } from "./diagramm.js";
+import { el, neue_id, senden, holen, json_attribut, als_text, eingabe_text, kurs_ordner } from "./hilfen.js";
+import { markdown_einsetzen } from "./markdown.js";
+import { Speicherer, alles_speichern } from "./speichern.js";
+import { SchemaPanel, schema_ordnen, vervollstaendigung } from "./schema.js";
+import { ergebnis_zeigen } from "./ergebnis.js";
+import { editor_oeffnen, editor_schliessen, editor_text, schema_setzen } from "./sql_editor.js";
+import { zeichnen, diagramm_pruefung } from "./diagramm.js";
 import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
 import { urteil_fassen, regel_zeile } from "../urteil_texte.js";
-import { entwuerfeZurueckholen } from "./bindung.js";
+import { entwuerfe_zurueckholen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
 
 // The style sheet arrives as CSS text; a JSON-quoted text is taken for the same.
-function stilText(roh) {
+function stil_text(roh) {
   if (!roh.startsWith('"')) return roh;
   try {
     const wert = JSON.parse(roh);
@@ -28,14 +28,14 @@ function stilText(roh) {
   }
 }
 const kurs = {
-  levels: jsonAttribut(quelle, "levels") ?? [],
-  titel: jsonAttribut(quelle, "titel"),
-  css: stilText(quelle.dataset.customCss ?? ""),
+  levels: json_attribut(quelle, "levels") ?? [],
+  titel: json_attribut(quelle, "titel"),
+  css: stil_text(quelle.dataset.customCss ?? ""),
   panels: {
-    "db-erklaerung": { titel: "Die Datenbank", inhalt: jsonAttribut(quelle, "dbErklaerung") },
-    "sql-hilfe": { titel: "SQL-Hilfe", inhalt: jsonAttribut(quelle, "sqlHilfe") },
-    "erd-hilfe": { titel: "Hilfe zu ER-Diagrammen", inhalt: jsonAttribut(quelle, "erdHilfe") },
-    lizenztext: { titel: "Lizenz", inhalt: jsonAttribut(quelle, "lizenztext") },
+    "db-erklaerung": { titel: "Die Datenbank", inhalt: json_attribut(quelle, "dbErklaerung") },
+    "sql-hilfe": { titel: "SQL-Hilfe", inhalt: json_attribut(quelle, "sqlHilfe") },
+    "erd-hilfe": { titel: "Hilfe zu ER-Diagrammen", inhalt: json_attribut(quelle, "erdHilfe") },
+    lizenztext: { titel: "Lizenz", inhalt: json_attribut(quelle, "lizenztext") },
   },
 };
 
@@ -43,32 +43,32 @@ const kurs = {
 const aufgaben = [];
 kurs.levels.forEach((level, li) => {
   (Array.isArray(level?.aufgaben) ? level.aufgaben : []).forEach((aufgabe, ai) => {
-    aufgaben.push({ nr: aufgaben.length + 1, level: li, indexImLevel: ai, daten: aufgabe ?? {} });
+    aufgaben.push({ nr: aufgaben.length + 1, level: li, index_im_level: ai, daten: aufgabe ?? {} });
   });
 });
 
 // The folder the page was rendered for (sent with every request by `senden`); drafts and the
 // last task are kept per course folder.
-const ordner = kursOrdner ?? "";
-const geloest = new Set((jsonAttribut(quelle, "geloest") ?? []).map(Number));
-const alterStand = quelle.dataset.alterStand ?? "";
+const ordner = kurs_ordner ?? "";
+const geloest = new Set((json_attribut(quelle, "geloest") ?? []).map(Number));
+const alter_stand = quelle.dataset.alterStand ?? "";
 
-const letzteErgebnisse = new Map();
+const letzte_ergebnisse = new Map();
 let tabellen = [];
 let aktuell = null;
-let ergebnisStopp = () => {};
-let offenesSchema = null;
+let ergebnis_stopp = () => {};
+let offenes_schema = null;
 
 // Shortcut names as the learner's keyboard labels them.
 const mac = /Mac|iPhone|iPad/.test(navigator.platform);
 const strg = mac ? "⌘" : "Strg";
 
 const hat = (obj, key) => Object.prototype.hasOwnProperty.call(obj, key);
-const istVerstanden = (a) => a.daten.verstanden === "True";
-const levelTitel = (li) => alsText(kurs.levels[li]?.titel) || `Level ${li + 1}`;
-const aufgabenTitel = (a) => alsText(a.daten.titel) || `Aufgabe ${a.nr}`;
-const speicherKey = `kurs-letzte-aufgabe:${ordner}`;
-const entwurfKey = (nr) => `kurs-sql-entwurf:${ordner}:${nr}`;
+const ist_verstanden = (a) => a.daten.verstanden === "True";
+const level_titel = (li) => als_text(kurs.levels[li]?.titel) || `Level ${li + 1}`;
+const aufgaben_titel = (a) => als_text(a.daten.titel) || `Aufgabe ${a.nr}`;
+const speicher_key = `kurs-letzte-aufgabe:${ordner}`;
+const entwurf_key = (nr) => `kurs-sql-entwurf:${ordner}:${nr}`;
 
 // Browser storage may be off or full; drafts and the last task are a convenience, never a must.
 function merken(key, wert) {
@@ -100,7 +100,7 @@ function arten(d) {
 
 // The course's own style sheet is applied as a constructed sheet: it styles the page but can
 // never become markup, and @import rules in it are ignored, so it fetches nothing.
-function kursStilAnwenden() {
+function kurs_stil_anwenden() {
   if (!kurs.css.trim()) return;
   try {
     const blatt = new CSSStyleSheet();
@@ -114,94 +114,94 @@ function kursStilAnwenden() {
 // ---- help panels ------------------------------------------------------------------------
 
 const panel = document.getElementById("hilfe-panel");
-let offenesPanel = null;
-let panelAusloeser = null;
+let offenes_panel = null;
+let panel_ausloeser = null;
 
-function panelOeffnen(name, ausloeser) {
+function panel_oeffnen(name, ausloeser) {
   const p = kurs.panels[name];
-  if (offenesPanel === name) return panelSchliessen();
-  offenesPanel = name;
-  panelAusloeser = ausloeser;
+  if (offenes_panel === name) return panel_schliessen();
+  offenes_panel = name;
+  panel_ausloeser = ausloeser;
   document.getElementById("hilfe-titel").textContent = p.titel;
-  markdownEinsetzen(document.getElementById("hilfe-inhalt"), p.inhalt);
+  markdown_einsetzen(document.getElementById("hilfe-inhalt"), p.inhalt);
   panel.hidden = false;
   document.body.classList.add("panel-offen");
   for (const k of document.querySelectorAll("[data-panel]")) k.setAttribute("aria-expanded", String(k.dataset.panel === name));
   document.getElementById("hilfe-schliessen").focus();
 }
 
-function panelSchliessen() {
-  if (!offenesPanel) return;
-  offenesPanel = null;
+function panel_schliessen() {
+  if (!offenes_panel) return;
+  offenes_panel = null;
   panel.hidden = true;
   document.body.classList.remove("panel-offen");
   for (const k of document.querySelectorAll("[data-panel]")) k.setAttribute("aria-expanded", "false");
-  panelAusloeser?.focus();
+  panel_ausloeser?.focus();
 }
 
-function panelsEinrichten() {
+function panels_einrichten() {
   for (const knopf of document.querySelectorAll("[data-panel]")) {
     const inhalt = kurs.panels[knopf.dataset.panel]?.inhalt;
-    if (alsText(inhalt).trim() === "") continue;
+    if (als_text(inhalt).trim() === "") continue;
     knopf.hidden = false;
     knopf.setAttribute("aria-controls", "hilfe-panel");
     knopf.setAttribute("aria-expanded", "false");
-    knopf.addEventListener("click", () => panelOeffnen(knopf.dataset.panel, knopf));
+    knopf.addEventListener("click", () => panel_oeffnen(knopf.dataset.panel, knopf));
   }
-  document.getElementById("hilfe-schliessen").addEventListener("click", panelSchliessen);
-  panel.addEventListener("keydown", (e) => { if (e.key === "Escape") panelSchliessen(); });
+  document.getElementById("hilfe-schliessen").addEventListener("click", panel_schliessen);
+  panel.addEventListener("keydown", (e) => { if (e.key === "Escape") panel_schliessen(); });
 }
 
 // ---- navigation -------------------------------------------------------------------------
 
 const navigation = document.getElementById("navigation");
-const navUmschalter = document.getElementById("nav-umschalter");
+const nav_umschalter = document.getElementById("nav-umschalter");
 const schmal = matchMedia("(max-width: 900px)");
 
-function navSetzen(offen) {
+function nav_setzen(offen) {
   const war = document.body.classList.contains("nav-offen");
   document.body.classList.toggle("nav-offen", offen);
-  navUmschalter.setAttribute("aria-expanded", String(offen));
+  nav_umschalter.setAttribute("aria-expanded", String(offen));
   if (offen && !war) (navigation.querySelector(".aktiv a") ?? navigation.querySelector("a"))?.focus();
-  if (!offen && war && navigation.contains(document.activeElement)) navUmschalter.focus();
+  if (!offen && war && navigation.contains(document.activeElement)) nav_umschalter.focus();
 }
 
-function navigationBauen() {
+function navigation_bauen() {
   const teile = kurs.levels.map((level, li) => {
-    const imLevel = aufgaben.filter((a) => a.level === li);
+    const im_level = aufgaben.filter((a) => a.level === li);
     return el("section", { class: "nav-level", "data-level": li },
       el("h2", { class: "nav-level-titel" },
         el("span", { class: "nav-level-nr" }, `Level ${li + 1}`),
-        el("span", {}, levelTitel(li)),
+        el("span", {}, level_titel(li)),
         el("span", { class: "nav-level-stand", "data-stand": li })),
-      el("ol", { class: "nav-aufgaben" }, imLevel.map((a) => el("li", { "data-nr": a.nr },
+      el("ol", { class: "nav-aufgaben" }, im_level.map((a) => el("li", { "data-nr": a.nr },
         el("a", { href: `#aufgabe-${a.nr}`, class: "nav-link" },
           el("span", { class: "nav-nr" }, String(a.nr)),
-          el("span", { class: "nav-titel" }, aufgabenTitel(a)),
+          el("span", { class: "nav-titel" }, aufgaben_titel(a)),
           el("span", { class: "nav-arten" }, arten(a.daten).join(" · "),
             el("span", { class: "nav-geloest", "data-geloest": a.nr, hidden: true }, "gelöst"))),
         el("button", {
           type: "button", class: "haken", "data-haken": a.nr,
-          onclick: () => verstandenUmschalten(a),
+          onclick: () => verstanden_umschalten(a),
         })))));
   });
-  const schliessen = el("button", { type: "button", class: "knopf-symbol nav-schliessen", "aria-label": "Aufgabenliste schließen", onclick: () => navSetzen(false) },
+  const schliessen = el("button", { type: "button", class: "knopf-symbol nav-schliessen", "aria-label": "Aufgabenliste schließen", onclick: () => nav_setzen(false) },
     el("span", { "aria-hidden": "true" }, "✕"));
   navigation.replaceChildren(el("div", { class: "nav-kopf" }, el("span", {}, "Aufgaben"), schliessen), ...teile);
-  document.getElementById("nav-hintergrund").addEventListener("click", () => navSetzen(false));
+  document.getElementById("nav-hintergrund").addEventListener("click", () => nav_setzen(false));
   if (aufgaben.length === 0) navigation.append(el("p", { class: "leise" }, "Dieser Kurs enthält noch keine Aufgaben."));
   // The count is drawn once for all, not once per task: that made opening a long course slow.
-  for (const a of aufgaben) hakenZeigen(a, { zaehlen: false });
-  navUmschalter.addEventListener("click", () => navSetzen(!document.body.classList.contains("nav-offen")));
-  navigation.addEventListener("keydown", (e) => { if (e.key === "Escape" && schmal.matches) { navSetzen(false); navUmschalter.focus(); } });
+  for (const a of aufgaben) haken_zeigen(a, { zaehlen: false });
+  nav_umschalter.addEventListener("click", () => nav_setzen(!document.body.classList.contains("nav-offen")));
+  navigation.addEventListener("keydown", (e) => { if (e.key === "Escape" && schmal.matches) { nav_setzen(false); nav_umschalter.focus(); } });
 }
 
-function hakenZeigen(a, { zaehlen = true } = {}) {
-  const ja = istVerstanden(a);
+function haken_zeigen(a, { zaehlen = true } = {}) {
+  const ja = ist_verstanden(a);
   for (const knopf of document.querySelectorAll(`[data-haken="${a.nr}"]`)) {
     knopf.setAttribute("aria-pressed", String(ja));
     if (knopf.classList.contains("haken")) {
-      knopf.setAttribute("aria-label", `Aufgabe ${a.nr} „${aufgabenTitel(a)}“ verstanden`);
+      knopf.setAttribute("aria-label", `Aufgabe ${a.nr} „${aufgaben_titel(a)}“ verstanden`);
       knopf.title = ja ? "Verstanden – klicken zum Zurücknehmen" : "Als verstanden markieren";
       knopf.textContent = ja ? "✓" : "";
     } else {
@@ -212,45 +212,45 @@ function hakenZeigen(a, { zaehlen = true } = {}) {
   li?.classList.toggle("verstanden", ja);
   li?.classList.toggle("geloest", geloest.has(a.nr));
   for (const marke of document.querySelectorAll(`[data-geloest="${a.nr}"]`)) marke.hidden = !geloest.has(a.nr);
-  if (zaehlen) fortschrittZeigen();
+  if (zaehlen) fortschritt_zeigen();
 }
 
-function fortschrittZeigen() {
-  const fertig = aufgaben.filter(istVerstanden).length;
+function fortschritt_zeigen() {
+  const fertig = aufgaben.filter(ist_verstanden).length;
   const ziel = document.getElementById("fortschritt");
-  const anzahlGeloest = aufgaben.filter((a) => geloest.has(a.nr)).length;
+  const anzahl_geloest = aufgaben.filter((a) => geloest.has(a.nr)).length;
   ziel.replaceChildren(
-    el("span", {}, `${anzahlGeloest} gelöst · ${fertig} von ${aufgaben.length} verstanden`),
+    el("span", {}, `${anzahl_geloest} gelöst · ${fertig} von ${aufgaben.length} verstanden`),
     el("progress", { max: aufgaben.length || 1, value: fertig, "aria-hidden": "true" }));
   kurs.levels.forEach((_, li) => {
-    const imLevel = aufgaben.filter((a) => a.level === li);
+    const im_level = aufgaben.filter((a) => a.level === li);
     const stand = document.querySelector(`[data-stand="${li}"]`);
-    if (stand) stand.textContent = `${imLevel.filter(istVerstanden).length}/${imLevel.length}`;
+    if (stand) stand.textContent = `${im_level.filter(ist_verstanden).length}/${im_level.length}`;
   });
 }
 
-async function verstandenUmschalten(a) {
+async function verstanden_umschalten(a) {
   const vorher = a.daten.verstanden;
-  const neu = !istVerstanden(a);
+  const neu = !ist_verstanden(a);
   a.daten.verstanden = neu ? "True" : "False";
-  hakenZeigen(a);
+  haken_zeigen(a);
   try {
     await senden("/aufgaben-status-aendern", { aufgaben_nr: a.nr, aufgabe_verstanden: neu });
   } catch (fehler) {
     a.daten.verstanden = vorher;
-    hakenZeigen(a);
+    haken_zeigen(a);
     meldung(`Die Markierung konnte nicht gespeichert werden. ${fehler.message}`);
   }
 }
 
-function alsGeloest(a) {
+function als_geloest(a) {
   if (geloest.has(a.nr)) return;
   geloest.add(a.nr);
-  hakenZeigen(a);
+  haken_zeigen(a);
 }
 
 // Quizzes are judged here in the page, so the page tells the runner that one is solved.
-async function geloestMelden(a) {
+async function geloest_melden(a) {
   try {
     await senden("/geloest-setzen", { aufgaben_nr: a.nr, geloest: true });
   } catch (fehler) {
@@ -266,21 +266,21 @@ function meldung(text) {
 // ---- task view --------------------------------------------------------------------------
 
 function abschnitt(titel, klasse, ...inhalt) {
-  const id = neueId("abschnitt");
+  const id = neue_id("abschnitt");
   return el("section", { class: `abschnitt ${klasse}`, "aria-labelledby": id }, el("h3", { id }, titel), ...inhalt);
 }
 
-function statusAnzeige() {
+function status_anzeige() {
   return el("span", { class: "speicherstand", role: "status", "aria-live": "polite" });
 }
 
 // A text field that saves as the learner types. `key` is the task record key that mirrors it.
 function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klasse = "" }) {
-  const id = neueId("feld");
-  const stand = statusAnzeige();
+  const id = neue_id("feld");
+  const stand = status_anzeige();
   const speicher = new Speicherer(route, koerper, stand, { feld: { nr: a.nr, key } });
   const feld = el("textarea", { id, rows: zeilen, class: klasse, placeholder: platzhalter, spellcheck: klasse.includes("code") ? "false" : null });
-  feld.value = eingabeText(a.daten[key]);
+  feld.value = eingabe_text(a.daten[key]);
   feld.addEventListener("input", () => {
     a.daten[key] = feld.value;
     speicher.planen(feld.value);
@@ -290,7 +290,7 @@ function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klas
 }
 
 // Rebuilds the course database after the learner's confirmation; every saved input stays.
-async function datenbankZuruecksetzen() {
+async function datenbank_zuruecksetzen() {
   const ja = await bestaetigen({
     titel: "Datenbank zurücksetzen?",
     inhalt: [
@@ -309,12 +309,12 @@ async function datenbankZuruecksetzen() {
     meldung(`Die Datenbank konnte nicht zurückgesetzt werden. ${fehler.message}`);
     return false;
   }
-  letzteErgebnisse.clear();
+  letzte_ergebnisse.clear();
   // The verdict on the old database no longer holds.
-  ergebnisStopp();
+  ergebnis_stopp();
   document.querySelector(".ergebnisse")?.replaceChildren(
     el("p", { class: "leise" }, "Führe deine Anweisung auf der frischen Datenbank noch einmal aus."));
-  await schemaLaden();
+  await schema_laden();
   meldung("");
   document.getElementById("db-meldung")?.replaceChildren("Die Datenbank ist zurückgesetzt. Deine Eingaben sind alle noch da.");
   return true;
@@ -323,43 +323,43 @@ async function datenbankZuruecksetzen() {
 // After this long a run gets a word of explanation beside its stop button.
 const LANGE_LAUF_MS = 3000;
 
-function sqlAbschnitt(a) {
+function sql_abschnitt(a) {
   const d = a.daten;
-  const editorOrt = el("div", { class: "editor" });
+  const editor_ort = el("div", { class: "editor" });
   const ausgabe = el("div", { class: "ergebnisse", "aria-live": "polite" });
-  const schemaPanel = new SchemaPanel();
-  schemaPanel.zeigen(tabellen);
-  offenesSchema = schemaPanel;
+  const schema_panel = new SchemaPanel();
+  schema_panel.zeigen(tabellen);
+  offenes_schema = schema_panel;
   const knopf = el("button", { type: "button", class: "knopf knopf-haupt", onclick: () => ausfuehren() },
     el("span", { "aria-hidden": "true" }, "▶"), " Ausführen");
-  const stoppKnopf = el("button", { type: "button", class: "knopf knopf-gefahr", hidden: true, onclick: () => stoppen() },
+  const stopp_knopf = el("button", { type: "button", class: "knopf knopf-gefahr", hidden: true, onclick: () => stoppen() },
     el("span", { "aria-hidden": "true" }, "■"), " Abfrage stoppen");
-  const laufHinweis = el("span", { class: "lauf-hinweis", role: "status", hidden: true });
-  const entwurfHinweis = el("p", { class: "entwurf-hinweis", hidden: true });
-  const dbMeldung = el("p", { class: "leise db-meldung", id: "db-meldung", role: "status" });
-  const pruefHinweis = d["sql-test"] !== undefined && d["sql-test"] !== null && d["sql-test"] !== false && d["sql-test"] !== 0
+  const lauf_hinweis = el("span", { class: "lauf-hinweis", role: "status", hidden: true });
+  const entwurf_hinweis = el("p", { class: "entwurf-hinweis", hidden: true });
+  const db_meldung = el("p", { class: "leise db-meldung", id: "db-meldung", role: "status" });
+  const pruef_hinweis = d["sql-test"] !== undefined && d["sql-test"] !== null && d["sql-test"] !== false && d["sql-test"] !== 0
     ? "Deine Lösung wird beim Ausführen automatisch geprüft."
     : "Diese Aufgabe wird nicht automatisch geprüft.";
-  const gespeichert = eingabeText(d["sql-nutzereingabe"]);
-  const entwurf = erinnern(entwurfKey(a.nr));
+  const gespeichert = eingabe_text(d["sql-nutzereingabe"]);
+  const entwurf = erinnern(entwurf_key(a.nr));
   // How this task is judged beyond the usual rules, in one line; nothing for the usual rules.
   const regeln = d["sql-typ"] === "SELECT" ? regel_zeile(d) : null;
-  const regelZeile = regeln ? el("p", { class: "regel-zeile", "data-testid": "regel-zeile" }, regeln) : null;
+  const regel_knoten = regeln ? el("p", { class: "regel-zeile", "data-testid": "regel-zeile" }, regeln) : null;
 
   async function stoppen() {
-    stoppKnopf.disabled = true;
-    laufHinweis.textContent = "Die Abfrage wird gestoppt …";
+    stopp_knopf.disabled = true;
+    lauf_hinweis.textContent = "Die Abfrage wird gestoppt …";
     try {
       await senden("/abfrage-stoppen", {});
     } catch (fehler) {
-      laufHinweis.textContent = `Die Abfrage konnte nicht gestoppt werden. ${fehler.message}`;
-      stoppKnopf.disabled = false;
+      lauf_hinweis.textContent = `Die Abfrage konnte nicht gestoppt werden. ${fehler.message}`;
+      stopp_knopf.disabled = false;
     }
   }
 
   async function ausfuehren() {
     if (knopf.disabled) return;
-    const text = editorText();
+    const text = editor_text();
     const gefahren = warnungen(text);
     if (gefahren.length) {
       const weiter = await bestaetigen({
@@ -371,38 +371,38 @@ function sqlAbschnitt(a) {
       });
       if (!weiter) return;
     }
-    const laufArten = anweisungen(text).map((x) => art(x.woerter));
+    const lauf_arten = anweisungen(text).map((x) => art(x.woerter));
     knopf.disabled = true;
     knopf.classList.add("laeuft");
-    stoppKnopf.hidden = false;
-    stoppKnopf.disabled = false;
+    stopp_knopf.hidden = false;
+    stopp_knopf.disabled = false;
     leiste.classList.add("laeuft");
     const uhr = setTimeout(() => {
-      laufHinweis.hidden = false;
-      laufHinweis.textContent = "Die Abfrage läuft schon länger. Vielleicht fehlt eine Bedingung (etwa bei WITH RECURSIVE) – du kannst sie stoppen.";
+      lauf_hinweis.hidden = false;
+      lauf_hinweis.textContent = "Die Abfrage läuft schon länger. Vielleicht fehlt eine Bedingung (etwa bei WITH RECURSIVE) – du kannst sie stoppen.";
     }, LANGE_LAUF_MS);
     ausgabe.setAttribute("aria-busy", "true");
-    dbMeldung.textContent = "";
+    db_meldung.textContent = "";
     const vorher = new Set(tabellen.map((t) => t.name));
     try {
       const antwort = await senden("/query", { sql: text, aufgaben_nr: a.nr });
       if (!antwort.success) throw new Error(antwort.fehler ?? "Die Anfrage wurde nicht angenommen.");
       d["sql-nutzereingabe"] = text;
-      merken(entwurfKey(a.nr), null);
-      entwurfHinweis.hidden = true;
-      antwort.arten = laufArten;
+      merken(entwurf_key(a.nr), null);
+      entwurf_hinweis.hidden = true;
+      antwort.arten = lauf_arten;
       antwort.sql = text;
-      letzteErgebnisse.set(a.nr, antwort);
-      if (urteil_fassen(antwort, d).art === "erfolg") alsGeloest(a);
-      tabellen = schemaOrdnen(antwort.schema);
-      schemaSetzen(vervollstaendigung(tabellen));
+      letzte_ergebnisse.set(a.nr, antwort);
+      if (urteil_fassen(antwort, d).art === "erfolg") als_geloest(a);
+      tabellen = schema_ordnen(antwort.schema);
+      schema_setzen(vervollstaendigung(tabellen));
       if (aktuell === a.nr) {
         zeigen(antwort);
-        schemaPanel.zeigen(tabellen, { geaendert: new Set(tabellen.map((t) => t.name).filter((n) => !vorher.has(n))) });
+        schema_panel.zeigen(tabellen, { geaendert: new Set(tabellen.map((t) => t.name).filter((n) => !vorher.has(n))) });
       }
     } catch (fehler) {
       if (aktuell === a.nr) {
-        ergebnisStopp();
+        ergebnis_stopp();
         ausgabe.replaceChildren(el("div", { class: "urteil urteil-fehler", role: "alert" },
           el("p", { class: "urteil-titel" }, "Die Anweisung konnte nicht ausgeführt werden."),
           el("p", {}, fehler.status === 500
@@ -414,83 +414,83 @@ function sqlAbschnitt(a) {
       leiste.classList.remove("laeuft");
       knopf.disabled = false;
       knopf.classList.remove("laeuft");
-      stoppKnopf.hidden = true;
-      laufHinweis.hidden = true;
+      stopp_knopf.hidden = true;
+      lauf_hinweis.hidden = true;
       ausgabe.removeAttribute("aria-busy");
     }
   }
 
   function zeigen(antwort) {
-    ergebnisStopp();
-    ergebnisStopp = ergebnisZeigen(ausgabe, antwort, d, {
+    ergebnis_stopp();
+    ergebnis_stopp = ergebnis_zeigen(ausgabe, antwort, d, {
       arten: antwort.arten,
-      beiErfolg: () => (istVerstanden(a) ? null : el("button", {
+      bei_erfolg: () => (ist_verstanden(a) ? null : el("button", {
         type: "button", class: "knopf knopf-zweit", "data-haken": a.nr, "aria-pressed": "false",
-        onclick: (e) => { verstandenUmschalten(a); e.currentTarget.remove(); },
+        onclick: (e) => { verstanden_umschalten(a); e.currentTarget.remove(); },
       }, "Als verstanden markieren")),
-      zuruecksetzen: datenbankZuruecksetzen,
+      zuruecksetzen: datenbank_zuruecksetzen,
       unterschied: () => senden("/unterschied", { aufgaben_nr: a.nr, sql: antwort.sql ?? "" }),
     });
   }
 
   // Typed but not run: kept in the browser until the next run saves it on the runner.
   function geaendert(text) {
-    merken(entwurfKey(a.nr), text === alsText(d["sql-nutzereingabe"]) ? null : text);
+    merken(entwurf_key(a.nr), text === als_text(d["sql-nutzereingabe"]) ? null : text);
   }
 
   // While a run lasts, its hint takes the place of the key hints, right beside the stop button.
-  const leiste = el("div", { class: "editor-leiste" }, knopf, stoppKnopf, laufHinweis,
+  const leiste = el("div", { class: "editor-leiste" }, knopf, stopp_knopf, lauf_hinweis,
     el("span", { class: "leise tastenhinweis", id: "sql-tastenhinweis" }, el("kbd", {}, strg), "+", el("kbd", {}, "Enter"), " führt aus · ", el("kbd", {}, "Strg"), "+", el("kbd", {}, "Leertaste"), " schlägt Tabellen und Spalten vor"),
-    el("span", { class: "leise pruefhinweis" }, pruefHinweis));
+    el("span", { class: "leise pruefhinweis" }, pruef_hinweis));
   const knoten = abschnitt("Deine SQL-Anweisung", "abschnitt-sql",
     el("div", { class: "werkbank" },
       el("div", { class: "werkbank-haupt" },
-        entwurfHinweis,
-        regelZeile,
-        editorOrt,
+        entwurf_hinweis,
+        regel_knoten,
+        editor_ort,
         leiste,
         ausgabe),
       el("div", { class: "werkbank-seite" },
-        schemaPanel.wurzel,
+        schema_panel.wurzel,
         el("div", { class: "db-zuruecksetzen" },
-          el("button", { type: "button", class: "knopf knopf-leise", onclick: datenbankZuruecksetzen }, "Datenbank zurücksetzen …"),
-          dbMeldung))));
+          el("button", { type: "button", class: "knopf knopf-leise", onclick: datenbank_zuruecksetzen }, "Datenbank zurücksetzen …"),
+          db_meldung))));
 
   return {
     knoten,
     danach() {
-      const mitEntwurf = entwurf !== null && entwurf !== gespeichert;
-      const ansicht = editorOeffnen(editorOrt, a.nr, mitEntwurf ? entwurf : gespeichert, ausfuehren, geaendert);
-      if (mitEntwurf && ansicht.state.doc.toString() === entwurf) {
-        entwurfHinweis.hidden = false;
-        entwurfHinweis.replaceChildren("Dein noch nicht ausgeführter Entwurf ist wiederhergestellt. ",
+      const mit_entwurf = entwurf !== null && entwurf !== gespeichert;
+      const ansicht = editor_oeffnen(editor_ort, a.nr, mit_entwurf ? entwurf : gespeichert, ausfuehren, geaendert);
+      if (mit_entwurf && ansicht.state.doc.toString() === entwurf) {
+        entwurf_hinweis.hidden = false;
+        entwurf_hinweis.replaceChildren("Dein noch nicht ausgeführter Entwurf ist wiederhergestellt. ",
           el("button", {
             type: "button", class: "knopf-text",
             onclick: () => {
-              ansicht.dispatch({ changes: { from: 0, to: ansicht.state.doc.length, insert: eingabeText(d["sql-nutzereingabe"]) } });
-              entwurfHinweis.hidden = true;
+              ansicht.dispatch({ changes: { from: 0, to: ansicht.state.doc.length, insert: eingabe_text(d["sql-nutzereingabe"]) } });
+              entwurf_hinweis.hidden = true;
             },
           }, "Zuletzt ausgeführte Fassung zurückholen"));
       }
-      const alt = letzteErgebnisse.get(a.nr);
+      const alt = letzte_ergebnisse.get(a.nr);
       if (alt) zeigen(alt);
     },
   };
 }
 
-function mcAbschnitt(a) {
+function mc_abschnitt(a) {
   const d = a.daten;
-  const antworten = (Array.isArray(d["quiz-antwort-liste"]) ? d["quiz-antwort-liste"] : []).map(alsText);
+  const antworten = (Array.isArray(d["quiz-antwort-liste"]) ? d["quiz-antwort-liste"] : []).map(als_text);
   let gewaehlt = [];
   try {
     const gespeichert = d["mc-antworten"] ? JSON.parse(d["mc-antworten"]) : [];
-    if (Array.isArray(gespeichert)) gewaehlt = gespeichert.map(alsText);
+    if (Array.isArray(gespeichert)) gewaehlt = gespeichert.map(als_text);
   } catch {
     gewaehlt = [];
   }
-  const frageId = neueId("frage");
-  const frage = el("div", { class: "markdown quiz-frage", id: frageId });
-  markdownEinsetzen(frage, d["quiz-frage"]);
+  const frage_id = neue_id("frage");
+  const frage = el("div", { class: "markdown quiz-frage", id: frage_id });
+  markdown_einsetzen(frage, d["quiz-frage"]);
   const zusammenfassung = el("div", { class: "quiz-auswertung", role: "status", "aria-live": "polite" });
   const optionen = antworten.map((text) => {
     const box = el("input", { type: "checkbox", value: text });
@@ -506,7 +506,7 @@ function mcAbschnitt(a) {
   });
 
   function auswerten(loesungen) {
-    const richtig = new Set((Array.isArray(loesungen) ? loesungen : []).map(alsText));
+    const richtig = new Set((Array.isArray(loesungen) ? loesungen : []).map(als_text));
     let gefunden = 0;
     let falsch = 0;
     for (const o of optionen) {
@@ -518,7 +518,7 @@ function mcAbschnitt(a) {
       o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : soll ? "fehlt noch" : "";
     }
     const alles = gefunden === richtig.size && falsch === 0;
-    if (alles) alsGeloest(a);
+    if (alles) als_geloest(a);
     zusammenfassung.className = "quiz-auswertung urteil " + (alles ? "urteil-erfolg" : "urteil-teilweise");
     const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden`];
     if (falsch) teile.push(`${falsch} falsche angekreuzt`);
@@ -528,7 +528,7 @@ function mcAbschnitt(a) {
     return alles;
   }
 
-  const stand = statusAnzeige();
+  const stand = status_anzeige();
   const knopf = el("button", { type: "button", class: "knopf knopf-haupt" }, "Antworten prüfen");
   knopf.addEventListener("click", async () => {
     const auswahl = optionen.filter((o) => o.box.checked).map((o) => o.text);
@@ -545,7 +545,7 @@ function mcAbschnitt(a) {
       d["mc-antworten"] = JSON.stringify(auswahl);
       stand.dataset.zustand = "ok";
       stand.textContent = "Gespeichert";
-      if (auswerten(antwort.lsg)) geloestMelden(a);
+      if (auswerten(antwort.lsg)) geloest_melden(a);
     } catch (fehler) {
       stand.dataset.zustand = "fehler";
       stand.textContent = `Nicht gespeichert – ${fehler.message}`;
@@ -556,7 +556,7 @@ function mcAbschnitt(a) {
 
   const knoten = abschnitt("Quiz", "abschnitt-quiz",
     frage,
-    el("fieldset", { class: "quiz-optionen", "aria-labelledby": frageId },
+    el("fieldset", { class: "quiz-optionen", "aria-labelledby": frage_id },
       el("legend", { class: "nur-vorlesen" }, "Antworten – mehrere können richtig sein"),
       optionen.map((o) => o.label)),
     el("div", { class: "editor-leiste" }, knopf, stand),
@@ -566,9 +566,9 @@ function mcAbschnitt(a) {
   return { knoten };
 }
 
-function freiesQuizAbschnitt(a) {
+function freies_quiz_abschnitt(a) {
   const frage = el("div", { class: "markdown quiz-frage" });
-  markdownEinsetzen(frage, a.daten["quiz-frage"]);
+  markdown_einsetzen(frage, a.daten["quiz-frage"]);
   const { knoten } = textfeld({
     a, key: "quiz-nutzereingabe", route: "/quiz-eingabe-speichern", label: "Deine Antwort",
     koerper: (wert) => ({ aufgaben_nr: a.nr, "quiz-eingabe": wert }), platzhalter: "Schreib deine Antwort hier …",
@@ -576,7 +576,7 @@ function freiesQuizAbschnitt(a) {
   return { knoten: abschnitt("Quiz", "abschnitt-quiz", frage, knoten) };
 }
 
-function textAbschnitt(a) {
+function text_abschnitt(a) {
   const { knoten } = textfeld({
     a, key: "text-nutzereingabe", route: "/text-speichern", label: "Antwort in deinen eigenen Worten", zeilen: 7,
     koerper: (wert) => ({ aufgaben_nr: a.nr, text: wert }), platzhalter: "Schreib deine Antwort hier …",
@@ -584,8 +584,8 @@ function textAbschnitt(a) {
   return { knoten: abschnitt("Deine Antwort", "abschnitt-text", knoten) };
 }
 
-function erdAbschnitt(a) {
-  const { feld, knoten: feldKnoten } = textfeld({
+function erd_abschnitt(a) {
+  const { feld, knoten: feld_knoten } = textfeld({
     a, key: "erd-nutzereingabe", route: "/erd-speichern", label: "Mermaid-Text des Diagramms", zeilen: 14,
     koerper: (wert) => ({ aufgaben_nr: a.nr, "mermaid-code": wert }), klasse: "code",
     platzhalter: "erDiagram\n    KUNDE ||--o{ BESTELLUNG : gibt_auf",
@@ -595,7 +595,7 @@ function erdAbschnitt(a) {
   let uhr = null;
   let stand = 0;
 
-  async function neuZeichnen() {
+  async function neu_zeichnen() {
     const text = feld.value;
     const meins = ++stand;
     if (!text.trim()) {
@@ -613,30 +613,30 @@ function erdAbschnitt(a) {
       // The last good drawing stays, dimmed, so the learner keeps the overview while fixing.
       vorschau.classList.add("veraltet");
       if (!vorschau.querySelector("svg")) vorschau.replaceChildren(el("p", { class: "leise" }, "Noch keine Vorschau."));
-      hinweis.replaceChildren(diagrammFehler(text, ergebnis.fehler, feld));
+      hinweis.replaceChildren(diagramm_fehler(text, ergebnis.fehler, feld));
     }
   }
-  feld.addEventListener("input", () => { clearTimeout(uhr); uhr = setTimeout(neuZeichnen, 350); });
+  feld.addEventListener("input", () => { clearTimeout(uhr); uhr = setTimeout(neu_zeichnen, 350); });
 
   return {
     knoten: abschnitt("Dein ER-Diagramm", "abschnitt-erd",
-      el("div", { class: "erd-werkbank" }, feldKnoten,
+      el("div", { class: "erd-werkbank" }, feld_knoten,
         el("div", { class: "erd-vorschau" }, el("div", { class: "feld-kopf" }, el("span", { class: "feld-titel" }, "Vorschau")), vorschau, hinweis,
-          alsText(a.daten["erd-loesung"]).trim() ? diagrammPruefung(a.nr, () => feld.value) : null))),
-    danach: neuZeichnen,
+          als_text(a.daten["erd-loesung"]).trim() ? diagramm_pruefung(a.nr, () => feld.value) : null))),
+    danach: neu_zeichnen,
   };
 }
 
 // Mermaid's own message is English and points into its own copy of the text; the learner
 // gets the line it names, marked in their text, and a way to jump there.
-function diagrammFehler(text, meldungText, feld) {
+function diagramm_fehler(text, meldung_text, feld) {
   const zeilen = text.split("\n");
-  const m = /on line (\d+)/i.exec(meldungText);
+  const m = /on line (\d+)/i.exec(meldung_text);
   const nr = m ? Number(m[1]) : null;
   const teile = [el("p", { class: "urteil-titel" }, "Dieses Diagramm kann nicht gezeichnet werden.")];
   if (nr && nr <= zeilen.length) {
-    const erwartet = /Expecting (.+?), got '([^']+)'/.exec(meldungText);
-    teile.push(el("p", {}, `Mermaid versteht Zeile ${nr} nicht`, erwartet ? ` (an dieser Stelle passt „${zeichenName(erwartet[2])}“ nicht).` : "."));
+    const erwartet = /Expecting (.+?), got '([^']+)'/.exec(meldung_text);
+    teile.push(el("p", {}, `Mermaid versteht Zeile ${nr} nicht`, erwartet ? ` (an dieser Stelle passt „${zeichen_name(erwartet[2])}“ nicht).` : "."));
     const von = Math.max(0, nr - 2);
     // The line after the marked one, unless it is the empty end of the text.
     const bis = nr < zeilen.length && zeilen[nr].trim() !== "" ? nr + 1 : nr;
@@ -656,33 +656,33 @@ function diagrammFehler(text, meldungText, feld) {
     }, `Zeile ${nr} im Text markieren`));
   }
   teile.push(el("p", {}, "Beginnt der Text mit erDiagram? Stimmen Klammern und Beziehungszeichen wie ||--o{ ? Hat jede Beziehung zwei Namen und nach dem Doppelpunkt eine Beschriftung?"));
-  teile.push(el("details", {}, el("summary", {}, "Meldung von Mermaid (englisch)"), el("pre", {}, meldungText)));
+  teile.push(el("details", {}, el("summary", {}, "Meldung von Mermaid (englisch)"), el("pre", {}, meldung_text)));
   return el("div", { class: "urteil urteil-fehler", role: "alert" }, teile);
 }
 
-function zeichenName(token) {
+function zeichen_name(token) {
   return { COLON: ":", EOF: "Ende des Textes", NEWLINE: "Zeilenende", BLOCK_START: "{", BLOCK_STOP: "}", ALPHANUM: "Name" }[token] ?? token;
 }
 
-function notizAbschnitt(a) {
+function notiz_abschnitt(a) {
   const { knoten } = textfeld({
     a, key: "notizen", route: "/notizen-speichern", label: "Nur für dich – wird automatisch gespeichert", zeilen: 3,
     koerper: (wert) => ({ aufgaben_nr: a.nr, notizen: wert }), platzhalter: "Was möchtest du dir zu dieser Aufgabe merken?",
   });
-  const details = el("details", { class: "abschnitt abschnitt-notizen", open: alsText(a.daten.notizen) ? true : null },
+  const details = el("details", { class: "abschnitt abschnitt-notizen", open: als_text(a.daten.notizen) ? true : null },
     el("summary", {}, el("h3", {}, "Notizen")), knoten);
   return { knoten: details };
 }
 
-function aufgabeZeigen(nr, { fokus = false } = {}) {
+function aufgabe_zeigen(nr, { fokus = false } = {}) {
   const a = aufgaben[nr - 1];
   if (!a) return;
-  allesSpeichern();
-  ergebnisStopp();
-  editorSchliessen();
-  offenesSchema = null;
+  alles_speichern();
+  ergebnis_stopp();
+  editor_schliessen();
+  offenes_schema = null;
   aktuell = nr;
-  merken(speicherKey, String(nr));
+  merken(speicher_key, String(nr));
   const d = a.daten;
   const level = kurs.levels[a.level] ?? {};
 
@@ -695,53 +695,53 @@ function aufgabeZeigen(nr, { fokus = false } = {}) {
 
   const teile = [];
   const text = el("div", { class: "markdown aufgabe-text" });
-  markdownEinsetzen(text, d.text);
+  markdown_einsetzen(text, d.text);
 
-  const verstandenKnopf = el("button", { type: "button", class: "knopf verstanden-knopf", "data-haken": nr, onclick: () => verstandenUmschalten(a) });
+  const verstanden_knopf = el("button", { type: "button", class: "knopf verstanden-knopf", "data-haken": nr, onclick: () => verstanden_umschalten(a) });
   const kopf = el("header", { class: "aufgabe-kopf" },
-    el("p", { class: "aufgabe-ort" }, `Level ${a.level + 1} · ${levelTitel(a.level)} — Aufgabe ${nr} von ${aufgaben.length}`),
-    el("div", { class: "aufgabe-titelzeile" }, el("h2", { id: "aufgabe-titel", tabindex: "-1" }, aufgabenTitel(a)), verstandenKnopf));
+    el("p", { class: "aufgabe-ort" }, `Level ${a.level + 1} · ${level_titel(a.level)} — Aufgabe ${nr} von ${aufgaben.length}`),
+    el("div", { class: "aufgabe-titelzeile" }, el("h2", { id: "aufgabe-titel", tabindex: "-1" }, aufgaben_titel(a)), verstanden_knopf));
   teile.push(kopf);
 
-  if (alsText(level.beschreibung).trim()) {
+  if (als_text(level.beschreibung).trim()) {
     const einf = el("div", { class: "markdown" });
-    markdownEinsetzen(einf, level.beschreibung);
-    teile.push(el("details", { class: "level-einfuehrung", open: a.indexImLevel === 0 ? true : null },
+    markdown_einsetzen(einf, level.beschreibung);
+    teile.push(el("details", { class: "level-einfuehrung", open: a.index_im_level === 0 ? true : null },
       el("summary", {}, `Worum geht es in Level ${a.level + 1}?`), einf));
   }
-  const videos = Array.isArray(d.videos) ? d.videos.map(alsText).filter(Boolean) : [];
+  const videos = Array.isArray(d.videos) ? d.videos.map(als_text).filter(Boolean) : [];
   // The author's title of a video, where the course gives one; else its file name.
-  const videoTitel = (name) => alsText(d["video-titel"]?.[name]).trim() || name;
-  const videoTeil = videos.length ? el("div", { class: "videos" }, videos.map((name) => el("figure", { class: "video" },
-    el("video", { controls: true, preload: "metadata", src: "/" + encodeURIComponent(name), "aria-label": `Video ${videoTitel(name)}` },
+  const video_titel = (name) => als_text(d["video-titel"]?.[name]).trim() || name;
+  const video_teil = videos.length ? el("div", { class: "videos" }, videos.map((name) => el("figure", { class: "video" },
+    el("video", { controls: true, preload: "metadata", src: "/" + encodeURIComponent(name), "aria-label": `Video ${video_titel(name)}` },
       "Dein Browser kann dieses Video nicht abspielen."),
-    el("figcaption", { class: "leise" }, videoTitel(name))))) : null;
-  const textTeil = text.childNodes.length ? text : null;
-  if (textTeil && videoTeil) teile.push(el("div", { class: "text-und-video" }, textTeil, videoTeil));
-  else if (textTeil || videoTeil) teile.push(textTeil ?? videoTeil);
+    el("figcaption", { class: "leise" }, video_titel(name))))) : null;
+  const text_teil = text.childNodes.length ? text : null;
+  if (text_teil && video_teil) teile.push(el("div", { class: "text-und-video" }, text_teil, video_teil));
+  else if (text_teil || video_teil) teile.push(text_teil ?? video_teil);
 
   const abschnitte = [];
-  if (d["quiz-art"] === "multiple-choice") abschnitte.push(mcAbschnitt(a));
-  if (d["quiz-art"] === "freies-quiz") abschnitte.push(freiesQuizAbschnitt(a));
-  if (hat(d, "sql-nutzereingabe")) abschnitte.push(sqlAbschnitt(a));
-  if (hat(d, "erd-nutzereingabe")) abschnitte.push(erdAbschnitt(a));
-  if (hat(d, "text-nutzereingabe")) abschnitte.push(textAbschnitt(a));
-  abschnitte.push(notizAbschnitt(a));
+  if (d["quiz-art"] === "multiple-choice") abschnitte.push(mc_abschnitt(a));
+  if (d["quiz-art"] === "freies-quiz") abschnitte.push(freies_quiz_abschnitt(a));
+  if (hat(d, "sql-nutzereingabe")) abschnitte.push(sql_abschnitt(a));
+  if (hat(d, "erd-nutzereingabe")) abschnitte.push(erd_abschnitt(a));
+  if (hat(d, "text-nutzereingabe")) abschnitte.push(text_abschnitt(a));
+  abschnitte.push(notiz_abschnitt(a));
   teile.push(...abschnitte.map((s) => s.knoten));
 
   const vor = aufgaben[nr - 2];
   const nach = aufgaben[nr];
   teile.push(el("nav", { class: "blaettern", "aria-label": "Vorige und nächste Aufgabe" },
-    vor ? el("a", { class: "knopf knopf-zweit", href: `#aufgabe-${vor.nr}` }, "← ", aufgabenTitel(vor)) : el("span"),
-    nach ? el("a", { class: "knopf knopf-haupt", href: `#aufgabe-${nach.nr}` }, aufgabenTitel(nach), " →") : el("span", { class: "leise" }, "Das war die letzte Aufgabe.")));
+    vor ? el("a", { class: "knopf knopf-zweit", href: `#aufgabe-${vor.nr}` }, "← ", aufgaben_titel(vor)) : el("span"),
+    nach ? el("a", { class: "knopf knopf-haupt", href: `#aufgabe-${nach.nr}` }, aufgaben_titel(nach), " →") : el("span", { class: "leise" }, "Das war die letzte Aufgabe.")));
   teile.push(el("p", { class: "seiten-meldung", id: "seiten-meldung", role: "status", "aria-live": "polite" }));
 
   const main = document.getElementById("aufgabe");
   main.replaceChildren(el("article", { class: "aufgabe-karte", "aria-labelledby": "aufgabe-titel" }, teile));
-  hakenZeigen(a);
+  haken_zeigen(a);
   for (const s of abschnitte) s.danach?.();
-  document.title = `${aufgabenTitel(a)} – ${alsText(kurs.titel) || "Kurs"}`;
-  if (schmal.matches) navSetzen(false);
+  document.title = `${aufgaben_titel(a)} – ${als_text(kurs.titel) || "Kurs"}`;
+  if (schmal.matches) nav_setzen(false);
   if (fokus) {
     main.scrollTo?.({ top: 0 });
     window.scrollTo({ top: 0 });
@@ -749,53 +749,53 @@ function aufgabeZeigen(nr, { fokus = false } = {}) {
   }
 }
 
-function nrAusAdresse() {
+function nr_aus_adresse() {
   const m = /^#aufgabe-(\d+)$/.exec(location.hash);
   const nr = m ? Number(m[1]) : NaN;
   return nr >= 1 && nr <= aufgaben.length ? nr : null;
 }
 
-async function schemaLaden() {
+async function schema_laden() {
   try {
     const antwort = await holen("/schema-abfrage");
-    tabellen = schemaOrdnen(antwort.schema);
-    schemaSetzen(vervollstaendigung(tabellen));
-    offenesSchema?.zeigen(tabellen);
+    tabellen = schema_ordnen(antwort.schema);
+    schema_setzen(vervollstaendigung(tabellen));
+    offenes_schema?.zeigen(tabellen);
   } catch {
     // Without the listing the editor still works; the first run brings the schema.
   }
 }
 
 // A progress store that no longer fitted the course was moved aside, not deleted.
-function alterStandZeigen() {
-  if (!alterStand) return;
+function alter_stand_zeigen() {
+  if (!alter_stand) return;
   const ort = document.getElementById("kurs-hinweis");
   ort.replaceChildren(
     el("p", {}, el("strong", {}, "Der Kurs wurde geändert. "),
       "Deshalb hat dein Fortschritt neu begonnen. Deine früheren Antworten sind nicht verloren: Sie liegen in der Datei ",
-      el("code", {}, alterStand), " im Kursordner."),
+      el("code", {}, alter_stand), " im Kursordner."),
     el("button", { type: "button", class: "knopf-symbol", "aria-label": "Hinweis schließen", onclick: () => { ort.hidden = true; } },
       el("span", { "aria-hidden": "true" }, "✕")));
   ort.hidden = false;
 }
 
 function start() {
-  entwuerfeZurueckholen(aufgaben);
-  kursStilAnwenden();
-  alterStandZeigen();
-  panelsEinrichten();
-  navigationBauen();
-  fortschrittZeigen();
-  addEventListener("hashchange", () => { const nr = nrAusAdresse(); if (nr) aufgabeZeigen(nr, { fokus: true }); });
-  const gemerkt = Number(erinnern(speicherKey));
-  const erste = nrAusAdresse() ?? (gemerkt >= 1 && gemerkt <= aufgaben.length ? gemerkt : 1);
+  entwuerfe_zurueckholen(aufgaben);
+  kurs_stil_anwenden();
+  alter_stand_zeigen();
+  panels_einrichten();
+  navigation_bauen();
+  fortschritt_zeigen();
+  addEventListener("hashchange", () => { const nr = nr_aus_adresse(); if (nr) aufgabe_zeigen(nr, { fokus: true }); });
+  const gemerkt = Number(erinnern(speicher_key));
+  const erste = nr_aus_adresse() ?? (gemerkt >= 1 && gemerkt <= aufgaben.length ? gemerkt : 1);
   if (aufgaben.length) {
-    if (!nrAusAdresse()) history.replaceState(null, "", `#aufgabe-${erste}`);
-    aufgabeZeigen(erste);
+    if (!nr_aus_adresse()) history.replaceState(null, "", `#aufgabe-${erste}`);
+    aufgabe_zeigen(erste);
   } else {
     document.getElementById("aufgabe").replaceChildren(el("p", { class: "hinweis" }, "Dieser Kurs enthält noch keine Aufgaben."));
   }
-  schemaLaden();
+  schema_laden();
 }
 
 start();

@@ -71,11 +71,11 @@ export function ungespeichert() {
   return [...ungesichert].filter((s) => s.feld).map((s) => ({ ...s.feld, wert: s.wert, route: s.route, koerper: s.koerper(s.wert) }));
 }
 
-export function allesSpeichern(optionen) {
+export function alles_speichern(optionen) {
   return Promise.all([...offen].map((s) => s.jetzt(optionen)));
 }
 
-addEventListener("pagehide", () => allesSpeichern({ keepalive: true }));
+addEventListener("pagehide", () => alles_speichern({ keepalive: true }));
 document.addEventListener("visibilitychange", () => {
-  if (document.visibilityState === "hidden") allesSpeichern({ keepalive: true });
+  if (document.visibilityState === "hidden") alles_speichern({ keepalive: true });
 });

@@ -11,14 +11,14 @@ import {
 const zustaende = new Map();
 const sprache = new Compartment();
 let schema = {};
-let offeneAnsicht = null;
+let offene_ansicht = null;
 // Stored states outlive the task view that made them, so the run key asks for the current one.
-let ausfuehrenJetzt = () => {};
-let aenderungMelden = () => {};
+let ausfuehren_jetzt = () => {};
+let aenderung_melden = () => {};
 
 // The SQL language completes column names only after "tabelle."; learners mostly write bare
 // column names, so every column of the database is offered as well, ahead of the keywords.
-function spaltenQuelle(kontext) {
+function spalten_quelle(kontext) {
   const wort = kontext.matchBefore(/[\p{L}\p{N}_]+/u);
   if (!wort && !kontext.explicit) return null;
   const von = wort ? wort.from : kontext.pos;
@@ -45,7 +45,7 @@ const WOERTER = [
   "INTEGER", "TEXT", "REAL", "CASE", "WHEN", "THEN", "ELSE", "END", "UNION", "WITH", "EXISTS", "NULL",
 ].map((label) => ({ label, type: "keyword" }));
 
-function woerterQuelle(kontext) {
+function woerter_quelle(kontext) {
   const wort = kontext.matchBefore(/[A-Za-z_]+/);
   if (!wort && !kontext.explicit) return null;
   const von = wort ? wort.from : kontext.pos;
@@ -54,9 +54,9 @@ function woerterQuelle(kontext) {
 }
 
 // "tabelle." followed by its columns, and table names, as the language knows them.
-let schemaQuelle = schemaCompletionSource({ dialect: SQLite, schema: {}, upperCaseKeywords: true });
+let schema_quelle = schemaCompletionSource({ dialect: SQLite, schema: {}, upperCaseKeywords: true });
 
-function sqlSprache() {
+function sql_sprache() {
   return sql({ dialect: SQLite, schema, upperCaseKeywords: true });
 }
 
@@ -72,27 +72,27 @@ const farben = HighlightStyle.define([
 ]);
 
 // New table and column names reach the open editor at once and every editor made later.
-export function schemaSetzen(neu) {
+export function schema_setzen(neu) {
   schema = neu;
-  schemaQuelle = schemaCompletionSource({ dialect: SQLite, schema, upperCaseKeywords: true });
-  if (offeneAnsicht) offeneAnsicht.dispatch({ effects: sprache.reconfigure(sqlSprache()) });
+  schema_quelle = schemaCompletionSource({ dialect: SQLite, schema, upperCaseKeywords: true });
+  if (offene_ansicht) offene_ansicht.dispatch({ effects: sprache.reconfigure(sql_sprache()) });
 }
 
-function zustandMachen(text) {
+function zustand_machen(text) {
   return EditorState.create({
     doc: text,
     extensions: [
       lineNumbers(), highlightActiveLineGutter(), history(), drawSelection(), indentOnInput(),
       bracketMatching(), closeBrackets(),
-      autocompletion({ activateOnTyping: true, icons: false, override: [spaltenQuelle, (k) => schemaQuelle(k), woerterQuelle] }),
+      autocompletion({ activateOnTyping: true, icons: false, override: [spalten_quelle, (k) => schema_quelle(k), woerter_quelle] }),
       highlightActiveLine(), highlightSelectionMatches(),
       syntaxHighlighting(farben), syntaxHighlighting(defaultHighlightStyle, { fallback: true }),
-      EditorView.updateListener.of((u) => { if (u.docChanged) aenderungMelden(u.state.doc.toString()); }),
+      EditorView.updateListener.of((u) => { if (u.docChanged) aenderung_melden(u.state.doc.toString()); }),
       EditorView.lineWrapping,
       placeholder("SQL-Anweisung hier eingeben …"),
-      sprache.of(sqlSprache()),
+      sprache.of(sql_sprache()),
       Prec.highest(keymap.of([
-        { key: "Mod-Enter", run: (ansicht) => { closeCompletion(ansicht); ausfuehrenJetzt(); return true; } },
+        { key: "Mod-Enter", run: (ansicht) => { closeCompletion(ansicht); ausfuehren_jetzt(); return true; } },
       ])),
       keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...searchKeymap, ...historyKeymap, ...completionKeymap]),
       EditorView.contentAttributes.of({ "aria-label": "SQL-Editor", "aria-describedby": "sql-tastenhinweis" }),
@@ -102,34 +102,34 @@ function zustandMachen(text) {
 
 // Opens the editor of task `nr` in `ziel`. `ausfuehren` runs the SQL (Ctrl+Enter);
 // `geaendert(text)` hears of every change of the text.
-export function editorOeffnen(ziel, nr, startText, ausfuehren, geaendert = () => {}) {
-  editorSchliessen();
+export function editor_oeffnen(ziel, nr, start_text, ausfuehren, geaendert = () => {}) {
+  editor_schliessen();
   let zustand = zustaende.get(nr);
-  ausfuehrenJetzt = ausfuehren;
-  aenderungMelden = geaendert;
-  if (!zustand) zustand = zustandMachen(startText);
-  else zustand = zustand.update({ effects: sprache.reconfigure(sqlSprache()) }).state;
-  offeneAnsicht = new EditorView({ state: zustand, parent: ziel });
-  offeneAnsicht.nr = nr;
-  return offeneAnsicht;
+  ausfuehren_jetzt = ausfuehren;
+  aenderung_melden = geaendert;
+  if (!zustand) zustand = zustand_machen(start_text);
+  else zustand = zustand.update({ effects: sprache.reconfigure(sql_sprache()) }).state;
+  offene_ansicht = new EditorView({ state: zustand, parent: ziel });
+  offene_ansicht.nr = nr;
+  return offene_ansicht;
 }
 
-export function editorSchliessen() {
-  if (!offeneAnsicht) return;
-  zustaende.set(offeneAnsicht.nr, offeneAnsicht.state);
-  aenderungMelden = () => {};
-  offeneAnsicht.destroy();
-  offeneAnsicht = null;
+export function editor_schliessen() {
+  if (!offene_ansicht) return;
+  zustaende.set(offene_ansicht.nr, offene_ansicht.state);
+  aenderung_melden = () => {};
+  offene_ansicht.destroy();
+  offene_ansicht = null;
 }
 
-export function editorText() {
-  return offeneAnsicht ? offeneAnsicht.state.doc.toString() : "";
+export function editor_text() {
+  return offene_ansicht ? offene_ansicht.state.doc.toString() : "";
 }
 
 // The text of every editor opened on this page, by task number.
-export function editorTexte() {
+export function editor_texte() {
   const texte = new Map();
   for (const [nr, zustand] of zustaende) texte.set(nr, zustand.doc.toString());
-  if (offeneAnsicht) texte.set(offeneAnsicht.nr, offeneAnsicht.state.doc.toString());
+  if (offene_ansicht) texte.set(offene_ansicht.nr, offene_ansicht.state.doc.toString());
   return texte;
 }
