@@ -149,9 +149,8 @@ const char* json_kurzes_escape(unsigned char c) {
   }
 }
 
-json_schreiber::json_schreiber(std::string& ziel, std::size_t erwartet) : ziel_(ziel), anfang_(ziel.size()) {
+json_schreiber::json_schreiber(std::string& ziel) : ziel_(ziel), anfang_(ziel.size()) {
   p_ = ende_ = ziel_.data() + ziel_.size();
-  if (erwartet) wachsen(erwartet);
 }
 
 void json_schreiber::wachsen(std::size_t n) {

@@ -52,10 +52,10 @@ void json_zahl_allgemein_anhaengen(std::string& aus, double wert);
 // room made ahead: appending piece by piece checks the capacity and calls out for every comma
 // and quote, which for a result of thousands of values cost more than the values themselves.
 // The room grows with what was written; `fertig` (or the destructor) cuts `ziel` to the text.
+// Nothing else may change `ziel` while the writer lives.
 class json_schreiber {
  public:
-  // `erwartet`: bytes to make room for at once, when the caller knows about how many follow.
-  explicit json_schreiber(std::string& ziel, std::size_t erwartet = 0);
+  explicit json_schreiber(std::string& ziel);
   ~json_schreiber() { fertig(); }
   json_schreiber(const json_schreiber&) = delete;
   json_schreiber& operator=(const json_schreiber&) = delete;
