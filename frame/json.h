@@ -15,9 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace httplib {
 struct Response;
@@ -42,6 +46,51 @@ void json_string_anhaengen(std::string& aus, std::string_view text);
 const char* json_kurzes_escape(unsigned char c);
 // Appends a double in the answer form described above.
 void json_zahl_anhaengen(std::string& aus, double wert);
+// The same text by the general way alone, which json_zahl_anhaengen takes for every value its
+// quicker way does not cover; for tests that hold the two against each other.
+void json_zahl_allgemein_anhaengen(std::string& aus, double wert);
+
+// Writes the same text as the functions above at the end of `ziel`, through a pointer into
+// room made ahead: appending piece by piece checks the capacity and calls out for every comma
+// and quote, which for a result of thousands of values cost more than the values themselves.
+// The room grows with what was written; `fertig` (or the destructor) cuts `ziel` to the text.
+// Nothing else may change `ziel` while the writer lives.
+class json_schreiber {
+ public:
+  explicit json_schreiber(std::string& ziel);
+  ~json_schreiber() { fertig(); }
+  json_schreiber(const json_schreiber&) = delete;
+  json_schreiber& operator=(const json_schreiber&) = delete;
+
+  void roh(char c) { *platz(1) = c, ++p_; }
+  void roh(std::string_view text) {
+    char* p = platz(text.size());
+    if (!text.empty()) std::memcpy(p, text.data(), text.size());
+    p_ += text.size();
+  }
+  // Makes room for `n` more bytes now, for a caller that knows about how many follow.
+  void vorsorgen(std::size_t n) { platz(n); }
+  void ganzzahl(std::int64_t wert);
+  void zahl(double wert);
+  void string(std::string_view text);
+  void wert(const json& w);
+  // Cuts `ziel` to the text written; writing may go on after it.
+  void fertig();
+
+ private:
+  // At least `n` bytes of room at p_.
+  char* platz(std::size_t n) {
+    if (static_cast<std::size_t>(ende_ - p_) < n) wachsen(n);
+    return p_;
+  }
+  void wachsen(std::size_t n);
+  void string_rest(std::string_view text, std::size_t i);
+
+  std::string& ziel_;
+  std::size_t anfang_;
+  char* p_;
+  char* ende_;
+};
 
 // Deepest nesting of lists and objects that any reader here accepts. Copying and writing a
 // value recurse once per level, so a far deeper text from outside would exhaust a thread's

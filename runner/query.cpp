@@ -81,24 +81,31 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
 
   // Written straight from the row lists: building a json tree of a large result first, and
   // taking it down again, cost more than running the query.
-  std::string aus = "{\"success\": true, \"ergebnis\": ";
-  ergebnis.json_anhaengen(aus);
-  aus += ", \"schema\": ";
-  aus += schema ? *schema : "[]";
-  aus += ", \"typ\": ";
-  json_anhaengen(aus, *typ);
-  aus += ", \"aufgaben_nr\": ";
-  json_anhaengen(aus, nr_wert);
-  aus += ", \"level_nr\": ";
-  json_anhaengen(aus, *level);
-  aus += ", \"test\": ";
-  json_anhaengen(aus, test);
-  aus += ", \"geaenderte_zeilen\": [";
-  for (std::size_t i = 0; i < ergebnis.geaendert.size(); ++i) {
-    if (i) aus += ", ";
-    aus += ergebnis.geaendert[i] ? std::to_string(*ergebnis.geaendert[i]) : "null";
+  std::string aus;
+  {
+    json_schreiber s(aus);
+    s.roh("{\"success\": true, \"ergebnis\": ");
+    ergebnis.json_schreiben(s);
+    s.roh(", \"schema\": ");
+    s.roh(schema ? std::string_view(*schema) : std::string_view("[]"));
+    s.roh(", \"typ\": ");
+    s.wert(*typ);
+    s.roh(", \"aufgaben_nr\": ");
+    s.wert(nr_wert);
+    s.roh(", \"level_nr\": ");
+    s.wert(*level);
+    s.roh(", \"test\": ");
+    s.wert(test);
+    s.roh(", \"geaenderte_zeilen\": [");
+    for (std::size_t i = 0; i < ergebnis.geaendert.size(); ++i) {
+      if (i) s.roh(", ");
+      if (ergebnis.geaendert[i])
+        s.ganzzahl(*ergebnis.geaendert[i]);
+      else
+        s.roh("null");
+    }
+    s.roh("]}");
   }
-  aus += "]}";
   res.status = 200;
   res.set_content("", 0, "application/json");
   res.body = std::move(aus);

@@ -135,6 +135,9 @@ bool geordnet_gleich(const zeilen_liste& a, const zeilen_liste& b) {
 // The same distinct rows and the same number of rows; a, a, b matches a, b, b.
 bool ungeordnet_gleich(const zeilen_liste& a, const zeilen_liste& b) {
   if (a.size() != b.size()) return false;
+  // A right answer mostly lists its rows in the solution's order; that is one pass, where the
+  // sets of rows cost an allocation and a hash for every row.
+  if (geordnet_gleich(a, b)) return true;
   zeilen_menge ma = menge(a), mb = menge(b);
   if (ma.size() != mb.size()) return false;
   for (const zeile_in& z : ma)

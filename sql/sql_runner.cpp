@@ -6,7 +6,6 @@
 #include "sql/error_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -550,31 +549,31 @@ json zeilen_liste::als_json() const {
 }
 
 void zeilen_liste::json_anhaengen(std::string& aus) const {
+  json_schreiber s(aus);
+  json_schreiben(s);
+}
+
+void zeilen_liste::json_schreiben(json_schreiber& aus) const {
   // Room for the usual case, so that the text grows a few times and not a few dozen.
-  aus.reserve(aus.size() + bytes_.size() + zellen_.size() * 8 + zeilen_ * 4 + 2);
-  aus += '[';
+  aus.vorsorgen(bytes_.size() + zellen_.size() * 8 + zeilen_ * 4 + 2);
+  aus.roh('[');
   for (std::size_t z = 0; z < zeilen_; ++z) {
-    if (z) aus += ", ";
-    aus += '[';
+    if (z) aus.roh(", ");
+    aus.roh('[');
     for (std::size_t i = 0; i < spalten_; ++i) {
-      if (i) aus += ", ";
+      if (i) aus.roh(", ");
       const zelle& c = zellen_[z * spalten_ + i];
       switch (c.art) {
-        case sql_art::ganzzahl: {
-          char puffer[24];
-          auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, c.ganz);
-          aus.append(puffer, ende);
-          break;
-        }
-        case sql_art::gleitzahl: json_zahl_anhaengen(aus, c.gleit); break;
-        case sql_art::text: json_string_anhaengen(aus, std::string_view(bytes_.data() + c.anfang, c.laenge)); break;
+        case sql_art::ganzzahl: aus.ganzzahl(c.ganz); break;
+        case sql_art::gleitzahl: aus.zahl(c.gleit); break;
+        case sql_art::text: aus.string(std::string_view(bytes_.data() + c.anfang, c.laenge)); break;
         case sql_art::blob: binaer_ohne_form();
-        case sql_art::null: aus += "null"; break;
+        case sql_art::null: aus.roh("null"); break;
       }
     }
-    aus += ']';
+    aus.roh(']');
   }
-  aus += ']';
+  aus.roh(']');
 }
 
 json anweisungs_ergebnis::als_json() const {
@@ -589,22 +588,27 @@ json anweisungs_ergebnis::als_json() const {
 }
 
 void anweisungs_ergebnis::json_anhaengen(std::string& aus) const {
-  aus += "{\"tupel\": [";
+  json_schreiber s(aus);
+  json_schreiben(s);
+}
+
+void anweisungs_ergebnis::json_schreiben(json_schreiber& aus) const {
+  aus.roh("{\"tupel\": [");
   for (std::size_t i = 0; i < tupel.size(); ++i) {
-    if (i) aus += ", ";
-    tupel[i].json_anhaengen(aus);
+    if (i) aus.roh(", ");
+    tupel[i].json_schreiben(aus);
   }
-  aus += "], \"spalten\": [";
+  aus.roh("], \"spalten\": [");
   for (std::size_t i = 0; i < spalten.size(); ++i) {
-    if (i) aus += ", ";
-    json_string_anhaengen(aus, spalten[i]);
+    if (i) aus.roh(", ");
+    aus.string(spalten[i]);
   }
-  aus += "], \"fehlermeldung\": ";
+  aus.roh("], \"fehlermeldung\": ");
   if (fehlermeldung)
-    json_string_anhaengen(aus, *fehlermeldung);
+    aus.string(*fehlermeldung);
   else
-    aus += "null";
-  aus += '}';
+    aus.roh("null");
+  aus.roh('}');
 }
 
 std::vector<std::string> spaltennamen_bestimmen(sqlite3_stmt* stmt) {

@@ -85,6 +85,7 @@ class zeilen_liste {
   json als_json() const;
   // Appends the same text json_anhaengen writes for als_json(); a BLOB throws json_ohne_form.
   void json_anhaengen(std::string& aus) const;
+  void json_schreiben(json_schreiber& aus) const;
 
  private:
   struct zelle {
@@ -117,6 +118,7 @@ struct anweisungs_ergebnis {
   json als_json() const;  // {"tupel": [...], "spalten": [...], "fehlermeldung": null|text}
   // Appends the text of als_json() without building it; a BLOB throws json_ohne_form.
   void json_anhaengen(std::string& aus) const;
+  void json_schreiben(json_schreiber& aus) const;
 };
 
 // Bounds of one run. `zeit` holds for each statement on its own, from opening its connection

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 TEST(JsonText, SeparatorsAndKeyOrder) {
   json w = {{"success", true}, {"b", json::array({1, nullptr, false})}, {"a", json::object()}};
@@ -49,6 +51,58 @@ TEST(JsonText, NumbersReadBackExactly) {
   }
   EXPECT_EQ(json_text(json(std::numeric_limits<std::int64_t>::min())), "-9223372036854775808");
   EXPECT_EQ(json_text(json(std::numeric_limits<std::uint64_t>::max())), "18446744073709551615");
+}
+
+// Special bytes before, inside and after the eight-byte words that plain text is copied in.
+TEST(JsonText, EscapesAtEveryPositionOfALongerText) {
+  struct zeichen {
+    std::string roh, escape;
+  };
+  const zeichen faelle[] = {{"\"", "\\\""}, {"\\", "\\\\"}, {"\x1f", "\\u001f"}, {"\x7f", "\\u007f"},
+                            {"\x80", "\\ufffd"}, {"\xC3\xA4", "\\u00e4"}, {" ", " "}, {"~", "~"}};
+  for (const auto& f : faelle)
+    for (size_t pos = 0; pos <= 17; ++pos) {
+      std::string vor(pos, 'a'), nach(17 - pos, 'b');
+      EXPECT_EQ(json_text(json(vor + f.roh + nach)), "\"" + vor + f.escape + nach + "\"") << f.escape << " at " << pos;
+    }
+}
+
+// Plain decimals take a quicker way than the general one; both must write the same text.
+TEST(JsonText, NumbersWrittenTheQuickWayAsTheGeneralOne) {
+  struct fall {
+    double wert;
+    std::string erwartet;
+  };
+  const fall faelle[] = {
+      {1.25, "1.25"},         {-7.5, "-7.5"},        {0.001, "0.001"},          {0.0001, "1e-04"},
+      {0.00012, "0.00012"},   {1e6, "1e+06"},        {1.2e6, "1200000.0"},      {-1e5, "-1e+05"},
+      {0.1 + 0.2, "0.30000000000000004"},            {1125899906842623.5, "1125899906842623.5"},
+      {123456789012345.0, "123456789012345.0"},      {9.999999999999999e-4, "0.0009999999999999998"},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(json_text(json(f.wert)), f.erwartet);
+
+  std::mt19937_64 zufall(7);
+  auto gleich = [](double w) {
+    std::string schnell, allgemein;
+    json_zahl_anhaengen(schnell, w);
+    json_zahl_allgemein_anhaengen(allgemein, w);
+    return schnell == allgemein ? std::string() : schnell + " vs " + allgemein;
+  };
+  for (int k = 0; k <= 17; ++k)
+    for (int i = 0; i < 1500; ++i) {
+      // Few digits at every scale, and values one step beside them.
+      double w = static_cast<double>(zufall() % 100000000) / std::pow(10.0, k);
+      for (double v : {w, -w, std::nextafter(w, 0.0), std::nextafter(w, 1e300), w * 1e4})
+        ASSERT_EQ(gleich(v), "") << v;
+    }
+  for (int i = 0; i < 40000; ++i) {
+    std::uint64_t bits = zufall();
+    double w;
+    std::memcpy(&w, &bits, sizeof w);
+    ASSERT_EQ(gleich(w), "") << w;
+    double klein = std::ldexp(static_cast<double>(zufall() >> 11), static_cast<int>(zufall() % 120) - 110);
+    ASSERT_EQ(gleich(klein), "") << klein;
+  }
 }
 
 TEST(JsonText, BinaryHasNoForm) {

@@ -110,7 +110,10 @@ function zeilen_fenster(rolle, tbody, zeilen, breite) {
   zeichnen(0, Math.min(zeilen.length, Math.ceil(420 / zeilen_hoehe) + 1));
   rolle.addEventListener("scroll", planen, { passive: true });
   addEventListener("resize", planen);
-  planen();
+  // The first look waits for the frame after the one that shows the table: laying out a row's
+  // text is what a frame spends its time on, and the rows kept in store below the visible
+  // ones would make the first one lay out three times as many.
+  requestAnimationFrame(planen);
   return () => removeEventListener("resize", planen);
 }
 

@@ -71,8 +71,14 @@ const farben = HighlightStyle.define([
   { tag: [tags.operator, tags.punctuation], color: "#333c48" },
 ]);
 
-// New table and column names reach the open editor at once and every editor made later.
+// New table and column names reach the open editor at once and every editor made later. Most
+// runs leave the names as they were: the editor is then not set up anew, which would parse and
+// draw its text again in the frame that shows the run's result.
+let schema_stand = null;
 export function schema_setzen(neu) {
+  const stand = JSON.stringify(neu);
+  if (stand === schema_stand) return;
+  schema_stand = stand;
   schema = neu;
   schema_quelle = schemaCompletionSource({ dialect: SQLite, schema, upperCaseKeywords: true });
   if (offene_ansicht) offene_ansicht.dispatch({ effects: sprache.reconfigure(sql_sprache()) });
