@@ -39,8 +39,9 @@ test-asan: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The test files run side by side, each with its own programs, folders and browser.
 test-e2e: build
-	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; fi
+	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=$(JOBS) tests/e2e/; fi
 
 # Every fuzzer for a few seconds in the tests, a minute each on demand.
 test-fuzz: setup
