@@ -15,7 +15,7 @@
 temp_ordner::temp_ordner() {
   // ctest names a folder in memory (tests/CMakeLists.txt) where the system has one.
   const char* ort = std::getenv("KURSTEST_TEMP");
-  const fs::path basis = ort && *ort ? pfad_aus_utf8(ort) : fs::temp_directory_path();
+  const fs::path basis = ort && *ort ? pfad_aus_utf8(ort).make_preferred() : fs::temp_directory_path();
   // create_directory is false for a name that exists, so a folder is never shared.
   std::random_device rd;
   for (int versuch = 0; versuch < 100; ++versuch) {
