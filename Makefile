@@ -74,11 +74,11 @@ windows:
 # Wine's server and system programs, started with a session's first program, keep that
 # program's standard output and error open, so ctest waited for such a test until the session
 # ended (a few seconds of tests showed as 139 s). The session starts here instead, its server
-# kept for 30 s after the last program (one still running from before is waited for first).
+# kept for 10 s after the last program (one still running from before is waited for first).
 WINESERVER := $(WINE_ENV) /usr/lib/wine/wineserver64
 test-windows: windows
 	@[ -f $(WIN_BUILD)/wine/system.reg ] || $(WINE_ENV) /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-	@$(WINESERVER) -p30 </dev/null >/dev/null 2>&1 || { $(WINESERVER) -w; $(WINESERVER) -p30 </dev/null >/dev/null 2>&1; }
+	@$(WINESERVER) -p10 </dev/null >/dev/null 2>&1 || { $(WINESERVER) -w; $(WINESERVER) -p10 </dev/null >/dev/null 2>&1; }
 	@$(WINE_ENV) /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(WINE_ENV) node --test --test-concurrency=1 tests/windows/
