@@ -39,8 +39,9 @@ test-asan: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The test files run side by side, each with its own programs, folders and browser.
 test-e2e: build
-	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; fi
+	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=$(JOBS) tests/e2e/; fi
 
 # Every fuzzer for a few seconds in the tests, a minute each on demand.
 test-fuzz: setup
@@ -70,8 +71,15 @@ windows:
 
 # The unit and HTTP tests as Windows programs under Wine, then the real programs under Wine.
 # The prefix is made once before ctest starts tests in parallel; first starts race otherwise.
+# Wine's server and system programs, started with a session's first program, keep that
+# program's standard output and error open, so ctest waited for such a test until the session
+# ended (a few seconds of tests showed as 139 s). The session starts here instead, its server
+# kept for 10 s after the last program (one still running from before is waited for first).
+WINESERVER := $(WINE_ENV) /usr/lib/wine/wineserver64
 test-windows: windows
 	@[ -f $(WIN_BUILD)/wine/system.reg ] || $(WINE_ENV) /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+	@$(WINESERVER) -p10 </dev/null >/dev/null 2>&1 || { $(WINESERVER) -w; $(WINESERVER) -p10 </dev/null >/dev/null 2>&1; }
+	@$(WINE_ENV) /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(WINE_ENV) node --test --test-concurrency=1 tests/windows/
 	$(WINE_ENV) PELMORA_STARTER=/usr/lib/wine/wine64 PELMORA_BIN=$(CURDIR)/$(WIN_BUILD)/pelmora/pelmora.exe \

@@ -18,5 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(MINGW_LLD ld.lld REQUIRED)
 file(WRITE ${CMAKE_BINARY_DIR}/lld.specs "*linker:\n${MINGW_LLD}\n\n")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -specs=${CMAKE_BINARY_DIR}/lld.specs -fno-use-linker-plugin")
+# Archives go through LLVM's archiver for the same reason: GNU ar for mingw took 31 s to index
+# the symbols of one test program's object (11 MB, checker_test), llvm-ar takes 0.1 s. A build
+# folder takes the archiver when it is first configured.
+find_program(CMAKE_AR llvm-ar REQUIRED)
+find_program(CMAKE_RANLIB llvm-ranlib REQUIRED)
 # A Wine prefix of the build's own, set up once by `make test-windows` before tests run in parallel.
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine /usr/lib/wine/wine64)

@@ -138,7 +138,7 @@ struct sofort : httplib::TaskQueue {
 
 const char antwort_431[] =
     "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; charset=utf-8\r\n"
-    "Content-Length: 24\r\nConnection: close\r\n\r\n431 Kopfzeilen zu groß";
+    "Content-Length: 23\r\nConnection: close\r\n\r\n431 Kopfzeilen zu groß";
 
 }  // namespace
 
@@ -276,6 +276,7 @@ void http_server::warten() {
         fertig.push_back(std::move(v));
       } else if (zu_gross(*v, grenzen_)) {
         abweisen_431(v->fd);
+        v.reset();  // closes it now, not once the wait below ends
       } else {
         weiter.push_back(std::move(v));
       }

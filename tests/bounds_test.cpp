@@ -1,8 +1,8 @@
 // The bounds of the statement runner, held by the real course runner over "/query": a statement
 // that never ends and statements that return 50 million rows each get a clear answer within the
 // time bound (10 s), the runner's memory stays within reach of the memory bound (256 MB), and
-// the next request is served as usual. Slow by nature (about half a minute), so the cases run
-// one after another against one runner.
+// the next request is served as usual. Slow by nature (about ten seconds each), so each case
+// has a runner of its own and ctest runs them side by side.
 #include "kurs_fixture.h"
 #include "support/programm.h"
 
@@ -20,9 +20,31 @@ const std::string speicher_text =
     "OperationalError('Abbruch: Das Ergebnis belegt mehr als 256 MB Arbeitsspeicher. Schränke die Abfrage ein, etwa "
     "mit WHERE oder LIMIT.')";
 
+struct fall {
+  const char* was;  // also the case's name
+  std::string sql;
+  // The error texts that count as the clear answer; a cut first row list of 5006 rows when
+  // `auch_zeilen`.
+  std::vector<std::string> fehler;
+  bool auch_zeilen = false;
+};
+const fall faelle[] = {
+    {"endless", endlos, {zeit_text}},
+    // The first row list only keeps its head and tail, so 50 million rows cost time, not memory:
+    // they either all get read within the bound or the time bound ends them.
+    {"fifty_million_rows_first", fuenfzig_millionen, {zeit_text}, true},
+    // A later row list is kept whole, so the memory bound ends it (or, on a slow machine,
+    // the time bound first).
+    {"fifty_million_rows_second", "SELECT 1; " + fuenfzig_millionen, {speicher_text, zeit_text}},
+};
+void PrintTo(const fall& f, std::ostream* os) { *os << f.was; }
+
+struct Bounds : ::testing::TestWithParam<fall> {};
+
 }  // namespace
 
-TEST(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
+TEST_P(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
+  const fall& f = GetParam();
   temp_ordner basis;
   kurs_anlegen(basis.pfad, "kurs1");
   laufendes_programm p(PELMORA_BIN, basis.pfad);
@@ -30,49 +52,31 @@ TEST(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
   ASSERT_EQ(c.Get("/kurs?ordner=kurs1")->status, 200);
   long ruhe_kb = p.spitze_kb();
 
-  struct fall {
-    const char* was;
-    std::string sql;
-    // The error texts that count as the clear answer; a cut first row list of 5006 rows when
-    // `auch_zeilen`.
-    std::vector<std::string> fehler;
-    bool auch_zeilen = false;
-  };
-  const fall faelle[] = {
-      {"endless", endlos, {zeit_text}},
-      // The first row list only keeps its head and tail, so 50 million rows cost time, not memory:
-      // they either all get read within the bound or the time bound ends them.
-      {"50 million rows first", fuenfzig_millionen, {zeit_text}, true},
-      // A later row list is kept whole, so the memory bound ends it (or, on a slow machine,
-      // the time bound first).
-      {"50 million rows second", "SELECT 1; " + fuenfzig_millionen, {speicher_text, zeit_text}},
-  };
   // The bound, the rest of the request (checker, schema, save, dropping what was read) and a
   // slow shared machine; without a bound these would run for minutes.
   const double frist = mit_sanitizer ? 60.0 : 20.0;
-  for (const auto& f : faelle) {
-    auto t0 = std::chrono::steady_clock::now();
-    auto r = c.Post("/query", json_text({{"sql", f.sql}, {"aufgaben_nr", 1}}), "application/json");
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ASSERT_TRUE(r) << f.was;
-    ASSERT_EQ(r->status, 200) << f.was;
-    json e = json::parse(r->body)["ergebnis"];
-    if (f.auch_zeilen && e["fehlermeldung"].is_null()) {
-      EXPECT_EQ(e["tupel"][0].size(), 5006u) << f.was;
-    } else {
-      ASSERT_TRUE(e["fehlermeldung"].is_string()) << f.was;
-      EXPECT_NE(std::find(f.fehler.begin(), f.fehler.end(), e["fehlermeldung"].get<std::string>()), f.fehler.end())
-          << f.was << ": " << e["fehlermeldung"];
-      EXPECT_EQ(e["tupel"], json::array({json::array()})) << f.was;
-    }
-    EXPECT_LT(s, frist) << f.was;
-    std::printf("%-24s %5.1f s, peak %ld MiB\n", f.was, s, p.spitze_kb() / 1024);
-
-    // The next request as usual.
-    auto n = c.Post("/query", json_text({{"sql", "SELECT count(*) FROM kunde"}, {"aufgaben_nr", 1}}), "application/json");
-    ASSERT_TRUE(n && n->status == 200) << f.was;
-    EXPECT_EQ(json::parse(n->body)["ergebnis"]["tupel"], json::parse("[[[2]]]")) << f.was;
+  auto t0 = std::chrono::steady_clock::now();
+  auto r = c.Post("/query", json_text({{"sql", f.sql}, {"aufgaben_nr", 1}}), "application/json");
+  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200);
+  json e = json::parse(r->body)["ergebnis"];
+  if (f.auch_zeilen && e["fehlermeldung"].is_null()) {
+    EXPECT_EQ(e["tupel"][0].size(), 5006u);
+  } else {
+    ASSERT_TRUE(e["fehlermeldung"].is_string());
+    EXPECT_NE(std::find(f.fehler.begin(), f.fehler.end(), e["fehlermeldung"].get<std::string>()), f.fehler.end())
+        << e["fehlermeldung"];
+    EXPECT_EQ(e["tupel"], json::array({json::array()}));
   }
+  EXPECT_LT(s, frist);
+  std::printf("%-26s %5.1f s, peak %ld MiB\n", f.was, s, p.spitze_kb() / 1024);
+
+  // The next request as usual.
+  auto n = c.Post("/query", json_text({{"sql", "SELECT count(*) FROM kunde"}, {"aufgaben_nr", 1}}), "application/json");
+  ASSERT_TRUE(n && n->status == 200);
+  EXPECT_EQ(json::parse(n->body)["ergebnis"]["tupel"], json::parse("[[[2]]]"));
+
   // The estimate behind the memory bound counts the kept values only; allocator overhead adds
   // to it, but not without limit.
   // 50 million kept rows would take gigabytes.
@@ -80,3 +84,6 @@ TEST(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
     EXPECT_LT(p.spitze_kb() - ruhe_kb, 1024 * 1024) << "peak grew by " << (p.spitze_kb() - ruhe_kb) / 1024 << " MiB";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Bounds, ::testing::ValuesIn(faelle),
+                         [](const ::testing::TestParamInfo<fall>& i) { return std::string(i.param.was); });

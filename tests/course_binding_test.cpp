@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 // Two course folders in one base folder; "kurs2" is the one opened last.
@@ -41,6 +43,7 @@ const anfrage anfragen[] = {
     {"/notizen-speichern", {{"aufgaben_nr", 2}, {"notizen", "N"}}},
     {"/query", {{"aufgaben_nr", 1}, {"sql", "CREATE TABLE neu (x); SELECT * FROM kunde"}}},
 };
+void PrintTo(const anfrage& a, std::ostream* os) { *os << a.pfad; }
 
 json mit(json body, const json& ordner) {
   body["ordner"] = ordner;
@@ -49,55 +52,63 @@ json mit(json body, const json& ordner) {
 
 }  // namespace
 
-TEST(CourseBinding, ARequestForAnotherCourseChangesNothing) {
+// Each route is a case of its own, so that ctest can run them side by side.
+struct CourseBindingRoute : ::testing::TestWithParam<anfrage> {};
+
+TEST_P(CourseBindingRoute, ARequestForAnotherCourseChangesNothing) {
+  const anfrage& a = GetParam();
   // Values of "ordner" that do not name the open course "kurs2": the earlier course, another
   // spelling of the same folder, and keys of the wrong kind.
   const json fremde[] = {"kurs1", "./kurs2", "kurs2/", "", nullptr, 2, json::array({"kurs2"})};
-  for (const auto& a : anfragen) {
-    for (const auto& ordner : fremde) {
-      SCOPED_TRACE(std::string(a.pfad) + " with ordner " + ordner.dump());
-      zwei_kurse u;
-      auto eins = zwei_kurse::stand(u.eins);
-      auto zwei = zwei_kurse::stand(u.zwei);
-      json aufgaben = json::array();
-      u.r.k.zustand.inhalt.fuer_jede([&](int64_t, const json& t) { aufgaben.push_back(t); });
-      u.r.aus.leeren();
+  for (const auto& ordner : fremde) {
+    SCOPED_TRACE(std::string(a.pfad) + " with ordner " + ordner.dump());
+    zwei_kurse u;
+    auto eins = zwei_kurse::stand(u.eins);
+    auto zwei = zwei_kurse::stand(u.zwei);
+    json aufgaben = json::array();
+    u.r.k.zustand.inhalt.fuer_jede([&](int64_t, const json& t) { aufgaben.push_back(t); });
+    u.r.aus.leeren();
 
-      auto res = u.r.post(a.pfad, mit(a.body, ordner));
-      ASSERT_TRUE(res);
-      EXPECT_EQ(res->status, 409);
-      json antwort = json::parse(res->body);
-      EXPECT_EQ(antwort.size(), 2u);
-      EXPECT_EQ(antwort.at("success"), false);
-      EXPECT_TRUE(antwort.at("fehler").is_string() && !antwort["fehler"].get<std::string>().empty());
-      EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+    auto res = u.r.post(a.pfad, mit(a.body, ordner));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 409);
+    json antwort = json::parse(res->body);
+    EXPECT_EQ(antwort.size(), 2u);
+    EXPECT_EQ(antwort.at("success"), false);
+    EXPECT_TRUE(antwort.at("fehler").is_string() && !antwort["fehler"].get<std::string>().empty());
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
 
-      EXPECT_EQ(zwei_kurse::stand(u.eins), eins);
-      EXPECT_EQ(zwei_kurse::stand(u.zwei), zwei);
-      json nachher = json::array();
-      u.r.k.zustand.inhalt.fuer_jede([&](int64_t, const json& t) { nachher.push_back(t); });
-      EXPECT_EQ(nachher, aufgaben);
-      EXPECT_TRUE(u.r.aus.zeilen().empty()) << u.r.aus.text();  // no statement echoed, nothing run
-      EXPECT_TRUE(db_zeilen(u.zwei / "kurs.db", "SELECT name FROM sqlite_master WHERE name = 'neu'").empty());
-    }
+    EXPECT_EQ(zwei_kurse::stand(u.eins), eins);
+    EXPECT_EQ(zwei_kurse::stand(u.zwei), zwei);
+    json nachher = json::array();
+    u.r.k.zustand.inhalt.fuer_jede([&](int64_t, const json& t) { nachher.push_back(t); });
+    EXPECT_EQ(nachher, aufgaben);
+    EXPECT_TRUE(u.r.aus.zeilen().empty()) << u.r.aus.text();  // no statement echoed, nothing run
+    EXPECT_TRUE(db_zeilen(u.zwei / "kurs.db", "SELECT name FROM sqlite_master WHERE name = 'neu'").empty());
   }
 }
 
-TEST(CourseBinding, TheOpenCourseAndBodiesWithoutTheKeyAreServedAsBefore) {
-  for (const auto& a : anfragen) {
-    for (bool mit_ordner : {true, false}) {
-      SCOPED_TRACE(std::string(a.pfad) + (mit_ordner ? " with ordner" : " without ordner"));
-      zwei_kurse u;
-      auto eins = zwei_kurse::stand(u.eins);
-      auto res = u.r.post(a.pfad, mit_ordner ? mit(a.body, "kurs2") : a.body);
-      ASSERT_TRUE(res);
-      EXPECT_EQ(res->status, 200);
-      EXPECT_EQ(json::parse(res->body).at("success"), true);
-      EXPECT_NE(zwei_kurse::stand(u.zwei), zwei_kurse::stand(u.eins)) << "the save reached kurs2";
-      EXPECT_EQ(zwei_kurse::stand(u.eins), eins);
-    }
+TEST_P(CourseBindingRoute, TheOpenCourseAndBodiesWithoutTheKeyAreServedAsBefore) {
+  const anfrage& a = GetParam();
+  for (bool mit_ordner : {true, false}) {
+    SCOPED_TRACE(std::string(a.pfad) + (mit_ordner ? " with ordner" : " without ordner"));
+    zwei_kurse u;
+    auto eins = zwei_kurse::stand(u.eins);
+    auto res = u.r.post(a.pfad, mit_ordner ? mit(a.body, "kurs2") : a.body);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(json::parse(res->body).at("success"), true);
+    EXPECT_NE(zwei_kurse::stand(u.zwei), zwei_kurse::stand(u.eins)) << "the save reached kurs2";
+    EXPECT_EQ(zwei_kurse::stand(u.eins), eins);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, CourseBindingRoute, ::testing::ValuesIn(anfragen),
+                         [](const ::testing::TestParamInfo<anfrage>& i) {
+                           std::string name;
+                           for (const char* c = i.param.pfad + 1; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
 
 TEST(CourseBinding, NoCourseOpenYet) {
   temp_ordner basis;

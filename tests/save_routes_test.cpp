@@ -34,10 +34,15 @@ const route routen[] = {
     {"/erd-speichern", "mermaid-code", "erd-nutzereingabe", "erd", false},
     {"/notizen-speichern", "notizen", "notizen", "notizen", false},
 };
+void PrintTo(const route& r, std::ostream* os) { *os << r.pfad; }
 
 }  // namespace
 
-TEST(SaveRoutes, TaskNumberRules) {
+// Each route is a case of its own, so that ctest can run them side by side.
+struct SaveRoute : ::testing::TestWithParam<route> {};
+
+TEST_P(SaveRoute, TaskNumberRules) {
+  const route& rt = GetParam();
   // The number as sent, the task it must reach (0: refused with 500) on a converting route and
   // on a JSON-integer route. The course has five tasks; task 2 is the one with quiz solutions.
   struct fall {
@@ -50,22 +55,23 @@ TEST(SaveRoutes, TaskNumberRules) {
       {true, 0, 0},      {0, 0, 0},        {-1, 0, 0},       {6, 0, 0},        {"6", 0, 0},
       {18446744073709551615ull, 0, 0},     {"99999999999999999999", 0, 0},   {1e300, 0, 0},
   };
-  for (const auto& rt : routen) {
-    for (const auto& f : faelle) {
-      SCOPED_TRACE(std::string(rt.pfad) + " with " + f.nr.dump());
-      offener_kurs k;
-      int ziel = rt.umwandlung ? f.umwandelnd : f.ganzzahlig;
-      auto res = k.r.post(rt.pfad, {{"aufgaben_nr", f.nr}, {rt.wert_key, "neu"}});
-      ASSERT_TRUE(res);
-      EXPECT_EQ(res->status, ziel ? 200 : 500);
-      for (int nr = 1; nr <= 5; ++nr) {
-        bool getroffen = nr == ziel;
-        EXPECT_EQ(k.aufgabe(nr).value(rt.aufgaben_key, json()) == "neu", getroffen) << "task " << nr;
-        EXPECT_EQ(store_wert(k.ordner, rt.spalte, nr) == "neu", getroffen) << "task " << nr;
-      }
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(std::string(rt.pfad) + " with " + f.nr.dump());
+    offener_kurs k;
+    int ziel = rt.umwandlung ? f.umwandelnd : f.ganzzahlig;
+    auto res = k.r.post(rt.pfad, {{"aufgaben_nr", f.nr}, {rt.wert_key, "neu"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, ziel ? 200 : 500);
+    for (int nr = 1; nr <= 5; ++nr) {
+      bool getroffen = nr == ziel;
+      EXPECT_EQ(k.aufgabe(nr).value(rt.aufgaben_key, json()) == "neu", getroffen) << "task " << nr;
+      EXPECT_EQ(store_wert(k.ordner, rt.spalte, nr) == "neu", getroffen) << "task " << nr;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Routes, SaveRoute, ::testing::ValuesIn(routen),
+                         [](const ::testing::TestParamInfo<route>& i) { return std::string(i.param.spalte); });
 
 TEST(SaveRoutes, MissingKeysNullBodiesAndNoOpenCourse) {
   for (const auto& rt : routen) {

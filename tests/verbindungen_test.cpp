@@ -158,7 +158,12 @@ TEST_F(verbindung_test, KopfzeilenSindBegrenzt) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    EXPECT_EQ(roh_status(roh_anfrage(port, f.anfrage)), f.status);
+    socket_t fd = verbinden("127.0.0.1", port);
+    socket_liste l{{fd}};
+    alles_senden(fd, f.anfrage);  // the server stops reading a refused header
+    EXPECT_EQ(roh_status(antwort_lesen(fd)), f.status);
+    // A refused header closes its connection with the answer, the others close by their request.
+    EXPECT_TRUE(wird_geschlossen(fd));
   }
 
   // A header that never ends, and a connection that never asks, are closed after their time.

@@ -150,7 +150,8 @@ async function kursOeffnen(seite, runner) {
   await seite.waitForSelector(".nav-aufgaben");
 }
 
-describe("der Anfängerkurs", () => {
+// Each test has a program and a base folder of its own, so the three run side by side.
+describe("der Anfängerkurs", { concurrency: true }, () => {
   let browser;
   before(async () => { browser = await browserStarten(); });
   after(async () => { await browser?.close(); });

@@ -4,48 +4,15 @@
 // change while the learner's saved input stays.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { browserStarten, builderStarten, runnerImOrdnerStarten } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const bilder = join(wurzel, "tests", "e2e", "screenshots");
-const BUILDER = join(wurzel, "build", "vostrel", "vostrel");
-const RUNNER = join(wurzel, "build", "pelmora", "pelmora");
 const KURS = "Büchereikurs";
-
-// The start messages of the two programs, each with the port it serves on.
-const STARTMELDUNG = {
-  [BUILDER]: /Geben Sie im Browser die Adresse 127\.0\.0\.1:(\d+) ein, um die Anwendung zu starten\./,
-  [RUNNER]: /Öffne im Browser einen neuen Tab und gib '127\.0\.0\.1:(\d+)' ein\./,
-};
-
-// Starts a program in `ordner` and resolves with its address once it prints the start message.
-function starten(programm, ordner) {
-  return new Promise((erfuellt, abgelehnt) => {
-    const prozess = spawn(programm, [], { cwd: ordner, stdio: ["ignore", "pipe", "pipe"] });
-    let ausgabe = "";
-    const frist = setTimeout(() => abgelehnt(new Error(`${programm} meldete keinen Port:\n${ausgabe}`)), 15000);
-    prozess.stdout.on("data", (stueck) => {
-      ausgabe += stueck;
-      const m = ausgabe.match(STARTMELDUNG[programm]);
-      if (m) {
-        clearTimeout(frist);
-        erfuellt({ prozess, adresse: `http://127.0.0.1:${m[1]}`, ausgabe: () => ausgabe });
-      }
-    });
-    prozess.stderr.on("data", (stueck) => { ausgabe += stueck; });
-    prozess.on("error", (f) => { clearTimeout(frist); abgelehnt(f); });
-    prozess.on("exit", (code) => { clearTimeout(frist); abgelehnt(new Error(`${programm} endete mit ${code}:\n${ausgabe}`)); });
-  });
-}
-
-function beenden(p) {
-  if (p && p.prozess.exitCode === null) p.prozess.kill("SIGTERM");
-}
 
 async function bild(seite, name) {
   mkdirSync(bilder, { recursive: true });
@@ -93,13 +60,13 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
   const video = Buffer.alloc(300 * 1024);
   for (let i = 0; i < video.length; i++) video[i] = (i * 7919) % 251;
 
-  const builder = await starten(BUILDER, basis);
+  const builder = await builderStarten(basis);
   let runner = null;
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
+  const browser = await browserStarten();
   t.after(async () => {
     await browser.close();
-    beenden(builder);
-    beenden(runner);
+    await builder.beenden();
+    await runner?.beenden();
     rmSync(basis, { recursive: true, force: true });
   });
   const kontext = await browser.newContext({ viewport: { width: 1400, height: 900 }, locale: "de-DE" });
@@ -287,7 +254,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
   });
 
   await t.test("der Kursspieler zeigt den Kurs, und eine Aufgabe wird gelöst", async () => {
-    runner = await starten(RUNNER, basis);
+    runner = await runnerImOrdnerStarten(basis);
     const lerner = await kontext.newPage();
     await lerner.goto(`${runner.adresse}/`);
     await bild(lerner, "09-kursspieler-liste");
@@ -417,11 +384,11 @@ test("ein von Hand geschriebener Kurs übersteht Laden und Export Schlüssel fü
   cpSync(join(wurzel, "demo", demo), join(basis, demo), { recursive: true, filter: (q) => !q.endsWith(".db") });
   const json_name = readdirSync(join(basis, demo)).find((n) => n.endsWith(".json"));
   const vorher = JSON.parse(readFileSync(join(basis, demo, json_name), "utf8"));
-  const builder = await starten(BUILDER, basis);
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--no-sandbox"] });
+  const builder = await builderStarten(basis);
+  const browser = await browserStarten();
   t.after(async () => {
     await browser.close();
-    beenden(builder);
+    await builder.beenden();
     rmSync(basis, { recursive: true, force: true });
   });
   const seite = await browser.newPage({ viewport: { width: 1400, height: 900 } });

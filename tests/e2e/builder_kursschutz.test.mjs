@@ -4,34 +4,14 @@
 // tasks travel as files between courses, and names no system takes are refused in the page.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { browserStarten, builderStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const BUILDER = process.env.VOSTREL_BIN ?? join(wurzel, "build", "vostrel", "vostrel");
 const FAELLE = JSON.parse(readFileSync(join(wurzel, "tests", "faelle", "urteile.json"), "utf8"));
-
-function builderStarten(ordner) {
-  return new Promise((erfuellt, abgelehnt) => {
-    const prozess = spawn(BUILDER, [], { cwd: ordner, stdio: ["ignore", "pipe", "pipe"] });
-    let ausgabe = "";
-    const frist = setTimeout(() => abgelehnt(new Error(`kein Start:\n${ausgabe}`)), 15000);
-    prozess.stdout.on("data", (stueck) => {
-      ausgabe += stueck;
-      const m = /Adresse 127\.0\.0\.1:(\d+) ein/.exec(ausgabe);
-      if (m) {
-        clearTimeout(frist);
-        erfuellt({ prozess, adresse: `http://127.0.0.1:${m[1]}` });
-      }
-    });
-    prozess.stderr.on("data", (stueck) => { ausgabe += stueck; });
-    prozess.on("exit", (code) => { clearTimeout(frist); abgelehnt(new Error(`beendet mit ${code}:\n${ausgabe}`)); });
-  });
-}
 
 // CodeMirror takes typed text, not fill(); insertText keeps its auto-closing brackets out.
 async function sql_tippen(seite, testid, text) {
@@ -49,8 +29,7 @@ test("der Kursbaukasten schützt den Kurs des Autors", { timeout: 240000 }, asyn
   const browser = await browserStarten();
   t.after(async () => {
     await browser.close();
-    builder.prozess.removeAllListeners("exit");
-    builder.prozess.kill("SIGTERM");
+    await builder.beenden();
     rmSync(basis, { recursive: true, force: true });
   });
   let seite = await seiteOeffnen(browser);

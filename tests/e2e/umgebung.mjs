@@ -1,6 +1,6 @@
 // Starts the built runner on a fresh copy of the demo courses and a headless Chromium for it.
 import { spawn } from "node:child_process";
-import { cpSync, mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
+import { cpSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -15,36 +15,108 @@ const builderProgramm = process.env.VOSTREL_BIN ?? join(wurzel, "build/vostrel/v
 const starter = process.env.PELMORA_STARTER;
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
-// Starts `pfad` in `basis` and resolves once its start message names the port; `beenden`
-// stops it and, with `aufraeumen`, removes the folder.
-async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true } = {}) {
-  if (!existsSync(pfad)) throw new Error(`${pfad} fehlt: erst bauen (make build)`);
+// True when process `pid` holds a TCP socket listening on `port` (Linux: the socket table in
+// /proc/net/tcp, matched by inode to the processes' open files). Under Wine the programs'
+// sockets are held by the Wine server of their prefix, so that one counts as the holder there.
+// A process that ends meanwhile holds none.
+function lauschtAuf(pid, port) {
+  const lauschende = new Set();
+  for (const zeile of readFileSync("/proc/net/tcp", "utf8").split("\n").slice(1)) {
+    const felder = zeile.trim().split(/\s+/);
+    if (felder.length > 9 && felder[3] === "0A" && parseInt(felder[1].split(":")[1], 16) === port) lauschende.add(`socket:[${felder[9]}]`);
+  }
+  if (lauschende.size === 0) return false;
+  return (starter ? wineServer() : [pid]).some((halter) => {
+    try {
+      return readdirSync(`/proc/${halter}/fd`).some((fd) => {
+        try { return lauschende.has(readlinkSync(`/proc/${halter}/fd/${fd}`)); } catch { return false; }
+      });
+    } catch {
+      return false;
+    }
+  });
+}
+
+// The Wine server of this run's prefix (the one named by WINEPREFIX, or none named).
+function wineServer() {
+  const eigenes = process.env.WINEPREFIX ? `WINEPREFIX=${process.env.WINEPREFIX}` : undefined;
+  return readdirSync("/proc").filter((p) => {
+    if (!/^\d+$/.test(p)) return false;
+    try {
+      if (!readFileSync(`/proc/${p}/comm`, "utf8").startsWith("wineserver")) return false;
+      return readFileSync(`/proc/${p}/environ`, "utf8").split("\0").find((e) => e.startsWith("WINEPREFIX=")) === eigenes;
+    } catch {
+      return false;
+    }
+  });
+}
+
+// One start of `pfad` in `basis`: resolves with the port once the program serves on it, with 0
+// when it lost its port to another program (see programmStarten).
+function einmalStarten(pfad, basis, startmeldung) {
   const prozess = starter
     ? spawn(starter, [pfad], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] })
     : spawn(pfad, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
-  let ausgabe = "";
-  const port = await new Promise((ok, fehler) => {
-    const uhr = setTimeout(() => fehler(new Error("kein Start:\n" + ausgabe)), 60000);
+  const lauf = { prozess, ausgabe: "" };
+  lauf.port = new Promise((ok, fehler) => {
+    let gemeldet = 0;
+    let uhr = setTimeout(() => { prozess.kill("SIGKILL"); fehler(new Error("kein Start:\n" + lauf.ausgabe)); }, 60000);
+    const fertig = (wert) => { clearTimeout(uhr); uhr = null; ok(wert); };
+    const pruefen = async () => {
+      while (uhr && prozess.exitCode === null) {
+        if (lauschtAuf(prozess.pid, gemeldet)) return fertig(gemeldet);
+        await new Promise((weiter) => setTimeout(weiter, 10));
+      }
+    };
     prozess.stdout.on("data", (stueck) => {
-      ausgabe += stueck;
-      const m = startmeldung.exec(ausgabe);
-      if (m) { clearTimeout(uhr); ok(Number(m[1])); }
+      lauf.ausgabe += stueck;
+      const m = startmeldung.exec(lauf.ausgabe);
+      if (m && !gemeldet) { gemeldet = Number(m[1]); pruefen(); }
     });
-    prozess.stderr.on("data", (stueck) => { ausgabe += stueck; });
-    prozess.on("exit", (code) => { clearTimeout(uhr); fehler(new Error(`beendet mit ${code}:\n${ausgabe}`)); });
+    prozess.stderr.on("data", (stueck) => { lauf.ausgabe += stueck; });
+    // "close" comes after the last output, which tells why the program ended.
+    prozess.on("close", (code) => {
+      if (!uhr) return;
+      if (gemeldet && code === 1 && /kann nicht an 127\.0\.0\.1:\d+ lauschen/.test(lauf.ausgabe)) return fertig(0);
+      clearTimeout(uhr);
+      fehler(new Error(`beendet mit ${code}:\n${lauf.ausgabe}`));
+    });
   });
+  return lauf;
+}
+
+// Starts `pfad` in `basis` and resolves once it serves on the port its start message names;
+// `beenden` stops it and, with `aufraeumen`, removes the folder.
+// Programs probe for the first free port from 1024 on and print the start message before they
+// listen, so two started at the same moment (by test files side by side, or by someone else on
+// this machine) can choose the same port: the later one cannot listen and ends with status 1,
+// and until then the address it named is the other one's. Such a start is made again.
+async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true } = {}) {
+  if (!existsSync(pfad)) throw new Error(`${pfad} fehlt: erst bauen (make build)`);
+  for (let versuch = 0; ; versuch += 1) {
+    const lauf = einmalStarten(pfad, basis, startmeldung);
+    const port = await lauf.port;
+    if (port) return laufendesProgramm(lauf, basis, port, aufraeumen);
+    if (versuch === 9) throw new Error(`${pfad} fand keinen freien Port:\n${lauf.ausgabe}`);
+  }
+}
+
+function laufendesProgramm(lauf, basis, port, aufraeumen) {
+  const { prozess } = lauf;
   return {
     basis,
     adresse: `http://127.0.0.1:${port}`,
-    konsole: () => ausgabe,
+    konsole: () => lauf.ausgabe,
     async beenden() {
       prozess.removeAllListeners("exit");
       prozess.kill("SIGTERM");
-      await new Promise((ok) => (prozess.exitCode !== null ? ok() : prozess.once("exit", ok)));
+      await new Promise((ok) => (prozess.exitCode !== null || prozess.signalCode !== null ? ok() : prozess.once("exit", ok)));
       if (aufraeumen) rmSync(basis, { recursive: true, force: true });
     },
   };
 }
+
+const runnerMeldung = /gib '127\.0\.0\.1:(\d+)' ein/;
 
 // `kurse`: the folders of demo/ to lay into the base folder (the quick tour alone unless a
 // test asks for more), or a function `kurse(basis)` that fills the base folder itself.
@@ -52,11 +124,15 @@ export async function runnerStarten({ kurse = ["sql-grundlagen"] } = {}) {
   const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
   if (typeof kurse === "function") kurse(basis);
   else for (const kurs of kurse) cpSync(join(wurzel, "demo", kurs), join(basis, kurs), { recursive: true, filter: (q) => !q.endsWith(".db") });
-  return programmStarten(programm, basis, /gib '127\.0\.0\.1:(\d+)' ein/);
+  return programmStarten(programm, basis, runnerMeldung);
 }
 
-// The builder in a folder that someone else owns (a runner's base folder, say): it is left
-// in place when the builder stops.
+// The runner and the builder in a folder that someone else owns (a runner's base folder, the
+// folder a builder exports to): it is left in place when the program stops.
+export async function runnerImOrdnerStarten(basis) {
+  return programmStarten(programm, basis, runnerMeldung, { aufraeumen: false });
+}
+
 export async function builderStarten(basis) {
   return programmStarten(builderProgramm, basis, /die Adresse 127\.0\.0\.1:(\d+) ein/, { aufraeumen: false });
 }

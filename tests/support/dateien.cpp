@@ -1,6 +1,7 @@
 #include "support/dateien.h"
 
 #include "frame/course_file.h"
+#include "frame/pfad.h"
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -12,10 +13,13 @@
 #include <stdexcept>
 
 temp_ordner::temp_ordner() {
+  // ctest names a folder in memory (tests/CMakeLists.txt) where the system has one.
+  const char* ort = std::getenv("KURSTEST_TEMP");
+  const fs::path basis = ort && *ort ? pfad_aus_utf8(ort).make_preferred() : fs::temp_directory_path();
   // create_directory is false for a name that exists, so a folder is never shared.
   std::random_device rd;
   for (int versuch = 0; versuch < 100; ++versuch) {
-    fs::path p = fs::temp_directory_path() / ("kurstest-" + std::to_string(rd()));
+    fs::path p = basis / ("kurstest-" + std::to_string(rd()));
     if (fs::create_directory(p)) {
       pfad = p;
       return;

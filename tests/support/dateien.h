@@ -13,7 +13,8 @@
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temp folder, removed with everything in it at the end.
+// A fresh folder under the system's temp folder (or the folder KURSTEST_TEMP names), removed
+// with everything in it at the end.
 struct temp_ordner {
   temp_ordner();
   ~temp_ordner();
