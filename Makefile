@@ -1,6 +1,8 @@
 # Thin layer over CMake; see README.md.
 JOBS ?= $(shell nproc)
 export JOBS
+# Browser test files at a time: each keeps Chromium and a program busy, about two CPUs' worth.
+E2E_JOBS := $(shell j=$$(( $(JOBS) / 2 )); [ $$j -ge 1 ] || j=1; echo $$j)
 # Checkouts in different folders share ccache entries when paths are taken relative to this one.
 export CCACHE_BASEDIR := $(CURDIR)
 BUILD := build
@@ -41,7 +43,7 @@ test-asan: setup
 
 # The test files run side by side, each with its own programs, folders and browser.
 test-e2e: build
-	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=$(JOBS) tests/e2e/; fi
+	@if [ -d tests/e2e ] && ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=$(E2E_JOBS) tests/e2e/; fi
 
 # Every fuzzer for a few seconds in the tests, a minute each on demand.
 test-fuzz: setup

@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad, nebeneinander } from "./umgebung.mjs";
 
 const KURS = "SQL von Anfang an";
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -151,7 +151,7 @@ async function kursOeffnen(seite, runner) {
 }
 
 // Each test has a program and a base folder of its own, so the three run side by side.
-describe("der Anfängerkurs", { concurrency: true }, () => {
+describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
   let browser;
   before(async () => { browser = await browserStarten(); });
   after(async () => { await browser?.close(); });

@@ -2,7 +2,7 @@
 // meets: a verdict, a checked quiz, a diagram with an error, the help panel, a dialog, a phone.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { runnerStarten, browserStarten, seiteOeffnen, barrierenFinden } from "./umgebung.mjs";
+import { runnerStarten, browserStarten, seiteOeffnen, barrierenFinden, nebeneinander } from "./umgebung.mjs";
 
 // `adresse`: the runner's, given to each state.
 async function kursseite(seite, adresse, nr) {
@@ -73,7 +73,7 @@ const zustaende = [
 
 // Each width has a runner and a browser of its own, so the two run side by side; within one
 // width the states follow each other on the one course.
-describe("die Seiten sind ohne Barrieren", { concurrency: true }, () => {
+describe("die Seiten sind ohne Barrieren", { concurrency: nebeneinander }, () => {
   for (const [breite, hoehe] of [[1280, 720], [390, 844]]) {
     describe(`${breite} px`, () => {
       let runner;

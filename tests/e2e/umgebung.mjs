@@ -1,7 +1,7 @@
 // Starts the built runner on a fresh copy of the demo courses and a headless Chromium for it.
 import { spawn } from "node:child_process";
 import { cpSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, existsSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { availableParallelism, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
@@ -11,6 +11,11 @@ const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
 const programm = process.env.PELMORA_BIN ?? join(wurzel, "build/pelmora/pelmora");
 const builderProgramm = process.env.VOSTREL_BIN ?? join(wurzel, "build/vostrel/vostrel");
+// A browser test keeps Chromium and a program busy, about two CPUs' worth. The Makefile runs
+// JOBS / 2 test files at a time; tests within a file run side by side only where the CPUs given
+// to the run leave room for that too (on two CPUs, side by side, page loads waited past their
+// time-outs).
+export const nebeneinander = Number(process.env.JOBS || availableParallelism()) >= 8;
 // Set to Wine's loader to run the Windows build (make test-windows).
 const starter = process.env.PELMORA_STARTER;
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
