@@ -83,6 +83,9 @@ test-windows: windows
 	@$(WINESERVER) -p10 </dev/null >/dev/null 2>&1 || { $(WINESERVER) -w; $(WINESERVER) -p10 </dev/null >/dev/null 2>&1; }
 	@$(WINE_ENV) /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@# That session has no display, and a program joining it shows no window: the folder
+	@# dialog's test starts a session of its own, on its X server.
+	@$(WINESERVER) -k </dev/null >/dev/null 2>&1 || true
 	$(WINE_ENV) node --test --test-concurrency=1 tests/windows/
 	$(WINE_ENV) PELMORA_STARTER=/usr/lib/wine/wine64 PELMORA_BIN=$(CURDIR)/$(WIN_BUILD)/pelmora/pelmora.exe \
 	  node --test tests/e2e/lernen.test.mjs
