@@ -37,7 +37,7 @@ test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCH=OFF -DLIBS_AS_UNITS=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_BENCH=OFF -DIN_UNITS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -68,7 +68,7 @@ bench: setup
 windows:
 	@scripts/setup windows
 	@[ -f $(WIN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=OFF -DLIBS_AS_UNITS=ON
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=OFF -DIN_UNITS=ON
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # The unit and HTTP tests as Windows programs under Wine, then the real programs under Wine.

@@ -12,15 +12,6 @@ json kursdaten(const std::string& db = "", const std::string& skript = "") {
               {"custom-css", ""}, {"sql-hilfe", nullptr}, {"erd-hilfe", nullptr}};
 }
 
-std::string url(std::string_view bytes) { return std::string(data_url_praefix) + base64_kodieren(bytes); }
-
-json antwort(const httplib::Result& r) {
-  EXPECT_TRUE(r);
-  if (!r) return nullptr;
-  EXPECT_EQ(r->status, 200) << r->body;
-  return r->status == 200 ? json::parse(r->body) : json(nullptr);
-}
-
 const json wahr = {{"success", true}};
 const json falsch = {{"success", false}};
 
@@ -100,7 +91,7 @@ TEST_F(export_test, DateienLandenImKursordner) {
 
   std::string db(70000, '\0');
   for (size_t i = 0; i < db.size(); ++i) db[i] = static_cast<char>(i * 7);
-  EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"base64", url(db)}, {"name", "daten.db.bak"}})), wahr);
+  EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"base64", daten_url(db)}, {"name", "daten.db.bak"}})), wahr);
   EXPECT_EQ(lies(k / "daten.db.bak"), db);
   EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"name", "daten"}, {"base64", "data:image/png;base64," + base64_kodieren("xy")}})), wahr);
   EXPECT_EQ(lies(k / "K.db"), "xy");
@@ -110,11 +101,11 @@ TEST_F(export_test, DateienLandenImKursordner) {
   EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"base64", ""}})), wahr);
 
   json videos = json::array({
-      {{"name", "a.mp4"}, {"base64", url("video a")}},
+      {{"name", "a.mp4"}, {"base64", daten_url("video a")}},
       {{"base64", ""}},                                   // skipped, needs no name
       {{"name", "alt.mp4"}, {"base64", "ohne Marke"}},    // skipped: the old file stays
       {{"name", "leer.mp4"}, {"base64", std::string(data_url_praefix)}},
-      {{"name", ".versteckt"}, {"base64", url("v")}},
+      {{"name", ".versteckt"}, {"base64", daten_url("v")}},
   });
   EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", videos}})), wahr);
   EXPECT_EQ(lies(k / "vid" / "a.mp4"), "video a");
@@ -138,13 +129,13 @@ TEST_F(export_test, NamenAusDerAnfrageSindEinzelneKomponenten) {
     SCOPED_TRACE(name);
     EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", name}})), falsch);
     EXPECT_EQ(b.k.zustand.kurs_name, "K");
-    json videos = {{{"name", "gut.mp4"}, {"base64", url("x")}}, {{"name", name}, {"base64", url("x")}}};
+    json videos = {{{"name", "gut.mp4"}, {"base64", daten_url("x")}}, {{"name", name}, {"base64", daten_url("x")}}};
     EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", videos}})), falsch);
   }
   for (std::string name : {"../aus", "a/b", "a\\b", "/abs"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "x"}, {"name", name + ".sql"}})), falsch);
-    EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"base64", url("x")}, {"name", name + ".db"}})), falsch);
+    EXPECT_EQ(antwort(b.post("/db-datei-speichern", {{"base64", daten_url("x")}, {"name", name + ".db"}})), falsch);
   }
   EXPECT_EQ(eintraege(basis.pfad), vorher);
   EXPECT_EQ(eintraege(basis.pfad / "K"), (std::vector<std::string>{"K.json", "vid"}));
@@ -183,17 +174,17 @@ TEST_F(export_test, FehlerAntwortenMit500UndSchreibenNichts) {
   EXPECT_FALSE(fs::exists(basis.pfad / "K" / "k.db"));
   EXPECT_EQ(status("/db-datei-speichern", {{"base64", "data:;base64,QUJDä"}, {"name", "k.db"}}), 500);
   EXPECT_EQ(status("/db-datei-speichern", {{"base64", 5}, {"name", "k.db"}}), 500);
-  EXPECT_EQ(status("/db-datei-speichern", {{"base64", url("x")}}), 500);  // no name
+  EXPECT_EQ(status("/db-datei-speichern", {{"base64", daten_url("x")}}), 500);  // no name
   EXPECT_EQ(status("/db-datei-speichern", nullptr), 500);
 
   // Videos before a fault stay written; the faulty one and those after it are not.
-  json videos = json::array({{{"name", "1.mp4"}, {"base64", url("eins")}},
+  json videos = json::array({{{"name", "1.mp4"}, {"base64", daten_url("eins")}},
                              {{"name", "2.mp4"}, {"base64", "data:;base64,QQ="}},
-                             {{"name", "3.mp4"}, {"base64", url("drei")}}});
+                             {{"name", "3.mp4"}, {"base64", daten_url("drei")}}});
   EXPECT_EQ(status("/videos-speichern", {{"videos", videos}}), 500);
   EXPECT_EQ(eintraege(vid), (std::vector<std::string>{"1.mp4"}));
   EXPECT_EQ(status("/videos-speichern", {{"videos", json::array({"kein Objekt"})}}), 500);
-  EXPECT_EQ(status("/videos-speichern", {{"videos", json::array({{{"base64", url("x")}}})}}), 500);
+  EXPECT_EQ(status("/videos-speichern", {{"videos", json::array({{{"base64", daten_url("x")}}})}}), 500);
   EXPECT_EQ(status("/videos-speichern", {{"videos", "keine Liste"}}), 500);
   EXPECT_EQ(status("/kurs-daten-speichern", {{"daten", {{"db-name", ""}}}, {"dateiname", "K"}}), 500);
 
@@ -211,7 +202,7 @@ TEST_F(export_test, FehlerAntwortenMit500UndSchreibenNichts) {
   EXPECT_EQ(c.Post("/db-datei-speichern", "{\"name\": \"e.db\", \"base64\": \"data:\\/x;base64\\u002cQU\\u004aD\"}", "application/json")->status, 200);
   EXPECT_EQ(lies(basis.pfad / "K" / "e.db"), "ABC");
   // Duplicate keys: the last one counts, as for every other route.
-  EXPECT_EQ(c.Post("/db-datei-speichern", "{\"name\": \"d.db\", \"base64\": \"" + url("erst") + "\", \"base64\": \"" + url("zwei") + "\"}", "application/json")->status, 200);
+  EXPECT_EQ(c.Post("/db-datei-speichern", "{\"name\": \"d.db\", \"base64\": \"" + daten_url("erst") + "\", \"base64\": \"" + daten_url("zwei") + "\"}", "application/json")->status, 200);
   EXPECT_EQ(lies(basis.pfad / "K" / "d.db"), "zwei");
   EXPECT_EQ(eintraege(vid), (std::vector<std::string>{"1.mp4"}));
   EXPECT_EQ(eintraege(basis.pfad / "K"), (std::vector<std::string>{"K.json", "d.db", "e.db", "vid"}));
@@ -221,7 +212,7 @@ TEST_F(export_test, AbgebrochenerUploadHinterlaesstKeineDatei) {
   test_builder b;
   EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);
   schreibe(basis.pfad / "K" / "vid" / "v.mp4", "alt");
-  std::string body = json_text({{"videos", {{{"name", "v.mp4"}, {"base64", url(std::string(3 << 20, 'v'))}}}}});
+  std::string body = json_text({{"videos", {{{"name", "v.mp4"}, {"base64", daten_url(std::string(3 << 20, 'v'))}}}}});
 
   std::string kopf = "POST /videos-speichern HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(b.server->port) +
                      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
@@ -241,8 +232,8 @@ void alle_speichern(test_builder& b, const std::string& inhalt, std::vector<int>
   daten["kurs-name"] = inhalt;
   status.push_back(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "K"}})->status);
   status.push_back(b.post("/sql-skript-speichern", {{"text", inhalt}, {"name", "K.sql"}})->status);
-  status.push_back(b.post("/db-datei-speichern", {{"base64", url(inhalt)}, {"name", "K.db"}})->status);
-  status.push_back(b.post("/videos-speichern", {{"videos", {{{"name", "v.mp4"}, {"base64", url(inhalt)}}}}})->status);
+  status.push_back(b.post("/db-datei-speichern", {{"base64", daten_url(inhalt)}, {"name", "K.db"}})->status);
+  status.push_back(b.post("/videos-speichern", {{"videos", {{{"name", "v.mp4"}, {"base64", daten_url(inhalt)}}}}})->status);
 }
 
 const std::vector<std::string> geschriebene = {"K.json", "K.sql", "K.db", "vid/v.mp4"};
@@ -296,8 +287,8 @@ TEST_F(export_test, FehlenderKursordnerGibt500) {
   test_builder b;
   b.k.zustand.kurs_name = "fehlt";
   EXPECT_EQ(b.post("/sql-skript-speichern", {{"text", "x"}, {"name", "a.sql"}})->status, 500);
-  EXPECT_EQ(b.post("/db-datei-speichern", {{"base64", url("x")}, {"name", "a.db"}})->status, 500);
-  EXPECT_EQ(b.post("/videos-speichern", {{"videos", {{{"name", "a"}, {"base64", url("x")}}}}})->status, 500);
+  EXPECT_EQ(b.post("/db-datei-speichern", {{"base64", daten_url("x")}, {"name", "a.db"}})->status, 500);
+  EXPECT_EQ(b.post("/videos-speichern", {{"videos", {{{"name", "a"}, {"base64", daten_url("x")}}}}})->status, 500);
   EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", {{{"base64", ""}}}}})), wahr);  // nothing to write
   schreibe(basis.pfad / "Datei", "");
   EXPECT_EQ(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "Datei"}})->status, 500);
@@ -321,7 +312,7 @@ TEST_F(export_test, WindowsBehaeltGewaehltenOrdnerUndSchreibtCrLf) {
   EXPECT_EQ(lies(k / "W.sql"), "a\r\nb\r\n");
   EXPECT_FALSE(fs::exists(basis.pfad / "W"));
   // On Windows a colon would open a drive part or a data stream.
-  EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", {{{"name", "v.mp4:strom"}, {"base64", url("x")}}}}})), falsch);
+  EXPECT_EQ(antwort(b.post("/videos-speichern", {{"videos", {{{"name", "v.mp4:strom"}, {"base64", daten_url("x")}}}}})), falsch);
 
   // On other systems every course-data save goes back to the base folder.
   test_builder l("linux");

@@ -9,20 +9,10 @@
 
 namespace {
 
-std::string url(std::string_view bytes) { return std::string(data_url_praefix) + base64_kodieren(bytes); }
-
 std::string binaer(size_t n, unsigned saat) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + saat) ^ (i >> 7));
   return s;
-}
-
-json antwort(const httplib::Result& r) {
-  EXPECT_TRUE(r);
-  if (!r) return nullptr;
-  EXPECT_EQ(r->status, 200) << r->body;
-  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
-  return r->status == 200 ? json::parse(r->body) : json(nullptr);
 }
 
 struct import_test : ::testing::Test {
@@ -41,8 +31,8 @@ TEST_F(import_test, ExportUndImportGebenAllesUnveraendertZurueck) {
   std::string db = binaer(200001, 3), v1 = binaer(100000, 5), v2 = "";
   ASSERT_EQ(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", "K"}})->status, 200);
   ASSERT_EQ(b.post("/sql-skript-speichern", {{"text", "CREATE TABLE t(a);\nSELECT 'ä';\n"}, {"name", "k.sql"}})->status, 200);
-  ASSERT_EQ(b.post("/db-datei-speichern", {{"base64", url(db)}, {"name", "k.db"}})->status, 200);
-  ASSERT_EQ(b.post("/videos-speichern", {{"videos", {{{"name", "eins.mp4"}, {"base64", url(v1)}}, {{"name", "leer.mp4"}, {"base64", url(v2)}}}}})->status, 200);
+  ASSERT_EQ(b.post("/db-datei-speichern", {{"base64", daten_url(db)}, {"name", "k.db"}})->status, 200);
+  ASSERT_EQ(b.post("/videos-speichern", {{"videos", {{{"name", "eins.mp4"}, {"base64", daten_url(v1)}}, {{"name", "leer.mp4"}, {"base64", daten_url(v2)}}}}})->status, 200);
 
   b.aus.leeren();
   auto r = laden(b, {{"ordner_name", "K"}});
@@ -52,7 +42,7 @@ TEST_F(import_test, ExportUndImportGebenAllesUnveraendertZurueck) {
   EXPECT_EQ(a["sql-skript"], "k.sql");
   EXPECT_EQ(a["sql-skript-text"], "CREATE TABLE t(a);\nSELECT 'ä';\n");
   EXPECT_EQ(a["db-name"], "k.db");
-  EXPECT_EQ(a["db-base64"], url(db));
+  EXPECT_EQ(a["db-base64"], daten_url(db));
   EXPECT_EQ(r->body, json_text(a));  // exactly the compact writer's text, keys in order
   EXPECT_EQ(b.aus.zeilen(), (std::vector<std::string>{"Laden aus Ordner: K", "Ordner K", "Laden aus JSON-Datei: K.json",
                                                       "Laden aus SQL-Skript: k.sql", "Laden aus SQLite-Datei: k.db"}));
@@ -67,7 +57,7 @@ TEST_F(import_test, ExportUndImportGebenAllesUnveraendertZurueck) {
     EXPECT_EQ(v.begin().key(), "name");
     videos[v["name"]] = v["base64"];
   }
-  EXPECT_EQ(videos["eins.mp4"], url(v1));
+  EXPECT_EQ(videos["eins.mp4"], daten_url(v1));
   EXPECT_EQ(videos["leer.mp4"], std::string(data_url_praefix));
 
   // What the import hands out, sent back unchanged, writes the same bytes again.

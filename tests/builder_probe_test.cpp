@@ -11,13 +11,6 @@ const std::string skript =
     "CREATE TABLE t (a INTEGER, b TEXT);\n"
     "INSERT INTO t VALUES (1, 'x'), (2, 'y');\n";
 
-json antwort(const httplib::Result& r) {
-  EXPECT_TRUE(r);
-  if (!r) return nullptr;
-  EXPECT_EQ(r->status, 200) << r->body;
-  return r->status == 200 ? json::parse(r->body) : json(nullptr);
-}
-
 json sql_aufgabe(json mehr) {
   json a = {{"titel", ""}, {"sql-nutzereingabe", ""}, {"sql-test", true}};
   a.update(mehr);

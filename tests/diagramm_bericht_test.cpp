@@ -6,23 +6,23 @@
 
 namespace {
 
-const char* const muster = "erDiagram\n  KUNDE ||--o{ BESTELLUNG : gibt_auf\n  KUNDE { int nr PK\n string name }\n";
+const char* const modell = "erDiagram\n  KUNDE ||--o{ BESTELLUNG : gibt_auf\n  KUNDE { int nr PK\n string name }\n";
 
 // The example course with a model diagram on task 1 and a broken one on task 4.
 json kurs_mit_muster() {
   json k = beispiel_kurs();
-  k["levels"][0]["aufgaben"][0]["erd-loesung"] = muster;
+  k["levels"][0]["aufgaben"][0]["erd-loesung"] = modell;
   k["levels"][1]["aufgaben"][0]["erd-loesung"] = "erDiagram\n  A ||--x{ B : y";
   return k;
 }
 
-struct offener_kurs {
+struct bericht_kurs {
   temp_ordner basis;
   arbeitsordner cwd{basis.pfad};
   test_runner r;
   fs::path ordner = kurs_anlegen(basis.pfad, "kurs1", kurs_mit_muster());
   fs::path anderer = kurs_anlegen(basis.pfad, "kurs2");
-  offener_kurs() {
+  bericht_kurs() {
     auto res = kurs_oeffnen(r, "kurs1");
     if (!res || res->status != 200) throw std::runtime_error("course did not open");
   }
@@ -55,7 +55,7 @@ std::string bild(const std::string& svg) {
 }  // namespace
 
 TEST(DiagrammPruefen, AntwortenJeFall) {
-  offener_kurs u;
+  bericht_kurs u;
   struct fall {
     const char* name;
     json body;
@@ -95,23 +95,23 @@ TEST(DiagrammPruefen, AntwortenJeFall) {
       << "an equal diagram solves its task";
 
   // Without "erd" the saved diagram is judged.
-  u.antwort("/erd-speichern", {{"aufgaben_nr", 1}, {"mermaid-code", muster}});
+  u.antwort("/erd-speichern", {{"aufgaben_nr", 1}, {"mermaid-code", modell}});
   EXPECT_EQ(u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}})["gleich"], true);
 
   // A page of another course, a task that does not exist, a task number that is text.
-  json fremd = u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}, {"erd", muster}, {"ordner", "kurs2"}}, 409);
+  json fremd = u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}, {"erd", modell}, {"ordner", "kurs2"}}, 409);
   EXPECT_EQ(fremd["success"], false);
-  EXPECT_EQ(u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}, {"erd", muster}, {"ordner", "kurs1"}})["gleich"], true);
-  u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 6}, {"erd", muster}}, 500);
-  u.antwort("/diagramm-pruefen", {{"aufgaben_nr", "1"}, {"erd", muster}}, 500);
+  EXPECT_EQ(u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}, {"erd", modell}, {"ordner", "kurs1"}})["gleich"], true);
+  u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 6}, {"erd", modell}}, 500);
+  u.antwort("/diagramm-pruefen", {{"aufgaben_nr", "1"}, {"erd", modell}}, 500);
 }
 
 TEST(Fortschrittsbericht, SchreibtEineEigenstaendigeDatei) {
-  offener_kurs u;
+  bericht_kurs u;
   u.antwort("/query", {{"aufgaben_nr", 1}, {"sql", "SELECT name FROM kunde WHERE name < '<z>'"}});
   u.antwort("/text-speichern", {{"aufgaben_nr", 1}, {"text", "weil & darum"}});
   u.antwort("/mc-quiz-speichern", {{"aufgaben_nr", 2}, {"geklickte-antworten", "[\"a\",\"c\"]"}});
-  u.antwort("/erd-speichern", {{"aufgaben_nr", 1}, {"mermaid-code", muster}});
+  u.antwort("/erd-speichern", {{"aufgaben_nr", 1}, {"mermaid-code", modell}});
   u.antwort("/notizen-speichern", {{"aufgaben_nr", 3}, {"notizen", "meine Notiz"}});
   const std::string gut = bild("<svg xmlns=\"http://www.w3.org/2000/svg\"><text>KUNDE</text></svg>");
   const std::string datei = (u.ordner / "fortschritt-bericht.html").string();
@@ -123,7 +123,7 @@ TEST(Fortschrittsbericht, SchreibtEineEigenstaendigeDatei) {
   EXPECT_EQ(a1["geloest"], false);
   EXPECT_EQ(a1["text"], "weil & darum");
   EXPECT_EQ(a1["sql"], "SELECT name FROM kunde WHERE name < '<z>'");
-  EXPECT_EQ(a1["erd"], muster);
+  EXPECT_EQ(a1["erd"], modell);
   EXPECT_FALSE(a1.contains("notizen"));
   EXPECT_EQ(entwurf["bericht"]["levels"][0]["aufgaben"][1]["mc"], json::parse(R"(["a", "c"])"));
 
@@ -150,7 +150,7 @@ TEST(Fortschrittsbericht, SchreibtEineEigenstaendigeDatei) {
   }
 
   // Solved marks; a course that is not the open one; a course never opened, without a store.
-  u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}, {"erd", muster}});
+  u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}, {"erd", modell}});
   kurs_oeffnen(u.r, "kurs2");
   fs::remove(u.anderer / "progress.db");
   std::string ohne_store = u.antwort("/bericht-speichern", {{"ordner", "kurs2"}})["html"];
@@ -207,9 +207,9 @@ TEST(Klassenuebersicht, ProbeDesMusterdiagrammsImBaukasten) {
     json erwartet;
   };
   const fall faelle[] = {
-      {{{"erd-loesung", muster}, {"erd", "erDiagram\nBESTELLUNG }o--|| KUNDE : x\nKUNDE { int NR PK\n string name }"}},
+      {{{"erd-loesung", modell}, {"erd", "erDiagram\nBESTELLUNG }o--|| KUNDE : x\nKUNDE { int NR PK\n string name }"}},
        {{"success", true}, {"unterschiede", json::array()}, {"gleich", true}}},
-      {{{"erd-loesung", muster}, {"erd", "erDiagram\nKUNDE { int nr PK }"}},
+      {{{"erd-loesung", modell}, {"erd", "erDiagram\nKUNDE { int nr PK }"}},
        {{"success", true},
         {"unterschiede",
          {"Die Entität „BESTELLUNG“ fehlt.", "„KUNDE“: Das Attribut „name“ fehlt.",
@@ -225,7 +225,7 @@ TEST(Klassenuebersicht, ProbeDesMusterdiagrammsImBaukasten) {
     ASSERT_TRUE(res);
     EXPECT_EQ(json::parse(res->body), f.erwartet) << f.body.dump();
   }
-  auto res = b.post("/diagramm-pruefen", {{"erd-loesung", muster}});
+  auto res = b.post("/diagramm-pruefen", {{"erd-loesung", modell}});
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 500);
 }

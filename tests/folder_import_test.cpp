@@ -16,7 +16,7 @@ json erfolg(const httplib::Result& r) {
 const json wahr = {{"success", true}};
 const json falsch = {{"success", false}};
 
-struct import_test : ::testing::Test {
+struct ordner_import_test : ::testing::Test {
   temp_ordner wurzel;  // holds the runner's base folder and a place elsewhere
   fs::path basis = wurzel.pfad / "basis";
   fs::path anderswo = wurzel.pfad / "anderswo";
@@ -43,7 +43,7 @@ struct import_test : ::testing::Test {
 
 }  // namespace
 
-TEST_F(import_test, KopiertOrdnerMitZeitenUndVerweisen) {
+TEST_F(ordner_import_test, KopiertOrdnerMitZeitenUndVerweisen) {
   if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   fs::path q = anderswo / "Kurs1";
   schreibe(q / "k.json", "{\"kurs-name\": \"Kurs eins\"}");
@@ -76,7 +76,7 @@ TEST_F(import_test, KopiertOrdnerMitZeitenUndVerweisen) {
   EXPECT_NE(liste->body.find("Kurs eins"), std::string::npos);
 }
 
-TEST_F(import_test, AblehnungenEntfernenUndKopierenNichts) {
+TEST_F(ordner_import_test, AblehnungenEntfernenUndKopierenNichts) {
   schreibe(basis / "Kurs1" / "k.json", "{}");
   schreibe(basis / "innen" / "innen" / "x", "");
   struct fall {
@@ -105,7 +105,7 @@ TEST_F(import_test, AblehnungenEntfernenUndKopierenNichts) {
   EXPECT_FALSE(fs::exists(wurzel.pfad / "anderswo" / "anderswo"));
 }
 
-TEST_F(import_test, VerweisZurueckInDenZielordnerBrichtAb) {
+TEST_F(ordner_import_test, VerweisZurueckInDenZielordnerBrichtAb) {
   if (!verweise_moeglich()) GTEST_SKIP() << kein_verweis;
   fs::path q = anderswo / "Schleife";
   schreibe(q / "a.txt", "a");
@@ -119,7 +119,7 @@ TEST_F(import_test, VerweisZurueckInDenZielordnerBrichtAb) {
   EXPECT_EQ(r->client().Get("/ordner-importieren")->status, 500);
 }
 
-TEST_F(import_test, AbbruchFremdesSystemUndDateiAmZiel) {
+TEST_F(ordner_import_test, AbbruchFremdesSystemUndDateiAmZiel) {
   EXPECT_EQ(importieren(""), falsch);  // cancelled
   EXPECT_TRUE(r->aus.zeilen().empty());
 
@@ -138,7 +138,7 @@ TEST_F(import_test, AbbruchFremdesSystemUndDateiAmZiel) {
   EXPECT_TRUE(anderer.aus.zeilen().empty());
 }
 
-TEST_F(import_test, FehlgeschlagenesSchliessenSperrtBisZumNeustart) {
+TEST_F(ordner_import_test, FehlgeschlagenesSchliessenSperrtBisZumNeustart) {
   schreibe(anderswo / "K" / "a", "");
   d.schliessen_klappt = false;
   EXPECT_EQ(importieren(anderswo / "K"), falsch);
@@ -149,7 +149,7 @@ TEST_F(import_test, FehlgeschlagenesSchliessenSperrtBisZumNeustart) {
   EXPECT_EQ(d.anzahl_erzeugt(), 1);  // no further dialog in this process
 }
 
-TEST_F(import_test, ZweiterAufrufWaehrendDerDialogOffenIst) {
+TEST_F(ordner_import_test, ZweiterAufrufWaehrendDerDialogOffenIst) {
   schreibe(anderswo / "K" / "a", "");
   d.antwort = (anderswo / "K").string();
   d.festhalten = true;

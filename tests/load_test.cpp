@@ -58,7 +58,7 @@ testing::AssertionResult kurs_auf(httplib::Client& c) {
                                                                : httplib::to_string(r.error()));
 }
 
-bool erfolg(const httplib::Result& r) {
+bool gelungen(const httplib::Result& r) {
   if (!r || r->status != 200) return false;
   json j = json::parse(r->body, nullptr, false);
   return j.is_object() && j.value("success", false) == true;
@@ -83,7 +83,7 @@ bool schritt(httplib::Client& http, int c, int j, letzte_werte& w, std::vector<s
              std::string& fehler) {
   std::string marke = "c" + std::to_string(c) + "-" + std::to_string(j);
   auto pruefen = [&](const httplib::Result& r, const char* was) {
-    if (erfolg(r)) return true;
+    if (gelungen(r)) return true;
     fehler = std::string(was) + ": " + (r ? std::to_string(r->status) + " " + r->body.substr(0, 200) : "no answer");
     return false;
   };
@@ -215,7 +215,7 @@ TEST(Fault, KilledInTheMiddleOfSavesKeepsEveryAnsweredSave) {
         for (int k = 0; k < 100'000; ++k) {
           gesendet[t] = k;
           auto r = senden(http, "/text-speichern", {{"aufgaben_nr", t}, {"text", "stand " + std::to_string(k)}});
-          if (!erfolg(r)) return;
+          if (!gelungen(r)) return;
           beantwortet[t] = k;
         }
       });

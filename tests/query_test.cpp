@@ -8,12 +8,12 @@
 
 namespace {
 
-struct offener_kurs {
+struct abfrage_kurs {
   temp_ordner basis;
   arbeitsordner cwd{basis.pfad};
   test_runner r;
   fs::path ordner;
-  explicit offener_kurs(const json& kurs = beispiel_kurs()) : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs)) {
+  explicit abfrage_kurs(const json& kurs = beispiel_kurs()) : ordner(kurs_anlegen(basis.pfad, "kurs1", kurs)) {
     auto res = kurs_oeffnen(r, "kurs1");
     if (!res || res->status != 200) throw std::runtime_error("course did not open");
     r.aus.leeren();
@@ -36,7 +36,7 @@ std::vector<std::string> schluessel(const json& o) {
 }  // namespace
 
 TEST(QueryEndpoint, RunsJudgesListsSavesAndAnswersInOrder) {
-  offener_kurs k;
+  abfrage_kurs k;
   std::string sql = "-- alle\nSELECT name FROM kunde ORDER BY id;";
   auto res = k.abfrage(sql, 1);
   ASSERT_EQ(res->status, 200);
@@ -95,7 +95,7 @@ TEST(QueryEndpoint, WhetherATestRuns) {
       {nullptr, false}, {false, false}, {0, false},   {0.0, false},           {true, true},
       {"", true},       {"false", true}, {1, true},   {json::array(), true},  {-0.5, true},
   };
-  offener_kurs k;
+  abfrage_kurs k;
   for (const auto& [wert, laeuft] : faelle) {
     SCOPED_TRACE(wert.dump());
     k.aufgabe(1)["sql-test"] = wert;
@@ -109,7 +109,7 @@ TEST(QueryEndpoint, WhetherATestRuns) {
 }
 
 TEST(QueryEndpoint, WhatEachFailureLeavesDone) {
-  offener_kurs k;
+  abfrage_kurs k;
   // Bodies that never reach the SQL.
   EXPECT_EQ(k.r.post("/query", nullptr)->body, R"({"success": false})");
   EXPECT_EQ(k.r.post("/query", json::array({"SELECT 1", 1}))->status, 500);
@@ -170,7 +170,7 @@ TEST(QueryEndpoint, ParallelSavesAndQueriesLoseNothing) {
   for (int i = 1; i <= clients; ++i)
     aufgaben.push_back({{"sql-typ", "SELECT"}, {"level-nr", 1}, {"sql-nutzereingabe", ""}, {"text-nutzereingabe", ""}});
   kurs["levels"] = json::array({{{"aufgaben", aufgaben}}});
-  offener_kurs k(kurs);
+  abfrage_kurs k(kurs);
 
   std::atomic<int> fehler{0};
   std::vector<std::thread> threads;

@@ -6,12 +6,12 @@
 
 namespace {
 
-struct offener_kurs {
+struct speicher_kurs {
   temp_ordner basis;
   arbeitsordner cwd{basis.pfad};
   test_runner r;
   fs::path ordner = kurs_anlegen(basis.pfad, "kurs1");
-  offener_kurs() {
+  speicher_kurs() {
     auto res = kurs_oeffnen(r, "kurs1");
     if (!res || res->status != 200) throw std::runtime_error("course did not open");
   }
@@ -57,7 +57,7 @@ TEST_P(SaveRoute, TaskNumberRules) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(std::string(rt.pfad) + " with " + f.nr.dump());
-    offener_kurs k;
+    speicher_kurs k;
     int ziel = rt.umwandlung ? f.umwandelnd : f.ganzzahlig;
     auto res = k.r.post(rt.pfad, {{"aufgaben_nr", f.nr}, {rt.wert_key, "neu"}});
     ASSERT_TRUE(res);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, SaveRoute, ::testing::ValuesIn(routen),
 TEST(SaveRoutes, MissingKeysNullBodiesAndNoOpenCourse) {
   for (const auto& rt : routen) {
     SCOPED_TRACE(rt.pfad);
-    offener_kurs k;
+    speicher_kurs k;
     EXPECT_EQ(k.r.post(rt.pfad, {{"aufgaben_nr", 1}})->status, 500);
     EXPECT_EQ(k.r.post(rt.pfad, {{rt.wert_key, "x"}})->status, 500);
     EXPECT_EQ(k.r.post(rt.pfad, json::array({1, "x"}))->status, 500);
@@ -98,7 +98,7 @@ TEST(SaveRoutes, MissingKeysNullBodiesAndNoOpenCourse) {
 }
 
 TEST(SaveRoutes, ValuesInMemoryAndStore) {
-  offener_kurs k;
+  speicher_kurs k;
   // The understood mark is stored and kept as its text form.
   const std::pair<json, std::string> marken[] = {{true, "True"}, {false, "False"}, {nullptr, "None"}, {"ja", "ja"}};
   for (const auto& [wert, text] : marken) {
@@ -142,7 +142,7 @@ TEST(SaveRoutes, WholeNumbersBeyondSqliteIntegersAsWritten) {
     if (std::string(rt.pfad) == "/aufgaben-status-aendern") continue;
     for (const auto& f : faelle) {
       SCOPED_TRACE(std::string(rt.pfad) + " with " + f.wert);
-      offener_kurs k;
+      speicher_kurs k;
       const int nr = 2;  // the task with quiz solutions, so that every route can answer
       std::string text = std::string(R"({"aufgaben_nr": 2, ")") + rt.wert_key + "\": " + f.wert + "}";
       std::string vorher = store_wert(k.ordner, rt.spalte, nr);
@@ -154,7 +154,7 @@ TEST(SaveRoutes, WholeNumbersBeyondSqliteIntegersAsWritten) {
     }
   }
 
-  offener_kurs k;
+  speicher_kurs k;
   // Such a number elsewhere in the body is nobody's business.
   auto res = k.r.client().Post("/text-speichern", R"({"aufgaben_nr": 1, "text": "x", "mehr": 1180591620717411303424})",
                                "application/json");
@@ -169,7 +169,7 @@ TEST(SaveRoutes, WholeNumbersBeyondSqliteIntegersAsWritten) {
 }
 
 TEST(SaveRoutes, MultipleChoiceAnswersWithTheSolutions) {
-  offener_kurs k;
+  speicher_kurs k;
   auto res = k.r.post("/mc-quiz-speichern", {{"aufgaben_nr", "2"}, {"geklickte-antworten", "[\"b\"]"}});
   ASSERT_EQ(res->status, 200);
   EXPECT_EQ(res->body, R"({"success": true, "lsg": ["a"]})");
@@ -182,7 +182,7 @@ TEST(SaveRoutes, MultipleChoiceAnswersWithTheSolutions) {
 }
 
 TEST(SaveRoutes, SavedInputComesBackAtTheNextOpening) {
-  offener_kurs k;
+  speicher_kurs k;
   auto speichern = [&](const char* pfad, int nr, const char* key, json wert) {
     ASSERT_EQ(k.r.post(pfad, {{"aufgaben_nr", nr}, {key, std::move(wert)}})->status, 200) << pfad;
   };

@@ -13,12 +13,12 @@ namespace {
 
 // What a read gave: its outcome and answer, and the body with each diverted string replaced by
 // what the route learns of it (the decoded bytes as base64, to keep the JSON printable).
-struct gelesen {
+struct gelesener_koerper {
   body_lage lage;
   int status;
   std::string antwort;
   json wert;
-  bool operator==(const gelesen&) const = default;
+  bool operator==(const gelesener_koerper&) const = default;
 };
 
 // The decoded bytes are read after moving them into place in `ordner`, as a route would.
@@ -40,7 +40,7 @@ json beschreibung(const strom_body& b, const json& v, const fs::path& ordner) {
   return kopie;
 }
 
-gelesen lesen(const fs::path& ordner, const std::string& text, const std::vector<std::string>& pfad, size_t block,
+gelesener_koerper koerper_lesen(const fs::path& ordner, const std::string& text, const std::vector<std::string>& pfad, size_t block,
               const char* typ = "application/json") {
   httplib::Request req;
   req.set_header("Content-Type", typ);
@@ -119,7 +119,7 @@ TEST(StreamedBody, EveryBlockSizeGivesTheWholeBodysResult) {
   temp_ordner ordner;
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    gelesen ganz = lesen(ordner.pfad, f.text, f.pfad, f.text.size() + 1);
+    gelesener_koerper ganz = koerper_lesen(ordner.pfad, f.text, f.pfad, f.text.size() + 1);
     if (f.erwartet.is_null()) {
       EXPECT_EQ(ganz.lage, body_lage::kein_json);
       EXPECT_EQ(ganz.status, 400);
@@ -129,7 +129,7 @@ TEST(StreamedBody, EveryBlockSizeGivesTheWholeBodysResult) {
       EXPECT_EQ(ganz.wert, f.erwartet);
     }
     for (size_t block = 1; block <= f.text.size(); ++block)
-      ASSERT_EQ(lesen(ordner.pfad, f.text, f.pfad, block), ganz) << "block of " << block << " bytes";
+      ASSERT_EQ(koerper_lesen(ordner.pfad, f.text, f.pfad, block), ganz) << "block of " << block << " bytes";
     // No temporary file outlives its read.
     EXPECT_TRUE(fs::is_empty(ordner.pfad));
   }
@@ -137,7 +137,7 @@ TEST(StreamedBody, EveryBlockSizeGivesTheWholeBodysResult) {
 
 TEST(StreamedBody, OtherMediaTypeIsRefusedBeforeReading) {
   temp_ordner ordner;
-  gelesen g = lesen(ordner.pfad, R"({"base64": "QUJD"})", db_pfad, 4, "text/plain");
+  gelesener_koerper g = koerper_lesen(ordner.pfad, R"({"base64": "QUJD"})", db_pfad, 4, "text/plain");
   EXPECT_EQ(g.lage, body_lage::falscher_medientyp);
   EXPECT_EQ(g.status, 415);
   EXPECT_EQ(g.antwort, "Die Anfrage muss JSON senden (application/json).");

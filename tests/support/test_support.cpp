@@ -1,5 +1,9 @@
 #include "support/test_support.h"
 
+#include "builder/base64.h"
+
+#include <gtest/gtest.h>
+
 plattform test_plattform(const std::string& system, const std::string& programm) {
   plattform p;
   p.system = system;
@@ -56,3 +60,13 @@ bool abgebrochen_senden(int port, const std::string& bytes) {
   httplib::detail::close_socket(s);
   return ok;
 }
+
+json antwort(const httplib::Result& r) {
+  EXPECT_TRUE(r);
+  if (!r) return nullptr;
+  EXPECT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+  return r->status == 200 ? json::parse(r->body) : json(nullptr);
+}
+
+std::string daten_url(std::string_view bytes) { return std::string(data_url_praefix) + base64_kodieren(bytes); }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 // A plattform for tests: the given system name, the source tree's templates and static files.
@@ -58,3 +59,10 @@ struct test_builder {
 // Sends `bytes` to 127.0.0.1:port over a socket of its own and closes it without reading: a
 // request that breaks off. False when the connection or the send failed.
 bool abgebrochen_senden(int port, const std::string& bytes);
+
+// The JSON of a builder or runner answer that must be 200 with a JSON body; null otherwise,
+// with the failure recorded in the running test.
+json antwort(const httplib::Result& r);
+
+// `bytes` as the data URL that the builder's page sends for a file it read.
+std::string daten_url(std::string_view bytes);
