@@ -11,7 +11,7 @@ WIN_BUILD := build-win
 # Wine keeps its prefix inside the Windows build, so nothing outside the checkout changes.
 WINE_ENV := WINEDEBUG=-all WINEPREFIX=$(CURDIR)/$(WIN_BUILD)/wine
 
-.PHONY: dist setup build run test test-linux test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean windows test-windows
+.PHONY: dist setup build run test test-linux test-unit test-asan test-e2e test-fuzz fuzz bench soak vostrel clean windows test-windows test-windows-konsole test-windows-anzeige
 
 setup:
 	@scripts/setup
@@ -71,23 +71,47 @@ windows:
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=OFF -DIN_UNITS=ON
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The unit and HTTP tests as Windows programs under Wine, then the real programs under Wine.
+# The unit and HTTP tests as Windows programs under Wine, then the real programs under Wine, in
+# two lanes side by side, each with a Wine prefix (and so a Wine session) of its own: ctest and
+# the console tests in one, the folder dialog's test and then the learner's browser test in the
+# other. The dialog's test needs a session on its X server: a program joining a session that
+# started without a display shows no window. So its lane first ends a session left from an
+# earlier run (whose X server is gone) and ends its own before the browser test. Its prefix is
+# a copy of the prepared one, made once (about 1 s and 700 MB), in which Wine is told that no
+# window manager runs: otherwise it waited for one 2 s each time a window closed, 4 s for
+# every answer of the dialog. Within a prefix the tests' starters start one program at a time:
+# they tell a start of theirs from someone else's by the prefix's Wine server, which holds the
+# listening sockets of every program of the prefix.
 # The prefix is made once before ctest starts tests in parallel; first starts race otherwise.
 # Wine's server and system programs, started with a session's first program, keep that
 # program's standard output and error open, so ctest waited for such a test until the session
 # ended (a few seconds of tests showed as 139 s). The session starts here instead, its server
 # kept for 10 s after the last program (one still running from before is waited for first).
 WINESERVER := $(WINE_ENV) /usr/lib/wine/wineserver64
+WINE_ANZEIGE := $(WIN_BUILD)/wine-anzeige
+WINE_ANZEIGE_ENV := WINEDEBUG=-all WINEPREFIX=$(CURDIR)/$(WINE_ANZEIGE)
+WINE_NEU_ENV := WINEDEBUG=-all WINEPREFIX=$(CURDIR)/$(WINE_ANZEIGE).neu
 test-windows: windows
 	@[ -f $(WIN_BUILD)/wine/system.reg ] || $(WINE_ENV) /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+	@# Copied once its server has ended, so that its registry is on disk.
+	@grep -qs '"Managed"="N"' $(WINE_ANZEIGE)/user.reg || { $(WINESERVER) -w; rm -rf $(WINE_ANZEIGE) $(WINE_ANZEIGE).neu && \
+	  cp -a $(WIN_BUILD)/wine $(WINE_ANZEIGE).neu && \
+	  $(WINE_NEU_ENV) /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 && \
+	  $(WINE_NEU_ENV) /usr/lib/wine/wineserver64 -w && mv $(WINE_ANZEIGE).neu $(WINE_ANZEIGE); }
+	@$(MAKE) --no-print-directory -j2 --output-sync=target test-windows-konsole test-windows-anzeige
+
+test-windows-konsole:
 	@$(WINESERVER) -p10 </dev/null >/dev/null 2>&1 || { $(WINESERVER) -w; $(WINESERVER) -p10 </dev/null >/dev/null 2>&1; }
 	@$(WINE_ENV) /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	@# That session has no display, and a program joining it shows no window: the folder
-	@# dialog's test starts a session of its own, on its X server.
+	$(WINE_ENV) node --test --test-concurrency=1 $(filter-out %/dialog.test.mjs,$(wildcard tests/windows/*.test.mjs))
 	@$(WINESERVER) -k </dev/null >/dev/null 2>&1 || true
-	$(WINE_ENV) node --test --test-concurrency=1 tests/windows/
-	$(WINE_ENV) PELMORA_STARTER=/usr/lib/wine/wine64 PELMORA_BIN=$(CURDIR)/$(WIN_BUILD)/pelmora/pelmora.exe \
+
+test-windows-anzeige:
+	@$(WINE_ANZEIGE_ENV) /usr/lib/wine/wineserver64 -k </dev/null >/dev/null 2>&1 || true
+	$(WINE_ANZEIGE_ENV) node --test tests/windows/dialog.test.mjs
+	@$(WINE_ANZEIGE_ENV) /usr/lib/wine/wineserver64 -k </dev/null >/dev/null 2>&1 || true
+	$(WINE_ANZEIGE_ENV) PELMORA_STARTER=/usr/lib/wine/wine64 PELMORA_BIN=$(CURDIR)/$(WIN_BUILD)/pelmora/pelmora.exe \
 	  node --test tests/e2e/lernen.test.mjs
 
 # Release packages from fresh build folders: build-dist/ gets the Linux tarball and .deb,

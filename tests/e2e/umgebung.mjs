@@ -1,11 +1,12 @@
 // Starts the built runner on a fresh copy of the demo courses and a headless Chromium for it.
 import { spawn } from "node:child_process";
-import { cpSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, readlinkSync, rmSync, existsSync } from "node:fs";
+import { cpSync, mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
 import { availableParallelism, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 import { chromium } from "playwright-core";
+import { lauschtAuf, wineServer } from "../support/lauschen.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
@@ -20,42 +21,6 @@ export const nebeneinander = Number(process.env.JOBS || availableParallelism()) 
 const starter = process.env.PELMORA_STARTER;
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
-// True when process `pid` holds a TCP socket listening on `port` (Linux: the socket table in
-// /proc/net/tcp, matched by inode to the processes' open files). Under Wine the programs'
-// sockets are held by the Wine server of their prefix, so that one counts as the holder there.
-// A process that ends meanwhile holds none.
-function lauschtAuf(pid, port) {
-  const lauschende = new Set();
-  for (const zeile of readFileSync("/proc/net/tcp", "utf8").split("\n").slice(1)) {
-    const felder = zeile.trim().split(/\s+/);
-    if (felder.length > 9 && felder[3] === "0A" && parseInt(felder[1].split(":")[1], 16) === port) lauschende.add(`socket:[${felder[9]}]`);
-  }
-  if (lauschende.size === 0) return false;
-  return (starter ? wineServer() : [pid]).some((halter) => {
-    try {
-      return readdirSync(`/proc/${halter}/fd`).some((fd) => {
-        try { return lauschende.has(readlinkSync(`/proc/${halter}/fd/${fd}`)); } catch { return false; }
-      });
-    } catch {
-      return false;
-    }
-  });
-}
-
-// The Wine server of this run's prefix (the one named by WINEPREFIX, or none named).
-function wineServer() {
-  const eigenes = process.env.WINEPREFIX ? `WINEPREFIX=${process.env.WINEPREFIX}` : undefined;
-  return readdirSync("/proc").filter((p) => {
-    if (!/^\d+$/.test(p)) return false;
-    try {
-      if (!readFileSync(`/proc/${p}/comm`, "utf8").startsWith("wineserver")) return false;
-      return readFileSync(`/proc/${p}/environ`, "utf8").split("\0").find((e) => e.startsWith("WINEPREFIX=")) === eigenes;
-    } catch {
-      return false;
-    }
-  });
-}
-
 // One start of `pfad` in `basis`: resolves with the port once the program serves on it, with 0
 // when it lost its port to another program (see programmStarten).
 function einmalStarten(pfad, basis, startmeldung) {
@@ -69,7 +34,7 @@ function einmalStarten(pfad, basis, startmeldung) {
     const fertig = (wert) => { clearTimeout(uhr); uhr = null; ok(wert); };
     const pruefen = async () => {
       while (uhr && prozess.exitCode === null) {
-        if (lauschtAuf(prozess.pid, gemeldet)) return fertig(gemeldet);
+        if (lauschtAuf(gemeldet, [prozess.pid, ...(starter ? wineServer() : [])])) return fertig(gemeldet);
         await new Promise((weiter) => setTimeout(weiter, 10));
       }
     };

@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { lauschtAuf, wineServer } from "../support/lauschen.mjs";
 
 export const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const wine = process.env.WINE64 ?? "/usr/lib/wine/wine64";
@@ -42,17 +43,19 @@ function einmalStarten(name, cwd, umgebung) {
   };
 }
 
-// Programs probe from port 1024 on, so one started at the same moment by someone else on this
-// machine can take the chosen port first; ours then ends, and is started again.
+// Programs probe from port 1024 on and print the start message just before they listen, so one
+// started at the same moment by someone else on this machine can take the chosen port first;
+// ours then ends, and is started again. A start counts once the socket listening on the port is
+// ours: the Wine server of our prefix holds it (see lauschen.mjs).
 export async function starten(name, cwd, umgebung = {}) {
+  const prefix = umgebung.WINEPREFIX ?? process.env.WINEPREFIX;
   for (let versuch = 0; versuch < 10; versuch += 1) {
     const p = einmalStarten(name, cwd, umgebung);
     const uhr = setTimeout(() => p.prozess.kill("SIGKILL"), 60000);
     const port = await p.port;
+    const dient = port !== 0 && (await bedient(p.prozess, port, prefix));
     clearTimeout(uhr);
-    // A program that lost its port to another one ends at once; one that serves keeps running.
-    if (port && (await erreichbar(port)) && (await new Promise((ok) => setTimeout(ok, 500, true))) &&
-        p.prozess.exitCode === null) {
+    if (dient) {
       return {
         ...p,
         portNr: port,
@@ -70,14 +73,11 @@ export async function starten(name, cwd, umgebung = {}) {
   throw new Error(`${name}.exe startet nicht`);
 }
 
-async function erreichbar(port) {
-  for (let i = 0; i < 100; i += 1) {
-    try {
-      await fetch(`http://127.0.0.1:${port}/static/app.css`, { method: "HEAD" });
-      return true;
-    } catch {
-      await new Promise((ok) => setTimeout(ok, 100));
-    }
+// Until the program listens on `port` or ends.
+async function bedient(prozess, port, prefix) {
+  while (prozess.exitCode === null && prozess.signalCode === null) {
+    if (lauschtAuf(port, [prozess.pid, ...wineServer(prefix)])) return true;
+    await new Promise((ok) => setTimeout(ok, 10));
   }
   return false;
 }
