@@ -83,7 +83,9 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
     assert.match(await eins.textContent(".ergebnisse"), /anderer Kurs geöffnet/);
     await aufgabe(eins, 10);
     assert.equal(await tippenUndSpeichern(eins, "Aus dem ersten Tab"), 409);
-    assert.match(await eins.textContent(".abschnitt-text .speicherstand"), /Nicht gespeichert/);
+    // The response is seen here before the page has handled it: wait for the page's word.
+    await eins.waitForFunction(() =>
+      /Nicht gespeichert/.test(document.querySelector(".abschnitt-text .speicherstand")?.textContent ?? ""));
     assert.equal(await eins.locator(".kurs-gewechselt").count(), 1);
     assert.match(await eins.textContent(".kurs-gewechselt"), /Inzwischen wurde ein anderer Kurs geöffnet/);
     await eins.screenshot({ path: bildPfad("kurs-gewechselt.png") });
