@@ -11,6 +11,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// winsock2.h must come before windows.h, also when a unit build puts this file ahead of the
+// HTTP library's include of it.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <stdexcept>
