@@ -63,16 +63,44 @@ void adresse(const sockaddr_storage& a, std::string& ip, int& port) {
 
 // httplib's view of one connection: the bytes gathered while waiting come first, then the
 // socket, each read and write bounded by the server's timeouts.
+//
+// httplib writes an answer's head and its body with a call each. Small writes are held here
+// until the next write, a read from the socket or the end of the request (`leeren`), so that
+// an answer leaves in one send: the client wakes once for it, not once for the head and again
+// for the body, and the server makes one system call less.
 class strom : public httplib::Stream {
  public:
   strom(http_server::verbindung& v, time_t rs, time_t ru, time_t ws, time_t wu)
       : v_(v), rs_(rs), ru_(ru), ws_(ws), wu_(wu) {}
 
-  bool is_readable() const override { return v_.offen() > 0 || bereit(v_.fd, POLLIN, rs_, ru_); }
+  static constexpr size_t halten_bis = 16 * 1024;
+
+  bool is_readable() const override {
+    if (v_.offen() > 0) return true;
+    return leeren() && bereit(v_.fd, POLLIN, rs_, ru_);
+  }
   bool is_writable() const override { return bereit(v_.fd, POLLOUT, ws_, wu_); }
+
+  // Sends what is held (an interim answer such as "100 Continue" must be out before the body
+  // is awaited). False when the connection failed.
+  bool leeren() const {
+    while (!gehalten_.empty()) {
+      bool spaeter = false;
+      long n = netz::senden(v_.fd, gehalten_.data(), gehalten_.size(), spaeter);
+      if (n >= 0) {
+        gehalten_.erase(0, static_cast<size_t>(n));
+      } else if (!spaeter || !bereit(v_.fd, POLLOUT, ws_, wu_)) {
+        gehalten_.clear();
+        v_.schliessen = true;
+        return false;
+      }
+    }
+    return true;
+  }
 
   ssize_t read(char* ptr, size_t size) override {
     if (v_.offen() == 0) {
+      if (!leeren()) return -1;
       v_.puffer.clear();
       v_.pos = 0;
       v_.puffer.resize(64 * 1024);
@@ -101,11 +129,28 @@ class strom : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    if (gehalten_.size() + size <= halten_bis) {
+      gehalten_.append(ptr, size);
+      return static_cast<ssize_t>(size);
+    }
     for (;;) {
       bool spaeter = false;
-      long n = netz::senden(v_.fd, ptr, size, spaeter);
-      if (n >= 0) return n;
+      size_t vorher = gehalten_.size();
+      long n = vorher == 0 ? netz::senden(v_.fd, ptr, size, spaeter)
+                           : netz::senden(v_.fd, gehalten_.data(), vorher, ptr, size, spaeter);
+      if (n >= 0) {
+        // The held bytes were reported written: all of them go before any of this write counts.
+        size_t k = static_cast<size_t>(n);
+        if (k < vorher) {
+          gehalten_.erase(0, k);
+          continue;
+        }
+        gehalten_.clear();
+        if (k > vorher) return static_cast<ssize_t>(k - vorher);
+        continue;
+      }
       if (!spaeter || !bereit(v_.fd, POLLOUT, ws_, wu_)) {
+        gehalten_.clear();
         v_.schliessen = true;
         return -1;
       }
@@ -127,6 +172,7 @@ class strom : public httplib::Stream {
  private:
   http_server::verbindung& v_;
   time_t rs_, ru_, ws_, wu_;
+  mutable std::string gehalten_;
 };
 
 // httplib hands each accepted socket to its task queue; this one passes it on at once, so the
@@ -148,7 +194,7 @@ http_server::http_server(const server_grenzen& g) : grenzen_(g) {
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(g.leerlauf_frist).count());
   set_keep_alive_max_count(1000000);
   if (!netz::wecker_anlegen(wecker_)) throw server_fehler("pipe2 schlug fehl");
-  arbeiter_ = std::make_unique<httplib::ThreadPool>(g.arbeiter);
+  arbeiter_ = std::make_unique<arbeiter_stapel>(g.arbeiter);
   warter_ = std::thread([this] { warten(); });
 }
 
@@ -161,7 +207,7 @@ http_server::~http_server() {
   }
   netz::wecken(wecker_[1]);
   warter_.join();
-  arbeiter_->shutdown();
+  arbeiter_->beenden();
   netz::wecker_schliessen(wecker_);
 }
 
@@ -192,7 +238,7 @@ bool http_server::process_and_close_socket(socket_t sock) {
   // The request has mostly arrived with the connection: then it need not wait its turn.
   if (!ankommendes_lesen(*v)) return true;
   if (kopf_pruefen(*v)) {
-    arbeiter_->enqueue([this, v] { bearbeiten(v); });
+    arbeiter_->auftrag([this, v] { bearbeiten(v); });
     return true;
   }
   zurueckgeben(std::move(v));
@@ -293,7 +339,7 @@ void http_server::warten() {
       fds.push_back(pollfd{v->fd, POLLIN, 0});
       naechste = std::min(naechste, v->frist);
     }
-    for (auto& v : fertig) arbeiter_->enqueue([this, v] { bearbeiten(v); });
+    for (auto& v : fertig) arbeiter_->auftrag([this, v] { bearbeiten(v); });
     if (!fertig.empty()) continue;
 
     int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(naechste - jetzt).count()) + 1;
@@ -314,7 +360,7 @@ void http_server::warten() {
         }
         if (!weg && !v->puffer.empty()) {
           if (kopf_pruefen(*v)) {
-            arbeiter_->enqueue([this, v] { bearbeiten(v); });
+            arbeiter_->auftrag([this, v] { bearbeiten(v); });
             continue;
           }
           if (zu_gross(*v, grenzen_)) {
@@ -344,6 +390,7 @@ void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
     bool zu = false;
     bool ok = process_request(s, svr_sock_ == INVALID_SOCKET, zu, nullptr);
     aktuelle = nullptr;
+    if (!s.leeren()) return;
     if (!ok || zu || v->schliessen || svr_sock_ == INVALID_SOCKET) return;
     // A pipelined request may already be here whole, and a client that goes on at once sends
     // the next within moments; otherwise the connection waits again without a worker.

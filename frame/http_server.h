@@ -20,6 +20,8 @@
 // destructor closes every connection and joins the threads.
 #pragma once
 
+#include "frame/arbeiter_stapel.h"
+
 #include <httplib.h>
 
 #include <chrono>
@@ -78,6 +80,6 @@ class http_server : public httplib::Server {
   std::deque<std::shared_ptr<verbindung>> neu_;  // from accept and from the workers
   bool ende_ = false;
   socket_t wecker_[2] = {INVALID_SOCKET, INVALID_SOCKET};
-  std::unique_ptr<httplib::ThreadPool> arbeiter_;
+  std::unique_ptr<arbeiter_stapel> arbeiter_;
   std::thread warter_;
 };
