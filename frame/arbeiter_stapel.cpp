@@ -18,10 +18,20 @@ arbeiter_stapel::~arbeiter_stapel() { beenden(); }
 void arbeiter_stapel::auftrag(std::function<void()> f) {
   std::lock_guard l(m_);
   if (ende_) return;  // `f`, and the connection it holds, ends after the lock is released
-  if (frei_.empty()) {
+  if (frei_.empty())
     warteschlange_.push_back(std::move(f));
-    return;
-  }
+  else
+    uebergeben(std::move(f));
+}
+
+bool arbeiter_stapel::auftrag_wenn_frei(std::function<void()> f) {
+  std::lock_guard l(m_);
+  if (ende_ || frei_.empty()) return false;
+  uebergeben(std::move(f));
+  return true;
+}
+
+void arbeiter_stapel::uebergeben(std::function<void()> f) {
   platz* p = frei_.back();
   frei_.pop_back();
   p->auftrag = std::move(f);

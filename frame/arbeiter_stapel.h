@@ -20,6 +20,8 @@ class arbeiter_stapel {
   ~arbeiter_stapel();
 
   void auftrag(std::function<void()> f);
+  // Gives `f` to the worker that became idle last; false, and `f` dropped, when none is idle.
+  bool auftrag_wenn_frei(std::function<void()> f);
 
   // Runs the tasks still waiting, then ends the workers and joins them; a second call does
   // nothing. Tasks given after it are dropped.
@@ -30,6 +32,7 @@ class arbeiter_stapel {
  private:
   struct platz;
   void laufen();
+  void uebergeben(std::function<void()> f);  // to the top of `frei_`, under the lock
 
   mutable std::mutex m_;
   std::vector<platz*> frei_;  // the idle workers, the last one to become idle at the back

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using uhr = std::chrono::steady_clock;
@@ -194,8 +195,9 @@ http_server::http_server(const server_grenzen& g) : grenzen_(g) {
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(g.leerlauf_frist).count());
   set_keep_alive_max_count(1000000);
   if (!netz::wecker_anlegen(wecker_)) throw server_fehler("pipe2 schlug fehl");
-  arbeiter_ = std::make_unique<arbeiter_stapel>(g.arbeiter);
-  warter_ = std::thread([this] { warten(); });
+  // One worker more than may answer at once: the one that waits.
+  arbeiter_ = std::make_unique<arbeiter_stapel>(g.arbeiter + 1);
+  arbeiter_->auftrag([this] { warten(); });
 }
 
 http_server::~http_server() {
@@ -206,8 +208,8 @@ http_server::~http_server() {
     neu_.clear();
   }
   netz::wecken(wecker_[1]);
-  warter_.join();
-  arbeiter_->beenden();
+  arbeiter_->beenden();  // the waiting ends with the wake-up, answers with their requests
+  wartend_.clear();
   netz::wecker_schliessen(wecker_);
 }
 
@@ -241,11 +243,11 @@ bool http_server::process_and_close_socket(socket_t sock) {
     arbeiter_->auftrag([this, v] { bearbeiten(v); });
     return true;
   }
-  zurueckgeben(std::move(v));
+  zurueckgeben(std::move(v), false);
   return true;
 }
 
-void http_server::zurueckgeben(std::shared_ptr<verbindung> v) {
+void http_server::zurueckgeben(std::shared_ptr<verbindung> v, bool vom_arbeiter) {
   v->verdichten();
   v->gesucht = v->zeilen = v->kopf_ende = 0;
   v->begonnen = v->offen() > 0;
@@ -254,6 +256,7 @@ void http_server::zurueckgeben(std::shared_ptr<verbindung> v) {
     std::lock_guard l(m_);
     if (ende_) return;  // the connection closes with the last reference
     neu_.push_back(std::move(v));
+    if (vom_arbeiter) abloesen_ = true;
   }
   netz::wecken(wecker_[1]);
 }
@@ -303,19 +306,37 @@ bool zu_gross(const http_server::verbindung& v, const server_grenzen& g) {
 }
 }  // namespace
 
+// The waiting side runs on one worker at a time. When a whole request has come, that worker
+// hands the waiting on to an idle one and answers the request itself: the request then waits
+// for one thread to wake (the one in poll), not for that one and then a worker. With every
+// worker busy the request waits for one like any task, and the waiting goes on here.
+bool http_server::weitergeben(std::vector<std::shared_ptr<verbindung>>& fertig) {
+  bool selbst = arbeiter_->auftrag_wenn_frei([this] { warten(); });
+  for (size_t i = selbst ? 1 : 0; i < fertig.size(); ++i) arbeiter_->auftrag([this, v = fertig[i]] { bearbeiten(v); });
+  if (selbst) bearbeiten(std::move(fertig[0]));
+  fertig.clear();
+  return selbst;
+}
+
 void http_server::warten() {
-  std::vector<std::shared_ptr<verbindung>> wartend;
   std::vector<pollfd> fds;
+  std::vector<std::shared_ptr<verbindung>> fertig;
   for (;;) {
+    bool abtreten;
     {
       std::lock_guard l(m_);
       if (ende_) return;
-      for (auto& v : neu_) wartend.push_back(std::move(v));
+      for (auto& v : neu_) wartend_.push_back(std::move(v));
       neu_.clear();
+      abtreten = std::exchange(abloesen_, false);
     }
+    // A worker that has just given its connection back is idle now, and warmer than this
+    // one (its caches and its allocator's memory hold the last answer): it takes the waiting
+    // over, and so answers the next request of a learner who clicks again.
+    if (abtreten && arbeiter_->auftrag_wenn_frei([this] { warten(); })) return;
     // A connection handed back with a whole request already in its buffer goes on at once.
-    std::vector<std::shared_ptr<verbindung>> fertig, weiter;
-    for (auto& v : wartend) {
+    std::vector<std::shared_ptr<verbindung>> weiter;
+    for (auto& v : wartend_) {
       if (!v->begonnen || v->kopf_ende) {
         weiter.push_back(std::move(v));
       } else if (kopf_pruefen(*v)) {
@@ -327,30 +348,31 @@ void http_server::warten() {
         weiter.push_back(std::move(v));
       }
     }
-    wartend.swap(weiter);
+    wartend_.swap(weiter);
     // Too many waiting: the ones that have waited longest make room.
-    if (wartend.size() > grenzen_.wartende_hoechstens)
-      wartend.erase(wartend.begin(), wartend.begin() + static_cast<long>(wartend.size() - grenzen_.wartende_hoechstens));
+    if (wartend_.size() > grenzen_.wartende_hoechstens)
+      wartend_.erase(wartend_.begin(), wartend_.begin() + static_cast<long>(wartend_.size() - grenzen_.wartende_hoechstens));
+    if (!fertig.empty()) {
+      if (weitergeben(fertig)) return;
+      continue;
+    }
 
     auto jetzt = uhr::now();
     auto naechste = jetzt + std::chrono::hours(1);
     fds.assign(1, pollfd{wecker_[0], POLLIN, 0});
-    for (auto& v : wartend) {
+    for (auto& v : wartend_) {
       fds.push_back(pollfd{v->fd, POLLIN, 0});
       naechste = std::min(naechste, v->frist);
     }
-    for (auto& v : fertig) arbeiter_->auftrag([this, v] { bearbeiten(v); });
-    if (!fertig.empty()) continue;
-
     int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(naechste - jetzt).count()) + 1;
     int r = netz::warten(fds.data(), fds.size(), std::max(ms, 0));
     if (r < 0) return;
     if (fds[0].revents & POLLIN) netz::wecker_leeren(wecker_[0]);
     jetzt = uhr::now();
     std::vector<std::shared_ptr<verbindung>> bleiben;
-    bleiben.reserve(wartend.size());
-    for (size_t i = 0; i < wartend.size(); ++i) {
-      auto& v = wartend[i];
+    bleiben.reserve(wartend_.size());
+    for (size_t i = 0; i < wartend_.size(); ++i) {
+      auto& v = wartend_[i];
       bool weg = false;
       if (fds[i + 1].revents) {
         weg = !ankommendes_lesen(*v);
@@ -360,7 +382,7 @@ void http_server::warten() {
         }
         if (!weg && !v->puffer.empty()) {
           if (kopf_pruefen(*v)) {
-            arbeiter_->auftrag([this, v] { bearbeiten(v); });
+            fertig.push_back(std::move(v));
             continue;
           }
           if (zu_gross(*v, grenzen_)) {
@@ -372,7 +394,8 @@ void http_server::warten() {
       if (!weg && v->frist <= jetzt) weg = true;
       if (!weg) bleiben.push_back(std::move(v));
     }
-    wartend.swap(bleiben);
+    wartend_.swap(bleiben);
+    if (!fertig.empty() && weitergeben(fertig)) return;
   }
 }
 
@@ -400,5 +423,5 @@ void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
     if (v->offen() == 0 || !kopf_pruefen(*v)) break;
   }
   if (zu_gross(*v, grenzen_)) return;
-  zurueckgeben(std::move(v));
+  zurueckgeben(std::move(v), true);
 }

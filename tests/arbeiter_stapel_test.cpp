@@ -78,6 +78,31 @@ TEST(ArbeiterStapel, DerZuletztFreiGewordeneNimmtDenNaechstenAuftrag) {
   }
 }
 
+TEST(ArbeiterStapel, EinAuftragNurFuerEinenFreienArbeiter) {
+  arbeiter_stapel a(2);
+  warten_bis_untaetig(a, 2);
+  schranke s1, s2;
+  std::promise<std::thread::id> p1;
+  a.auftrag([&] {
+    p1.set_value(std::this_thread::get_id());
+    s1.warten();
+  });
+  a.auftrag([&] { s2.warten(); });
+  warten_bis_untaetig(a, 0);
+  // Every worker busy: refused, not queued, and what it holds is let go at once.
+  auto gehalten = std::make_shared<int>(0);
+  EXPECT_FALSE(a.auftrag_wenn_frei([gehalten] { ++*gehalten; }));
+  EXPECT_EQ(gehalten.use_count(), 1);
+  s1.oeffnen();
+  warten_bis_untaetig(a, 1);
+  std::promise<std::thread::id> p;
+  EXPECT_TRUE(a.auftrag_wenn_frei([&] { p.set_value(std::this_thread::get_id()); }));
+  EXPECT_EQ(p.get_future().get(), p1.get_future().get());
+  s2.oeffnen();
+  warten_bis_untaetig(a, 2);
+  EXPECT_EQ(*gehalten, 0);
+}
+
 TEST(ArbeiterStapel, AuftraegeWartenInIhrerReihenfolgeUndLaufenVorDemEnde) {
   auto a = std::make_unique<arbeiter_stapel>(1);
   schranke s;
