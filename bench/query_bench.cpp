@@ -1,13 +1,13 @@
 // End-to-end figures of the course runner's two hot routes, each against a baseline measured
 // in the same run:
 //
-//   POST /query over loopback (real routes, real server, JSON answer)  vs  the same SELECT
-//   done in-process with the SQLite C API (no HTTP, no JSON); also vs all the SQLite work one
-//   request does (the SELECT, the schema listing and the progress-store update with its
-//   commit). A small SELECT and a 6000-row SELECT; requests/s with 1 and 8 clients. The
-//   baseline lists the schema on every call, as the route did before it kept its listing
-//   until the catalogue changes; the route still opens the database to read that count. The
-//   round trip of a route that does nothing shows the transport's share.
+//   POST /query over loopback (real routes, real server, JSON answer, read as a browser reads
+//   it)  vs  the same SELECT done in-process with the SQLite C API (no HTTP, no JSON); also vs
+//   all the SQLite work one request does (the SELECT, the schema listing and the progress-store
+//   update with its commit). A small SELECT and a 6000-row SELECT; requests/s with 1 and 8
+//   clients. The baseline lists the schema on every call, as the route did before it kept its
+//   listing until the catalogue changes; the route still opens the database to read that
+//   count. The round trip of a route that does nothing shows the transport's share.
 //
 //   GET of a 500 MB video over loopback  vs  `cat file > /dev/null`.
 //
