@@ -1,13 +1,13 @@
 // End-to-end figures of the course runner's two hot routes, each against a baseline measured
 // in the same run:
 //
-//   POST /query over loopback (real routes, real server, JSON answer)  vs  the same SELECT
-//   done in-process with the SQLite C API (no HTTP, no JSON); also vs all the SQLite work one
-//   request does (the SELECT, the schema listing and the progress-store update with its
-//   commit). A small SELECT and a 6000-row SELECT; requests/s with 1 and 8 clients. The
-//   baseline lists the schema on every call, as the route did before it kept its listing
-//   until the catalogue changes; the route still opens the database to read that count. The
-//   round trip of a route that does nothing shows the transport's share.
+//   POST /query over loopback (real routes, real server, JSON answer, read as a browser reads
+//   it)  vs  the same SELECT done in-process with the SQLite C API (no HTTP, no JSON); also vs
+//   all the SQLite work one request does (the SELECT, the schema listing and the progress-store
+//   update with its commit). A small SELECT and a 6000-row SELECT; requests/s with 1 and 8
+//   clients. The baseline lists the schema on every call, as the route did before it kept its
+//   listing until the catalogue changes; the route still opens the database to read that
+//   count. The round trip of a route that does nothing shows the transport's share.
 //
 //   GET of a 500 MB video over loopback  vs  `cat file > /dev/null`.
 //
@@ -26,6 +26,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/resource.h>
@@ -37,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -193,16 +195,92 @@ void rest_in_process(const char* sql) {
   sqlite3_close(p);
 }
 
+// One connection kept open as the course page's browser keeps it, and read as the browser
+// reads: Chromium (seen with strace, on answers of this size from a local server) sends a
+// POST's head and small body in one write, reads the answer's head in 4 KiB and its body in
+// 64 KiB pieces (seven reads for 424 KB). The client library instead reads every answer in
+// 4 KiB pieces with a poll before each (88 reads and 88 polls for the 354 KB of 6000 rows, more
+// time than everything else beyond SQLite's work) and sends head and body in two writes, which
+// wakes the server twice; a learner's browser does neither.
+class browser_verbindung {
+ public:
+  ~browser_verbindung() { trennen(); }
+
+  // The answer's status (0 when the connection failed) and its body in `antwort`.
+  int post(const std::string& pfad, const std::string& json, std::string& antwort) {
+    if (fd_ < 0 && !verbinden()) return 0;
+    std::string anfrage = "POST " + pfad + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(u->port) +
+                          "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(json.size()) +
+                          "\r\nConnection: keep-alive\r\n\r\n" + json;
+    for (size_t pos = 0; pos < anfrage.size();) {
+      ssize_t w = send(fd_, anfrage.data() + pos, anfrage.size() - pos, MSG_NOSIGNAL);
+      if (w <= 0) return fehler();
+      pos += static_cast<size_t>(w);
+    }
+    kopf_.clear();
+    size_t ende;
+    char stueck[4096];
+    for (;;) {
+      ssize_t r = recv(fd_, stueck, sizeof stueck, 0);
+      if (r <= 0) return fehler();
+      kopf_.append(stueck, static_cast<size_t>(r));
+      if ((ende = kopf_.find("\r\n\r\n")) != std::string::npos) break;
+    }
+    ende += 4;
+    if (kopf_.compare(0, 9, "HTTP/1.1 ") != 0) return fehler();
+    int status = std::atoi(kopf_.c_str() + 9);
+    size_t l = kopf_.find("Content-Length: ");
+    if (l == std::string::npos || l > ende) return fehler();
+    size_t laenge = std::strtoull(kopf_.c_str() + l + 16, nullptr, 10);
+    size_t da = std::min(kopf_.size() - ende, laenge);
+    if (antwort.size() != laenge) antwort.resize(laenge);
+    std::memcpy(antwort.data(), kopf_.data() + ende, da);
+    while (da < laenge) {
+      ssize_t r = recv(fd_, antwort.data() + da, std::min<size_t>(64 * 1024, laenge - da), 0);
+      if (r <= 0) return fehler();
+      da += static_cast<size_t>(r);
+    }
+    if (kopf_.find("Connection: close") < ende) trennen();
+    return status;
+  }
+
+ private:
+  bool verbinden() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in adr{};
+    adr.sin_family = AF_INET;
+    adr.sin_port = htons(static_cast<uint16_t>(u->port));
+    adr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int an = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &an, sizeof an);  // as browsers do
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&adr), sizeof adr) == 0) return true;
+    trennen();
+    return false;
+  }
+  void trennen() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fehler() {
+    trennen();
+    return 0;
+  }
+
+  int fd_ = -1;
+  std::string kopf_;
+};
+
 void query_http(benchmark::State& state, const char* sql, size_t zeilen) {
-  thread_local httplib::Client c = u->client();
+  thread_local browser_verbindung c;
   std::string body = json_text({{"sql", sql}, {"aufgaben_nr", 1}});
+  std::string antwort;
   for (auto _ : state) {
-    auto res = c.Post("/query", body, "application/json");
-    if (!res || res->status != 200) {
-      state.SkipWithError(("POST /query failed: " + (res ? std::to_string(res->status) : httplib::to_string(res.error()))).c_str());
+    int status = c.post("/query", body, antwort);
+    if (status != 200) {
+      state.SkipWithError(("POST /query failed: " + std::to_string(status)).c_str());
       return;
     }
-    benchmark::DoNotOptimize(res->body.data());
+    benchmark::DoNotOptimize(antwort.data());
   }
   state.counters["zeilen"] = static_cast<double>(zeilen);
   state.counters["anfragen/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -211,10 +289,10 @@ void query_http(benchmark::State& state, const char* sql, size_t zeilen) {
 void BM_query_http_klein(benchmark::State& s) { query_http(s, klein_sql, 5); }
 // The transport alone: a JSON route that does nothing, on the same kind of connection.
 void BM_leer_http(benchmark::State& state) {
-  thread_local httplib::Client c = u->client();
+  thread_local browser_verbindung c;
+  std::string antwort;
   for (auto _ : state) {
-    auto res = c.Post("/abfrage-stoppen", "{}", "application/json");
-    if (!res || res->status != 200) {
+    if (c.post("/abfrage-stoppen", "{}", antwort) != 200) {
       state.SkipWithError("POST /abfrage-stoppen failed");
       return;
     }
@@ -369,12 +447,12 @@ std::vector<double> im_wechsel(int runden, int je, F... f) {
 }
 
 paar query_gegen_sqlite(const char* sql, int runden, int je) {
-  httplib::Client c = u->client();
+  browser_verbindung c;
   std::string body = json_text({{"sql", sql}, {"aufgaben_nr", 1}});
+  std::string antwort;
   auto route = [&] {
-    auto res = c.Post("/query", body, "application/json");
-    if (!res || res->status != 200) throw std::runtime_error("POST /query failed");
-    benchmark::DoNotOptimize(res->body.data());
+    if (c.post("/query", body, antwort) != 200) throw std::runtime_error("POST /query failed");
+    benchmark::DoNotOptimize(antwort.data());
   };
   auto select = [&] { benchmark::DoNotOptimize(select_in_process(sql)); };
   auto alles = [&] {

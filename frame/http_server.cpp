@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using uhr = std::chrono::steady_clock;
@@ -63,16 +64,44 @@ void adresse(const sockaddr_storage& a, std::string& ip, int& port) {
 
 // httplib's view of one connection: the bytes gathered while waiting come first, then the
 // socket, each read and write bounded by the server's timeouts.
+//
+// httplib writes an answer's head and its body with a call each. Small writes are held here
+// until the next write, a read from the socket or the end of the request (`leeren`), so that
+// an answer leaves in one send: the client wakes once for it, not once for the head and again
+// for the body, and the server makes one system call less.
 class strom : public httplib::Stream {
  public:
   strom(http_server::verbindung& v, time_t rs, time_t ru, time_t ws, time_t wu)
       : v_(v), rs_(rs), ru_(ru), ws_(ws), wu_(wu) {}
 
-  bool is_readable() const override { return v_.offen() > 0 || bereit(v_.fd, POLLIN, rs_, ru_); }
+  static constexpr size_t halten_bis = 16 * 1024;
+
+  bool is_readable() const override {
+    if (v_.offen() > 0) return true;
+    return leeren() && bereit(v_.fd, POLLIN, rs_, ru_);
+  }
   bool is_writable() const override { return bereit(v_.fd, POLLOUT, ws_, wu_); }
+
+  // Sends what is held (an interim answer such as "100 Continue" must be out before the body
+  // is awaited). False when the connection failed.
+  bool leeren() const {
+    while (!gehalten_.empty()) {
+      bool spaeter = false;
+      long n = netz::senden(v_.fd, gehalten_.data(), gehalten_.size(), spaeter);
+      if (n >= 0) {
+        gehalten_.erase(0, static_cast<size_t>(n));
+      } else if (!spaeter || !bereit(v_.fd, POLLOUT, ws_, wu_)) {
+        gehalten_.clear();
+        v_.schliessen = true;
+        return false;
+      }
+    }
+    return true;
+  }
 
   ssize_t read(char* ptr, size_t size) override {
     if (v_.offen() == 0) {
+      if (!leeren()) return -1;
       v_.puffer.clear();
       v_.pos = 0;
       v_.puffer.resize(64 * 1024);
@@ -101,11 +130,28 @@ class strom : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    if (gehalten_.size() + size <= halten_bis) {
+      gehalten_.append(ptr, size);
+      return static_cast<ssize_t>(size);
+    }
     for (;;) {
       bool spaeter = false;
-      long n = netz::senden(v_.fd, ptr, size, spaeter);
-      if (n >= 0) return n;
+      size_t vorher = gehalten_.size();
+      long n = vorher == 0 ? netz::senden(v_.fd, ptr, size, spaeter)
+                           : netz::senden(v_.fd, gehalten_.data(), vorher, ptr, size, spaeter);
+      if (n >= 0) {
+        // The held bytes were reported written: all of them go before any of this write counts.
+        size_t k = static_cast<size_t>(n);
+        if (k < vorher) {
+          gehalten_.erase(0, k);
+          continue;
+        }
+        gehalten_.clear();
+        if (k > vorher) return static_cast<ssize_t>(k - vorher);
+        continue;
+      }
       if (!spaeter || !bereit(v_.fd, POLLOUT, ws_, wu_)) {
+        gehalten_.clear();
         v_.schliessen = true;
         return -1;
       }
@@ -127,6 +173,7 @@ class strom : public httplib::Stream {
  private:
   http_server::verbindung& v_;
   time_t rs_, ru_, ws_, wu_;
+  mutable std::string gehalten_;
 };
 
 // httplib hands each accepted socket to its task queue; this one passes it on at once, so the
@@ -148,8 +195,9 @@ http_server::http_server(const server_grenzen& g) : grenzen_(g) {
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(g.leerlauf_frist).count());
   set_keep_alive_max_count(1000000);
   if (!netz::wecker_anlegen(wecker_)) throw server_fehler("pipe2 schlug fehl");
-  arbeiter_ = std::make_unique<httplib::ThreadPool>(g.arbeiter);
-  warter_ = std::thread([this] { warten(); });
+  // One worker more than may answer at once: the one that waits.
+  arbeiter_ = std::make_unique<arbeiter_stapel>(g.arbeiter + 1);
+  arbeiter_->auftrag([this] { warten(); });
 }
 
 http_server::~http_server() {
@@ -160,8 +208,8 @@ http_server::~http_server() {
     neu_.clear();
   }
   netz::wecken(wecker_[1]);
-  warter_.join();
-  arbeiter_->shutdown();
+  arbeiter_->beenden();  // the waiting ends with the wake-up, answers with their requests
+  wartend_.clear();
   netz::wecker_schliessen(wecker_);
 }
 
@@ -192,14 +240,14 @@ bool http_server::process_and_close_socket(socket_t sock) {
   // The request has mostly arrived with the connection: then it need not wait its turn.
   if (!ankommendes_lesen(*v)) return true;
   if (kopf_pruefen(*v)) {
-    arbeiter_->enqueue([this, v] { bearbeiten(v); });
+    arbeiter_->auftrag([this, v] { bearbeiten(v); });
     return true;
   }
-  zurueckgeben(std::move(v));
+  zurueckgeben(std::move(v), false);
   return true;
 }
 
-void http_server::zurueckgeben(std::shared_ptr<verbindung> v) {
+void http_server::zurueckgeben(std::shared_ptr<verbindung> v, bool vom_arbeiter) {
   v->verdichten();
   v->gesucht = v->zeilen = v->kopf_ende = 0;
   v->begonnen = v->offen() > 0;
@@ -208,6 +256,7 @@ void http_server::zurueckgeben(std::shared_ptr<verbindung> v) {
     std::lock_guard l(m_);
     if (ende_) return;  // the connection closes with the last reference
     neu_.push_back(std::move(v));
+    if (vom_arbeiter) abloesen_ = true;
   }
   netz::wecken(wecker_[1]);
 }
@@ -257,19 +306,37 @@ bool zu_gross(const http_server::verbindung& v, const server_grenzen& g) {
 }
 }  // namespace
 
+// The waiting side runs on one worker at a time. When a whole request has come, that worker
+// hands the waiting on to an idle one and answers the request itself: the request then waits
+// for one thread to wake (the one in poll), not for that one and then a worker. With every
+// worker busy the request waits for one like any task, and the waiting goes on here.
+bool http_server::weitergeben(std::vector<std::shared_ptr<verbindung>>& fertig) {
+  bool selbst = arbeiter_->auftrag_wenn_frei([this] { warten(); });
+  for (size_t i = selbst ? 1 : 0; i < fertig.size(); ++i) arbeiter_->auftrag([this, v = fertig[i]] { bearbeiten(v); });
+  if (selbst) bearbeiten(std::move(fertig[0]));
+  fertig.clear();
+  return selbst;
+}
+
 void http_server::warten() {
-  std::vector<std::shared_ptr<verbindung>> wartend;
   std::vector<pollfd> fds;
+  std::vector<std::shared_ptr<verbindung>> fertig;
   for (;;) {
+    bool abtreten;
     {
       std::lock_guard l(m_);
       if (ende_) return;
-      for (auto& v : neu_) wartend.push_back(std::move(v));
+      for (auto& v : neu_) wartend_.push_back(std::move(v));
       neu_.clear();
+      abtreten = std::exchange(abloesen_, false);
     }
+    // A worker that has just given its connection back is idle now, and warmer than this
+    // one (its caches and its allocator's memory hold the last answer): it takes the waiting
+    // over, and so answers the next request of a learner who clicks again.
+    if (abtreten && arbeiter_->auftrag_wenn_frei([this] { warten(); })) return;
     // A connection handed back with a whole request already in its buffer goes on at once.
-    std::vector<std::shared_ptr<verbindung>> fertig, weiter;
-    for (auto& v : wartend) {
+    std::vector<std::shared_ptr<verbindung>> weiter;
+    for (auto& v : wartend_) {
       if (!v->begonnen || v->kopf_ende) {
         weiter.push_back(std::move(v));
       } else if (kopf_pruefen(*v)) {
@@ -281,30 +348,31 @@ void http_server::warten() {
         weiter.push_back(std::move(v));
       }
     }
-    wartend.swap(weiter);
+    wartend_.swap(weiter);
     // Too many waiting: the ones that have waited longest make room.
-    if (wartend.size() > grenzen_.wartende_hoechstens)
-      wartend.erase(wartend.begin(), wartend.begin() + static_cast<long>(wartend.size() - grenzen_.wartende_hoechstens));
+    if (wartend_.size() > grenzen_.wartende_hoechstens)
+      wartend_.erase(wartend_.begin(), wartend_.begin() + static_cast<long>(wartend_.size() - grenzen_.wartende_hoechstens));
+    if (!fertig.empty()) {
+      if (weitergeben(fertig)) return;
+      continue;
+    }
 
     auto jetzt = uhr::now();
     auto naechste = jetzt + std::chrono::hours(1);
     fds.assign(1, pollfd{wecker_[0], POLLIN, 0});
-    for (auto& v : wartend) {
+    for (auto& v : wartend_) {
       fds.push_back(pollfd{v->fd, POLLIN, 0});
       naechste = std::min(naechste, v->frist);
     }
-    for (auto& v : fertig) arbeiter_->enqueue([this, v] { bearbeiten(v); });
-    if (!fertig.empty()) continue;
-
     int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(naechste - jetzt).count()) + 1;
     int r = netz::warten(fds.data(), fds.size(), std::max(ms, 0));
     if (r < 0) return;
     if (fds[0].revents & POLLIN) netz::wecker_leeren(wecker_[0]);
     jetzt = uhr::now();
     std::vector<std::shared_ptr<verbindung>> bleiben;
-    bleiben.reserve(wartend.size());
-    for (size_t i = 0; i < wartend.size(); ++i) {
-      auto& v = wartend[i];
+    bleiben.reserve(wartend_.size());
+    for (size_t i = 0; i < wartend_.size(); ++i) {
+      auto& v = wartend_[i];
       bool weg = false;
       if (fds[i + 1].revents) {
         weg = !ankommendes_lesen(*v);
@@ -314,7 +382,7 @@ void http_server::warten() {
         }
         if (!weg && !v->puffer.empty()) {
           if (kopf_pruefen(*v)) {
-            arbeiter_->enqueue([this, v] { bearbeiten(v); });
+            fertig.push_back(std::move(v));
             continue;
           }
           if (zu_gross(*v, grenzen_)) {
@@ -326,7 +394,8 @@ void http_server::warten() {
       if (!weg && v->frist <= jetzt) weg = true;
       if (!weg) bleiben.push_back(std::move(v));
     }
-    wartend.swap(bleiben);
+    wartend_.swap(bleiben);
+    if (!fertig.empty() && weitergeben(fertig)) return;
   }
 }
 
@@ -344,6 +413,7 @@ void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
     bool zu = false;
     bool ok = process_request(s, svr_sock_ == INVALID_SOCKET, zu, nullptr);
     aktuelle = nullptr;
+    if (!s.leeren()) return;
     if (!ok || zu || v->schliessen || svr_sock_ == INVALID_SOCKET) return;
     // A pipelined request may already be here whole, and a client that goes on at once sends
     // the next within moments; otherwise the connection waits again without a worker.
@@ -353,5 +423,5 @@ void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
     if (v->offen() == 0 || !kopf_pruefen(*v)) break;
   }
   if (zu_gross(*v, grenzen_)) return;
-  zurueckgeben(std::move(v));
+  zurueckgeben(std::move(v), true);
 }

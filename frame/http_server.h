@@ -3,10 +3,11 @@
 //
 // httplib gives each connection a worker thread from its first byte to its last, idle
 // keep-alive time and headers that trickle in included: a few clients that send nothing, or
-// one header byte now and then, took every worker. Here one waiting thread holds every
-// connection between requests and gathers each request's header block without blocking; a
-// worker is only taken once a whole header block is in, and is given back after the answer.
-// So idle connections cost a file descriptor and a little memory, nothing more.
+// one header byte now and then, took every worker. Here one otherwise idle worker at a time
+// holds every connection between requests and gathers each request's header block without
+// blocking; a worker answers only once a whole header block is in (the waiting one itself,
+// which hands the waiting to another), and is given back after the answer. So idle
+// connections cost a file descriptor and a little memory, nothing more.
 //
 // Bounds of the waiting side: a header block (request line and header lines) of at most
 // `kopf_bytes` bytes and `kopf_zeilen` lines, answered 431 and closed above that; the whole
@@ -20,16 +21,17 @@
 // destructor closes every connection and joins the threads.
 #pragma once
 
+#include "frame/arbeiter_stapel.h"
+
 #include <httplib.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 struct server_grenzen {
   size_t kopf_bytes = 64 * 1024;
@@ -68,8 +70,9 @@ class http_server : public httplib::Server {
  private:
   bool process_and_close_socket(socket_t sock) override;
   void warten();
+  bool weitergeben(std::vector<std::shared_ptr<verbindung>>& fertig);
   void bearbeiten(std::shared_ptr<verbindung> v);
-  void zurueckgeben(std::shared_ptr<verbindung> v);
+  void zurueckgeben(std::shared_ptr<verbindung> v, bool vom_arbeiter);
   bool kopf_pruefen(verbindung& v);
   bool ankommendes_lesen(verbindung& v);
 
@@ -77,7 +80,8 @@ class http_server : public httplib::Server {
   std::mutex m_;
   std::deque<std::shared_ptr<verbindung>> neu_;  // from accept and from the workers
   bool ende_ = false;
+  bool abloesen_ = false;  // a worker gave a connection back since the waiting one last looked
   socket_t wecker_[2] = {INVALID_SOCKET, INVALID_SOCKET};
-  std::unique_ptr<httplib::ThreadPool> arbeiter_;
-  std::thread warter_;
+  std::unique_ptr<arbeiter_stapel> arbeiter_;
+  std::vector<std::shared_ptr<verbindung>> wartend_;  // only touched by the worker that waits
 };

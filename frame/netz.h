@@ -18,6 +18,8 @@ namespace netz {
 // Interrupted calls are repeated; a send to a closed peer never raises a signal.
 long empfangen(socket_t s, char* puffer, size_t n, bool& warten_noetig);
 long senden(socket_t s, const char* daten, size_t n, bool& warten_noetig);
+// Two pieces in one call, `a` first, so that they leave in one segment when they fit.
+long senden(socket_t s, const char* a, size_t na, const char* b, size_t nb, bool& warten_noetig);
 
 // poll over `n` sockets for up to `ms` milliseconds; an interrupted wait is repeated, so -1
 // means the wait itself failed.

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,20 @@ long empfangen(socket_t s, char* puffer, size_t n, bool& warten_noetig) {
 long senden(socket_t s, const char* daten, size_t n, bool& warten_noetig) {
   for (;;) {
     ssize_t r = ::send(s, daten, n, MSG_NOSIGNAL);
+    if (r >= 0) return static_cast<long>(r);
+    if (errno == EINTR) continue;
+    warten_noetig = errno == EAGAIN || errno == EWOULDBLOCK;
+    return -1;
+  }
+}
+
+long senden(socket_t s, const char* a, size_t na, const char* b, size_t nb, bool& warten_noetig) {
+  iovec teile[2] = {{const_cast<char*>(a), na}, {const_cast<char*>(b), nb}};
+  msghdr m{};
+  m.msg_iov = teile;
+  m.msg_iovlen = 2;
+  for (;;) {
+    ssize_t r = ::sendmsg(s, &m, MSG_NOSIGNAL);
     if (r >= 0) return static_cast<long>(r);
     if (errno == EINTR) continue;
     warten_noetig = errno == EAGAIN || errno == EWOULDBLOCK;

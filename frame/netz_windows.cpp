@@ -33,6 +33,21 @@ long senden(socket_t s, const char* daten, size_t n, bool& warten_noetig) {
   }
 }
 
+long senden(socket_t s, const char* a, size_t na, const char* b, size_t nb, bool& warten_noetig) {
+  // What one call cannot count goes with the next call.
+  ULONG la = static_cast<ULONG>(laenge(na));
+  size_t platz = 0x7fffffff - la;
+  ULONG lb = la < na ? 0 : static_cast<ULONG>(nb < platz ? nb : platz);
+  WSABUF teile[2] = {{la, const_cast<char*>(a)}, {lb, const_cast<char*>(b)}};
+  for (;;) {
+    DWORD gesendet = 0;
+    if (::WSASend(s, teile, 2, &gesendet, 0, nullptr, nullptr) == 0) return static_cast<long>(gesendet);
+    if (WSAGetLastError() == WSAEINTR) continue;
+    warten_noetig = warten_fehler();
+    return -1;
+  }
+}
+
 int warten(pollfd* fds, size_t n, int ms) {
   for (;;) {
     int r = ::WSAPoll(fds, static_cast<ULONG>(n), ms);

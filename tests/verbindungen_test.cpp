@@ -226,3 +226,40 @@ TEST_F(verbindung_test, KoerperUeberDerGrenzeWerdenUngelesenAbgewiesen) {
   std::printf("Ohne Länge angenommen, bevor die Verbindung endete: %zu MiB\n", gesendet / mb);
   EXPECT_EQ(roh_status(roh_anfrage(rp, get(rp, "/", "Connection: close\r\n"))), 200);
 }
+
+TEST_F(verbindung_test, EineAntwortGehtAlsEinStueck) {
+  const std::string gross(300 * 1024, 'g');
+  test_server s([&](httplib::Server& srv) {
+    srv.Get("/klein", [](const httplib::Request&, httplib::Response& res) { res.set_content("klein", "text/plain"); });
+    srv.Get("/gross", [&](const httplib::Request&, httplib::Response& res) { res.set_content(gross, "text/plain"); });
+    srv.Post("/echo", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
+  });
+  socket_t fd = verbinden("127.0.0.1", s.port);
+  socket_liste l{{fd}};
+  // Head and body leave in one send: the first read never finds the head alone, and a small
+  // answer is whole in it. Repeated, since a head sent by itself is alone only now and then.
+  for (int i = 0; i < 20; ++i) {
+    for (const std::string pfad : {"/klein", "/gross"}) {
+      SCOPED_TRACE(pfad);
+      ASSERT_TRUE(alles_senden(fd, get(s.port, pfad)));
+      std::string erstes;
+      ASSERT_EQ(lesen(fd, erstes), gelesen::daten);
+      size_t kopf = erstes.find("\r\n\r\n");
+      ASSERT_NE(kopf, std::string::npos);
+      if (pfad == "/klein") EXPECT_EQ(erstes.substr(kopf + 4), "klein");
+      else EXPECT_GT(erstes.size(), kopf + 4);
+      std::string a = antwort_lesen(fd, erstes);
+      ASSERT_EQ(roh_status(a), 200);
+      EXPECT_EQ(a.substr(a.find("\r\n\r\n") + 4), pfad == "/klein" ? "klein" : gross);
+    }
+  }
+  // An interim answer is not held back: the client sends the body only once it has come.
+  ASSERT_TRUE(alles_senden(fd, post_kopf(s.port, "/echo", "text/plain", "Content-Length: 4\r\nExpect: 100-continue\r\n")));
+  std::string zwischen;
+  ASSERT_EQ(lesen(fd, zwischen), gelesen::daten);
+  EXPECT_EQ(zwischen, "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(alles_senden(fd, "echo"));
+  std::string a = antwort_lesen(fd);
+  EXPECT_EQ(roh_status(a), 200);
+  EXPECT_EQ(a.substr(a.find("\r\n\r\n") + 4), "echo");
+}
