@@ -25,6 +25,9 @@ async function pruefen() {
   const antwort = seite.waitForResponse((r) => r.url().endsWith("/diagramm-pruefen"));
   await seite.getByTestId("diagramm-pruefen").click();
   await antwort;
+  // The verdict of the check before stays until the page has taken this answer; its button is
+  // off until then.
+  await seite.waitForSelector("[data-testid=diagramm-pruefen]:enabled");
   await seite.waitForSelector(".erd-pruefung .urteil");
   return seite.textContent(".erd-pruefung");
 }

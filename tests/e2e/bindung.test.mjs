@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { cpSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, textAbwarten, abwarten } from "./umgebung.mjs";
 
 const DEMO = "sql-grundlagen";
 const ZWEIT = "zweitkurs";
@@ -84,8 +84,7 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
     await aufgabe(eins, 10);
     assert.equal(await tippenUndSpeichern(eins, "Aus dem ersten Tab"), 409);
     // The response is seen here before the page has handled it: wait for the page's word.
-    await eins.waitForFunction(() =>
-      /Nicht gespeichert/.test(document.querySelector(".abschnitt-text .speicherstand")?.textContent ?? ""));
+    await textAbwarten(eins, ".abschnitt-text .speicherstand", /Nicht gespeichert/);
     assert.equal(await eins.locator(".kurs-gewechselt").count(), 1);
     assert.match(await eins.textContent(".kurs-gewechselt"), /Inzwischen wurde ein anderer Kurs geöffnet/);
     await eins.screenshot({ path: bildPfad("kurs-gewechselt.png") });
@@ -122,6 +121,8 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
     await seite.goBack();
     await seite.goBack();
     await seite.waitForSelector(textfeld);
+    // The runner's output comes through its own pipe, which may be read after the page is seen.
+    await abwarten(() => oeffnungen() > vorher, () => "the runner did not open the first course again");
     assert.equal(oeffnungen(), vorher + 1, "the runner opened the first course again");
     assert.equal(await tippenUndSpeichern(seite, "Nach zweimal Zurück"), 200);
 
@@ -150,9 +151,8 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
     // Each load was tried by the page and refused by the policy, and none reached the other port.
     const abgelehnt = (name) => seite.fehler.some((f) => f.includes(ziel(name)) && /Content Security Policy/.test(f));
     for (const name of ["css-bild", "css-schrift", "markdown-bild.png", "mermaid-bild"]) {
-      // The browser reports a refusal when it gets to the load; give it a bounded while.
-      for (let i = 0; i < 100 && !abgelehnt(name); i += 1) await seite.waitForTimeout(50);
-      assert.ok(abgelehnt(name), `${name} not refused: ${seite.fehler.join("\n")}`);
+      // The browser reports a refusal when it gets to the load.
+      await abwarten(() => abgelehnt(name), () => `${name} not refused: ${seite.fehler.join("\n")}`);
     }
     assert.deepEqual(fremdeAnfragen, []);
     await seite.context().close();
@@ -165,8 +165,7 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
     assert.equal(fremdeAnfragen.length, vorher + 1);
     const rahmen = await (await seite.waitForSelector("#rahmen")).contentFrame();
     const abgelehnt = () => seite.fehler.some((f) => /frame-ancestors/.test(f));
-    for (let i = 0; i < 100 && !abgelehnt(); i += 1) await seite.waitForTimeout(50);
-    assert.ok(abgelehnt(), seite.fehler.join("\n"));
+    await abwarten(abgelehnt, () => seite.fehler.join("\n"));
     assert.equal(await rahmen.locator(".kurskarte").count(), 0);
     await seite.context().close();
   });

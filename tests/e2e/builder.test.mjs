@@ -89,7 +89,8 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     const vorschau = autor.locator("img.vorschaubild");
     await vorschau.waitFor();
     assert.ok((await vorschau.getAttribute("src")).startsWith("data:image/png;base64,"));
-    assert.equal(await vorschau.evaluate((b) => b.naturalWidth), 640, "das Vorschaubild wird auf 640 Pixel Breite verkleinert");
+    // The picture is decoded after it is in the page; its size is known from then on.
+    assert.equal(await vorschau.evaluate(async (b) => { await b.decode(); return b.naturalWidth; }), 640, "das Vorschaubild wird auf 640 Pixel Breite verkleinert");
     await autor.getByTestId("db-erklaerung").fill("Die Tabelle `buch` enthält alle Bücher.");
     await bild(autor, "02-kursdaten");
 

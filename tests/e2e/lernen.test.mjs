@@ -2,7 +2,7 @@
 // quizzes, an ER diagram, notes and marks, then a reload that must bring all of it back.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, textAbwarten } from "./umgebung.mjs";
 
 let runner;
 let browser;
@@ -56,13 +56,13 @@ describe("ein Durchgang durch den Demokurs", () => {
   test("der Editor schlägt Spalten und Tabellen der Kursdatenbank vor", async () => {
     await seite.click(".cm-content");
     await seite.keyboard.press("Control+A");
+    // The editor asks for completions once typing pauses; until they come, a list opened at an
+    // earlier word may stay on screen, greyed out.
     await seite.keyboard.type("SELECT seit");
-    await seite.waitForSelector(".cm-tooltip-autocomplete");
-    assert.match(await seite.textContent(".cm-tooltip-autocomplete"), /seiten/);
+    await textAbwarten(seite, ".cm-tooltip-autocomplete", /seiten/);
     await seite.keyboard.press("Escape");
     await seite.keyboard.type(" FROM buec");
-    await seite.waitForSelector(".cm-tooltip-autocomplete");
-    assert.match(await seite.textContent(".cm-tooltip-autocomplete"), /buecher/);
+    await textAbwarten(seite, ".cm-tooltip-autocomplete", /buecher/);
     await seite.keyboard.press("Escape");
   });
 

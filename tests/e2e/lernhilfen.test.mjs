@@ -64,6 +64,9 @@ describe("Hilfen beim Lernen", () => {
     await seite.keyboard.press("Control+Enter");
     await seite.click("dialog button:has-text('Trotzdem ausführen')");
     await antwort;
+    // The page takes the answer after the test has seen it, and ignores a run asked for before
+    // that, as the next test's would be.
+    await seite.waitForSelector(".ergebnisse:not([aria-busy]) .urteil");
   });
 
   test("eine Lösung, die auf der Datenbank nicht mehr läuft, bietet das Zurücksetzen an", async () => {
@@ -98,7 +101,11 @@ describe("Hilfen beim Lernen", () => {
     await seite.keyboard.press("Escape");
     await eingeben("SELECT * FROM buecher PRA");
     await seite.keyboard.press("Control+Space");
-    assert.doesNotMatch(await seite.locator(".cm-tooltip-autocomplete").textContent({ timeout: 500 }).catch(() => ""), /PRAGMA/);
+    // The list opens (with PRIMARY KEY) once the completions are in; it is read then, not after a
+    // fixed while that a slow machine may not get there in.
+    const liste = seite.locator(".cm-tooltip-autocomplete");
+    await liste.waitFor();
+    assert.doesNotMatch(await liste.textContent(), /PRAGMA/);
     await seite.keyboard.press("Escape");
     await eingeben("");
   });

@@ -120,7 +120,11 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
       await seite.keyboard.insertText(sql);
       const query = seite.waitForResponse((r) => r.url().endsWith("/query"));
       await seite.keyboard.press("Control+Enter");
-      return (await query).json();
+      const antwort = await (await query).json();
+      // The page takes the answer after the test has seen it, and ignores a run asked for
+      // before that: the next run waits for this one's verdict.
+      await seite.waitForSelector(".ergebnisse:not([aria-busy]) .urteil");
+      return antwort;
     };
     let antwort = await ausfuehren("SELECT 'Das doppelte Lottchen' AS titel UNION ALL SELECT 'Emil und die Detektive'");
     assert.equal(antwort.test.allgemein, false);

@@ -5,6 +5,7 @@ import { availableParallelism, tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
+import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 import { lauschtAuf, wineServer } from "../support/lauschen.mjs";
 
@@ -131,6 +132,30 @@ export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefb
   // The pages must work offline: anything not from the runner is refused.
   if (!mitCache) await kontext.route(/^(?!http:\/\/127\.0\.0\.1[:/]).*/, (r) => { seite.fehler.push("fremde Adresse: " + r.request().url()); r.abort(); });
   return seite;
+}
+
+// Waits until the text of the first element that `auswahl` selects matches `muster`. What the
+// page writes after an answer, in a timer or in a frame is not there yet when the event that set
+// it off is seen: a read at that moment may still find the state before. Fails with the text
+// last seen.
+export async function textAbwarten(seite, auswahl, muster) {
+  try {
+    await seite.waitForFunction(([a, quelle, flags]) => new RegExp(quelle, flags).test(document.querySelector(a)?.textContent ?? ""),
+      [auswahl, muster.source, muster.flags]);
+  } catch (fehler) {
+    const zuletzt = await seite.evaluate((a) => document.querySelector(a)?.textContent ?? null, auswahl).catch(() => undefined);
+    assert.fail(`${auswahl} zeigt nicht ${muster}, zuletzt ${JSON.stringify(zuletzt)}: ${fehler.message.split("\n")[0]}`);
+  }
+}
+
+// Waits until `bedingung()` holds, for what reaches this process on a way of its own rather than
+// as the page's state: the browser's reports of refused loads, a program's console output.
+// Fails after `zeit` ms with the text of `meldung()`.
+export async function abwarten(bedingung, meldung, { zeit = 30000 } = {}) {
+  for (const ende = Date.now() + zeit; !bedingung();) {
+    if (Date.now() >= ende) assert.fail(meldung());
+    await new Promise((weiter) => setTimeout(weiter, 20));
+  }
 }
 
 export function bildPfad(name) {
