@@ -7,7 +7,7 @@ import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
-import { lauschtAuf, wineServer } from "../support/lauschen.mjs";
+import { bisLauscht, wineServer } from "../support/lauschen.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
@@ -34,10 +34,7 @@ function einmalStarten(pfad, basis, startmeldung) {
     let uhr = setTimeout(() => { prozess.kill("SIGKILL"); fehler(new Error("kein Start:\n" + lauf.ausgabe)); }, 60000);
     const fertig = (wert) => { clearTimeout(uhr); uhr = null; ok(wert); };
     const pruefen = async () => {
-      while (uhr && prozess.exitCode === null) {
-        if (lauschtAuf(gemeldet, [prozess.pid, ...(starter ? wineServer() : [])])) return fertig(gemeldet);
-        await new Promise((weiter) => setTimeout(weiter, 10));
-      }
+      if (await bisLauscht(prozess, gemeldet, () => [prozess.pid, ...(starter ? wineServer() : [])], () => uhr !== null)) fertig(gemeldet);
     };
     prozess.stdout.on("data", (stueck) => {
       lauf.ausgabe += stueck;

@@ -31,6 +31,16 @@ export function lauschtAuf(port, halter) {
   });
 }
 
+// Resolves true once one of the processes that `halter()` names listens on `port`; false once
+// `prozess` has ended or `weiter()` no longer holds.
+export async function bisLauscht(prozess, port, halter, weiter = () => true) {
+  while (weiter() && prozess.exitCode === null && prozess.signalCode === null) {
+    if (lauschtAuf(port, halter())) return true;
+    await new Promise((ok) => setTimeout(ok, 10));
+  }
+  return false;
+}
+
 // The Wine server of `prefix` (none while no program of it runs). Wine gives each prefix one
 // server, whose working folder is named after the prefix folder's device and inode.
 export function wineServer(prefix = process.env.WINEPREFIX || join(homedir(), ".wine")) {

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { lauschtAuf, wineServer } from "../support/lauschen.mjs";
+import { bisLauscht, wineServer } from "../support/lauschen.mjs";
 
 export const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const wine = process.env.WINE64 ?? "/usr/lib/wine/wine64";
@@ -53,7 +53,7 @@ export async function starten(name, cwd, umgebung = {}) {
     const p = einmalStarten(name, cwd, umgebung);
     const uhr = setTimeout(() => p.prozess.kill("SIGKILL"), 60000);
     const port = await p.port;
-    const dient = port !== 0 && (await bedient(p.prozess, port, prefix));
+    const dient = port !== 0 && (await bisLauscht(p.prozess, port, () => [p.prozess.pid, ...wineServer(prefix)]));
     clearTimeout(uhr);
     if (dient) {
       return {
@@ -71,15 +71,6 @@ export async function starten(name, cwd, umgebung = {}) {
     await new Promise((ok) => setTimeout(ok, 100 + 200 * versuch));
   }
   throw new Error(`${name}.exe startet nicht`);
-}
-
-// Until the program listens on `port` or ends.
-async function bedient(prozess, port, prefix) {
-  while (prozess.exitCode === null && prozess.signalCode === null) {
-    if (lauschtAuf(port, [prozess.pid, ...wineServer(prefix)])) return true;
-    await new Promise((ok) => setTimeout(ok, 10));
-  }
-  return false;
 }
 
 export function aufraeumen(ordner) {
