@@ -102,7 +102,9 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
     k.ausgabe->zeile(db_bau_ansage);
     db_bau bau = db_erzeugen(z.db_name, kurs.sql_skript, kurs.fremdschluessel);
     k.ausgabe->zeilen(bau.meldungen);
-    if (bau.danach) std::rethrow_exception(bau.danach);
+    // Another runner opening the course at the same moment may have put its build there first
+    // (Windows replaces no database that is open): built from the same script, it is as good.
+    if (bau.danach && !fs::exists(pfad_aus_utf8(z.db_name), ec)) std::rethrow_exception(bau.danach);
     gebaut = bau.fertig;
   }
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
