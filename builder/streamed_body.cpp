@@ -132,9 +132,9 @@ struct zerleger {
   }
 
   void schluessel_fertig() {
-    json k = json::parse("\"" + schluessel_roh + "\"", nullptr, false);
+    auto k = json_lesen("\"" + schluessel_roh + "\"");
     // A key that is no JSON string leaves the body invalid anyway; it must match nothing.
-    if (!stapel.empty() && !tiefer) stapel.back().schluessel = k.is_string() ? k.get<std::string>() : std::string("\x01");
+    if (!stapel.empty() && !tiefer) stapel.back().schluessel = k && k->is_string() ? k->get<std::string>() : std::string("\x01");
     schluessel_roh.clear();
   }
 

@@ -36,9 +36,9 @@ std::optional<json> json_text_lesen(std::string_view text, httplib::Response& re
   // (inside a string it would have to be escaped): the reader takes it for the end of the text
   // and would accept whatever came before it.
   bool bom = text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  bool unlesbar = bom || text.find('\0') != std::string_view::npos || json_zu_tief(text);
-  json wert = unlesbar ? json(json::value_t::discarded) : json::parse(text, nullptr, false);
-  if (wert.is_discarded()) {
+  std::optional<json> wert;
+  if (!bom && text.find('\0') == std::string_view::npos) wert = json_lesen(text);
+  if (!wert) {
     kein_json_antworten(res);
     return std::nullopt;
   }

@@ -57,14 +57,12 @@ json json_aus_text(std::string_view text, const std::string& name) {
   if (!utf8_gueltig(text)) throw server_fehler("'" + name + "' ist kein gültiger UTF-8-Text");
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
     throw server_fehler("'" + name + "' beginnt mit einer Byte-Reihenfolge-Markierung (BOM)");
-  if (json_zu_tief(text))
+  json_lesefehler f;
+  if (auto wert = json_lesen(text, &f)) return std::move(*wert);
+  if (f.zu_tief)
     throw server_fehler("'" + name + "' ist zu tief verschachtelt (mehr als " + std::to_string(json_max_tiefe) +
                              " Ebenen)");
-  try {
-    return json::parse(text);
-  } catch (const json::exception& e) {
-    throw server_fehler(e.what());
-  }
+  throw server_fehler(f.meldung);
 }
 
 json json_datei_lesen(const fs::path& datei) { return json_aus_text(datei_lesen(datei), utf8_aus_pfad(datei)); }
@@ -100,6 +98,7 @@ void string_roh(std::string& aus, const std::string& s) {
   aus += '"';
 }
 
+// Recurses once per level: bounded, since every value comes from json_lesen or our own code.
 void schreiben(std::string& aus, const json& w, int tiefe, const std::string& nl) {
   auto einzug = [&](int t) { aus.append(static_cast<size_t>(t) * 4, ' '); };
   if (w.is_object()) {

@@ -239,6 +239,7 @@ void json_schreiber::string_rest(std::string_view text, std::size_t i) {
   }
 }
 
+// Recurses once per level: bounded, since every value comes from json_lesen or our own code.
 void json_schreiber::wert(const json& w) {
   switch (w.type()) {
     case json::value_t::null:
@@ -331,7 +332,10 @@ bool json_leer(const json& w) {
   }
 }
 
-bool json_zu_tief(std::string_view text) {
+namespace {
+
+// Whether `text` opens more than json_max_tiefe lists or objects inside each other.
+bool zu_tief(std::string_view text) {
   size_t tiefe = 0;
   bool in_string = false, escape = false;
   for (char c : text) {
@@ -348,6 +352,26 @@ bool json_zu_tief(std::string_view text) {
     }
   }
   return false;
+}
+
+}  // namespace
+
+std::optional<json> json_lesen(std::string_view text, json_lesefehler* fehler) {
+  if (zu_tief(text)) {
+    if (fehler) *fehler = {true, {}};
+    return std::nullopt;
+  }
+  if (!fehler) {
+    json wert = json::parse(text, nullptr, false);
+    if (wert.is_discarded()) return std::nullopt;
+    return wert;
+  }
+  try {
+    return json::parse(text);
+  } catch (const json::exception& e) {
+    *fehler = {false, e.what()};
+    return std::nullopt;
+  }
 }
 
 namespace {
@@ -404,7 +428,8 @@ struct ganzzahl_sucher : nlohmann::json_sax<json> {
 }  // namespace
 
 std::optional<std::string> ganzzahl_jenseits_int64(std::string_view text, std::string_view schluessel) {
-  if (json_zu_tief(text)) return std::nullopt;
+  // The same bound as json_lesen's; this reader builds no value, it only follows the text.
+  if (zu_tief(text)) return std::nullopt;
   ganzzahl_sucher s;
   s.schluessel = schluessel;
   if (!json::sax_parse(text, &s)) return std::nullopt;

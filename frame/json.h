@@ -92,14 +92,27 @@ class json_schreiber {
   char* ende_;
 };
 
-// Deepest nesting of lists and objects that any reader here accepts. Copying and writing a
-// value recurse once per level, so a far deeper text from outside would exhaust a thread's
-// stack and end the whole process; no course or page comes anywhere near this depth.
+// Deepest nesting of lists and objects that the reader accepts. Copying and writing a value
+// recurse once per level, so a far deeper text from outside would exhaust a thread's stack and
+// end the whole process; no course or page comes anywhere near this depth. Every value either
+// program holds came through json_lesen or was built by our own code, a few levels around such
+// values at most, which is what keeps the recursive writers (json_schreiber::wert, the course
+// file's writer) and the library's copies within a stack.
 inline constexpr size_t json_max_tiefe = 1000;
 
-// True when `text`, read as JSON, opens more than `json_max_tiefe` lists or objects inside
-// each other (brackets inside strings do not count). Cheap: one pass, no parsing.
-bool json_zu_tief(std::string_view text);
+// Why json_lesen gave nothing: nested deeper than json_max_tiefe, or else not JSON, with the
+// reader's message.
+struct json_lesefehler {
+  bool zu_tief = false;
+  std::string meldung;
+};
+
+// The one reader of JSON text in both programs: request bodies, course files, the keys of the
+// builder's streamed bodies and the values read back from a progress store all come through it.
+// Nothing when `text` is not one JSON value or nests deeper than json_max_tiefe (brackets inside
+// strings do not count; the depth is found in one cheap pass before parsing); `fehler`, when
+// given, then says why.
+std::optional<json> json_lesen(std::string_view text, json_lesefehler* fehler = nullptr);
 
 // The reader keeps a whole number beyond 2^64 only as a float, and one in 2^63..2^64 as an
 // unsigned number, so what was written is no longer known from the value. When the member

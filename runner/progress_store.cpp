@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <array>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -21,15 +20,10 @@ const char* const store_datei = "progress.db";
 // One connection for one operation, with throwing helpers; closing it rolls back whatever was
 // not committed.
 struct verbindung {
-  sqlite_verbindung handle;
+  fortschritt_verbindung handle;
   sqlite3* db = nullptr;
 
-  verbindung(const std::string& pfad, int flags) {
-    int rc = sqlite_oeffnen(pfad, flags, handle);
-    if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(handle, rc) + ": '" + pfad + "'");
-    db = handle.get();
-    sqlite3_busy_timeout(db, 5000);
-  }
+  verbindung(const std::string& pfad, int flags) : handle(pfad, flags), db(handle.get()) {}
 
   [[noreturn]] void fehler() const { throw server_fehler(sqlite3_errmsg(db)); }
 
@@ -83,23 +77,7 @@ struct anweisung {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
   }
-  json spalte(int i) const {
-    if (sqlite3_column_type(st, i) == SQLITE_NULL) return nullptr;
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return std::string(t, static_cast<size_t>(sqlite3_column_bytes(st, i)));
-  }
 };
-
-// The solved marks within 1..n; none while the store has no table for them.
-std::vector<int64_t> marken_lesen(verbindung& v, size_t n) {
-  std::vector<int64_t> nummern;
-  anweisung gibt(v, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'geloest'");
-  if (!gibt.schritt() || sqlite3_column_int64(gibt.st, 0) == 0) return nummern;
-  anweisung sel(v, "SELECT aufgaben_nr FROM geloest WHERE aufgaben_nr BETWEEN 1 AND ? ORDER BY aufgaben_nr");
-  sel.zahl(1, static_cast<int64_t>(n));
-  while (sel.schritt()) nummern.push_back(sqlite3_column_int64(sel.st, 0));
-  return nummern;
-}
 
 std::string store_pfad(const std::string& ordner) { return utf8_aus_pfad(pfad_aus_utf8(ordner) / store_datei); }
 
@@ -135,19 +113,6 @@ std::string beiseite_legen(const std::string& ordner) {
 }
 
 }  // namespace
-
-const char* spalten_name(fortschritt_spalte s) {
-  switch (s) {
-    case fortschritt_spalte::sql_code: return "sql_code";
-    case fortschritt_spalte::eingabe: return "eingabe";
-    case fortschritt_spalte::erd: return "erd";
-    case fortschritt_spalte::quiz_eingabe: return "quiz_eingabe";
-    case fortschritt_spalte::mc_antworten: return "mc_antworten";
-    case fortschritt_spalte::verstanden: return "verstanden";
-    case fortschritt_spalte::notizen: return "notizen";
-  }
-  throw std::logic_error("unbekannte Spalte");
-}
 
 std::string text_form(const json& wert) {
   switch (wert.type()) {
@@ -208,21 +173,19 @@ void neue_store_vorgaben(kurs_inhalt& inhalt) {
 
 void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand) {
   aus.zeile("Lade den gespeicherten Fortschritt...");
-  std::vector<std::array<json, 7>> zeilen;
+  std::vector<fortschritt_zeile> zeilen;
+  bool passt;
   {
     verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
-    anweisung sel(v,
-                  "SELECT eingabe, sql_code, erd, verstanden, notizen, quiz_eingabe, mc_antworten "
-                  "FROM aufgaben ORDER BY aufgaben_nr");
-    while (sel.schritt()) {
-      std::array<json, 7> z;
-      for (int i = 0; i < 7; ++i) z[static_cast<size_t>(i)] = sel.spalte(i);
-      zeilen.push_back(std::move(z));
+    passt = fortschritt_form_passt(v.db);
+    if (passt) {
+      // One row more than the tasks tells that there are too many, without reading the rest.
+      zeilen = fortschritt_zeilen_lesen(v.db, inhalt.anzahl() + 1);
+      if (stand) stand->geloest = geloest_lesen(v.db, inhalt.anzahl());
     }
-    if (stand) stand->geloest = marken_lesen(v, inhalt.anzahl());
   }
 
-  if (zeilen.size() != inhalt.anzahl()) {
+  if (!passt || zeilen.size() != inhalt.anzahl()) {
     std::string name = beiseite_legen(ordner);
     aus.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
     if (stand) *stand = {name, {}};
@@ -232,7 +195,7 @@ void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt
   }
 
   inhalt.fuer_jede([&](int64_t nr, json& a) {
-    auto& [eingabe, sql_code, erd, verstanden, notizen, quiz_eingabe, mc_antworten] = zeilen[static_cast<size_t>(nr - 1)];
+    auto& [sql_code, eingabe, erd, quiz_eingabe, mc_antworten, verstanden, notizen] = zeilen[static_cast<size_t>(nr - 1)];
     // The course file decides which kinds of input a task takes back.
     if (a.contains("sql-nutzereingabe")) a["sql-nutzereingabe"] = sql_code;
     if (a.contains("text-nutzereingabe")) a["text-nutzereingabe"] = eingabe;
@@ -269,7 +232,7 @@ size_t geloest_zaehlen(const std::string& ordner, size_t n) {
   if (!fs::is_regular_file(pfad_aus_utf8(store_pfad(ordner)), ec)) return 0;
   try {
     verbindung v(store_pfad(ordner), SQLITE_OPEN_READONLY);
-    return marken_lesen(v, n).size();
+    return fortschritt_form_passt(v.db) ? geloest_lesen(v.db, n).size() : 0;
   } catch (const std::exception&) {
     return 0;
   }

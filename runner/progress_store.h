@@ -4,22 +4,19 @@
 //
 // Every operation takes the course folder and knows nothing of the runner state; its callers
 // hold the runner-state mutex, so that two saves never interleave. Each operation opens its
-// own connection and closes it before returning; values are always bound as parameters.
+// own connection and closes it before returning, with the store's settings and bounds
+// (sql/fortschritt_speicher.h); values are always bound as parameters.
 // Failures throw server_fehler (frame/error.h) with SQLite's message.
 #pragma once
 
 #include "frame/console.h"
 #include "frame/json.h"
 #include "runner/course_content.h"
+#include "sql/fortschritt_speicher.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The seven columns a save may write. An enumeration, so that no text from a request can
-// ever become a column name in a statement.
-enum class fortschritt_spalte { sql_code, eingabe, erd, quiz_eingabe, mc_antworten, verstanden, notizen };
-const char* spalten_name(fortschritt_spalte s);
 
 // The text form of a value before it is stored: text unchanged, null (and a missing key) "None",
 // true "True", false "False", whole numbers their decimal digits. Fractions get their shortest
@@ -43,9 +40,11 @@ struct geladener_stand {
 };
 
 // Merges the stored input into the task records. A store whose row count differs from the
-// task count is created anew, with the new-store defaults applied; the old one is first moved
-// aside as "progress-YYYY-MM-DD-HHMMSS.db" (local time; "-2", "-3" ... added when that name is
-// taken), so the learner's earlier answers stay on disk, with a console line naming the file.
+// task count, or that is not of the runner's shape (fortschritt_form_passt), is created anew,
+// with the new-store defaults applied; the old one is first moved aside as
+// "progress-YYYY-MM-DD-HHMMSS.db" (local time; "-2", "-3" ... added when that name is taken), so
+// the learner's earlier answers stay on disk, with a console line naming the file. A file that
+// SQLite cannot read, or a read that runs out of time, throws and leaves the file as it is.
 // Fills `stand` when given (the marks read on the same connection).
 void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand = nullptr);
 

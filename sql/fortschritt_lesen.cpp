@@ -3,66 +3,44 @@
 
 #include "frame/course_file.h"
 #include "frame/error.h"
-#include "sql/connection.h"
+#include "sql/fortschritt_speicher.h"
 
-#include <array>
-#include <functional>
-#include <map>
 #include <optional>
-#include <stdexcept>
+#include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-json spalte(sqlite3_stmt* st, int i) {
-  if (sqlite3_column_type(st, i) == SQLITE_NULL) return nullptr;
-  const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-  return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(st, i)));
-}
-
 struct gespeichert {
-  std::vector<std::array<json, 7>> zeilen;  // sql_code, eingabe, erd, quiz_eingabe, mc_antworten, verstanden, notizen
-  std::map<int64_t, bool> geloest;
+  std::vector<fortschritt_zeile> zeilen;
+  std::set<int64_t> geloest;
 };
 
-bool abfragen(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& zeile) {
-  sqlite_anweisung st;
-  if (sqlite3_prepare_v2(db, sql, -1, st.ziel(), nullptr) != SQLITE_OK) return false;
-  int rc;
-  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) zeile(st.get());
-  return rc == SQLITE_DONE;
-}
-
-// Nothing when there is no store or it cannot be read: a report still lists the tasks.
-std::optional<gespeichert> store_lesen(const fs::path& ordner) {
+// Nothing when there is no store, it is not of the runner's shape or it cannot be read: a
+// report still lists the tasks. `anzahl` is the course's task count; a store with more rows
+// is read only as far as telling so.
+std::optional<gespeichert> store_lesen(const fs::path& ordner, size_t anzahl) {
   fs::path datei = ordner / "progress.db";
   std::error_code ec;
   if (!fs::is_regular_file(datei, ec)) return std::nullopt;
-  sqlite_verbindung v;
-  if (sqlite_oeffnen(utf8_aus_pfad(datei), SQLITE_OPEN_READONLY, v) != SQLITE_OK) return std::nullopt;
-  sqlite3_busy_timeout(v.get(), 5000);
-  gespeichert g;
-  bool ok = abfragen(v.get(),
-                     "SELECT sql_code, eingabe, erd, quiz_eingabe, mc_antworten, verstanden, notizen "
-                     "FROM aufgaben ORDER BY aufgaben_nr",
-                     [&](sqlite3_stmt* st) {
-                       std::array<json, 7> z;
-                       for (int i = 0; i < 7; ++i) z[static_cast<size_t>(i)] = spalte(st, i);
-                       g.zeilen.push_back(std::move(z));
-                     });
-  if (!ok) return std::nullopt;
-  // The runner makes the table with the first mark, so a store without it has none solved.
-  abfragen(v.get(), "SELECT aufgaben_nr FROM geloest", [&](sqlite3_stmt* st) {
-    g.geloest[sqlite3_column_int64(st, 0)] = true;
-  });
-  return g;
+  try {
+    fortschritt_verbindung v(utf8_aus_pfad(datei), SQLITE_OPEN_READONLY);
+    if (!fortschritt_form_passt(v.get())) return std::nullopt;
+    gespeichert g;
+    g.zeilen = fortschritt_zeilen_lesen(v.get(), anzahl + 1);
+    for (int64_t nr : geloest_lesen(v.get(), anzahl)) g.geloest.insert(nr);
+    return g;
+  } catch (const server_fehler&) {
+    return std::nullopt;
+  }
 }
 
+// A stored text that is no list, or nests too deep to be read, is shown as the text it is.
 json mc_liste(const json& text) {
   if (!text.is_string() || text.get_ref<const std::string&>().empty()) return nullptr;
-  json liste = json::parse(text.get_ref<const std::string&>(), nullptr, false);
-  return liste.is_array() ? liste : text;
+  auto liste = json_lesen(text.get_ref<const std::string&>());
+  return liste && liste->is_array() ? std::move(*liste) : text;
 }
 
 json titel_von(const json& d) {
@@ -82,7 +60,7 @@ json fortschritt_lesen(const fs::path& ordner) {
   size_t anzahl = 0;
   for (const auto& l : levels)
     if (l.is_object() && l.contains("aufgaben") && l["aufgaben"].is_array()) anzahl += l["aufgaben"].size();
-  auto store = store_lesen(ordner);
+  auto store = store_lesen(ordner, anzahl);
   if (store && store->zeilen.size() != anzahl) store.reset();
 
   json aus_levels = json::array();
@@ -92,7 +70,7 @@ json fortschritt_lesen(const fs::path& ordner) {
     if (l.is_object() && l.contains("aufgaben") && l["aufgaben"].is_array()) {
       for (const auto& a : l["aufgaben"]) {
         ++nr;
-        const std::array<json, 7>* z = store ? &store->zeilen[static_cast<size_t>(nr - 1)] : nullptr;
+        const fortschritt_zeile* z = store ? &store->zeilen[static_cast<size_t>(nr - 1)] : nullptr;
         auto wert = [&](size_t i) { return z ? (*z)[i] : json(nullptr); };
         json e = {{"nr", nr}, {"titel", a.is_object() ? titel_von(a) : json(nullptr)}};
         e["geloest"] = store ? json(store->geloest.count(nr) > 0) : json(nullptr);

@@ -10,9 +10,10 @@
 //                 and per kind the task takes: "sql", "text", "quiz", "mc", "erd"; "notizen"}]}]}
 // "geloest" is null when there is no store (a store without the table `geloest` has none
 // solved); "mc" is the list of the answers the
-// learner ticked (the page's own text when that is not a list). A store whose row count does
-// not fit the course holds no usable progress (the runner would start it anew): it counts as
-// missing, and every value is null.
+// learner ticked (the page's own text when that is not a list, or nests too deep to be read). A
+// store whose row count does not fit the course, or that is not of the runner's shape, holds no
+// usable progress (the runner would start it anew): it counts as missing, and every value is
+// null. The store is read with the bounds of sql/fortschritt_speicher.h.
 //
 // Opens the store read-only and never creates or changes a file. Throws server_fehler or
 // os_fehler (frame/error.h) when the course file cannot be read. Callers in the runner hold the runner-state mutex.

@@ -169,6 +169,26 @@ TEST(Fortschrittsbericht, SchreibtEineEigenstaendigeDatei) {
   EXPECT_FALSE(fs::exists(u.basis.pfad / "fortschritt-bericht.html"));
 }
 
+TEST(Fortschrittsbericht, TiefVerschachtelteAntwortBleibtText) {
+  // The page's own text for ticked answers, read back as a list for the report: nested far
+  // deeper than any reader here takes, it stays the text it is, in both programs.
+  bericht_kurs u;
+  const std::string tief = std::string(300000, '[') + std::string(300000, ']');
+  u.antwort("/mc-quiz-speichern", {{"aufgaben_nr", 2}, {"geklickte-antworten", tief}});
+  EXPECT_EQ(u.antwort("/bericht-speichern", {{"ordner", "kurs1"}, {"nur_daten", true}})["bericht"]["levels"][0]
+                     ["aufgaben"][1]["mc"],
+            tief);
+  json datei = u.antwort("/bericht-speichern", {{"ordner", "kurs1"}});
+  EXPECT_EQ(datei["success"], true);
+  EXPECT_NE(datei["html"].get<std::string>().find(std::string(1000, '[')), std::string::npos);
+
+  test_builder b;
+  auto res = b.post("/fortschritt-laden", {{"ordner", "kurs1"}});
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  EXPECT_EQ(json::parse(res->body)["bericht"]["levels"][0]["aufgaben"][1]["mc"], tief);
+}
+
 TEST(Klassenuebersicht, LiestKursordnerOhneNotizen) {
   temp_ordner basis;
   fs::path ordner = kurs_anlegen(basis.pfad, "anna", kurs_mit_muster());
@@ -228,4 +248,44 @@ TEST(Klassenuebersicht, ProbeDesMusterdiagrammsImBaukasten) {
   auto res = b.post("/diagramm-pruefen", {{"erd-loesung", modell}});
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 500);
+}
+
+TEST(Klassenuebersicht, FremderSpeicherOhneEndeWirdAbgelehnt) {
+  // A handed-in store whose `aufgaben` is a view: one that sorts endless rows (its temporary
+  // files once filled the disk) and one that never yields a row. The class overview shows the
+  // folder without stored progress, the runner moves the store aside and opens the course;
+  // neither runs the view, so neither writes much or holds much memory.
+  const std::string zeilen =
+      "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS aufgaben_nr, '' AS sql_code, "
+      "'' AS eingabe, '' AS erd, '' AS quiz_eingabe, '' AS mc_antworten, 'None' AS verstanden, '' AS notizen FROM r";
+  for (const std::string& rest : {std::string(" ORDER BY n"), std::string(" WHERE n < 0")}) {
+    SCOPED_TRACE(rest);
+    temp_ordner basis;
+    fs::path ordner = kurs_anlegen(basis.pfad, "anna");
+    sqlite3* db = nullptr;
+    sqlite3_open((ordner / "progress.db").string().c_str(), &db);
+    ASSERT_EQ(sqlite3_exec(db, ("CREATE VIEW aufgaben AS " + zeilen + rest).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    arbeitsordner cwd{basis.pfad};
+    std::optional<dateigroesse_grenze> grenze;
+    if (dateigroesse_grenze::moeglich()) grenze.emplace(32u << 20);
+    sqlite3_memory_highwater(1);
+
+    test_builder b;
+    auto res = b.post("/fortschritt-laden", {{"ordner", "anna"}});
+    ASSERT_TRUE(res);
+    json a = json::parse(res->body);
+    EXPECT_EQ(a["success"], true);
+    EXPECT_EQ(a["bericht"]["fortschritt_gespeichert"], false);
+
+    test_runner r;
+    auto seite = kurs_oeffnen(r, "anna");
+    ASSERT_TRUE(seite);
+    EXPECT_EQ(seite->status, 200);
+    std::string alter_stand = seiten_attribut(seite->body, "alter-stand");
+    EXPECT_TRUE(fs::exists(ordner / alter_stand)) << alter_stand;
+    EXPECT_EQ(db_zeilen(ordner / "progress.db", "SELECT count(*) FROM aufgaben")[0][0], "5");
+    EXPECT_LT(sqlite3_memory_highwater(0), 16 << 20);
+  }
 }

@@ -114,3 +114,34 @@ TEST(JsonText, WholeAnswerIsAscii) {
   json w = {{"success", true}, {"t", "Grüße aus Köln — 😀"}};
   for (unsigned char c : json_text(w)) EXPECT_TRUE(c >= 0x20 && c < 0x7F);
 }
+
+TEST(JsonLesen, DepthBoundAndReasons) {
+  auto tief = [](size_t n, const char* auf, const char* zu) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += auf;
+    for (size_t i = 0; i < n; ++i) s += zu;
+    return s;
+  };
+  struct fall {
+    std::string text;
+    bool lesbar, zu_tief;
+  };
+  const fall faelle[] = {
+      {tief(json_max_tiefe, "[", "]"), true, false},
+      {tief(json_max_tiefe + 1, "[", "]"), false, true},
+      {tief(json_max_tiefe / 2 + 1, "{\"a\": [", "]}"), false, true},  // lists and objects count alike
+      {"\"" + std::string(json_max_tiefe + 1, '[') + "\"", true, false},  // brackets in a string are text
+      {"[1,", false, false},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.text.substr(0, 20));
+    json_lesefehler fehler;
+    auto wert = json_lesen(f.text, &fehler);
+    EXPECT_EQ(wert.has_value(), f.lesbar);
+    EXPECT_EQ(json_lesen(f.text).has_value(), f.lesbar);
+    if (!f.lesbar) {
+      EXPECT_EQ(fehler.zu_tief, f.zu_tief);
+      EXPECT_EQ(fehler.meldung.empty(), f.zu_tief) << "the reader's message when the text is not JSON";
+    }
+  }
+}

@@ -1,6 +1,8 @@
 // The progress store on its own: creation, loading with the row-count rule, updates.
 #include "kurs_fixture.h"
 #include "runner/progress_store.h"
+#include "sql/fortschritt_lesen.h"
+#include "sql/fortschritt_speicher.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,26 @@ json drei_aufgaben() {
     {"quiz-art": "freies-quiz", "sql-nutzereingabe": "", "verstanden": 0, "notizen": {}}
   ])");
 }
+
+// Runs `sql` on the database file `datei` with a plain connection, as anyone could have made it.
+void store_bauen(const fs::path& datei, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(datei.string().c_str(), &db);
+  char* fehler = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &fehler);
+  std::string text = fehler ? fehler : "";
+  sqlite3_free(fehler);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error(text + " in " + sql);
+}
+
+const std::string acht_spalten =
+    "aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, quiz_eingabe TEXT, mc_antworten TEXT, "
+    "verstanden TEXT, notizen TEXT";
+// An endless row source with the store's column names.
+const std::string endlos =
+    "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS aufgaben_nr, '' AS sql_code, "
+    "'' AS eingabe, '' AS erd, '' AS quiz_eingabe, '' AS mc_antworten, 'None' AS verstanden, '' AS notizen FROM r";
 
 }  // namespace
 
@@ -129,25 +151,14 @@ TEST(ProgressStore, RowCountRule) {
   }
 }
 
-TEST(ProgressStore, BrokenStoreFailsToLoadAndStaysUntouched) {
+TEST(ProgressStore, StoreSqliteCannotReadFailsToLoadAndStaysUntouched) {
+  // A store SQLite reads but of another shape is moved aside instead (StoreShape below).
   mitschrift aus;
-  {
-    temp_ordner t;
-    schreibe(t.pfad / "progress.db", "kein SQLite");
-    kurs_inhalt a = inhalt(drei_aufgaben());
-    EXPECT_ANY_THROW(progress_laden(aus.k, t.pfad.string(), a));
-    EXPECT_EQ(lies(t.pfad / "progress.db"), "kein SQLite");
-  }
-  {
-    temp_ordner t;
-    sqlite3* db = nullptr;
-    sqlite3_open((t.pfad / "progress.db").string().c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT)", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    kurs_inhalt a = inhalt(drei_aufgaben());
-    EXPECT_ANY_THROW(progress_laden(aus.k, t.pfad.string(), a));
-    EXPECT_EQ(db_zeilen(t.pfad / "progress.db", "SELECT count(*) FROM pragma_table_info('aufgaben')")[0][0], "2");
-  }
+  temp_ordner t;
+  schreibe(t.pfad / "progress.db", "kein SQLite");
+  kurs_inhalt a = inhalt(drei_aufgaben());
+  EXPECT_ANY_THROW(progress_laden(aus.k, t.pfad.string(), a));
+  EXPECT_EQ(lies(t.pfad / "progress.db"), "kein SQLite");
 }
 
 TEST(ProgressStore, UpdateNeverCreatesAStoreAndRefusesValuesWithoutTextForm) {
@@ -166,4 +177,95 @@ TEST(ProgressStore, UpdateNeverCreatesAStoreAndRefusesValuesWithoutTextForm) {
   EXPECT_EQ(store_wert(t.pfad, "eingabe", 1), "1");
   progress_db_updaten(t.pfad.string(), fortschritt_spalte::eingabe, 2.5, 1);
   EXPECT_EQ(store_wert(t.pfad, "eingabe", 1), "2.5");
+}
+
+TEST(ProgressStore, StoreShape) {
+  // Stores as someone else may hand them on, each made to hold the five tasks of the example
+  // course where its table takes rows. Only the runner's shape is read; any other is moved
+  // aside by the runner and counts as no stored progress in a report.
+  const std::string tabelle = "CREATE TABLE aufgaben (" + acht_spalten + ");";
+  struct fall {
+    const char* name;
+    std::string sql;
+    bool passt;
+  };
+  const fall faelle[] = {
+      {"the runner's own", tabelle + "CREATE TABLE geloest (aufgaben_nr INTEGER PRIMARY KEY);", true},
+      {"without marks, names in other case and order",
+       "CREATE TABLE Aufgaben (NOTIZEN TEXT, aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, "
+       "quiz_eingabe TEXT, mc_antworten TEXT, verstanden TEXT);",
+       true},
+      {"a view without end, sorted", "CREATE VIEW aufgaben AS " + endlos + " ORDER BY n;", false},
+      {"a view that never yields a row", "CREATE VIEW aufgaben AS " + endlos + " WHERE n < 0;", false},
+      {"a virtual table",
+       "CREATE VIRTUAL TABLE aufgaben USING fts4(aufgaben_nr, sql_code, eingabe, erd, quiz_eingabe, mc_antworten, "
+       "verstanden, notizen);",
+       false},
+      {"a missing column", "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT);", false},
+      {"an extra column", "CREATE TABLE aufgaben (" + acht_spalten + ", mehr TEXT);", false},
+      {"a generated column",
+       "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, "
+       "quiz_eingabe TEXT, mc_antworten TEXT, verstanden TEXT, notizen TEXT GENERATED ALWAYS AS (upper(eingabe)));",
+       false},
+      {"a trigger", tabelle + "CREATE TRIGGER t AFTER UPDATE ON aufgaben BEGIN DELETE FROM aufgaben; END;", false},
+      {"a view elsewhere", tabelle + "CREATE VIEW v AS SELECT 1;", false},
+      {"marks of another shape", tabelle + "CREATE TABLE geloest (aufgaben_nr, wann);", false},
+      {"no table aufgaben", "CREATE TABLE andere (x);", false},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    temp_ordner t;
+    fs::path ordner = kurs_anlegen(t.pfad, "kurs");
+    fs::path datei = ordner / "progress.db";
+    store_bauen(datei, f.sql);
+    try {
+      store_bauen(datei, "INSERT INTO aufgaben (aufgaben_nr) VALUES (1), (2), (3), (4), (5)");
+    } catch (const std::exception&) {  // a view takes no rows
+    }
+    const std::string vorher = lies(datei);
+    {
+      fortschritt_verbindung v(datei.string(), SQLITE_OPEN_READONLY);
+      EXPECT_EQ(fortschritt_form_passt(v.get()), f.passt);
+    }
+    EXPECT_EQ(fortschritt_lesen(ordner)["fortschritt_gespeichert"], f.passt);
+
+    mitschrift aus;
+    kurs_inhalt a(beispiel_kurs()["levels"]);
+    geladener_stand stand;
+    progress_laden(aus.k, ordner.string(), a, &stand);
+    EXPECT_EQ(stand.alter_stand.empty(), f.passt);
+    if (!f.passt) {
+      EXPECT_EQ(lies(ordner / stand.alter_stand), vorher) << "kept as it was";
+      EXPECT_EQ(db_zeilen(datei, "SELECT count(*) FROM aufgaben")[0][0], "5");
+      fortschritt_verbindung v(datei.string(), SQLITE_OPEN_READONLY);
+      EXPECT_TRUE(fortschritt_form_passt(v.get()));
+    }
+  }
+}
+
+TEST(ProgressStore, NothingOfTheSchemaRunsAndEveryReadIsBounded) {
+  temp_ordner t;
+  mitschrift aus;
+  kurs_inhalt a = inhalt(drei_aufgaben());
+  progress_db_erzeugen(aus.k, t.pfad.string(), a);
+  const fs::path datei = t.pfad / "progress.db";
+  store_bauen(datei,
+              "CREATE TRIGGER t AFTER UPDATE ON aufgaben BEGIN UPDATE aufgaben SET notizen = 'vom Trigger'; END;"
+              "CREATE VIEW endlos AS " + endlos + " ORDER BY n;"
+              "WITH RECURSIVE r(n) AS (SELECT 4 UNION ALL SELECT n + 1 FROM r WHERE n < 1000) "
+              "INSERT INTO aufgaben (aufgaben_nr) SELECT n FROM r;");
+
+  // Saves write a store the shape check has not looked at since the opening.
+  progress_db_updaten(t.pfad.string(), fortschritt_spalte::eingabe, "x", 1);
+  EXPECT_EQ(store_wert(t.pfad, "notizen", 1), "");
+
+  fortschritt_verbindung v(datei.string(), SQLITE_OPEN_READONLY);
+  EXPECT_EQ(fortschritt_zeilen_lesen(v.get(), 4).size(), 4u);
+  // Refused at once, not stopped by the clock.
+  EXPECT_EQ(sqlite3_exec(v.get(), "SELECT count(*) FROM endlos", nullptr, nullptr, nullptr), SQLITE_ERROR);
+
+  fortschritt_verbindung kurz(datei.string(), SQLITE_OPEN_READONLY, std::chrono::milliseconds(50));
+  EXPECT_EQ(sqlite3_exec(kurz.get(), "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r",
+                         nullptr, nullptr, nullptr),
+            SQLITE_INTERRUPT);
 }

@@ -1,0 +1,71 @@
+// Connections to a progress store ("progress.db" in a course folder) and the reads of it, for
+// both programs: the runner's progress store (runner/progress_store.h) works through them, and
+// so does the report reader (sql/fortschritt_lesen.h) behind the runner's report and the
+// builder's class overview. A store may come from someone else, in a course folder handed on or
+// handed in, so:
+//
+// - every connection to a store runs with triggers and views switched off, so nothing of the
+//   store's own schema runs, whatever its schema table claims, and with a time bound counted
+//   from its opening;
+// - a store is read only after `fortschritt_form_passt` found it of the shape the runner makes;
+// - every read takes at most the rows asked for, so no sort and no list grows with the file.
+//
+// A connection belongs to one thread and one operation; the callers hold their program's state
+// mutex. Failures of SQLite throw server_fehler (frame/error.h) with SQLite's message.
+#pragma once
+
+#include "frame/json.h"
+#include "sql/connection.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The seven columns of table `aufgaben` besides `aufgaben_nr`, the ones a save may write. An
+// enumeration, so that no text from a request can ever become a column name in a statement.
+enum class fortschritt_spalte { sql_code, eingabe, erd, quiz_eingabe, mc_antworten, verstanden, notizen };
+inline constexpr std::size_t fortschritt_spalten = 7;
+const char* spalten_name(fortschritt_spalte s);
+
+// How long one operation on a store may run: its reads and writes take milliseconds, and the
+// busy wait for another program's lock (5 s) fits in as well.
+inline constexpr std::chrono::milliseconds fortschritt_zeit{10000};
+
+// An open connection to a store, with the store's settings applied. Neither copied nor moved:
+// SQLite holds a pointer to its clock.
+class fortschritt_verbindung {
+ public:
+  // Opens `pfad` (UTF-8) through sqlite_oeffnen with the sqlite3_open_v2 `flags`. Throws
+  // server_fehler "message: 'pfad'" when it cannot be opened or a setting does not hold.
+  fortschritt_verbindung(const std::string& pfad, int flags, std::chrono::milliseconds zeit = fortschritt_zeit);
+  fortschritt_verbindung(const fortschritt_verbindung&) = delete;
+  fortschritt_verbindung& operator=(const fortschritt_verbindung&) = delete;
+
+  sqlite3* get() const { return v_.get(); }
+
+ private:
+  std::chrono::steady_clock::time_point frist_;
+  sqlite_verbindung v_;  // after frist_, so that it closes before the clock goes
+};
+
+// Whether the store is of the runner's shape: `aufgaben` a real table (not a view, not a
+// virtual table) whose columns are exactly `aufgaben_nr` and the seven, none of them generated;
+// `geloest`, when there, a real table with the one column `aufgaben_nr`; and no view or trigger
+// anywhere. A trigger would run its own SQL on every save; a view can yield rows without end.
+// False for another shape; throws when the file cannot be read at all (not an SQLite database).
+bool fortschritt_form_passt(sqlite3* db);
+
+// One row of `aufgaben`: the seven columns in the order of fortschritt_spalte, a stored NULL
+// as null, every other value as its text.
+using fortschritt_zeile = std::array<json, fortschritt_spalten>;
+
+// The rows of `aufgaben` in ascending `aufgaben_nr`, at most `hoechstens` of them. A caller that
+// expects n rows asks for n + 1 and so learns that there are more without reading them.
+std::vector<fortschritt_zeile> fortschritt_zeilen_lesen(sqlite3* db, std::size_t hoechstens);
+
+// The solved marks within 1..n, ascending, each once; none while the store has no table
+// `geloest` (the runner makes it with the first mark).
+std::vector<std::int64_t> geloest_lesen(sqlite3* db, std::size_t n);
