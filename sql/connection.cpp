@@ -27,7 +27,8 @@ int sqlite_verbindung::wache_pruefen(void* p, int aktion, const char* a, const c
                                      const char* ausloeser) {
   auto* w = static_cast<wache*>(p);
   if (w->vacuum_kopie) {
-    // VACUUM's copy is attached by now (the limit counts at the ATTACH's run, not after).
+    // The ATTACH let through below has run by the time SQLite asks again (the limit counts only
+    // while an ATTACH runs), so the limit goes back to none.
     sqlite3_limit(w->db, SQLITE_LIMIT_ATTACHED, angehaengt_hoechstens);
     w->vacuum_kopie = false;
   }

@@ -36,6 +36,8 @@ inline constexpr int sqlite_laengen_grenze = 256 << 20;
 // The most SQLite may allocate in the whole process at once, every connection together (its
 // hard heap limit): one value at its largest and the copy a function makes of it. Beyond it an
 // allocation fails with SQLITE_NOMEM, so a row of several huge values fails before it is built.
+// Being shared, it also fails another thread's SQLite work while one statement holds most of it;
+// everything our own code and a sound course run on SQLite takes a few megabytes.
 inline constexpr std::int64_t sqlite_speicher_grenze = std::int64_t{512} << 20;
 
 // A caller's own look at what SQLite authorizes on a connection, with the arguments of an
