@@ -13,8 +13,8 @@
 
 namespace {
 
-// The other course of the base folder, as the attack named it: relative to the base
-// folder, which is the working directory of both programs.
+// The progress store of another course of the base folder, named as SQL in either program
+// reaches it: relative to the base folder, their working directory. The first attack names it.
 const std::string anderer_store = "anderer/progress.db";
 
 // "{ziel}" stands for a path at which no file may appear.
