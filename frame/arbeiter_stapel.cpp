@@ -78,3 +78,8 @@ size_t arbeiter_stapel::untaetige() const {
   std::lock_guard l(m_);
   return frei_.size();
 }
+
+size_t arbeiter_stapel::wartende() const {
+  std::lock_guard l(m_);
+  return warteschlange_.size();
+}

@@ -28,6 +28,7 @@ class arbeiter_stapel {
   void beenden();
 
   size_t untaetige() const;  // workers waiting for a task
+  size_t wartende() const;   // tasks waiting for a worker
 
  private:
   struct platz;

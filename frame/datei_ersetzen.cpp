@@ -1,6 +1,12 @@
 #include "frame/datei_ersetzen.h"
 
+#include "frame/text.h"
+
 namespace fs = std::filesystem;
+
+std::string neuer_dateiname(std::string_view name_anfang) {
+  return name_anfang.empty() ? ".teil-" + zufall_hex() + ".tmp" : std::string(name_anfang) + zufall_hex();
+}
 
 void datei_ersetzen(const fs::path& ziel, const std::function<void(neue_datei&)>& schreiber) {
   neue_datei neu(ziel.parent_path());

@@ -25,7 +25,9 @@
 class neue_datei {
  public:
   // Creates the file, hidden and under a random name, in `ordner`. Throws when it cannot.
-  explicit neue_datei(const std::filesystem::path& ordner);
+  // With `name_anfang` the name is that text followed by the random part, for files whose
+  // leftovers must be known by their name.
+  explicit neue_datei(const std::filesystem::path& ordner, std::string_view name_anfang = {});
   ~neue_datei();
   neue_datei(const neue_datei&) = delete;
   neue_datei& operator=(const neue_datei&) = delete;
@@ -48,6 +50,9 @@ class neue_datei {
   std::filesystem::path pfad_;
   std::intptr_t griff_ = -1;  // file descriptor (or handle) of the open file
 };
+
+// The name of a temporary file: ".teil-<random>.tmp", or `name_anfang` and the random part.
+std::string neuer_dateiname(std::string_view name_anfang);
 
 // Replaces `ziel` by a file holding `inhalt`.
 void datei_ersetzen(const std::filesystem::path& ziel, std::string_view inhalt);

@@ -3,6 +3,7 @@
 #include "frame/error.h"
 #include "frame/datei_ersetzen.h"
 
+#include "frame/pfad.h"
 #include "frame/text.h"
 
 #include <fcntl.h>
@@ -30,12 +31,12 @@ void ordner_sichern(const fs::path& ordner) {
 
 }  // namespace
 
-neue_datei::neue_datei(const fs::path& ordner) : ordner_(ordner) {
+neue_datei::neue_datei(const fs::path& ordner, std::string_view name_anfang) : ordner_(ordner) {
   const fs::path basis = ordner.empty() ? fs::path(".") : ordner;
   // O_EXCL with O_NOFOLLOW: whatever lies under the chosen name (a link included) makes the
   // open fail instead of being written through; another random name is then tried.
   for (int versuch = 0; versuch < 100; ++versuch) {
-    fs::path p = basis / (".teil-" + zufall_hex() + ".tmp");
+    fs::path p = basis / pfad_aus_utf8(neuer_dateiname(name_anfang));
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       griff_ = fd;

@@ -42,10 +42,10 @@ HANDLE griff(std::intptr_t g) { return reinterpret_cast<HANDLE>(g); }
 
 }  // namespace
 
-neue_datei::neue_datei(const fs::path& ordner) : ordner_(ordner) {
+neue_datei::neue_datei(const fs::path& ordner, std::string_view name_anfang) : ordner_(ordner) {
   const fs::path basis = ordner.empty() ? fs::path(".") : ordner;
   for (int versuch = 0; versuch < 100; ++versuch) {
-    fs::path p = basis / (".teil-" + zufall_hex() + ".tmp");
+    fs::path p = basis / pfad_aus_utf8(neuer_dateiname(name_anfang));
     HANDLE h = CreateFileW(p.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h != INVALID_HANDLE_VALUE) {

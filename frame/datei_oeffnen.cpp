@@ -25,3 +25,8 @@ bool gewoehnlich_oder_frei(const fs::path& p) {
   auto st = fs::status(p, ec);
   return !fs::exists(st) || fs::is_regular_file(st);
 }
+
+bool echte_datei(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(p, ec));
+}

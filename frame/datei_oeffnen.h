@@ -26,3 +26,8 @@ void eintrag_pruefen(const std::filesystem::path& datei);
 // True when nothing is at `pfad` or a regular file is (for a file that a library opens by
 // name, an SQLite database, which may also be made there).
 bool gewoehnlich_oder_frei(const std::filesystem::path& pfad);
+
+// True when a regular file is at `pfad` itself, not a link to one: for the files a program
+// keeps for itself and reads back, where a link put there by someone else would hand it
+// another file's content.
+bool echte_datei(const std::filesystem::path& pfad);

@@ -4,6 +4,9 @@
 #include "frame/netz.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,7 +18,16 @@ enum class kopf_lage { unvollstaendig, vollstaendig, zu_gross };
 
 struct http_server::verbindung {
   explicit verbindung(socket_t f) : fd(f) {}
-  ~verbindung() { netz::schliessen(fd); }
+  // What the client has sent and nobody read would make the close a reset, and a reset can
+  // cost the client the answer it has not read yet: a refused body that has arrived is read
+  // away first, up to a bound, without waiting for more.
+  ~verbindung() {
+    char rest[16 * 1024];
+    bool spaeter = false;
+    for (int i = 0; i < 16 && netz::empfangen(fd, rest, sizeof rest, spaeter) > 0; ++i) {
+    }
+    netz::schliessen(fd);
+  }
   socket_t fd;
   std::string puffer;     // received and not yet handed to the request handling
   size_t pos = 0;         // bytes of `puffer` already handed over
@@ -24,10 +36,19 @@ struct http_server::verbindung {
   size_t kopf_ende = 0;   // length of the complete header block, once found
   uhr::time_point frist;  // until when the waiting side keeps it
   bool begonnen = false;  // a byte of the next request has arrived
+  bool ende_gesehen = false;  // the client closed its sending side: nothing follows `puffer`
+  // The framing of the pending request, read from its complete header block:
+  uint64_t laenge = 0;      // Content-Length, 0 without one
+  bool stueckweise = false; // chunked
+  bool sammeln = false;     // its body is gathered before a worker takes it
+  bool vom_socket = false;  // its worker reads body bytes from the socket
   // Of the request being handled:
   size_t gelesen = 0;
   size_t body_grenze = 0;
   bool schliessen = false;
+  bool haelt_platz = false;          // counts among the body readers
+  uhr::time_point koerper_beginn;    // when its worker began to read it
+  const server_grenzen* g = nullptr;
 
   size_t offen() const { return puffer.size() - pos; }
   void verdichten() {
@@ -109,7 +130,7 @@ class strom : public httplib::Stream {
       for (;;) {
         bool spaeter = false;
         n = netz::empfangen(v_.fd, v_.puffer.data(), v_.puffer.size(), spaeter);
-        if (n >= 0 || !spaeter || !bereit(v_.fd, POLLIN, rs_, ru_)) break;
+        if (n >= 0 || !spaeter || !koerper_abwarten()) break;
       }
       v_.puffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
       if (n <= 0) {
@@ -171,6 +192,22 @@ class strom : public httplib::Stream {
   socket_t socket() const override { return v_.fd; }
 
  private:
+  // Waits for more of the body, no longer than httplib's read timeout and no longer than the
+  // body's pace allows: `koerper_frist` from the start, then a second for every `koerper_rate`
+  // bytes that came. A body that trickles in ends there, with its connection.
+  bool koerper_abwarten() const {
+    const server_grenzen& g = *v_.g;
+    size_t koerper = v_.gelesen > v_.kopf_ende ? v_.gelesen - v_.kopf_ende : 0;
+    auto frist = v_.koerper_beginn + g.koerper_frist +
+                 std::chrono::milliseconds(static_cast<long long>(koerper / std::max<size_t>(g.koerper_rate / 1000, 1)));
+    long long rest = std::chrono::duration_cast<std::chrono::milliseconds>(frist - uhr::now()).count();
+    long long lesefrist = static_cast<long long>(rs_) * 1000 + ru_ / 1000;
+    if (rest <= 0) return false;
+    pollfd p{v_.fd, POLLIN, 0};
+    int r = netz::warten(&p, 1, static_cast<int>(std::min(rest, lesefrist)));
+    return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+  }
+
   http_server::verbindung& v_;
   time_t rs_, ru_, ws_, wu_;
   mutable std::string gehalten_;
@@ -183,9 +220,65 @@ struct sofort : httplib::TaskQueue {
   void shutdown() override {}
 };
 
-const char antwort_431[] =
-    "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; charset=utf-8\r\n"
-    "Content-Length: 23\r\nConnection: close\r\n\r\n431 Kopfzeilen zu groß";
+bool gleich_gross_klein(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string_view ohne_raender(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  return t;
+}
+
+// Reads the framing of a complete header block into `v`. False for a block refused with 400:
+// one whose body the library could read otherwise than a proxy or browser in between would
+// (the ground of request smuggling), a body where none belongs, or a header line the library
+// would take apart otherwise than this reading does.
+bool rahmen_lesen(std::string_view kopf, http_server::verbindung& v, const server_grenzen& g) {
+  size_t ende = kopf.find('\n');
+  std::string_view erste = kopf.substr(0, ende);
+  std::string_view methode = erste.substr(0, erste.find(' '));
+  int hosts = 0, laengen = 0, kodierungen = 0;
+  bool fortsetzen = false;
+  v.laenge = 0;
+  v.stueckweise = false;
+  for (size_t pos = ende + 1; pos < kopf.size();) {
+    ende = kopf.find('\n', pos);
+    if (ende == std::string_view::npos) ende = kopf.size();
+    std::string_view zeile = kopf.substr(pos, ende - pos);
+    pos = ende + 1;
+    if (!zeile.empty() && zeile.back() == '\r') zeile.remove_suffix(1);
+    if (zeile.empty()) break;
+    if (zeile.front() == ' ' || zeile.front() == '\t') return false;  // a folded line
+    size_t doppelpunkt = zeile.find(':');
+    if (doppelpunkt == std::string_view::npos || doppelpunkt == 0) return false;
+    std::string_view name = zeile.substr(0, doppelpunkt);
+    if (name.find_first_of(" \t") != std::string_view::npos) return false;
+    std::string_view wert = ohne_raender(zeile.substr(doppelpunkt + 1));
+    if (gleich_gross_klein(name, "Host")) {
+      ++hosts;
+    } else if (gleich_gross_klein(name, "Content-Length")) {
+      ++laengen;
+      if (wert.empty() || wert.size() > 19 || wert.find_first_not_of("0123456789") != std::string_view::npos) return false;
+      v.laenge = std::stoull(std::string(wert));
+    } else if (gleich_gross_klein(name, "Transfer-Encoding")) {
+      ++kodierungen;
+      if (!gleich_gross_klein(wert, "chunked")) return false;
+      v.stueckweise = true;
+    } else if (gleich_gross_klein(name, "Expect")) {
+      fortsetzen = true;
+    }
+  }
+  if (hosts > 1 || laengen > 1 || kodierungen > 1 || (laengen && kodierungen)) return false;
+  if ((methode == "GET" || methode == "HEAD" || methode == "OPTIONS") && (v.laenge > 0 || v.stueckweise)) return false;
+  // A client that waits for "100 Continue" sends no body before the worker has decided.
+  v.sammeln = v.laenge > 0 && v.laenge <= g.sammel_grenze && v.laenge <= g.body_grenze && !fortsetzen;
+  v.vom_socket = v.stueckweise || (v.laenge > 0 && !v.sammeln);
+  return true;
+}
 
 }  // namespace
 
@@ -206,6 +299,7 @@ http_server::~http_server() {
     std::lock_guard l(m_);
     ende_ = true;
     neu_.clear();
+    koerper_wartend_.clear();
   }
   netz::wecken(wecker_[1]);
   arbeiter_->beenden();  // the waiting ends with the wake-up, answers with their requests
@@ -233,15 +327,31 @@ void http_server::nach_antwort_schliessen() {
   if (aktuelle) aktuelle->schliessen = true;
 }
 
+void http_server::abweisen(socket_t fd, int status) {
+  const char* grund = "Bad Request";
+  const char* text = "400 Ungültige Anfrage";
+  if (status == 431) grund = "Request Header Fields Too Large", text = "431 Kopfzeilen zu groß";
+  if (status == 503) grund = "Service Unavailable", text = "503 Zu viele Anfragen auf einmal";
+  std::string a = "HTTP/1.1 " + std::to_string(status) + " " + grund +
+                  "\r\nContent-Type: text/plain; charset=utf-8\r\n" + abweisungs_kopf_ +
+                  "Content-Length: " + std::to_string(std::strlen(text)) + "\r\nConnection: close\r\n\r\n" + text;
+  bool spaeter = false;
+  (void)netz::senden(fd, a.data(), a.size(), spaeter);
+}
+
 bool http_server::process_and_close_socket(socket_t sock) {
   netz::ohne_verzoegerung(sock);
   netz::nicht_blockierend(sock);
   auto v = std::make_shared<verbindung>(sock);
+  v->g = &grenzen_;
   // The request has mostly arrived with the connection: then it need not wait its turn.
   if (!ankommendes_lesen(*v)) return true;
-  if (kopf_pruefen(*v)) {
-    arbeiter_->auftrag([this, v] { bearbeiten(v); });
-    return true;
+  if (!v->puffer.empty()) {
+    switch (einschaetzen(*v)) {
+      case lage::fertig: abfertigen(std::move(v)); return true;
+      case lage::weg: return true;
+      case lage::warten: break;
+    }
   }
   zurueckgeben(std::move(v), false);
   return true;
@@ -261,17 +371,21 @@ void http_server::zurueckgeben(std::shared_ptr<verbindung> v, bool vom_arbeiter)
   netz::wecken(wecker_[1]);
 }
 
-// Takes what has arrived without waiting, up to the header bound. False when the client has
-// closed the connection or it failed.
+// Takes what has arrived without waiting, up to the header bound, or up to the end of a body
+// that is gathered here. False when the connection failed, or when the client has closed it
+// and nothing it sent waits here.
 bool http_server::ankommendes_lesen(verbindung& v) {
   char stueck[16 * 1024];
-  while (v.puffer.size() < grenzen_.kopf_bytes) {
+  size_t grenze = grenzen_.kopf_bytes;
+  if (v.kopf_ende && v.sammeln) grenze = std::max<size_t>(grenze, v.kopf_ende + v.laenge);
+  while (v.puffer.size() < grenze) {
     bool spaeter = false;
     long n = netz::empfangen(v.fd, stueck, sizeof stueck, spaeter);
     if (n > 0) {
       v.puffer.append(stueck, static_cast<size_t>(n));
     } else if (n == 0) {
-      return false;
+      v.ende_gesehen = true;
+      return v.offen() > 0;
     } else {
       return spaeter;
     }
@@ -296,31 +410,125 @@ bool http_server::kopf_pruefen(verbindung& v) {
 }
 
 namespace {
-void abweisen_431(socket_t fd) {
-  bool spaeter = false;
-  (void)netz::senden(fd, antwort_431, sizeof antwort_431 - 1, spaeter);
-}
-
 bool zu_gross(const http_server::verbindung& v, const server_grenzen& g) {
   return v.zeilen > g.kopf_zeilen + 2 || v.puffer.size() >= g.kopf_bytes;
 }
 }  // namespace
+
+// Where a connection with bytes of a request stands (its buffer holds them from the start):
+// still to wait for, whole (the header block and a body that is gathered here), or answered
+// 400 or 431 and to be closed. A client that has closed its side sends nothing more.
+http_server::lage http_server::einschaetzen(verbindung& v) {
+  if (!v.kopf_ende) {
+    if (!kopf_pruefen(v)) {
+      if (zu_gross(v, grenzen_)) {
+        abweisen(v.fd, 431);
+        return lage::weg;
+      }
+      return v.ende_gesehen ? lage::weg : lage::warten;
+    }
+    if (!rahmen_lesen(std::string_view(v.puffer).substr(0, v.kopf_ende), v, grenzen_)) {
+      abweisen(v.fd, 400);
+      return lage::weg;
+    }
+  }
+  if (v.sammeln && v.puffer.size() < v.kopf_ende + v.laenge) return v.ende_gesehen ? lage::weg : lage::warten;
+  return lage::fertig;
+}
+
+// A worker reading a body from the socket waits on the client. Only so many may do that at
+// once, so that slow bodies, however many, leave workers for everything else; the others
+// wait their turn here, without a worker. False when `v` waits.
+bool http_server::koerper_platz(std::shared_ptr<verbindung>& v) {
+  if (!v->vom_socket || v->haelt_platz) return true;
+  std::lock_guard l(m_);
+  if (ende_) return false;
+  if (koerper_leser_ < std::max<size_t>(grenzen_.koerper_leser, 1)) {
+    ++koerper_leser_;
+    v->haelt_platz = true;
+    return true;
+  }
+  if (koerper_wartend_.size() >= grenzen_.warteschlange_hoechstens) {
+    abweisen(v->fd, 503);
+    v.reset();
+    return false;
+  }
+  koerper_wartend_.push_back(std::move(v));
+  return false;
+}
+
+void http_server::koerper_platz_abgeben() {
+  std::shared_ptr<verbindung> naechste;
+  {
+    std::lock_guard l(m_);
+    if (koerper_wartend_.empty() || ende_) {
+      --koerper_leser_;
+      return;
+    }
+    naechste = std::move(koerper_wartend_.front());
+    koerper_wartend_.pop_front();
+    naechste->haelt_platz = true;  // the place goes on to it
+  }
+  arbeiter_->auftrag([this, naechste] { bearbeiten(naechste); });
+}
+
+// Gives a whole request to a worker. When more requests than the bound already wait for one,
+// the newest is refused: the ones before it came first and are as likely a learner's.
+void http_server::abfertigen(std::shared_ptr<verbindung> v) {
+  if (arbeiter_->wartende() >= grenzen_.warteschlange_hoechstens) {
+    abweisen(v->fd, 503);
+    return;
+  }
+  if (!koerper_platz(v)) return;
+  arbeiter_->auftrag([this, v] { bearbeiten(v); });
+}
+
+// Closes waiting connections until `bleiben` are left: idle ones first, the longest idle
+// first, then those with a request begun, the oldest first. A flood of idle connections thus
+// never costs a request on its way.
+void http_server::raeumen(size_t bleiben) {
+  if (wartend_.size() <= bleiben) return;
+  size_t weg = wartend_.size() - bleiben;
+  std::vector<std::shared_ptr<verbindung>> rest;
+  rest.reserve(bleiben);
+  for (auto& v : wartend_) {
+    if (weg > 0 && !v->begonnen) {
+      --weg;
+      v.reset();
+    } else {
+      rest.push_back(std::move(v));
+    }
+  }
+  if (weg > 0) rest.erase(rest.begin(), rest.begin() + static_cast<long>(weg));
+  wartend_.swap(rest);
+}
 
 // The waiting side runs on one worker at a time. When a whole request has come, that worker
 // hands the waiting on to an idle one and answers the request itself: the request then waits
 // for one thread to wake (the one in poll), not for that one and then a worker. With every
 // worker busy the request waits for one like any task, and the waiting goes on here.
 bool http_server::weitergeben(std::vector<std::shared_ptr<verbindung>>& fertig) {
-  bool selbst = arbeiter_->auftrag_wenn_frei([this] { warten(); });
-  for (size_t i = selbst ? 1 : 0; i < fertig.size(); ++i) arbeiter_->auftrag([this, v = fertig[i]] { bearbeiten(v); });
-  if (selbst) bearbeiten(std::move(fertig[0]));
+  // A request whose body a worker must read from the socket waits for its place instead.
+  std::vector<std::shared_ptr<verbindung>> jetzt;
+  for (auto& v : fertig) {
+    if (arbeiter_->wartende() >= grenzen_.warteschlange_hoechstens) {
+      abweisen(v->fd, 503);
+    } else if (koerper_platz(v)) {
+      jetzt.push_back(std::move(v));
+    }
+  }
   fertig.clear();
+  if (jetzt.empty()) return false;
+  bool selbst = arbeiter_->auftrag_wenn_frei([this] { warten(); });
+  for (size_t i = selbst ? 1 : 0; i < jetzt.size(); ++i) arbeiter_->auftrag([this, v = jetzt[i]] { bearbeiten(v); });
+  if (selbst) bearbeiten(std::move(jetzt[0]));
   return selbst;
 }
 
 void http_server::warten() {
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<verbindung>> fertig;
+  std::string letzter_fehler;
   for (;;) {
     bool abtreten;
     {
@@ -334,24 +542,21 @@ void http_server::warten() {
     // one (its caches and its allocator's memory hold the last answer): it takes the waiting
     // over, and so answers the next request of a learner who clicks again.
     if (abtreten && arbeiter_->auftrag_wenn_frei([this] { warten(); })) return;
-    // A connection handed back with a whole request already in its buffer goes on at once.
+    // A connection handed back with a request begun in its buffer may hold it whole already.
     std::vector<std::shared_ptr<verbindung>> weiter;
     for (auto& v : wartend_) {
-      if (!v->begonnen || v->kopf_ende) {
+      if (!v->begonnen) {
         weiter.push_back(std::move(v));
-      } else if (kopf_pruefen(*v)) {
-        fertig.push_back(std::move(v));
-      } else if (zu_gross(*v, grenzen_)) {
-        abweisen_431(v->fd);
-        v.reset();  // closes it now, not once the wait below ends
-      } else {
-        weiter.push_back(std::move(v));
+        continue;
+      }
+      switch (einschaetzen(*v)) {
+        case lage::fertig: fertig.push_back(std::move(v)); break;
+        case lage::warten: weiter.push_back(std::move(v)); break;
+        case lage::weg: v.reset(); break;  // closes it now, not once the wait below ends
       }
     }
     wartend_.swap(weiter);
-    // Too many waiting: the ones that have waited longest make room.
-    if (wartend_.size() > grenzen_.wartende_hoechstens)
-      wartend_.erase(wartend_.begin(), wartend_.begin() + static_cast<long>(wartend_.size() - grenzen_.wartende_hoechstens));
+    raeumen(grenzen_.wartende_hoechstens);
     if (!fertig.empty()) {
       if (weitergeben(fertig)) return;
       continue;
@@ -366,7 +571,23 @@ void http_server::warten() {
     }
     int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(naechste - jetzt).count()) + 1;
     int r = netz::warten(fds.data(), fds.size(), std::max(ms, 0));
-    if (r < 0) return;
+    if (r < 0) {
+      // The wait itself failed (too many sockets for the process, no memory for the wait):
+      // fewer connections may fit, and without the wait no request would ever be taken again.
+      std::string fehler = netz::letzter_fehler();
+      size_t schliessen = (wartend_.size() + 1) / 2;
+      if (fehler != letzter_fehler) {
+        std::string zeile = "Das Warten auf " + std::to_string(wartend_.size()) +
+                            " Verbindungen schlug fehl (" + fehler + "); die Hälfte wird geschlossen.\n";
+        std::fwrite(zeile.data(), 1, zeile.size(), stderr);
+        std::fflush(stderr);
+        letzter_fehler = fehler;
+      }
+      raeumen(wartend_.size() - schliessen);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    letzter_fehler.clear();
     if (fds[0].revents & POLLIN) netz::wecker_leeren(wecker_[0]);
     jetzt = uhr::now();
     std::vector<std::shared_ptr<verbindung>> bleiben;
@@ -381,13 +602,10 @@ void http_server::warten() {
           v->frist = jetzt + grenzen_.kopf_frist;
         }
         if (!weg && !v->puffer.empty()) {
-          if (kopf_pruefen(*v)) {
-            fertig.push_back(std::move(v));
-            continue;
-          }
-          if (zu_gross(*v, grenzen_)) {
-            abweisen_431(v->fd);
-            weg = true;
+          switch (einschaetzen(*v)) {
+            case lage::fertig: fertig.push_back(std::move(v)); continue;
+            case lage::weg: weg = true; break;
+            case lage::warten: break;
           }
         }
       }
@@ -409,19 +627,32 @@ void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
     v->gelesen = 0;
     v->body_grenze = grenzen_.body_grenze;
     v->schliessen = false;
+    v->koerper_beginn = uhr::now();
     aktuelle = v.get();
     bool zu = false;
     bool ok = process_request(s, svr_sock_ == INVALID_SOCKET, zu, nullptr);
     aktuelle = nullptr;
+    // A body not read to its end (a refusal before it, a route that left it) would be read
+    // as the next request: the connection ends with this answer. A chunked body is never
+    // taken for whole here, since only the library knows where it ended.
+    bool ungelesen = v->stueckweise || v->gelesen < v->kopf_ende + v->laenge;
+    if (v->haelt_platz) {
+      v->haelt_platz = false;
+      koerper_platz_abgeben();
+    }
     if (!s.leeren()) return;
-    if (!ok || zu || v->schliessen || svr_sock_ == INVALID_SOCKET) return;
+    if (!ok || zu || v->schliessen || ungelesen || svr_sock_ == INVALID_SOCKET) return;
     // A pipelined request may already be here whole, and a client that goes on at once sends
     // the next within moments; otherwise the connection waits again without a worker.
     v->verdichten();
     v->gesucht = v->zeilen = v->kopf_ende = 0;
-    if (v->offen() == 0 && bereit(v->fd, POLLIN, 0, 5000) && !ankommendes_lesen(*v)) return;
-    if (v->offen() == 0 || !kopf_pruefen(*v)) break;
+    if (v->offen() == 0 && (v->ende_gesehen || (bereit(v->fd, POLLIN, 0, 5000) && !ankommendes_lesen(*v)))) return;
+    if (v->offen() == 0) break;
+    lage l = einschaetzen(*v);
+    if (l == lage::weg) return;
+    if (l == lage::warten) break;
+    if (!koerper_platz(v)) return;  // its body waits for a place, without this worker
   }
-  if (zu_gross(*v, grenzen_)) return;
+  if (v->ende_gesehen) return;  // nothing more can come
   zurueckgeben(std::move(v), true);
 }

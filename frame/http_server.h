@@ -12,10 +12,26 @@
 // Bounds of the waiting side: a header block (request line and header lines) of at most
 // `kopf_bytes` bytes and `kopf_zeilen` lines, answered 431 and closed above that; the whole
 // block within `kopf_frist` of its first byte; a connection without a request for
-// `leerlauf_frist` is closed, and so is the longest waiting one when more than
-// `wartende_hoechstens` wait. Bodies are read by the worker with httplib's read timeout per
-// read, and at most `body_grenze` bytes of body per request (the pre-routing step can raise
-// that for a route that reads its body as it arrives).
+// `leerlauf_frist` is closed, and when more than `wartende_hoechstens` wait, idle ones make
+// room first (the longest idle first), and only then those with a header begun.
+//
+// A body of at most `sammel_grenze` bytes with its length given is gathered by the waiting
+// side too, within the same `kopf_frist`, so a slow small body holds no worker. Larger bodies,
+// bodies without a length in advance and bodies awaited after "100 Continue" are read by the
+// worker: at most `koerper_leser` workers at once (others wait their turn without a worker),
+// each body at a pace of at least `koerper_rate` bytes per second after `koerper_frist`, and
+// at most `body_grenze` bytes of body per request (the pre-routing step can raise that for a
+// route that reads its body as it arrives). When more than `warteschlange_hoechstens`
+// complete requests wait for a worker, the newest is answered 503 and closed.
+//
+// The framing of every request is checked before any of it reaches the library: two
+// Content-Length or Host headers, Content-Length beside Transfer-Encoding, a transfer coding
+// other than chunked, a length that is not a number, a body on GET, HEAD or OPTIONS, or a
+// header line the library would read otherwise than this check (a folded line, a space
+// before the colon) answer 400 and close. A connection whose request body was not read whole
+// (a refusal before the body, a route that did not read it, a chunked body) is closed after
+// the answer, so no body is ever read as a request of its own. A request that arrived whole
+// before the client closed its sending side is still answered.
 //
 // Construct, add routes, bind and listen as with httplib::Server; stop() ends listening, the
 // destructor closes every connection and joins the threads.
@@ -41,6 +57,11 @@ struct server_grenzen {
   size_t wartende_hoechstens = 400;
   size_t arbeiter = 32;
   size_t body_grenze = 16 * 1024 * 1024;
+  size_t sammel_grenze = 64 * 1024;
+  size_t koerper_leser = 16;
+  std::chrono::milliseconds koerper_frist{10000};
+  size_t koerper_rate = 64 * 1024;
+  size_t warteschlange_hoechstens = 64;
 };
 
 class http_server : public httplib::Server {
@@ -56,6 +77,9 @@ class http_server : public httplib::Server {
 
   const server_grenzen& grenzen() const { return grenzen_; }
   void body_grenze_setzen(size_t bytes) { grenzen_.body_grenze = bytes; }  // before listening
+  // Header lines (each ending in CRLF) that the answers written here without the library
+  // (400, 431, 503) carry besides their own; before listening.
+  void abweisungs_kopf_setzen(std::string zeilen) { abweisungs_kopf_ = std::move(zeilen); }
 
   // For the request that the calling thread is handling (from a route or the pre-routing
   // step; without effect elsewhere): the most body bytes it may read, and that its connection
@@ -75,6 +99,13 @@ class http_server : public httplib::Server {
   void zurueckgeben(std::shared_ptr<verbindung> v, bool vom_arbeiter);
   bool kopf_pruefen(verbindung& v);
   bool ankommendes_lesen(verbindung& v);
+  enum class lage { warten, fertig, weg };
+  lage einschaetzen(verbindung& v);
+  void abfertigen(std::shared_ptr<verbindung> v);
+  bool koerper_platz(std::shared_ptr<verbindung>& v);
+  void koerper_platz_abgeben();
+  void abweisen(socket_t fd, int status);
+  void raeumen(size_t bleiben);
 
   server_grenzen grenzen_;
   std::mutex m_;
@@ -84,4 +115,7 @@ class http_server : public httplib::Server {
   socket_t wecker_[2] = {INVALID_SOCKET, INVALID_SOCKET};
   std::unique_ptr<arbeiter_stapel> arbeiter_;
   std::vector<std::shared_ptr<verbindung>> wartend_;  // only touched by the worker that waits
+  size_t koerper_leser_ = 0;  // workers reading a body from the socket, under m_
+  std::deque<std::shared_ptr<verbindung>> koerper_wartend_;  // their turn to come, under m_
+  std::string abweisungs_kopf_;
 };

@@ -10,6 +10,7 @@
 #endif
 
 #include <cstddef>
+#include <string>
 
 namespace netz {
 
@@ -24,6 +25,9 @@ long senden(socket_t s, const char* a, size_t na, const char* b, size_t nb, bool
 // poll over `n` sockets for up to `ms` milliseconds; an interrupted wait is repeated, so -1
 // means the wait itself failed.
 int warten(pollfd* fds, size_t n, int ms);
+
+// The text of the last failed socket call of this thread, for a console line.
+std::string letzter_fehler();
 
 void nicht_blockierend(socket_t s);
 void ohne_verzoegerung(socket_t s);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace netz {
 
@@ -52,6 +53,8 @@ int warten(pollfd* fds, size_t n, int ms) {
     if (r >= 0 || errno != EINTR) return r;
   }
 }
+
+std::string letzter_fehler() { return std::strerror(errno); }
 
 void nicht_blockierend(socket_t s) { ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK); }
 

@@ -2,6 +2,8 @@
 // loopback sockets; MSG_NOSIGNAL is not needed, as there is no SIGPIPE.
 #include "frame/netz.h"
 
+#include <string>
+
 namespace netz {
 
 namespace {
@@ -54,6 +56,8 @@ int warten(pollfd* fds, size_t n, int ms) {
     if (r >= 0 || WSAGetLastError() != WSAEINTR) return r;
   }
 }
+
+std::string letzter_fehler() { return "Fehler " + std::to_string(WSAGetLastError()); }
 
 void nicht_blockierend(socket_t s) {
   u_long an = 1;

@@ -78,6 +78,34 @@ std::string inhalts_regeln(bool webassembly) {
          "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
 }
 
+namespace {
+
+// The refusals that come before routing, and before any of a body is read. True when `res`
+// is the answer. A refused request's body stays unread, so its connection ends with the answer.
+bool vorab_abgewiesen(const server_regeln& regeln, const std::string& regeln_text, const httplib::Request& req,
+                      httplib::Response& res) {
+  // Set first, so that refusals carry it too; the handlers add to these headers. Once: this
+  // runs a second time for a request that waited for "100 Continue".
+  if (!res.has_header("Content-Security-Policy")) res.set_header("Content-Security-Policy", regeln_text);
+  auto verboten = [&](const char* text) {
+    res.status = 403;
+    res.set_content(text, text_plain);
+    const_cast<httplib::Request&>(req).set_header("Connection", "close");
+    http_server::nach_antwort_schliessen();
+    return true;
+  };
+  if (!host_erlaubt(req)) return verboten("Nur Anfragen an 127.0.0.1 oder localhost werden bedient.");
+  // Compressing for a browser on the same machine only costs time: brotli took 450 ms for a
+  // 6000-row answer and 760 ms for the editor bundle, against 1 ms to send them plain. The
+  // library decides from this header alone, and the request is ours until it is answered.
+  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+  if (fremde_seite(req) && enthalten(regeln.nur_gleiche_seite, req.path))
+    return verboten("Diese Aktion ist nur von den Seiten dieses Programms aus erlaubt.");
+  return !body_vorab_erlaubt(regeln, req, res);
+}
+
+}  // namespace
+
 void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   // Headers and body leave in separate writes; with Nagle's algorithm the body then waits for
   // the browser's delayed ACK, some 40 ms on every answer.
@@ -85,30 +113,17 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
   srv.set_socket_options(socket_einstellen);
 
   std::string regeln_text = inhalts_regeln(regeln.webassembly);
+  // The answers that the connection layer writes itself carry the policy too.
+  if (auto* h = dynamic_cast<http_server*>(&srv)) h->abweisungs_kopf_setzen("Content-Security-Policy: " + regeln_text + "\r\n");
   srv.set_pre_routing_handler([regeln, regeln_text](const httplib::Request& req, httplib::Response& res) {
-    const auto& nur_gleiche_seite = regeln.nur_gleiche_seite;
-    // Set first, so that refusals carry it too; the handlers add to these headers.
-    res.set_header("Content-Security-Policy", regeln_text);
-    if (!host_erlaubt(req)) {
-      res.status = 403;
-      res.set_content("Nur Anfragen an 127.0.0.1 oder localhost werden bedient.", text_plain);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    // Compressing for a browser on the same machine only costs time: brotli took 450 ms for a
-    // 6000-row answer and 760 ms for the editor bundle, against 1 ms to send them plain. The
-    // library decides from this header alone, and the request is ours until it is answered.
-    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-    if (fremde_seite(req)) {
-      for (const auto& p : nur_gleiche_seite) {
-        if (req.path == p) {
-          res.status = 403;
-          res.set_content("Diese Aktion ist nur von den Seiten dieses Programms aus erlaubt.", text_plain);
-          return httplib::Server::HandlerResponse::Handled;
-        }
-      }
-    }
-    if (!body_vorab_erlaubt(regeln, req, res)) return httplib::Server::HandlerResponse::Handled;
-    return httplib::Server::HandlerResponse::Unhandled;
+    return vorab_abgewiesen(regeln, regeln_text, req, res) ? httplib::Server::HandlerResponse::Handled
+                                                           : httplib::Server::HandlerResponse::Unhandled;
+  });
+  // The library answers "100 Continue" before routing; a client then sends the body of a
+  // request that is refused. So the refusals come first, and a refused request gets its
+  // refusal instead.
+  srv.set_expect_100_continue_handler([regeln, regeln_text](const httplib::Request& req, httplib::Response& res) {
+    return vorab_abgewiesen(regeln, regeln_text, req, res) ? res.status : 100;
   });
 
   srv.set_mount_point("/static", utf8_aus_pfad(regeln.static_ordner));

@@ -2,19 +2,27 @@
 
 #include "frame/console.h"
 #include "frame/course_file.h"
+#include "frame/datei_ersetzen.h"
+#include "frame/datei_oeffnen.h"
 #include "frame/error.h"
 #include "frame/file_names.h"
-#include "frame/text.h"
 #include "frame/pfad.h"
+#include "frame/pruefsumme.h"
+#include "frame/text.h"
 #include "sql/connection.h"
 #include "sql/skript.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -144,9 +152,21 @@ bool abgebrochen(int rc) {
   }
 }
 
-void nebendateien_entfernen(const fs::path& db) {
+// Builds cut short by a killed process leave their file. Another runner may be building the
+// same course at this moment in a file of the same kind, so only files an hour old are taken
+// for leftovers; the file of the fixed name that builds used before is always one.
+void alte_bauten_entfernen(const fs::path& ziel) {
+  const std::string anfang = utf8_aus_pfad(ziel.filename()) + ".im-aufbau";
+  const auto grenze = fs::file_time_type::clock::now() - std::chrono::hours(1);
   std::error_code ec;
-  for (const char* endung : {"-journal", "-wal", "-shm"}) fs::remove(pfad_aus_utf8(utf8_aus_pfad(db) + endung), ec);
+  for (fs::directory_iterator it(ziel.parent_path().empty() ? fs::path(".") : ziel.parent_path(), ec), ende; !ec && it != ende;
+       it.increment(ec)) {
+    const std::string name = utf8_aus_pfad(it->path().filename());
+    if (name.compare(0, anfang.size(), anfang) != 0) continue;
+    std::error_code ec2;
+    if (name == anfang || name.compare(anfang.size(), 1, "-") == 0 || it->last_write_time(ec2) < grenze)
+      fs::remove(it->path(), ec2);
+  }
 }
 
 }  // namespace
@@ -154,18 +174,18 @@ void nebendateien_entfernen(const fs::path& db) {
 db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
   db_bau bericht;
   const fs::path ziel = pfad_aus_utf8(db_pfad);
-  const fs::path bau = pfad_aus_utf8(db_pfad + ".im-aufbau");
-  // What an earlier build cut short left behind.
-  std::error_code ec;
-  fs::remove(bau, ec);
-  nebendateien_entfernen(bau);
+  alte_bauten_entfernen(ziel);
+  // A name of its own for each build, so two runners opening one course at once never remove
+  // each other's file; the later rename wins, and either file is a whole database.
+  neue_datei bau(ziel.parent_path(), utf8_aus_pfad(ziel.filename()) + ".im-aufbau.");
+  bau.abschliessen();
 
   int rc = SQLITE_OK;
   std::string meldung;
   {
     // Closing rolls back a transaction that a failing script had opened.
     sqlite_verbindung db;
-    rc = sqlite_oeffnen(utf8_aus_pfad(bau), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+    rc = sqlite_oeffnen(utf8_aus_pfad(bau.pfad()), SQLITE_OPEN_READWRITE, db);
     if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
     if (fremdschluessel && (rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
       throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
@@ -198,17 +218,17 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
       bericht.meldungen.push_back(std::move(meldung));
     }
   }
+  db_nebendateien_entfernen(bau.pfad());
 
   if (abgebrochen(rc)) {
-    fs::remove(bau, ec);
-    nebendateien_entfernen(bau);
+    // The file goes with `bau`.
     bericht.meldungen.push_back(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
     bericht.fertig = false;
     return bericht;
   }
-  nebendateien_entfernen(ziel);
+  db_nebendateien_entfernen(ziel);
   try {
-    fs::rename(bau, ziel);
+    bau.ersetzen(ziel);
   } catch (...) {
     bericht.danach = std::current_exception();
   }
@@ -227,16 +247,19 @@ fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name
   return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
 }
 
-void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
-  fs::path neu = pfad_aus_utf8(utf8_aus_pfad(nach) + ".im-aufbau");
-  std::error_code ec;
-  fs::remove(neu, ec);
-  try {
-    fs::copy_file(von, neu, fs::copy_options::overwrite_existing);
-    nebendateien_entfernen(nach);
-    fs::rename(neu, nach);
-  } catch (...) {
-    fs::remove(neu, ec);
-    throw;
-  }
+std::string db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> quelle(lesen_oeffnen(von), &std::fclose);
+  pruefsumme summe;
+  datei_ersetzen(nach, [&](neue_datei& neu) {
+    std::vector<char> puffer(1 << 16);
+    std::size_t n;
+    while ((n = std::fread(puffer.data(), 1, puffer.size(), quelle.get())) > 0) {
+      std::string_view stueck(puffer.data(), n);
+      summe.dazu(stueck);
+      neu.schreiben(stueck);
+    }
+    if (std::ferror(quelle.get())) throw os_fehler(EIO, von);
+    db_nebendateien_entfernen(nach);
+  });
+  return summe.hex();
 }

@@ -65,11 +65,13 @@ inline constexpr std::string_view db_bau_ansage = "DB wird erstellt...";
 // A missing or unreadable script leaves an empty database, a failing statement the work done
 // before it; both are only reported. A database that cannot be opened throws.
 //
-// The build happens in a file beside the database (its name plus ".im-aufbau") that takes the
-// database's name only once the script is through, replacing a database that is there. So a
-// build cut short (the process killed, the disk full, a failing read or write) leaves no
-// half-built database that would be taken for the learner's: the next opening builds it again.
-// Such a build is not `fertig`, and its last line says so.
+// The build happens in a new file beside the database (its name, ".im-aufbau." and a random
+// part, so that two runners building at once each have their own) that takes the database's
+// name only once the script is through, replacing a database, or a link, that is there. So a
+// build cut short (the disk full, a failing read or write) leaves no half-built database that
+// would be taken for the learner's: the next opening builds it again. Such a build is not
+// `fertig`, and its last line says so. A build file that a killed process left is removed by a
+// later build once it is an hour old.
 // `fremdschluessel` turns foreign keys on for the script's connection, as for every other
 // connection to the course's database.
 db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
@@ -80,12 +82,14 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
 std::filesystem::path pruef_db_pfad(const std::string& ordner_name, const std::string& pruef_skript);
 std::filesystem::path pruef_arbeit_pfad(const std::string& ordner_name, const std::string& pruef_skript);
 
-// Where the course keeps an untouched copy of a database that came with it, made at the
-// course's first opening, for the reset: a hidden folder in the course folder, which neither
-// the course list nor course loading looks into (they read only entries ending in ".json").
+// Where the course keeps an untouched copy of a database that came with it, for the reset
+// (runner/urstand.h): a hidden folder in the course folder, which neither the course list nor
+// course loading looks into (they read only entries ending in ".json").
 std::filesystem::path urstand_pfad(const std::string& ordner_name, const std::string& db_name);
 
-// Copies `von` over `nach` through a file beside `nach`, so `nach` is whole at every moment;
-// removes the journal files of the old `nach`, which must not be applied to the new one.
-// Throws on failure, leaving `nach` as it was.
-void db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);
+// Copies `von` over `nach` through a new file beside `nach` (frame/datei_ersetzen.h), so `nach`
+// is whole at every moment and a link at `nach` is replaced, never written through; removes the
+// journal files of the old `nach`, which must not be applied to the new one. `von` is opened as
+// lesen_oeffnen opens. Returns the content hash of what was copied (frame/pruefsumme.h). Throws
+// on failure, leaving `nach` as it was.
+std::string db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);

@@ -8,6 +8,7 @@
 #include "runner/course_loading.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
+#include "runner/urstand.h"
 
 #include <exception>
 #include <filesystem>
@@ -21,22 +22,6 @@ bool hat_progress_db(const std::string& ordner) {
   for (const auto& e : fs::directory_iterator(pfad_aus_utf8(ordner)))
     if (e.path().filename() == "progress.db") return true;
   return false;
-}
-
-// A database that came with the course and meets its first opening is as the author made it:
-// a copy of it is what the reset brings back. A copy that cannot be made costs only that; the
-// reset then builds from the script.
-void urstand_sichern(konsole& aus, const runner_zustand& z) {
-  fs::path kopie = urstand_pfad(z.ordner_name, z.db_name);
-  std::error_code ec;
-  if (fs::exists(kopie, ec)) return;
-  try {
-    fs::create_directories(kopie.parent_path());
-    db_datei_ersetzen(pfad_aus_utf8(z.db_name), kopie);
-  } catch (const std::exception& fehler) {
-    aus.zeile(fehler.what());
-    aus.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", z.db_name));
-  }
 }
 
 // Built at every opening, so a changed script is always the one that judges. A script that is
@@ -54,7 +39,7 @@ void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript) 
   }
   fs::path db = pruef_db_pfad(z.ordner_name, skript);
   try {
-    fs::create_directories(db.parent_path());
+    urstand_ordner(aus, z.ordner_name);
     aus.zeile("Zweiter Datensatz für die Prüfung:");
     aus.zeile(db_bau_ansage);
     db_bau bau = db_erzeugen(utf8_aus_pfad(db), skript, z.fremdschluessel);
@@ -111,15 +96,19 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
 
   std::error_code ec;
   const bool db_da = fs::exists(pfad_aus_utf8(z.db_name), ec);
+  bool gebaut = false;
   if (!db_da) {
     // A build that did not go through has said so; the next opening builds again.
     k.ausgabe->zeile(db_bau_ansage);
     db_bau bau = db_erzeugen(z.db_name, kurs.sql_skript, kurs.fremdschluessel);
     k.ausgabe->zeilen(bau.meldungen);
-    if (bau.danach) std::rethrow_exception(bau.danach);
+    // Another runner opening the course at the same moment may have put its build there first
+    // (Windows replaces no database that is open): built from the same script, it is as good.
+    if (bau.danach && !fs::exists(pfad_aus_utf8(z.db_name), ec)) std::rethrow_exception(bau.danach);
+    gebaut = bau.fertig;
   }
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
-  if (db_da && erstes_oeffnen) urstand_sichern(*k.ausgabe, z);
+  if (db_da || gebaut) urstand_oeffnen(*k.ausgabe, z.ordner_name, z.db_name, gebaut, erstes_oeffnen);
   pruef_db_bauen(*k.ausgabe, z, kurs.pruef_skript);
 
   geladener_stand stand;

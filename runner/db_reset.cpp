@@ -1,11 +1,12 @@
-// POST "/db-zuruecksetzen": brings the open course's database back to what its first opening
-// found or built, for a learner whose changes made a task unsolvable. A database that came with
-// the course comes back from the copy its first opening kept; otherwise the script builds it
-// again. The progress store is not touched: every answer, note and solved mark stays. The new
+// POST "/db-zuruecksetzen": brings the open course's database back to what the course shipped
+// or its script builds, for a learner whose changes made a task unsolvable. A database that
+// came with the course comes back from the copy kept of it (runner/urstand.h says which is
+// that); otherwise the script builds it again. The progress store is not touched: every answer, note and solved mark stays. The new
 // database replaces the old one whole, so a failure leaves the old one as it was.
 #include "frame/pfad.h"
 #include "runner/course_loading.h"
 #include "runner/routes.h"
+#include "runner/urstand.h"
 
 #include <exception>
 #include <filesystem>
@@ -28,11 +29,9 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
   bool fertig = false;
   std::string meldung;
   try {
-    fs::path kopie = urstand_pfad(z.ordner_name, z.db_name);
-    std::error_code ec;
-    if (fs::is_regular_file(kopie, ec)) {
-      aus.zeile(einsetzen("DB wird aus der mitgelieferten Fassung {} wiederhergestellt...", utf8_aus_pfad(kopie)));
-      db_datei_ersetzen(kopie, pfad_aus_utf8(z.db_name));
+    if (auto kopie = urstand_fassung(aus, z.ordner_name, z.db_name)) {
+      aus.zeile(einsetzen("DB wird aus der mitgelieferten Fassung {} wiederhergestellt...", utf8_aus_pfad(*kopie)));
+      db_zuletzt_merken(aus, z.ordner_name, z.db_name, db_datei_ersetzen(*kopie, pfad_aus_utf8(z.db_name)));
       fertig = true;
     } else {
       aus.zeile(db_bau_ansage);
@@ -40,7 +39,8 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
       aus.zeilen(bau.meldungen);
       if (bau.danach) std::rethrow_exception(bau.danach);
       fertig = bau.fertig;
-      if (!fertig) meldung = "Der Aufbau aus dem SQL-Skript wurde nicht fertig.";
+      if (fertig) db_zuletzt_merken(aus, z.ordner_name, z.db_name);
+      else meldung = "Der Aufbau aus dem SQL-Skript wurde nicht fertig.";
     }
   } catch (const std::exception& fehler) {
     meldung = fehler.what();

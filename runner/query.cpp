@@ -7,6 +7,7 @@
 #include "runner/course_binding.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
+#include "runner/urstand.h"
 #include "sql/checker.h"
 #include "sql/connection.h"
 #include "sql/schema.h"
@@ -30,6 +31,18 @@ sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
   return o;
 }
 
+// When the learner's SQL or the check changed the course database, the record of the database
+// as the runner left it follows (runner/urstand.h), also when a later step of the route fails.
+struct schreib_wache {
+  konsole& aus;
+  runner_zustand& z;
+  const db_merkmal vorher = db_merkmal_lesen(z.db_name);
+  bool geschrieben = false;
+  ~schreib_wache() {
+    if (geschrieben || db_merkmal_lesen(z.db_name) != vorher) db_zuletzt_merken(aus, z.ordner_name, z.db_name);
+  }
+};
+
 }  // namespace
 
 // Holds the runner-state mutex from its first read of `db_name` until the answer is built.
@@ -43,7 +56,10 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
   if (!kurs_passt(z, body)) return kurs_gewechselt(res);
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, z.db_name, true, kurs_optionen(z, true));
+  schreib_wache wache{*k.ausgabe, z};
+  sql_optionen lerner = kurs_optionen(z, true), pruefung = kurs_optionen(z, false);
+  lerner.geschrieben = pruefung.geschrieben = &wache.geschrieben;
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, z.db_name, true, lerner);
 
   const json& nr_wert = body.at("aufgaben_nr");
   int64_t nr = aufgaben_nummer(nr_wert);
@@ -54,7 +70,7 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
     std::optional<zweiter_datensatz> zweiter;
     if (!z.pruef_db.empty())
       zweiter = zweiter_datensatz{z.pruef_db, z.pruef_arbeit, sql, kurs_optionen(z, true), z.pruef_ablage.get()};
-    test = sql_testen(*k.ausgabe, z.db_name, aufgabe, ergebnis, kurs_optionen(z, false), zweiter ? &*zweiter : nullptr);
+    test = sql_testen(*k.ausgabe, z.db_name, aufgabe, ergebnis, pruefung, zweiter ? &*zweiter : nullptr);
   } else {
     k.ausgabe->zeile("Kein Test vorhanden");
   }

@@ -1,6 +1,8 @@
 #include "sql/checker.h"
 
+#include "frame/datei_ersetzen.h"
 #include "frame/error.h"
+#include "frame/pfad.h"
 #include "frame/text.h"
 #include "sql/connection.h"
 
@@ -583,14 +585,25 @@ pruef_regeln pruef_regeln_lesen(const json& aufgabe) {
 }
 
 void datenbank_kopieren(const std::string& von, const std::string& nach) {
-  sqlite_verbindung quelle, ziel;
+  sqlite_verbindung quelle;
   int rc = sqlite_oeffnen(von, SQLITE_OPEN_READONLY, quelle);
   if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(quelle, rc) + ": '" + von + "'");
-  rc = sqlite_oeffnen(nach, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, ziel);
-  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
-  sqlite3_backup* b = sqlite3_backup_init(ziel.get(), "main", quelle.get(), "main");
-  if (!b) throw server_fehler(sqlite_meldung(ziel, sqlite3_errcode(ziel.get())) + ": '" + nach + "'");
-  sqlite3_backup_step(b, -1);
-  rc = sqlite3_backup_finish(b);
-  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
+  // The copy is made in a new file of our own and renamed over `nach`: SQLite follows a link at
+  // `nach`, and would write the copy into whatever file it points to.
+  const std::filesystem::path ziel_pfad = pfad_aus_utf8(nach);
+  neue_datei neu(ziel_pfad.parent_path());
+  neu.abschliessen();
+  {
+    sqlite_verbindung ziel;
+    rc = sqlite_oeffnen(utf8_aus_pfad(neu.pfad()), SQLITE_OPEN_READWRITE, ziel);
+    if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
+    sqlite3_backup* b = sqlite3_backup_init(ziel.get(), "main", quelle.get(), "main");
+    if (!b) throw server_fehler(sqlite_meldung(ziel, sqlite3_errcode(ziel.get())) + ": '" + nach + "'");
+    sqlite3_backup_step(b, -1);
+    rc = sqlite3_backup_finish(b);
+    if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(ziel, rc) + ": '" + nach + "'");
+  }
+  db_nebendateien_entfernen(neu.pfad());
+  db_nebendateien_entfernen(ziel_pfad);
+  neu.ersetzen(ziel_pfad);
 }

@@ -84,8 +84,10 @@ struct pruef_regeln {
 // Throws server_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
 
-// Copies the database `von` whole into `nach` (created or overwritten), through SQLite, so the
-// copy is consistent whatever the file system. Throws server_fehler on failure.
+// Copies the database `von` whole into `nach` (created or replaced), through SQLite, so the
+// copy is consistent whatever the file system. The copy goes into a new file that is renamed
+// over `nach`, so a link at `nach` is replaced and the file it points to never written. Throws
+// on failure (server_fehler, or the file replacement's own), leaving `nach` as it was.
 void datenbank_kopieren(const std::string& von, const std::string& nach);
 
 // Whether a check result says the task is solved: `erfolgreich` true, or for CREATE TABLE all

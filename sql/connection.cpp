@@ -50,6 +50,13 @@ void sqlite_verbindung::beobachten(sqlite_beobachter f, void* daten) {
   wache_->daten = daten;
 }
 
+namespace fs = std::filesystem;
+
+void db_nebendateien_entfernen(const fs::path& db) {
+  std::error_code ec;
+  for (const char* endung : {"-journal", "-wal", "-shm"}) fs::remove(pfad_aus_utf8(utf8_aus_pfad(db) + endung), ec);
+}
+
 int sqlite_oeffnen(const std::string& pfad, int flags, sqlite_verbindung& v) {
   v.schliessen();
   // A FIFO or device under a database's name would block the first read for good.

@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,11 @@ class sqlite_verbindung {
 // connection that serves only to report the error (`sqlite_meldung`). A setting that cannot be
 // applied fails the opening, so no connection ever runs without them.
 int sqlite_oeffnen(const std::string& pfad, int flags, sqlite_verbindung& v);
+
+// Removes the journal files SQLite keeps beside the database file `db` (links among them as
+// entries, never what they point to): before a new file takes that name, since SQLite would
+// apply an old hot journal to it. Missing ones are no failure.
+void db_nebendateien_entfernen(const std::filesystem::path& db);
 
 // The message for the failure `rc` on `db`: SQLite's text for the connection, or for the code
 // alone when there is none (`db` null). A statement the guard refused gets instead a German

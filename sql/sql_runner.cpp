@@ -131,6 +131,13 @@ void schreiben_erkennen(void* p, int aktion, const char* a, const char*, const c
     e->schreibt = true;
 }
 
+// SQLite calls it for every transaction that commits a write, the implicit one of a single
+// statement included; returning 0 lets the commit go on.
+int geschrieben_merken(void* p) {
+  *static_cast<bool*>(p) = true;
+  return 0;
+}
+
 // UTF-8 check with a fast path for ASCII, which is what nearly all course data is.
 bool text_gueltig(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
@@ -383,6 +390,7 @@ struct lauf {
     sqlite3_busy_timeout(v.get(), busy_timeout_ms);
     sqlite3_progress_handler(v.get(), fortschritt_schritte, fortschritt, &u);
     v.beobachten(schreiben_erkennen, &schreiben);
+    if (opt.geschrieben) sqlite3_commit_hook(v.get(), geschrieben_merken, opt.geschrieben);
     if (opt.fremdschluessel) {
       rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);

@@ -170,13 +170,15 @@ struct katalog_stand {
 // How one run is made. `fremdschluessel` turns PRAGMA foreign_keys on for every connection (a
 // course file asks for it); `nur_lesen` opens every connection read-only, for runs that must
 // not change the course database; `abbruch`, when set, lets another thread stop the run;
-// `katalog`, when set, receives the catalogue count.
+// `katalog`, when set, receives the catalogue count; `geschrieben`, when set, becomes true once
+// a statement commits a write to the database.
 struct sql_optionen {
   sql_grenzen grenzen;
   bool fremdschluessel = false;
   bool nur_lesen = false;
   sql_abbruch* abbruch = nullptr;
   katalog_stand* katalog = nullptr;
+  bool* geschrieben = nullptr;
 };
 
 anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,

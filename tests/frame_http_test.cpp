@@ -12,14 +12,15 @@ struct methoden_fall {
   int status;
 };
 
-// Sends each request (with a JSON body unless it is a GET) and checks the status.
+// Sends each request (with a JSON body unless it is a GET or OPTIONS, which carry none) and
+// checks the status.
 template <size_t N>
 void status_pruefen(httplib::Client& c, const methoden_fall (&faelle)[N]) {
   for (const auto& f : faelle) {
     httplib::Request req;
     req.method = f.methode;
     req.path = f.pfad;
-    if (req.method != "GET") req.body = "{}", req.set_header("Content-Type", "application/json");
+    if (req.method != "GET" && req.method != "OPTIONS") req.body = "{}", req.set_header("Content-Type", "application/json");
     auto res = c.send(req);
     ASSERT_TRUE(res) << f.methode << " " << f.pfad;
     EXPECT_EQ(res->status, f.status) << f.methode << " " << f.pfad;

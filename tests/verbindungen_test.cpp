@@ -8,7 +8,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
+#include <thread>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -263,3 +271,283 @@ TEST_F(verbindung_test, EineAntwortGehtAlsEinStueck) {
   EXPECT_EQ(roh_status(a), 200);
   EXPECT_EQ(a.substr(a.find("\r\n\r\n") + 4), "echo");
 }
+
+namespace {
+
+// Every answer on `fd` until the server closes it (or the socket timeout): their status codes
+// in order. "100 Continue" counts as an answer of its own.
+std::vector<int> antworten_bis_zum_ende(socket_t fd) {
+  std::string alles;
+  while (lesen(fd, alles) == gelesen::daten) {
+  }
+  std::vector<int> status;
+  std::string rest = std::move(alles);
+  while (!rest.empty()) {
+    size_t kopf = rest.find("\r\n\r\n");
+    if (kopf == std::string::npos || roh_status(rest) == 0) {
+      status.push_back(-1);  // something that is no answer
+      break;
+    }
+    status.push_back(roh_status(rest));
+    std::smatch m;
+    std::string k = rest.substr(0, kopf + 4);
+    size_t laenge = std::regex_search(k, m, std::regex("Content-Length: (\\d+)", std::regex::icase)) ? std::stoul(m[1]) : 0;
+    rest.erase(0, std::min(rest.size(), kopf + 4 + laenge));
+  }
+  return status;
+}
+
+std::string innere_anfrage(int port, const std::string& pfad, const std::string& body) {
+  return "POST " + pfad + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+}  // namespace
+
+// A request refused before its body is read must end its connection: its body, a whole
+// request with the headers another site's page chose, would otherwise be answered next.
+TEST_F(verbindung_test, DerKoerperEinerAbgewiesenenAnfrageWirdNieAlsAnfrageBeantwortet) {
+  test_runner r;
+  test_builder b;
+  const int rp = r.server->port, bp = b.server->port;
+  struct fall {
+    std::string name;
+    int port;
+    std::string kopf;  // without Content-Length and the blank line
+    int status;
+  };
+  auto post = [](int port, const std::string& pfad, const std::string& mehr) {
+    return "POST " + pfad + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" + mehr;
+  };
+  const std::vector<fall> faelle = {
+      {"fremder Host", rp, "POST /query HTTP/1.1\r\nHost: boese.example:" + std::to_string(rp) + "\r\nContent-Type: text/plain\r\n", 403},
+      {"andere Seite auf /kurs", rp, post(rp, "/kurs", "Sec-Fetch-Site: cross-site\r\nContent-Type: text/plain\r\n"), 403},
+      {"gleiche Site auf /kurs", rp, post(rp, "/kurs", "Sec-Fetch-Site: same-site\r\nContent-Type: text/plain\r\n"), 403},
+      {"falscher Medientyp", rp, post(rp, "/query", "Content-Type: text/plain\r\n"), 415},
+      {"Werkstatt fremder Host", bp, "POST /probelauf HTTP/1.1\r\nHost: 127.0.0.2:" + std::to_string(bp) + "\r\nContent-Type: text/plain\r\n", 403},
+      {"Werkstatt andere Seite", bp, post(bp, "/ordner-auswahl", "Sec-Fetch-Site: cross-site\r\nContent-Type: text/plain\r\n"), 403},
+      {"Werkstatt falscher Medientyp", bp, post(bp, "/probelauf", "Content-Type: text/plain\r\n"), 415},
+  };
+  for (const bool fortsetzen : {false, true}) {
+    for (const auto& f : faelle) {
+      SCOPED_TRACE(f.name + (fortsetzen ? " mit Expect: 100-continue" : ""));
+      std::string innen = innere_anfrage(f.port, f.port == rp ? "/query" : "/probelauf", "{\"sql\": \"SELECT 1\"}");
+      socket_t fd = verbinden("127.0.0.1", f.port);
+      socket_liste l{{fd}};
+      std::string kopf = f.kopf + "Content-Length: " + std::to_string(innen.size()) + "\r\n" +
+                         (fortsetzen ? "Expect: 100-continue\r\n" : "") + "\r\n";
+      // The body in the same write, as a browser's fetch sends it, and for the waiting
+      // client once more after the answer.
+      ASSERT_TRUE(alles_senden(fd, fortsetzen ? kopf : kopf + innen));
+      if (fortsetzen) {
+        std::string a = antwort_lesen(fd);
+        EXPECT_EQ(roh_status(a), f.status) << a;
+        alles_senden(fd, innen);
+        EXPECT_EQ(antworten_bis_zum_ende(fd), std::vector<int>{});
+      } else {
+        EXPECT_EQ(antworten_bis_zum_ende(fd), std::vector<int>{f.status});
+      }
+    }
+  }
+}
+
+// Requests whose framing the library could read otherwise than a client or a proxy in front
+// of it: refused with 400 and closed, and their bodies are never answered as requests.
+TEST_F(verbindung_test, ZweideutigeRahmenWerdenAbgewiesen) {
+  test_runner r;
+  const int p = r.server->port;
+  const std::string h = "Host: 127.0.0.1:" + std::to_string(p) + "\r\n";
+  const std::string innen = innere_anfrage(p, "/query", "{}");
+  const std::string n = std::to_string(innen.size());
+  struct fall {
+    std::string name, anfrage;
+  };
+  const std::vector<fall> faelle = {
+      {"GET mit Körper", "GET / HTTP/1.1\r\n" + h + "Content-Length: " + n + "\r\n\r\n" + innen},
+      {"HEAD mit Körper", "HEAD / HTTP/1.1\r\n" + h + "Content-Length: " + n + "\r\n\r\n" + innen},
+      {"OPTIONS mit Körper", "OPTIONS /query HTTP/1.1\r\n" + h + "Transfer-Encoding: chunked\r\n\r\n" + innen},
+      {"zwei Längen", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nContent-Length: 2\r\nContent-Length: " + n + "\r\n\r\n{}" + innen},
+      {"Länge und Kodierung", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + innen},
+      {"unbekannte Kodierung", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + innen},
+      {"falsche Stückgröße", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + innen},
+      {"zwei Hosts", "POST /query HTTP/1.1\r\n" + h + h + "Content-Type: application/json\r\nContent-Length: " + n + "\r\n\r\n" + innen},
+      {"Länge keine Zahl", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nContent-Length: +5\r\n\r\n" + innen},
+      {"Leerzeichen vor dem Doppelpunkt", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nContent-Length : " + n + "\r\n\r\n" + innen},
+      {"gefaltete Zeile", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nX-A: 1\r\n  Content-Length: " + n + "\r\n\r\n" + innen},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    socket_t fd = verbinden("127.0.0.1", p);
+    socket_liste l{{fd}};
+    ASSERT_TRUE(alles_senden(fd, f.anfrage));
+    EXPECT_EQ(antworten_bis_zum_ende(fd), std::vector<int>{400});
+  }
+  // A body of length 0 on GET is no body.
+  EXPECT_EQ(roh_status(roh_anfrage(p, "GET / HTTP/1.1\r\n" + h + "Content-Length: 0\r\nConnection: close\r\n\r\n")), 200);
+}
+
+// A client may send its request and close its sending side at once; the answer still comes.
+TEST_F(verbindung_test, NachDemHalbenSchliessenWirdNochGeantwortet) {
+  test_runner r;
+  const int p = r.server->port;
+  const std::string h = "Host: 127.0.0.1:" + std::to_string(p) + "\r\n";
+  struct fall {
+    std::string name, anfrage;
+    std::vector<int> status;
+  };
+  const std::vector<fall> faelle = {
+      {"GET", get(p, "/"), {200}},
+      {"zwei hintereinander", get(p, "/static/fehlt") + get(p, "/"), {404, 200}},
+      {"POST mit Körper", innere_anfrage(p, "/notizen-speichern", "null"), {200}},
+      {"unvollständig", "GET / HTTP/1.1\r\n" + h, {}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    for (int i = 0; i < 20; ++i) {
+      socket_t fd = verbinden("127.0.0.1", p);
+      socket_liste l{{fd}};
+      ASSERT_TRUE(alles_senden(fd, f.anfrage));
+      ::shutdown(fd, 1);  // SHUT_WR and SD_SEND alike
+      ASSERT_EQ(antworten_bis_zum_ende(fd), f.status) << i;
+    }
+  }
+}
+
+// Bodies that trickle in hold no worker for long, however many there are: a small one is
+// gathered while no worker waits for it, a large one is read by one of a bounded number of
+// workers and ends when it falls behind the least pace.
+TEST_F(verbindung_test, LangsameKoerperHaltenDieArbeiterNichtAuf) {
+  server_grenzen g;
+  g.kopf_frist = std::chrono::milliseconds(1500);
+  g.koerper_frist = std::chrono::milliseconds(1500);
+  test_runner r("linux", g);
+  const int p = r.server->port;
+  const size_t arbeiter = g.arbeiter;
+  socket_liste klein, gross;
+  for (size_t i = 0; i < arbeiter + 8; ++i) {
+    for (auto* liste : {&klein, &gross}) {
+      socket_t fd = verbinden("127.0.0.1", p);
+      ASSERT_NE(fd, INVALID_SOCKET);
+      std::string laenge = liste == &klein ? "100" : std::to_string(4 * 1024 * 1024);
+      ASSERT_TRUE(alles_senden(fd, post_kopf(p, "/notizen-speichern", "application/json", "Content-Length: " + laenge + "\r\n")));
+      liste->fds.push_back(fd);
+    }
+  }
+  auto start = uhr::now();
+  std::atomic<bool> fertig{false};
+  std::thread tropfen([&] {
+    while (!fertig) {
+      for (auto* liste : {&klein, &gross})
+        for (socket_t fd : liste->fds) alles_senden(fd, " ");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  for (int i = 0; i < 3; ++i) {
+    auto vorher = uhr::now();
+    EXPECT_EQ(roh_status(roh_anfrage(p, get(p, "/", "Connection: close\r\n"))), 200);
+    std::printf("GET / neben %zu langsamen Körpern: %.1f ms\n", klein.fds.size() + gross.fds.size(),
+                std::chrono::duration<double, std::milli>(uhr::now() - vorher).count());
+  }
+  // Every slow body ends, with its connection, once its time is over.
+  for (auto* liste : {&klein, &gross}) {
+    for (socket_t fd : liste->fds) EXPECT_TRUE(wird_geschlossen(fd));
+  }
+  fertig = true;
+  tropfen.join();
+  double s = std::chrono::duration<double>(uhr::now() - start).count();
+  std::printf("Alle langsamen Körper geschlossen nach %.1f s\n", s);
+  EXPECT_LT(s, 30.0);
+}
+
+// With every worker busy, complete requests wait in a bounded queue; beyond it the newest is
+// refused at once instead of holding its memory for as long as the workers are held.
+TEST_F(verbindung_test, DieWarteschlangeIstBegrenzt) {
+  server_grenzen g;
+  g.arbeiter = 2;
+  g.warteschlange_hoechstens = 4;
+  std::mutex m;
+  std::condition_variable cv;
+  bool los = false;
+  std::atomic<int> haengend{0};
+  test_server s(
+      [&](httplib::Server& srv) {
+        srv.Get("/haengt", [&](const httplib::Request&, httplib::Response& res) {
+          ++haengend;
+          std::unique_lock l(m);
+          cv.wait(l, [&] { return los; });
+          res.set_content("ok", "text/plain");
+        });
+        srv.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+      },
+      g);
+  socket_liste haengt, weitere;
+  for (size_t i = 0; i < g.arbeiter; ++i) {
+    haengt.fds.push_back(verbinden("127.0.0.1", s.port));
+    ASSERT_TRUE(alles_senden(haengt.fds.back(), get(s.port, "/haengt")));
+  }
+  while (haengend < static_cast<int>(g.arbeiter)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 12; ++i) {
+    weitere.fds.push_back(verbinden("127.0.0.1", s.port));
+    ASSERT_TRUE(alles_senden(weitere.fds.back(), get(s.port, "/", "Connection: close\r\n")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The refused ones are answered while the workers are still held.
+  int abgewiesen = 0;
+  for (size_t i = g.warteschlange_hoechstens; i < weitere.fds.size(); ++i) {
+    auto a = antworten_bis_zum_ende(weitere.fds[i]);
+    abgewiesen += a == std::vector<int>{503};
+  }
+  EXPECT_EQ(abgewiesen, 12 - static_cast<int>(g.warteschlange_hoechstens));
+  {
+    std::lock_guard l(m);
+    los = true;
+  }
+  cv.notify_all();
+  for (size_t i = 0; i < g.warteschlange_hoechstens; ++i) EXPECT_EQ(antworten_bis_zum_ende(weitere.fds[i]), std::vector<int>{200});
+}
+
+// A flood of idle connections makes room by closing idle ones, never one whose request is
+// on its way.
+TEST_F(verbindung_test, UntaetigeMachenZuerstPlatz) {
+  server_grenzen g;
+  g.wartende_hoechstens = 20;
+  test_runner r("linux", g);
+  const int p = r.server->port;
+  socket_t halb = verbinden("127.0.0.1", p);
+  socket_liste l{{halb}}, flut;
+  ASSERT_TRUE(alles_senden(halb, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(p) + "\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 60; ++i) flut.fds.push_back(verbinden("127.0.0.1", p));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(alles_senden(halb, "Connection: close\r\n\r\n"));
+  EXPECT_EQ(antworten_bis_zum_ende(halb), std::vector<int>{200});
+}
+
+#if !defined(_WIN32)
+// The wait on all connections can fail (more sockets than the process may have, no memory):
+// it is reported, the longest waiting connections make room, and serving goes on.
+TEST_F(verbindung_test, EinFehlgeschlagenesWartenErholtSich) {
+  test_runner r;
+  const int p = r.server->port;
+  socket_liste still;
+  for (int i = 0; i < 40; ++i) still.fds.push_back(verbinden("127.0.0.1", p));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  rlimit alt{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &alt), 0);
+  rlimit eng = alt;
+  eng.rlim_cur = 30;  // fewer than the 41 sockets the wait watches
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &eng), 0);
+  alles_senden(still.fds[0], "G");  // wakes the wait, whose next round fails
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  setrlimit(RLIMIT_NOFILE, &alt);
+  std::string fehler = testing::internal::GetCapturedStderr();
+  EXPECT_NE(fehler.find("Verbindungen schlug fehl"), std::string::npos) << fehler;
+  // A request that comes after its connection still reaches the waiting side.
+  socket_t fd = verbinden("127.0.0.1", p);
+  socket_liste l{{fd}};
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(alles_senden(fd, get(p, "/", "Connection: close\r\n")));
+  EXPECT_EQ(antworten_bis_zum_ende(fd), std::vector<int>{200});
+}
+#endif

@@ -143,7 +143,7 @@ TEST(VerdictRoutes, ResetRebuildsFromTheScriptAndKeepsProgress) {
   EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"DB kurs1/kurs.db wird zurückgesetzt...", "DB wird erstellt..."}));
   EXPECT_EQ(store_wert(u.ordner, "sql_code", 5), "DELETE FROM kunde WHERE name = 'Anna'; INSERT INTO kunde (name) VALUES ('X')");
   EXPECT_EQ(u.geloest(), (zeilen{{"1"}}));
-  EXPECT_FALSE(fs::exists(u.ordner / ".urstand"));  // built from the script, so nothing to keep
+  EXPECT_FALSE(fs::exists(u.ordner / ".urstand" / "kurs.db"));  // built from the script, so no copy to keep
   EXPECT_FALSE(fs::exists(u.ordner / "kurs.db.im-aufbau"));
 }
 

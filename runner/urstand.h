@@ -1,0 +1,65 @@
+// The runner's own cache in a course folder: the hidden folder `.urstand/`, with the copy of a
+// shipped database that the reset brings back, the second dataset's databases, and a record of
+// the course database. The course page calls it at each opening, the reset and "/query" after
+// they changed the database; all under the runner-state mutex.
+//
+// Everything in `.urstand` is the runner's: a folder, a file or a link that someone else put
+// there is never followed. `.urstand` itself is made a folder of its own when it is not one (a
+// link is removed as an entry, never what it points to), every file there is written by
+// replacing it (frame/datei_ersetzen.h), and a file is read back only when it is a regular file
+// and no link.
+//
+// Which database is the shipped one. The record `<db file>.stand` holds the content hash
+// (frame/pruefsumme.h) of the copy for the reset, when the course shipped its database (none
+// when the runner built it from the script), and the hash of the database as the runner last
+// left it: after a build, a reset, a copy, and each run that wrote to it. The learner changes
+// the database only through the runner, so at an opening a database that matches neither hash
+// was put there from outside, as when a learner takes over a new version of the course with its
+// new database file: that file is then the shipped one, its copy replaces the old and a line
+// says so. A database the runner built keeps the record's word, so losing `progress.db` no
+// longer makes the learner's database the shipped one. Without a record (a folder the runner
+// never opened, or one from before the record) the earlier rule holds: a database that meets an
+// opening before any progress store is shipped; with a progress store, a copy there from
+// earlier is kept, else the reset builds from the script.
+#pragma once
+
+#include "frame/console.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Makes `.urstand` of the course folder a folder and returns its path; a link or a file in its
+// place is removed first, with a line. Throws when there is no folder afterwards.
+std::filesystem::path urstand_ordner(konsole& aus, const std::string& ordner_name);
+
+// At an opening, once the database `db_name` is there: `gebaut` when this opening built it,
+// `erstes_oeffnen` when the course folder holds no progress store yet. Makes the copy and the
+// record as above. Prints what goes wrong and never throws: the course opens either way.
+void urstand_oeffnen(konsole& aus, const std::string& ordner_name, const std::string& db_name, bool gebaut,
+                     bool erstes_oeffnen);
+
+// For the reset: the copy of the shipped database, when the record names one and the copy is
+// still that file; otherwise nothing (with a line when a copy was there but is not that file,
+// or something went wrong), and the reset builds from the script.
+std::optional<std::filesystem::path> urstand_fassung(konsole& aus, const std::string& ordner_name,
+                                                     const std::string& db_name);
+
+// After the runner changed the database: records it as the runner left it, by `hash` when the
+// caller has it. Prints what goes wrong and never throws.
+void db_zuletzt_merken(konsole& aus, const std::string& ordner_name, const std::string& db_name,
+                       const std::string& hash = {});
+
+// What shows without reading the whole file that a run changed a database file: its size, its
+// time of change and SQLite's header, whose change counter every write moves in a rollback
+// journal (VACUUM and REINDEX commit no transaction that a commit hook would see). A missing
+// file gives the empty mark.
+struct db_merkmal {
+  std::uintmax_t groesse = 0;
+  std::filesystem::file_time_type zeit{};
+  std::array<char, 100> kopf{};
+  bool operator==(const db_merkmal&) const = default;
+};
+db_merkmal db_merkmal_lesen(const std::string& db_name);
