@@ -88,7 +88,7 @@ std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skr
       }
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
-    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), auszug(lesbar, pos), sqlite3_errmsg(db), rc};
+    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), auszug(lesbar, pos), sqlite_meldung(db, rc), rc};
     if (!st.get()) --nummer;  // a lone ";" is no statement
     size_t weiter = rest ? static_cast<size_t>(rest - lesbar.data()) : lesbar.size();
     if (weiter <= pos) break;
@@ -98,7 +98,7 @@ std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skr
     return skript_fehler{nummer + 1, zeile_bei(nul), "", "Das Skript enthält ein NUL-Zeichen (Zeichencode 0).", SQLITE_ERROR};
   if (!sqlite3_get_autocommit(db)) {
     rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), "COMMIT", sqlite3_errmsg(db), rc};
+    if (rc != SQLITE_OK) return skript_fehler{nummer, zeile_bei(pos), "COMMIT", sqlite_meldung(db, rc), rc};
   }
   return std::nullopt;
 }

@@ -95,7 +95,7 @@ lauf_fehler sqlite_fehler(sqlite3* db, int rc, const stoppuhr& u, const sql_gren
     // sqlite3_interrupt from the stop route, before the progress handler saw the mark.
     if (u.abbruch && u.abbruch->gestoppt()) return stopp_fehler();
   }
-  return {fehlertext(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+  return {fehlertext(rc, sqlite_meldung(db, rc))};
 }
 
 // A course database that is missing is not made empty behind the learner's back: the next
@@ -105,8 +105,8 @@ lauf_fehler db_fehlt_fehler(const std::string& db_name) {
 }
 
 // Whether a statement writes rows of the learner's tables: SQLite's parser tells the
-// authorizer of every INSERT, UPDATE and DELETE it codes, so no guess at the statement's text
-// is needed. Writes to the catalogue (CREATE, DROP, ALTER) and those of triggers do not count.
+// authorizer of every INSERT, UPDATE and DELETE it codes, and the connection's guard passes it
+// on, so no guess at the statement's text is needed. Writes to the catalogue (CREATE, DROP, ALTER) and those of triggers do not count.
 struct schreib_erkennung {
   bool schreibt = false;
   bool schema = false;  // a CREATE, DROP or ALTER: DROP TABLE deletes the table's rows too
@@ -120,8 +120,8 @@ bool katalog(const char* tabelle) {
   return false;
 }
 
-int autorisieren(void* p, int aktion, const char* a, const char*, const char*, const char* ausloeser) {
-  if (ausloeser) return SQLITE_OK;
+void schreiben_erkennen(void* p, int aktion, const char* a, const char*, const char*, const char* ausloeser) {
+  if (ausloeser) return;
   auto* e = static_cast<schreib_erkennung*>(p);
   // The codes from CREATE INDEX to DROP VIEW are the schema's, DELETE among them excepted.
   if ((aktion >= SQLITE_CREATE_INDEX && aktion <= SQLITE_DROP_VIEW && aktion != SQLITE_DELETE) || aktion == SQLITE_ALTER_TABLE ||
@@ -129,7 +129,6 @@ int autorisieren(void* p, int aktion, const char* a, const char*, const char*, c
     e->schema = true;
   if ((aktion == SQLITE_INSERT || aktion == SQLITE_UPDATE || aktion == SQLITE_DELETE) && a && !katalog(a))
     e->schreibt = true;
-  return SQLITE_OK;
 }
 
 // SQLite calls it for every transaction that commits a write, the implicit one of a single
@@ -390,7 +389,7 @@ struct lauf {
     slot_belegung slot(opt.abbruch, v.get());
     sqlite3_busy_timeout(v.get(), busy_timeout_ms);
     sqlite3_progress_handler(v.get(), fortschritt_schritte, fortschritt, &u);
-    sqlite3_set_authorizer(v.get(), autorisieren, &schreiben);
+    v.beobachten(schreiben_erkennen, &schreiben);
     if (opt.geschrieben) sqlite3_commit_hook(v.get(), geschrieben_merken, opt.geschrieben);
     if (opt.fremdschluessel) {
       rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);

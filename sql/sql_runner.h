@@ -18,6 +18,7 @@
 
 #include "frame/console.h"
 #include "frame/json.h"
+#include "sql/connection.h"
 
 #include <sqlite3.h>
 
@@ -125,11 +126,12 @@ struct anweisungs_ergebnis {
 // to its commit; `gesamt` for the whole run, from the first look at the text to the last
 // commit, so that a run of many slow statements cannot hold the course for minutes.
 // `speicher` bounds the estimated memory of every row kept in the result (all row lists
-// together, the buffer of the first row list included).
+// together, the buffer of the first row list included); SQLite's own bound of one value is the
+// same figure, so no single value is built that could not be kept.
 struct sql_grenzen {
   std::chrono::milliseconds zeit{10'000};
   std::chrono::milliseconds gesamt{15'000};
-  std::size_t speicher = std::size_t{256} << 20;
+  std::size_t speicher = static_cast<std::size_t>(sqlite_laengen_grenze);
 };
 
 // The slot through which another thread stops a run: it holds the connection that is running a

@@ -1,8 +1,9 @@
 // The bounds of the statement runner, held by the real course runner over "/query": a statement
-// that never ends and statements that return 50 million rows each get a clear answer within the
-// time bound (10 s), the runner's memory stays within reach of the memory bound (256 MB), and
-// the next request is served as usual. Slow by nature (about ten seconds each), so each case
-// has a runner of its own and ctest runs them side by side.
+// that never ends, statements that return 50 million rows each and rows of a few huge computed
+// values get a clear answer within the time bound (10 s), the runner's memory stays within reach
+// of the memory bound (256 MB), and the next request is served as usual. Slow by nature (about
+// ten seconds each, the huge values excepted), so each case has a runner of its own and ctest
+// runs them side by side.
 #include "kurs_fixture.h"
 #include "support/programm.h"
 
@@ -19,6 +20,14 @@ const std::string zeit_text = "OperationalError('Abbruch: Die Anweisung lief lä
 const std::string speicher_text =
     "OperationalError('Abbruch: Das Ergebnis belegt mehr als 256 MB Arbeitsspeicher. Schränke die Abfrage ein, etwa "
     "mit WHERE oder LIMIT.')";
+// SQLite's own bounds: one value at most 256 MB, all it holds at most 512 MB.
+const std::vector<std::string> sqlite_grenzen_texte = {"DataError('string or blob too big')", "DatabaseError('out of memory')"};
+// One row of three computed texts of `n` bytes each; each is built from a zeroblob of a quarter
+// of its size, through hex (twice the bytes) and replace (twice again).
+std::string drei_texte(long n) {
+  std::string eins = "replace(hex(zeroblob(" + std::to_string(n / 4) + ")), '0', 'xy')";
+  return "SELECT " + eins + ", " + eins + ", " + eins;
+}
 
 struct fall {
   const char* was;  // also the case's name
@@ -27,6 +36,7 @@ struct fall {
   // `auch_zeilen`.
   std::vector<std::string> fehler;
   bool auch_zeilen = false;
+  long spitze_mib = 1024;  // how far the peak resident size may grow
 };
 const fall faelle[] = {
     {"endless", endlos, {zeit_text}},
@@ -36,6 +46,11 @@ const fall faelle[] = {
     // A later row list is kept whole, so the memory bound ends it (or, on a slow machine,
     // the time bound first).
     {"fifty_million_rows_second", "SELECT 1; " + fuenfzig_millionen, {speicher_text, zeit_text}},
+    // SQLite builds a row whole before the runner sees its first value: three texts of 900 MB
+    // took 7 GB, three of 200 MB 1.7 GB. No value may grow past 256 MB inside SQLite, and
+    // SQLite holds no more than 512 MB, beside the 256 MB the runner may keep.
+    {"three_texts_of_900_mb", drei_texte(900'000'000), sqlite_grenzen_texte, false, 768},
+    {"three_texts_of_200_mb", drei_texte(200'000'000), sqlite_grenzen_texte, false, 768},
 };
 void PrintTo(const fall& f, std::ostream* os) { *os << f.was; }
 
@@ -81,7 +96,7 @@ TEST_P(Bounds, RunawayAndHugeStatementsEndClearlyAndTheRunnerGoesOn) {
   // to it, but not without limit.
   // 50 million kept rows would take gigabytes.
   if (!mit_sanitizer) {
-    EXPECT_LT(p.spitze_kb() - ruhe_kb, 1024 * 1024) << "peak grew by " << (p.spitze_kb() - ruhe_kb) / 1024 << " MiB";
+    EXPECT_LT(p.spitze_kb() - ruhe_kb, f.spitze_mib * 1024) << "peak grew by " << (p.spitze_kb() - ruhe_kb) / 1024 << " MiB";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "runner/course_loading.h"
 #include "sql/connection.h"
+#include "sql/skript.h"
 #include "sql/sql_runner.h"
 #include "support/dateien.h"
 
@@ -63,6 +64,51 @@ TEST(Verbindung, SchutzeinstellungenGelten) {
   int rc = sqlite_oeffnen((ordner.pfad / "nicht" / "da.db").string(), SQLITE_OPEN_READWRITE, fehlt);
   EXPECT_EQ(rc, SQLITE_CANTOPEN);
   EXPECT_FALSE(sqlite_meldung(fehlt, rc).empty());
+}
+
+// No SQL opens or creates a database file beside its own: ATTACH, DETACH and VACUUM INTO are
+// refused on every connection, through the statement runner (read-write and read-only) and the
+// script runner alike, while plain VACUUM, which attaches a temporary copy of its own, still
+// runs. The refusal's message is the guard's.
+TEST(Verbindung, KeineFremdenDateien) {
+  temp_ordner ordner;
+  mitschrift aus;
+  const std::string db = (ordner.pfad / "kurs.db").string();
+  ASSERT_FALSE(skript_ausfuehren(db, "CREATE TABLE t (a); INSERT INTO t VALUES (1);"));
+  const fs::path ziel = ordner.pfad / "ziel.db";
+  const std::string z = ziel.string();
+  const std::string verweigert = sqlite_meldung(nullptr, SQLITE_AUTH);
+  const std::string verweigert_text = "DatabaseError('" + verweigert + "')";
+  EXPECT_NE(verweigert.find("ATTACH, DETACH oder VACUUM INTO"), std::string::npos);
+
+  for (const std::string& sql : {"ATTACH '" + z + "' AS a", "ATTACH DATABASE '" + z + "' AS a; CREATE TABLE a.t (x)",
+                                std::string("ATTACH '' AS a"), std::string("ATTACH ':memory:' AS a"),
+                                "ATTACH 'file:" + z + "?mode=rwc' AS a", std::string("DETACH DATABASE main"),
+                                "VACUUM INTO '" + z + "'", "VACUUM main INTO 'file:" + z + "'"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(sql_ausfuehren(aus.k, sql, db, false).fehlermeldung, verweigert_text);
+    sql_optionen lesend;
+    lesend.nur_lesen = true;
+    EXPECT_EQ(sql_ausfuehren(aus.k, sql, db, false, lesend).fehlermeldung, verweigert_text);
+    auto f = skript_ausfuehren(db, sql + ";");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->meldung, verweigert);
+    EXPECT_EQ(f->nummer, 1);
+    EXPECT_FALSE(fs::exists(ziel));
+  }
+
+  EXPECT_EQ(sql_ausfuehren(aus.k, "VACUUM; SELECT a FROM t", db, false).als_json()["tupel"], json::parse("[[], [[1]]]"));
+  EXPECT_FALSE(skript_ausfuehren(db, "VACUUM; VACUUM main;"));
+
+  // After VACUUM the connection is back at no attached database; and were the guard ever
+  // replaced, that limit alone would still refuse every ATTACH.
+  sqlite_verbindung v;
+  ASSERT_EQ(sqlite_oeffnen(db, SQLITE_OPEN_READWRITE, v), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(v.get(), "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_limit(v.get(), SQLITE_LIMIT_ATTACHED, -1), 0);
+  sqlite3_set_authorizer(v.get(), nullptr, nullptr);
+  EXPECT_NE(sqlite3_exec(v.get(), ("ATTACH '" + z + "' AS a").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(fs::exists(ziel));
 }
 
 }  // namespace

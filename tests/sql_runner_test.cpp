@@ -336,16 +336,20 @@ TEST_F(runner_fixture, SpeicherGrenze) {
 }
 
 TEST_F(runner_fixture, GrosserWertWirdNichtErstAusgepackt) {
-  // 500 MB of zeroblob would be expanded only when fetched; the standard bound refuses it first,
-  // in the kept head and in the hidden middle of the first row list alike.
+  // A zeroblob as large as SQLite allows (256 MB) would be expanded only when fetched; the
+  // standard bound refuses it first, in the kept head and in the hidden middle of the first row
+  // list alike. One byte more and SQLite refuses to make it at all.
   const std::string meldung =
       "OperationalError('Abbruch: Das Ergebnis belegt mehr als 256 MB Arbeitsspeicher. "
       "Schränke die Abfrage ein, etwa mit WHERE oder LIMIT.')";
-  EXPECT_EQ(lauf("SELECT CASE WHEN random() IS NOT NULL THEN zeroblob(500000000) END").fehlermeldung, meldung);
+  const std::string groesster = std::to_string(sqlite_laengen_grenze);
+  EXPECT_EQ(lauf("SELECT CASE WHEN random() IS NOT NULL THEN zeroblob(" + groesster + ") END").fehlermeldung, meldung);
   EXPECT_EQ(lauf("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 6000) "
-                 "SELECT CASE WHEN n = 5500 THEN zeroblob(500000000) END FROM r")
+                 "SELECT CASE WHEN n = 5500 THEN zeroblob(" + groesster + ") END FROM r")
                 .fehlermeldung,
             meldung);
+  EXPECT_EQ(lauf("SELECT CASE WHEN random() IS NOT NULL THEN zeroblob(" + groesster + " + 1) END").fehlermeldung,
+            "DataError('string or blob too big')");
 }
 
 TEST_F(runner_fixture, TriggerLaeuftUndGeaenderteZeilen) {

@@ -29,7 +29,7 @@ export function fehler_tipp(text) {
   if (t.includes("no transaction is active")) return "Es läuft keine Transaktion: Jede Anweisung wird hier sofort für sich gespeichert.";
   if (t.includes("wurde angehalten")) return "Du hast die Abfrage gestoppt. Nichts von dieser Anweisung wurde gespeichert; Anweisungen davor bleiben ausgeführt.";
   if (t.includes("interrupt") || /(lief|liefen)( zusammen)? länger als/.test(t)) return "Die Abfrage hat zu lange gedauert und wurde abgebrochen. Bei einer rekursiven Abfrage (WITH RECURSIVE) fehlt oft die Abbruchbedingung, etwa „WHERE n < 10“.";
-  if (t.includes("ergebnis belegt mehr als") || t.includes("arbeitsspeicher reichte")) return "Das Ergebnis ist viel zu groß. Grenze es mit WHERE oder LIMIT ein – oder fehlt bei einem JOIN die Bedingung mit ON?";
+  if (t.includes("ergebnis belegt mehr als") || t.includes("arbeitsspeicher reichte") || t.includes("string or blob too big") || t.includes("out of memory")) return "Das Ergebnis ist viel zu groß. Grenze es mit WHERE oder LIMIT ein – oder fehlt bei einem JOIN die Bedingung mit ON?";
   return null;
 }
 

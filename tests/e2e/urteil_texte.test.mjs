@@ -49,6 +49,8 @@ test("German help for the errors beginners meet", () => {
     ["OperationalError('Abbruch: Die Anweisung lief länger als 10 Sekunden.')", /Abbruchbedingung/],
     ["OperationalError('Abbruch: Die Ausführung wurde angehalten.')", /Du hast die Abfrage gestoppt/],
     ["OperationalError('Abbruch: Das Ergebnis belegt mehr als 64 MB.')", /LIMIT/],
+    ["DataError('string or blob too big')", /LIMIT/],
+    ["DatabaseError('out of memory')", /LIMIT/],
     ["OperationalError('no such table: buch')", /Tabelle „buch“/],
   ]) assert.match(fehler_tipp(fehler) ?? "", erwartet, fehler);
   assert.equal(fehler_tipp("disk I/O error"), null);
