@@ -527,6 +527,11 @@ TEST_F(verbindung_test, UntaetigeMachenZuerstPlatz) {
 // The wait on all connections can fail (more sockets than the process may have, no memory):
 // it is reported, the longest waiting connections make room, and serving goes on.
 TEST_F(verbindung_test, EinFehlgeschlagenesWartenErholtSich) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers check memory through a pipe of their own, which the lowered limit denies:
+  // they then report a fault where none is.
+  GTEST_SKIP() << "nicht unter den Sanitizern";
+#endif
   test_runner r;
   const int p = r.server->port;
   socket_liste still;
