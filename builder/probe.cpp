@@ -26,9 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A script that never ends (an endless recursive query) must not hold the page forever.
-constexpr std::chrono::milliseconds skript_frist{30'000};
-
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class probe_ordner {
  public:
@@ -85,7 +82,7 @@ std::optional<skript_fehler> skript_bauen(const std::string& skript, const std::
   int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
   if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(v, rc) + ": Probedatenbank");
-  return skript_ausfuehren(v.get(), skript, skript_frist);
+  return skript_ausfuehren(v.get(), skript, aufbau_frist);
 }
 
 // The scratch database as the runner would first find it: the shipped database file when the

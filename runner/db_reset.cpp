@@ -35,7 +35,7 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
       fertig = true;
     } else {
       aus.zeile(db_bau_ansage);
-      db_bau bau = db_erzeugen(z.db_name, z.sql_skript, z.fremdschluessel);
+      db_bau bau = db_erzeugen(z.db_name, z.sql_skript, z.fremdschluessel, k.skript_frist);
       aus.zeilen(bau.meldungen);
       if (bau.danach) std::rethrow_exception(bau.danach);
       fertig = bau.fertig;

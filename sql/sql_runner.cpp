@@ -49,15 +49,6 @@ struct stoppuhr {
 
 int fortschritt(void* p) { return static_cast<stoppuhr*>(p)->ablaufen() ? 1 : 0; }
 
-std::string dauer_text(std::chrono::milliseconds d) {
-  long long ms = d.count();
-  if (ms % 1000 == 0) {
-    long long s = ms / 1000;
-    return std::to_string(s) + (s == 1 ? " Sekunde" : " Sekunden");
-  }
-  return std::to_string(ms) + " Millisekunden";
-}
-
 std::string groesse_text(std::size_t bytes) {
   constexpr std::size_t mb = std::size_t{1} << 20;
   if (bytes % mb == 0) return std::to_string(bytes / mb) + " MB";
