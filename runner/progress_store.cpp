@@ -138,12 +138,18 @@ std::string text_form(const json& datensatz, const char* key) {
 void progress_db_erzeugen(konsole& aus, const std::string& ordner, const kurs_inhalt& inhalt) {
   aus.zeile(einsetzen("Progress-DB für Ordner '{}' wird neu erstellt...", ordner));
   verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // The table and its rows go in together, under the write lock from the start: a failure
+  // half-way leaves no table, and a second runner opening the course for the first time at the
+  // same moment waits here and then finds the store made, with the same rows, instead of
+  // failing on a table that already exists.
+  v.ausfuehren("BEGIN IMMEDIATE");
+  if (anweisung(v, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'aufgaben'").schritt()) {
+    v.ausfuehren("COMMIT");
+    return;
+  }
   v.ausfuehren(
       "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, "
       "quiz_eingabe TEXT, mc_antworten TEXT, verstanden TEXT, notizen TEXT)");
-  // The rows go in together: a failure half-way leaves an empty table, which the row-count
-  // rule of the next opening repairs.
-  v.ausfuehren("BEGIN");
   anweisung ins(v, "INSERT INTO aufgaben VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   inhalt.fuer_jede([&](int64_t nr, const json& a) {
     ins.zahl(1, nr);
