@@ -11,6 +11,7 @@
 #include "frame/text.h"
 #include "sql/checker.h"
 #include "sql/connection.h"
+#include "sql/er_diagramm.h"
 #include "sql/schema.h"
 #include "sql/skript.h"
 #include "sql/sql_runner.h"
@@ -171,12 +172,25 @@ void zweite_pruefen(const json& a, const std::string& wer, size_t nr, const std:
   }
 }
 
+// A task's model diagram: one that cannot be read would refuse every learner; a line style
+// against the model's own keys teaches what the ER help says otherwise.
+void modell_pruefen(const json& a, size_t nr, json& fehler, json& hinweise) {
+  const std::string wer = "Aufgabe " + std::to_string(nr);
+  try {
+    for (const auto& h : er_linien_hinweise(er_lesen(a["erd-loesung"].get_ref<const std::string&>())))
+      hinweise.push_back(befund(wer + ": " + h, ort_aufgabe(nr)));
+  } catch (const er_lesefehler& f) {
+    fehler.push_back(befund(wer + ": Das Musterdiagramm ist fehlerhaft: " + std::string(f.what()), ort_aufgabe(nr)));
+  }
+}
+
 void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_optionen& o, const zweiter_datensatz* zweit,
                       json& fehler, json& hinweise) {
   stumme_konsole still;
   const anweisungs_ergebnis nichts{};
   for (size_t i = 0; i < aufgaben.size(); ++i) {
     const json& a = aufgaben[i];
+    if (a.is_object() && a.contains("erd-loesung") && a["erd-loesung"].is_string()) modell_pruefen(a, i + 1, fehler, hinweise);
     if (!nimmt_sql(a)) continue;
     const size_t nr = i + 1;
     const std::string wer = "Aufgabe " + std::to_string(nr);

@@ -247,3 +247,23 @@ TEST_F(probe_test, ZweiterDatensatzInProbeUndPruefung) {
   a = antwort(b.post("/pruefen", pb));
   EXPECT_TRUE(enthaelt(texte(a["fehler"]), "Aufgabe 2: Auf dem zweiten Datensatz besteht die Prüfung nach der Musterlösung nicht")) << a.dump(2);
 }
+
+// "Prüfen" reads every model diagram: one that cannot be read is an error, a line style
+// against the model's keys a warning.
+TEST_F(probe_test, PruefenLiestDieMusterdiagramme) {
+  const std::string gut =
+      "erDiagram\n    KUNDE ||..o{ BESTELLUNG : gibt\n    KUNDE {\n        int id PK\n    }\n"
+      "    BESTELLUNG {\n        int id PK\n        int kunde_id FK\n    }\n";
+  std::string falsch = gut;
+  falsch.replace(falsch.find(".."), 2, "--");
+  json aufgaben = json::array({json{{"titel", "a"}, {"erd-nutzereingabe", ""}, {"erd-loesung", gut}},
+                               json{{"titel", "b"}, {"erd-nutzereingabe", ""}, {"erd-loesung", falsch}},
+                               json{{"titel", "c"}, {"erd-nutzereingabe", ""}, {"erd-loesung", "erDiagram\n    A ||--o{"}}});
+  json body = {{"kurs_name", "Kurs"}, {"skript_name", "kurs.sql"}, {"db_name", "kurs.db"}, {"skript", skript}, {"aufgaben", aufgaben}};
+  json a = antwort(b.post("/pruefen", body));
+  auto fehler = texte(a["fehler"]), hinweise = texte(a["hinweise"]);
+  ASSERT_EQ(fehler.size(), 1u) << a.dump(2);
+  EXPECT_TRUE(enthaelt(fehler, "Aufgabe 3: Das Musterdiagramm ist fehlerhaft: "));
+  ASSERT_EQ(hinweise.size(), 1u) << a.dump(2);
+  EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 2: Die Beziehung zwischen KUNDE und BESTELLUNG ist mit „--“ als identifizierend gezeichnet"));
+}
