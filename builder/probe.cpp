@@ -200,7 +200,8 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_opt
     const std::string loesung = text_oder_leer(a, "sql-loesung");
     try {
       if (mit_test && urteil_erfolgreich(sql_testen(still, db, a, nichts, o))) {
-        hinweise.push_back(befund(wer + ": Die Prüfung besteht schon, bevor die Musterlösung läuft. Wer nichts tut, hat die Aufgabe gelöst; die Testabfrage sollte die verlangte Änderung erkennen.", ort_aufgabe(nr)));
+        // It checks nothing: whoever does nothing has solved the task.
+        fehler.push_back(befund(wer + ": Die Prüfung besteht schon, bevor die Musterlösung läuft. Wer nichts tut, hat die Aufgabe gelöst; die Testabfrage sollte die verlangte Änderung erkennen.", ort_aufgabe(nr)));
       }
       if (leer_text(loesung)) {
         if (mit_test) {

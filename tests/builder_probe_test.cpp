@@ -114,13 +114,13 @@ TEST_F(probe_test, PruefenHaeltKaputteKurseAuf) {
   json a = antwort(b.post("/pruefen", body));
   auto fehler = texte(a["fehler"]);
   auto hinweise = texte(a["hinweise"]);
-  EXPECT_EQ(fehler.size(), 2u) << a.dump(2);
+  EXPECT_EQ(fehler.size(), 3u) << a.dump(2);
   EXPECT_TRUE(enthaelt(fehler, "Aufgabe 1: Die Musterlösung bricht ab: OperationalError('no such table: gibtsnicht')"));
   EXPECT_TRUE(enthaelt(fehler, "Aufgabe 4: Nach der Musterlösung besteht die Prüfung nicht"));
   EXPECT_EQ(a["fehler"][0]["ort"], json::parse(R"({"art": "aufgabe", "aufgaben_nr": 1})"));
   EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 2: Die Musterlösung liefert keine Zeilen"));
-  EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 3: Die Prüfung besteht schon, bevor die Musterlösung läuft"));
-  EXPECT_FALSE(enthaelt(hinweise, "Aufgabe 5: Die Prüfung besteht schon"));
+  EXPECT_TRUE(enthaelt(fehler, "Aufgabe 3: Die Prüfung besteht schon, bevor die Musterlösung läuft"));
+  EXPECT_FALSE(enthaelt(fehler, "Aufgabe 5: Die Prüfung besteht schon"));
   EXPECT_EQ(a["skript_fehler"], nullptr);
 
   // The tasks run in course order on one database: the fifth task's row is there for the sixth,
