@@ -203,12 +203,14 @@ struct select_urteil {
   const char* regel = nullptr;
 };
 
+// Both results hold a judged statement.
 select_urteil select_vergleichen(konsole* aus, const std::string& loesung, const anweisungs_ergebnis& soll,
                                  const anweisungs_ergebnis& ist, const pruef_regeln& r) {
   select_urteil u;
-  const zeilen_liste& soll_roh = soll.tupel.back();
-  const zeilen_liste& ist_roh = ist.tupel.back();
-  if (soll.spalten.size() != ist.spalten.size()) {
+  const beurteilte_anweisung soll_a = *beurteilt(soll), ist_a = *beurteilt(ist);
+  const zeilen_liste& soll_roh = soll_a.zeilen;
+  const zeilen_liste& ist_roh = ist_a.zeilen;
+  if (soll_a.spalten.size() != ist_a.spalten.size()) {
     if (aus) aus->zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
     u.spalten = false;
   }
@@ -225,7 +227,7 @@ select_urteil select_vergleichen(konsole* aus, const std::string& loesung, const
   const zeilen_liste& ist_zeilen = ist_rund ? *ist_rund : ist_roh;
   const bool geordnet = geordnet_vergleichen(loesung, r);
   const bool zeilen_gut = geordnet ? geordnet_gleich(ist_zeilen, soll_zeilen) : ungeordnet_gleich(ist_zeilen, soll_zeilen);
-  const bool namen_gut = !r.spaltennamen_streng || namen_gleich(ist.spalten, soll.spalten);
+  const bool namen_gut = !r.spaltennamen_streng || namen_gleich(ist_a.spalten, soll_a.spalten);
   // Two failures both give no rows, and that must not read as a match.
   const bool gelaufen = !ist.fehlermeldung && !soll.fehlermeldung;
   u.erfolgreich = zeilen_gut && namen_gut && gelaufen;
@@ -279,18 +281,18 @@ std::optional<bool> select_zweitens(konsole& aus, const std::string& loesung, co
     soll = loesung_dort(aus, loesung, z, opt);
   }
   if (gestoppt(z.lerner_optionen) || !soll) return std::nullopt;
-  if (ist.tupel.empty()) return false;
-  if (soll->fehlermeldung || soll->tupel.empty()) return std::nullopt;
+  if (!beurteilt(ist)) return false;
+  if (soll->fehlermeldung || !beurteilt(*soll)) return std::nullopt;
   return select_vergleichen(nullptr, loesung, *soll, ist, r).erfolgreich;
 }
 
 json select_pruefen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,
                     const sql_optionen& opt, const zweiter_datensatz* zweiter) {
-  if (lerner.tupel.empty()) return false;
+  if (!beurteilt(lerner)) return false;
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
   anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, opt);
-  if (soll.tupel.empty()) throw server_fehler("Die Musterlösung der Aufgabe enthält keine Anweisung");
+  if (!beurteilt(soll)) throw server_fehler("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
   select_urteil u = select_vergleichen(&aus, loesung, soll, lerner, regeln);
   bool loesung_fehlerhaft = soll.fehlermeldung.has_value();
@@ -498,6 +500,11 @@ json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, c
   return nullptr;
 }
 
+std::optional<beurteilte_anweisung> beurteilt(const anweisungs_ergebnis& e) {
+  if (!e.letzte_anweisung || *e.letzte_anweisung >= e.tupel.size()) return std::nullopt;
+  return beurteilte_anweisung{e.tupel[*e.letzte_anweisung], e.letzte_spalten};
+}
+
 bool test_verlangt(const json& aufgabe) {
   auto it = aufgabe.find("sql-test");
   if (it == aufgabe.end() || it->is_null()) return false;
@@ -528,22 +535,23 @@ unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_n
   lesend.nur_lesen = true;
   anweisungs_ergebnis ist = sql_ausfuehren(aus, sql, db_name, false, lesend);
   if (ist.fehlermeldung) return nicht(*ist.fehlermeldung);
-  if (ist.tupel.empty()) return nicht("Deine Eingabe enthält keine Anweisung.");
+  if (!beurteilt(ist)) return nicht("Deine Eingabe enthält keine Anweisung.");
   // The solution is the course's, not the learner's: the stop does not reach it.
   lesend.abbruch = nullptr;
   anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, lesend);
-  if (soll.fehlermeldung || soll.tupel.empty())
+  if (soll.fehlermeldung || !beurteilt(soll))
     return nicht(
         "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
 
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
+  const beurteilte_anweisung ist_a = *beurteilt(ist), soll_a = *beurteilt(soll);
   std::optional<zeilen_liste> ist_rund, soll_rund;
   if (regeln.nachkommastellen) {
-    ist_rund = gerundet(ist.tupel.back(), *regeln.nachkommastellen);
-    soll_rund = gerundet(soll.tupel.back(), *regeln.nachkommastellen);
+    ist_rund = gerundet(ist_a.zeilen, *regeln.nachkommastellen);
+    soll_rund = gerundet(soll_a.zeilen, *regeln.nachkommastellen);
   }
-  const zeilen_liste& ist_z = ist_rund ? *ist_rund : ist.tupel.back();
-  const zeilen_liste& soll_z = soll_rund ? *soll_rund : soll.tupel.back();
+  const zeilen_liste& ist_z = ist_rund ? *ist_rund : ist_a.zeilen;
+  const zeilen_liste& soll_z = soll_rund ? *soll_rund : soll_a.zeilen;
   auto [fehlend, zuviel] = zeilen_differenz(ist_z, soll_z);
   bool geordnet = geordnet_vergleichen(loesung, regeln);
   json r = json::object();
@@ -551,8 +559,8 @@ unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_n
   r["ueberzaehlige_zeilen"] = zuviel;
   r["reihenfolge_falsch"] = fehlend == 0 && zuviel == 0 && geordnet && !geordnet_gleich(ist_z, soll_z);
   r["spalten_vertauscht"] = (fehlend != 0 || zuviel != 0) && spalten_vertauscht(ist_z, soll_z);
-  r["spalten_erwartet"] = soll.spalten.size();
-  r["spalten_erhalten"] = ist.spalten.size();
+  r["spalten_erwartet"] = soll_a.spalten.size();
+  r["spalten_erhalten"] = ist_a.spalten.size();
   return {std::move(r), std::nullopt};
 }
 

@@ -84,6 +84,16 @@ struct pruef_regeln {
 // Throws server_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
 
+// The statement of a run that a check judges: the last piece that held a statement, so that a
+// comment after the last ";" is not taken for the answer (a failed run's one row list counts as
+// that piece). Nothing when no piece held one. The learner's answer and the solution, in the
+// runner's check, its difference and the builder's checks, all go by it.
+struct beurteilte_anweisung {
+  const zeilen_liste& zeilen;
+  const std::vector<std::string>& spalten;
+};
+std::optional<beurteilte_anweisung> beurteilt(const anweisungs_ergebnis& e);
+
 // Copies the database `von` whole into `nach` (created or replaced), through SQLite, so the
 // copy is consistent whatever the file system. The copy goes into a new file that is renamed
 // over `nach`, so a link at `nach` is replaced and the file it points to never written. Throws

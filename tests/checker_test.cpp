@@ -104,8 +104,15 @@ TEST_F(checker_fixture, SelectVerdikte) {
       // 1 equals 1.0; the text '1' does not.
       {"SELECT wert FROM k WHERE id = 2", "SELECT 1", verdikt(true, true, true), {}},
       {"SELECT wert FROM k WHERE id = 2", "SELECT '1'", verdikt(true, true, false), {}},
-      // Only the last statement of the learner counts.
+      // Only the last statement of the learner counts; a comment after its ";" is none, on
+      // either side, and a wrong answer stays wrong behind one.
       {"SELECT id FROM k", "SELECT name, id FROM k; SELECT id FROM k", verdikt(true, true, true), {}},
+      {"SELECT id FROM k", "SELECT id FROM k; -- fertig", verdikt(true, true, true), {}},
+      {"SELECT id FROM k", "SELECT id FROM k; /* fertig */", verdikt(true, true, true), {}},
+      {"SELECT id FROM k", "SELECT id FROM k; /* a */ -- b\n/* c */", verdikt(true, true, true), {}},
+      {"SELECT id FROM k; -- Muster", "SELECT id FROM k", verdikt(true, true, true), {}},
+      {"SELECT id FROM k", "SELECT id FROM k; SELECT name, id FROM k; -- fertig", verdikt(false, true, false), {spalten_falsch}},
+      {"SELECT id FROM k", "SELECT id FROM k WHERE id < 3; /* fertig */", verdikt(true, false, false), {zeilen_falsch}},
       // A failed learner run has no columns and no rows, and is never a success, even where the
       // solution finds no rows either.
       {"SELECT id FROM k", "SELECT nix FROM k", verdikt(false, false, false), {spalten_falsch, zeilen_falsch}},
@@ -128,10 +135,13 @@ TEST_F(checker_fixture, SelectVerdikte) {
 
 TEST_F(checker_fixture, SelectOhneLernerAnweisungUndOhneLoesung) {
   EXPECT_EQ(select_pruefen("SELECT id FROM k", "-- nichts"), json(false));
+  EXPECT_EQ(select_pruefen("SELECT id FROM k", "/* nichts */"), json(false));
+  EXPECT_EQ(select_pruefen("SELECT id FROM k", "; -- nichts"), json(false));
   EXPECT_EQ(pruefen({{"sql-typ", "SELECT"}}, ""), json(false));  // nothing is read when nothing ran
   EXPECT_THROW(pruefen({{"sql-typ", "SELECT"}}, "SELECT 1"), std::runtime_error);
   EXPECT_THROW(pruefen({{"sql-typ", "SELECT"}, {"sql-loesung", 5}}, "SELECT 1"), std::runtime_error);
   EXPECT_THROW(select_pruefen("-- nur Kommentar", "SELECT 1"), std::runtime_error);
+  EXPECT_THROW(select_pruefen("/* nur Kommentar */", "SELECT 1"), std::runtime_error);
   EXPECT_THROW(pruefen({{"typ", "SELECT"}}, "SELECT 1"), std::runtime_error);
 }
 
@@ -246,6 +256,9 @@ TEST_F(checker_fixture, UnterschiedZumErwartetenErgebnis) {
       {"SELECT id, name, wert FROM k", "SELECT wert, id, name FROM k", 3, 3, false, true, 3, 3},
       {"SELECT id, name FROM k", "SELECT name, id FROM k WHERE id < 3", 3, 2, false, false, 2, 2},
       {"SELECT id, name FROM k", "SELECT id FROM k", 3, 3, false, false, 2, 1},
+      // The judged statement, not a comment after it.
+      {"SELECT id, name FROM k", "SELECT id, name FROM k; -- fertig", 0, 0, false, false, 2, 2},
+      {"SELECT id, name FROM k; /* Muster */", "SELECT name FROM k; /* a */", 3, 3, false, false, 2, 1},
   };
   json aufgabe = {{"sql-typ", "SELECT"}};
   for (const auto& f : faelle) {
@@ -270,6 +283,7 @@ TEST_F(checker_fixture, UnterschiedZumErwartetenErgebnis) {
   EXPECT_NE(fehler(aufgabe, "DELETE FROM k; SELECT id FROM k"), "");
   EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT count(*) FROM k", db, false).tupel.at(0).als_json(), json::parse("[[3]]"));
   EXPECT_EQ(fehler(aufgabe, "-- nichts"), "Deine Eingabe enthält keine Anweisung.");
+  EXPECT_EQ(fehler(aufgabe, "/* nichts */"), "Deine Eingabe enthält keine Anweisung.");
   aufgabe["sql-loesung"] = "SELECT nix FROM k";
   EXPECT_EQ(fehler(aufgabe, "SELECT id FROM k"),
             "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
@@ -307,6 +321,8 @@ TEST_F(checker_fixture, PruefregelnDerAufgabe) {
       {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT name AS KUNDE FROM k", ja},
       {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT name FROM k", mit_regel(nein, "spaltennamen")},
       {{{"spaltennamen", "egal"}}, "SELECT name AS kunde FROM k", "SELECT name FROM k", ja},
+      // The names are the judged statement's, not those of a comment after it.
+      {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT name AS kunde FROM k; -- fertig", ja},
       {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT id AS kunde FROM k", nein},
       // Decimals: REAL values on both sides rounded before comparing; an INTEGER meets a REAL
       // that rounds to it.
