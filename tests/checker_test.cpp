@@ -145,6 +145,49 @@ TEST_F(checker_fixture, SelectOhneLernerAnweisungUndOhneLoesung) {
   EXPECT_THROW(pruefen({{"typ", "SELECT"}}, "SELECT 1"), std::runtime_error);
 }
 
+// REAL values that differ only by binary rounding are one value, in an ordered and an unordered
+// comparison, whichever way their rows sort; INTEGER and TEXT values compare exactly, and a
+// difference beyond the tolerance stays one.
+TEST_F(checker_fixture, RealWerteMitRundungsrauschen) {
+  struct fall {
+    std::string loesung, lerner;
+    json verdikt;
+  };
+  const json ja = verdikt(true, true, true), nein = verdikt(true, true, false);
+  const fall faelle[] = {
+      {"SELECT 9.5 * 0.9", "SELECT 9.5 / 10 * 9", ja},  // 8.55 and 8.549999999999999
+      {"SELECT 0.1 + 0.2", "SELECT 0.3", ja},
+      {"SELECT 0.1 + 0.2 - 0.3", "SELECT 0.0", ja},  // near zero: the absolute floor
+      {"SELECT 0.3", "SELECT 0.3000001", nein},
+      {"SELECT 1e6 + 0.01", "SELECT 1e6", nein},
+      {"SELECT 1e999", "SELECT 1e308", nein},
+      {"SELECT 3", "SELECT 0.1 * 3 * 10", nein},  // an INTEGER meets only its exact value
+      {"SELECT 3", "SELECT 0.1 * 30", ja},
+      {"SELECT '0.3'", "SELECT 0.1 + 0.2", nein},
+      {"SELECT 0.3 UNION ALL SELECT 0.3", "SELECT 0.1 + 0.2 UNION ALL SELECT 0.7", nein},
+      // Rows equal within the tolerance match however their noisy values sort.
+      {"SELECT 0.3, 'b' UNION ALL SELECT 0.1 + 0.2, 'a'", "SELECT 0.1 + 0.2, 'b' UNION ALL SELECT 0.3, 'a'", ja},
+      {"SELECT 0.3, 'b' UNION ALL SELECT 0.1 + 0.2, 'a' UNION ALL SELECT 0.7, 'a'",
+       "SELECT 0.7, 'a' UNION ALL SELECT 0.1 + 0.2, 'b' UNION ALL SELECT 0.3, 'a'", ja},
+      {"SELECT x FROM (SELECT 0.1 * 3 AS x UNION ALL SELECT 0.7) ORDER BY x", "SELECT 0.3 UNION ALL SELECT 0.7", ja},
+      {"SELECT x FROM (SELECT 0.1 * 3 AS x UNION ALL SELECT 0.7) ORDER BY x", "SELECT 0.7 UNION ALL SELECT 0.3", nein},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(select_pruefen(f.loesung, f.lerner), f.verdikt) << f.loesung << " / " << f.lerner;
+
+  // Rounding to places meets no noise at a boundary: 1.005 (1.00 to two places) and the
+  // double just above it (1.01) are one value before rounding.
+  json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 1.005"}, {"pruefung", {{"nachkommastellen", 2}}}};
+  EXPECT_EQ(pruefen(aufgabe, "SELECT 1.0050000000000001"), ja);
+  EXPECT_EQ(pruefen(aufgabe, "SELECT 1.01"), nein);
+  // The difference counts see the same values.
+  aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 0.3, 'b' UNION ALL SELECT 0.1 + 0.2, 'a'"}};
+  json u = unterschied_ermitteln(aus.k, db, aufgabe, "SELECT 0.1 + 0.2, 'b' UNION ALL SELECT 0.3, 'a'", sql_optionen{}).zaehlung;
+  EXPECT_EQ(u["fehlende_zeilen"], 0);
+  EXPECT_EQ(u["ueberzaehlige_zeilen"], 0);
+  u = unterschied_ermitteln(aus.k, db, aufgabe, "SELECT 'b', 0.1 + 0.2 UNION ALL SELECT 'a', 0.3", sql_optionen{}).zaehlung;
+  EXPECT_EQ(u["spalten_vertauscht"], true);
+}
+
 TEST_F(checker_fixture, GeschnitteneListenZaehlenGleich) {
   auto bis = [](int n) {
     return "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < " + std::to_string(n) +
@@ -404,6 +447,8 @@ TEST_F(zweiter_fixture, FesteAntwortenFallenAuf) {
       {select("SELECT name FROM k WHERE id = 3"), "SELECT 'x'", mit(ja, false)},
       {select("SELECT count(*) FROM k"), "SELECT 3", mit(ja, true)},  // holds on both
       {select("SELECT max(wert) FROM k"), "SELECT 2", mit(ja, false)},
+      // Rounding noise that shows only on the other rows (7 * 0.1 against 7 / 10.0).
+      {select("SELECT id, wert * 0.1 FROM k"), "SELECT id, wert / 10.0 FROM k", mit(ja, true)},
       // A condition that fits only these rows is caught too.
       {select("SELECT name FROM k WHERE wert = 1"), "SELECT name FROM k WHERE id < 3", mit(ja, false)},
       // A wrong answer stays wrong and is not said to fit only these data.
