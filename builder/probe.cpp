@@ -116,7 +116,7 @@ zweite_probe zweite_bauen(const json& body, const probe_ordner& ordner, const st
   if (leerraum_entfernen(skript).empty()) return z;
   const std::string db = ordner.datei("pruef.db");
   z.fehler = skript_bauen(skript, db, kurs_optionen(body));
-  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body)};
+  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body), nullptr, std::vector<std::string>{}};
   return z;
 }
 
@@ -342,7 +342,12 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
       vorige.push_back({{"aufgaben_nr", i + 1}, {"fehlermeldung", r.fehlermeldung ? json(*r.fehlermeldung) : json(nullptr)}});
     }
   }
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, o);
+  // The trial is one run on a fresh database: its writes are all the second dataset replays.
+  std::vector<std::string> schreibende;
+  sql_optionen lerner = o;
+  lerner.schreibende = &schreibende;
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, lerner);
+  if (zweite.daten) zweite.daten->aenderungen = schreibende;
   json test = nullptr;
   try {
     if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o, zweite.daten ? &*zweite.daten : nullptr);

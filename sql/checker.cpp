@@ -525,12 +525,13 @@ bool aenderung_erkannt(const std::string& typ, const anweisungs_ergebnis& e) {
   return true;
 }
 
-// The learner's statements and the test query on a fresh copy of the second dataset; nothing
-// when that run judges nothing.
+// The learner's writes for the task and the test query on a fresh copy of the second dataset;
+// nothing when that run judges nothing. A write that fails there fails the change.
 std::optional<bool> aenderung_zweitens(konsole& aus, const std::string& typ, const std::string& test,
                                        const zweiter_datensatz& z, const sql_optionen& opt) {
+  if (!z.aenderungen) return std::nullopt;
   datenbank_kopieren(z.db, z.arbeits_db);
-  anweisungs_ergebnis lerner = sql_ausfuehren(aus, z.lerner_sql, z.arbeits_db, false, z.lerner_optionen);
+  anweisungs_ergebnis lerner = sql_stuecke_ausfuehren(aus, *z.aenderungen, z.arbeits_db, false, z.lerner_optionen);
   if (gestoppt(z.lerner_optionen)) return std::nullopt;
   anweisungs_ergebnis e = sql_ausfuehren(aus, test, z.arbeits_db, false, opt);
   if (e.fehlermeldung) return std::nullopt;

@@ -418,12 +418,19 @@ struct zweiter_fixture : checker_fixture {
     ASSERT_FALSE(e.fehlermeldung);
   }
 
-  json zweifach(const json& aufgabe, const std::string& lerner_sql) {
-    anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, lerner_sql, db, false);
+  // The learner's runs on the course database, one after another, as the runner gathers their
+  // writes; the last one is judged.
+  json mehrfach(const json& aufgabe, const std::vector<std::string>& laeufe) {
+    std::vector<std::string> schreibende;
+    sql_optionen o;
+    o.schreibende = &schreibende;
+    anweisungs_ergebnis lerner;
+    for (const auto& sql : laeufe) lerner = sql_ausfuehren(aus.k, sql, db, false, o);
     aus.leeren();
-    zweiter_datensatz z{db2, arbeit, lerner_sql, sql_optionen{}, &ablage};
+    zweiter_datensatz z{db2, arbeit, laeufe.back(), sql_optionen{}, &ablage, schreibende};
     return sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z);
   }
+  json zweifach(const json& aufgabe, const std::string& lerner_sql) { return mehrfach(aufgabe, {lerner_sql}); }
 };
 
 TEST_F(zweiter_fixture, FesteAntwortenFallenAuf) {
@@ -495,6 +502,35 @@ TEST_F(zweiter_fixture, FesteAntwortenFallenAuf) {
   EXPECT_EQ(aus.zeilen(), (std::vector<std::string>{"Anzahl an ausgegebenen Spalten nicht korrekt", "Anzahl an ausgegebenen Zeilen nicht korrekt"}));
 }
 
+// A change done in several runs is replayed there whole: every write that went through, in
+// order, the failed ones not, whatever the last run did.
+TEST_F(zweiter_fixture, AenderungInMehrerenLaeufen) {
+  const json loeschen = {{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT * FROM k WHERE wert > 1"}};
+  const json ja = {{"erfolgreich", true}, {"allgemein", true}}, nur_hier = {{"erfolgreich", false}, {"allgemein", false}};
+  struct fall {
+    std::vector<std::string> laeufe;
+    json verdikt;
+  };
+  const fall faelle[] = {
+      {{"DELETE FROM k WHERE wert > 1 AND id < 3", "SELECT * FROM k", "DELETE FROM k WHERE wert > 1 AND id >= 3"}, ja},
+      {{"DELETE FROM k WHERE wert > 1 AND name < 'x'; SELECT nix", "DELETE FROM k WHERE wert > 1"}, ja},
+      // A failed write is not replayed: the PRIMARY KEY stops it here, not on the other rows.
+      {{"INSERT INTO k VALUES (3, 'neu', 9)", "DELETE FROM k WHERE wert > 1"}, ja},
+      // Fixed values stay caught, also when the last run writes nothing.
+      {{"DELETE FROM k WHERE id = 3", "SELECT * FROM k"}, nur_hier},
+      {{"DELETE FROM k WHERE id = 3", "DELETE FROM k WHERE id = 3"}, nur_hier},
+  };
+  for (const auto& f : faelle) {
+    SetUp();
+    EXPECT_EQ(mehrfach(loeschen, f.laeufe), f.verdikt) << f.laeufe.front();
+  }
+  // Writes that are not all known judge nothing there.
+  SetUp();
+  anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, "DELETE FROM k WHERE id = 3", db, false);
+  zweiter_datensatz z{db2, arbeit, "DELETE FROM k WHERE id = 3", sql_optionen{}, &ablage, std::nullopt};
+  EXPECT_EQ(sql_testen(aus.k, db, loeschen, lerner, sql_optionen{}, &z), ja);
+}
+
 TEST_F(zweiter_fixture, ZweiterLaufBegrenztUndStoppbar) {
   const std::string endlos = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
   const json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 'x'"}};
@@ -506,7 +542,7 @@ TEST_F(zweiter_fixture, ZweiterLaufBegrenztUndStoppbar) {
 
   // Bounded as the first run: there it fails within its bound, as any failing answer does.
   lerner_opt.grenzen.zeit = std::chrono::milliseconds(50);
-  zweiter_datensatz z{db2, arbeit, endlos, lerner_opt};
+  zweiter_datensatz z{db2, arbeit, endlos, lerner_opt, nullptr, {}};
   json r = sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z);
   EXPECT_EQ(r["erfolgreich"], false);
   EXPECT_EQ(r["allgemein"], false);
