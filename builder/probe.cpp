@@ -114,7 +114,7 @@ zweite_probe zweite_bauen(const json& body, const probe_ordner& ordner, const st
   if (leerraum_entfernen(skript).empty()) return z;
   const std::string db = ordner.datei("pruef.db");
   z.fehler = skript_bauen(skript, db, kurs_optionen(body));
-  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body)};
+  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body), nullptr, std::vector<std::string>{}};
   return z;
 }
 
@@ -154,11 +154,12 @@ void zweite_pruefen(const json& a, const std::string& wer, size_t nr, const std:
     sql_optionen lesend = o;
     lesend.nur_lesen = true;
     anweisungs_ergebnis r2 = sql_ausfuehren(still, loesung, zweit.db, false, lesend);
+    const auto dort = beurteilt(r2), hier = beurteilt(r);
     if (r2.fehlermeldung) {
       fehler.push_back(befund(wer + ": Die Musterlösung bricht auf dem zweiten Datensatz ab: " + *r2.fehlermeldung, ort_aufgabe(nr)));
-    } else if (!r2.tupel.empty() && r2.tupel.back().empty()) {
+    } else if (dort && dort->zeilen.empty()) {
       hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf dem zweiten Datensatz keine Zeilen. Dort fällt eine fest geschriebene Antwort dann nicht auf; das Prüfskript sollte passende Zeilen enthalten.", ort_aufgabe(nr)));
-    } else if (!r2.tupel.empty() && !r.tupel.empty() && r2.tupel.back().als_json() == r.tupel.back().als_json()) {
+    } else if (dort && hier && dort->zeilen.als_json() == hier->zeilen.als_json()) {
       hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf beiden Datensätzen dasselbe Ergebnis. Eine fest geschriebene Antwort fällt dann nicht auf; das Prüfskript sollte andere Zeilen enthalten.", ort_aufgabe(nr)));
     }
     return;
@@ -218,11 +219,12 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_opt
       }
       if (!geprueft) continue;
       if (typ == "SELECT") {
-        if (r.tupel.empty()) {
+        const auto beurteilte = beurteilt(r);
+        if (!beurteilte) {
           fehler.push_back(befund(wer + ": Die Musterlösung enthält keine Anweisung.", ort_aufgabe(nr)));
           continue;
         }
-        if (r.tupel.back().empty())
+        if (beurteilte->zeilen.empty())
           hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
         if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
           fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
@@ -352,7 +354,12 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
       vorige.push_back({{"aufgaben_nr", i + 1}, {"fehlermeldung", r.fehlermeldung ? json(*r.fehlermeldung) : json(nullptr)}});
     }
   }
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, o);
+  // The trial is one run on a fresh database: its writes are all the second dataset replays.
+  std::vector<std::string> schreibende;
+  sql_optionen lerner = o;
+  lerner.schreibende = &schreibende;
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, lerner);
+  if (zweite.daten) zweite.daten->aenderungen = schreibende;
   json test = nullptr;
   try {
     if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o, zweite.daten ? &*zweite.daten : nullptr);

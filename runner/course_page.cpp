@@ -125,6 +125,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
     neue_store_vorgaben(z.inhalt);
   } else {
     progress_laden(*k.ausgabe, z.ordner_name, z.inhalt, &stand);
+    // A database built afresh holds none of the learner's writes.
+    if (gebaut) aenderungen_vergessen(z.ordner_name);
   }
 
   // Structured values travel as JSON text in escaped attributes; the page parses them.
