@@ -81,11 +81,10 @@ sql_optionen kurs_optionen(const json& body) {
 }
 
 std::optional<skript_fehler> skript_bauen(const std::string& skript, const std::string& db, const sql_optionen& o) {
-  sqlite_verbindung v;
-  int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
-  if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(v, rc) + ": Probedatenbank");
-  return skript_ausfuehren(v.get(), skript, skript_frist);
+  auto f = skript_ausfuehren(db, skript, skript_frist, o.fremdschluessel);
+  // No statement of the script failed, the file did: the builder's fault, not the author's.
+  if (f && f->nummer == 0) throw server_fehler(f->meldung + ": Probedatenbank");
+  return f;
 }
 
 // The scratch database as the runner would first find it: the shipped database file when the

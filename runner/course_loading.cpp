@@ -183,12 +183,10 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
   int rc = SQLITE_OK;
   std::string meldung;
   {
-    // Closing rolls back a transaction that a failing script had opened.
+    // A transaction that a failing script had opened is rolled back by the sync or the close.
     sqlite_verbindung db;
-    rc = sqlite_oeffnen(utf8_aus_pfad(bau.pfad()), SQLITE_OPEN_READWRITE, db);
+    rc = skript_bau_oeffnen(utf8_aus_pfad(bau.pfad()), fremdschluessel, db);
     if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
-    if (fremdschluessel && (rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
-      throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
 
     std::string skript;
     bool gelesen = true;
@@ -217,6 +215,8 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
       bericht.meldungen.push_back("Fehler bei der Ausführung des Skripts:");
       bericht.meldungen.push_back(std::move(meldung));
     }
+    if (!abgebrochen(rc))
+      if (int s = skript_bau_sichern(db.get()); s != SQLITE_OK) rc = s;
   }
   db_nebendateien_entfernen(bau.pfad());
 
