@@ -97,7 +97,10 @@ std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skr
   auto zeile_bei = [&](size_t pos) { return 1 + static_cast<int>(std::count(skript.begin(), skript.begin() + pos, '\n')); };
   // SQLite would stop reading at a NUL and take the rest for the end of the script.
   size_t nul = skript.find('\0');
-  std::string_view lesbar = skript.substr(0, nul);
+  // Handed to SQLite with its closing NUL: a text that does not end in one is copied by SQLite
+  // at every statement, the whole rest of the script each time (20,000 lines took twice as long).
+  const std::string text(skript.substr(0, nul));
+  std::string_view lesbar = text;
   size_t pos = 0;
   int nummer = 0;
   for (;;) {
@@ -107,7 +110,7 @@ std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skr
     sqlite_anweisung st;
     const char* rest = nullptr;
     const char* beginn = lesbar.data() + pos;
-    rc = sqlite3_prepare_v2(db, beginn, static_cast<int>(lesbar.size() - pos), st.ziel(), &rest);
+    rc = sqlite3_prepare_v2(db, beginn, static_cast<int>(lesbar.size() - pos + 1), st.ziel(), &rest);
     if (rc == SQLITE_OK && st.get()) {
       while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
       }
