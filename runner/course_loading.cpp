@@ -7,7 +7,6 @@
 #include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/pfad.h"
-#include "frame/pruefsumme.h"
 #include "frame/text.h"
 #include "sql/connection.h"
 #include "sql/skript.h"
@@ -247,19 +246,10 @@ fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name
   return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
 }
 
-std::string db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
+void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> quelle(lesen_oeffnen(von), &std::fclose);
-  pruefsumme summe;
   datei_ersetzen(nach, [&](neue_datei& neu) {
-    std::vector<char> puffer(1 << 16);
-    std::size_t n;
-    while ((n = std::fread(puffer.data(), 1, puffer.size(), quelle.get())) > 0) {
-      std::string_view stueck(puffer.data(), n);
-      summe.dazu(stueck);
-      neu.schreiben(stueck);
-    }
-    if (std::ferror(quelle.get())) throw os_fehler(EIO, von);
+    neu.kopieren(quelle.get(), von);
     db_nebendateien_entfernen(nach);
   });
-  return summe.hex();
 }
