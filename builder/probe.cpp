@@ -1,8 +1,10 @@
 // The author's trial run and the check before an export. Both run the course's SQL through the
 // same code as the runner (sql/), on scratch databases in a temporary folder of their own, never
-// in a course folder: the script builds the database as the runner first builds it, the tasks'
-// solutions run in course order as learners' work would change it, and the checker judges.
+// in a course folder: the script builds the database as the runner first builds it (a copy of
+// the builder's last build of the same script, builder/skript_vorrat.h), the tasks' solutions
+// run in course order as learners' work would change it, and the checker judges.
 #include "builder/base64.h"
+#include "builder/skript_vorrat.h"
 #include "frame/pfad.h"
 #include "builder/routes.h"
 #include "frame/course_file.h"
@@ -20,39 +22,12 @@
 #include <map>
 #include <set>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class probe_ordner {
- public:
-  probe_ordner() {
-    std::random_device zufall;
-    for (int versuch = 0; versuch < 100; ++versuch) {
-      fs::path p = fs::temp_directory_path() / ("vostrel-probe-" + std::to_string(zufall()) + std::to_string(zufall()));
-      if (fs::create_directory(p)) {
-        pfad_ = p;
-        return;
-      }
-    }
-    throw server_fehler("Kein Ordner für die Probedatenbank");
-  }
-  ~probe_ordner() {
-    std::error_code ec;
-    fs::remove_all(pfad_, ec);
-  }
-  probe_ordner(const probe_ordner&) = delete;
-  probe_ordner& operator=(const probe_ordner&) = delete;
-  std::string db() const { return utf8_aus_pfad(pfad_ / "kurs.db"); }
-  std::string datei(const char* name) const { return utf8_aus_pfad(pfad_ / name); }
-
- private:
-  fs::path pfad_;
-};
 
 // The checker prints what the runner prints for a learner; for the author's trial it is noise.
 struct stumme_konsole : konsole {
@@ -78,17 +53,13 @@ sql_optionen kurs_optionen(const json& body) {
   return o;
 }
 
-std::optional<skript_fehler> skript_bauen(const std::string& skript, const std::string& db, const sql_optionen& o) {
-  sqlite_verbindung v;
-  int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
-  if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(v, rc) + ": Probedatenbank");
-  return skript_ausfuehren(v.get(), skript, aufbau_frist);
+std::optional<skript_fehler> skript_bauen(builder_kontext& k, const std::string& skript, const std::string& db, const sql_optionen& o) {
+  return k.vorrat.bauen(skript, o.fremdschluessel, db, aufbau_frist);
 }
 
 // The scratch database as the runner would first find it: the shipped database file when the
 // page sends one, else the script run once. The failure of the script, if any.
-std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string& db) {
+std::optional<skript_fehler> datenbank_bauen(builder_kontext& k, const json& body, const std::string& db) {
   const std::string datei = text_oder_leer(body, "db");
   const sql_optionen o = kurs_optionen(body);
   if (!datei.empty()) {
@@ -98,7 +69,7 @@ std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string
     if (!aus) throw server_fehler("Die Probedatenbank ließ sich nicht schreiben");
     return std::nullopt;
   }
-  return skript_bauen(text_oder_leer(body, "skript"), db, o);
+  return skript_bauen(k, text_oder_leer(body, "skript"), db, o);
 }
 
 // The second dataset of the trial and the check: the page's "pruef_skript" run into its own
@@ -108,12 +79,12 @@ struct zweite_probe {
   std::optional<skript_fehler> fehler;
 };
 
-zweite_probe zweite_bauen(const json& body, const probe_ordner& ordner, const std::string& lerner_sql) {
+zweite_probe zweite_bauen(builder_kontext& k, const json& body, const probe_ordner& ordner, const std::string& lerner_sql) {
   zweite_probe z;
   const std::string skript = text_oder_leer(body, "pruef_skript");
   if (leerraum_entfernen(skript).empty()) return z;
   const std::string db = ordner.datei("pruef.db");
-  z.fehler = skript_bauen(skript, db, kurs_optionen(body));
+  z.fehler = skript_bauen(k, skript, db, kurs_optionen(body));
   if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body), nullptr, std::vector<std::string>{}};
   return z;
 }
@@ -323,7 +294,7 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
 
 }  // namespace
 
-void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
+void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
   const json& aufgaben = aufgaben_liste(body);
   const json& nr_wert = body.at("aufgaben_nr");
   size_t nr = nr_wert.is_number_unsigned() ? nr_wert.get<size_t>() : 0;
@@ -333,10 +304,10 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
 
   probe_ordner ordner;
   const std::string db = ordner.db();
-  if (auto f = datenbank_bauen(body, db)) {
+  if (auto f = datenbank_bauen(k, body, db)) {
     return json_antwort(res, {{"success", false}, {"fehler", "Das SQL-Skript bricht ab."}, {"skript_fehler", skript_fehler_json(*f)}});
   }
-  zweite_probe zweite = zweite_bauen(body, ordner, sql);
+  zweite_probe zweite = zweite_bauen(k, body, ordner, sql);
   if (zweite.fehler) {
     return json_antwort(res, {{"success", false},
                               {"fehler", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(zweite.fehler->nummer) +
@@ -402,14 +373,14 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
   if (!leer_text(text_oder_leer(body, "skript")) || !text_oder_leer(body, "db").empty()) {
     probe_ordner ordner;
     const std::string db = ordner.db();
-    if (auto f = datenbank_bauen(body, db)) {
+    if (auto f = datenbank_bauen(k, body, db)) {
       skript = skript_fehler_json(*f);
       fehler.push_back(befund("Das SQL-Skript bricht bei Anweisung " + std::to_string(f->nummer) + " in Zeile " +
                                   std::to_string(f->zeile) + " ab: " + f->meldung +
                                   ". Der Kursspieler baut dann nur einen Teil der Datenbank; die Aufgaben wurden nicht geprüft.",
                               json{{"art", "datenbank"}, {"zeile", f->zeile}}));
     } else {
-      zweite_probe zweite = zweite_bauen(body, ordner, "");
+      zweite_probe zweite = zweite_bauen(k, body, ordner, "");
       if (zweite.fehler) {
         const skript_fehler& f = *zweite.fehler;
         fehler.push_back(befund("Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(f.nummer) + " in Zeile " +

@@ -97,6 +97,5 @@ std::filesystem::path urstand_pfad(const std::string& ordner_name, const std::st
 // Copies `von` over `nach` through a new file beside `nach` (frame/datei_ersetzen.h), so `nach`
 // is whole at every moment and a link at `nach` is replaced, never written through; removes the
 // journal files of the old `nach`, which must not be applied to the new one. `von` is opened as
-// lesen_oeffnen opens. Returns the content hash of what was copied (frame/pruefsumme.h). Throws
-// on failure, leaving `nach` as it was.
-std::string db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);
+// lesen_oeffnen opens. Throws on failure, leaving `nach` as it was.
+void db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);

@@ -32,7 +32,8 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
   try {
     if (auto kopie = urstand_fassung(aus, z.ordner_name, z.db_name)) {
       aus.zeile(einsetzen("DB wird aus der mitgelieferten Fassung {} wiederhergestellt...", utf8_aus_pfad(*kopie)));
-      db_zuletzt_merken(aus, z.ordner_name, z.db_name, db_datei_ersetzen(*kopie, pfad_aus_utf8(z.db_name)));
+      db_datei_ersetzen(*kopie, pfad_aus_utf8(z.db_name));
+      db_zuletzt_merken(aus, z.ordner_name, z.db_name);
       fertig = true;
     } else {
       aus.zeile(db_bau_ansage);

@@ -7,6 +7,8 @@
 // Keeps no state; safe from any thread. The caller owns the database file.
 #pragma once
 
+#include "sql/connection.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -30,11 +32,28 @@ struct skript_fehler {
 // machines.
 inline constexpr std::chrono::milliseconds aufbau_frist{60'000};
 
-// Runs `skript` against `db_pfad` (created when missing) and commits a transaction the script
-// left open. `zeit` bounds the whole run when set; the script is then interrupted with
-// "interrupted". Returns the failure, or nothing when every statement ran.
+// How every database is built from a script: the runner's course database, its second dataset
+// and the reset's rebuild, the builder's scratch databases. A build does not wait for the disk
+// at each statement (20,000 INSERT lines were 20,000 syncs, twelve seconds): its connection runs
+// with syncs off and its journal in memory. A failing statement is still rolled back from that
+// journal, so it leaves nothing of itself, and what completed before it stays. What a build cut
+// short leaves (the process killed, the power gone) may be no database at all, so a build must
+// run in a new file of its own that nothing takes for a database until the build is through;
+// `skript_bau_sichern` then puts the finished file on disk with one sync, before the caller
+// renames it into place.
+//
+// Opens `db_pfad` (created when missing) for a build, with foreign keys on when asked.
+int skript_bau_oeffnen(const std::string& db_pfad, bool fremdschluessel, sqlite_verbindung& db);
+// Ends a build on its connection: rolls back a transaction that a failing script left open, then
+// syncs the file once. Returns SQLite's result code.
+int skript_bau_sichern(sqlite3* db);
+
+// Builds `db_pfad` from `skript` as above and commits a transaction the script left open. `zeit`
+// bounds the whole run when set; the script is then interrupted with "interrupted". Returns the
+// failure, or nothing when every statement ran.
 std::optional<skript_fehler> skript_ausfuehren(const std::string& db_pfad, std::string_view skript,
-                                               std::optional<std::chrono::milliseconds> zeit = std::nullopt);
+                                               std::optional<std::chrono::milliseconds> zeit = std::nullopt,
+                                               bool fremdschluessel = false);
 // The same on a connection the caller opened (and set up, foreign keys for instance).
 std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skript,
                                                std::optional<std::chrono::milliseconds> zeit = std::nullopt);

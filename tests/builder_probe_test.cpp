@@ -267,3 +267,39 @@ TEST_F(probe_test, PruefenLiestDieMusterdiagramme) {
   ASSERT_EQ(hinweise.size(), 1u) << a.dump(2);
   EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 2: Die Beziehung zwischen KUNDE und BESTELLUNG ist mit „--“ als identifizierend gezeichnet"));
 }
+
+// The builds of a script are kept and handed out as copies: a trial that writes leaves the kept
+// build as it was, a changed script or foreign-key setting is built anew, and a failing script
+// fails alike from the store.
+TEST_F(probe_test, BuildsOfAScriptAreKeptAndHandedOutAsCopies) {
+  const std::string mit_fk = "CREATE TABLE e (id INTEGER PRIMARY KEY);\nCREATE TABLE k (e REFERENCES e(id));\nINSERT INTO k VALUES (7);\n";
+  struct lauf {
+    std::string skript;
+    bool fremdschluessel;
+    std::string sql;
+    json tupel;              // of the last statement, or null when the script fails
+  };
+  const std::vector<lauf> laeufe = {
+      {skript, false, "DELETE FROM t; SELECT count(*) FROM t", json::parse("[[0]]")},
+      {skript, false, "SELECT count(*) FROM t", json::parse("[[2]]")},
+      {skript + "INSERT INTO t VALUES (3, 'z');\n", false, "SELECT count(*) FROM t", json::parse("[[3]]")},
+      {skript, false, "SELECT count(*) FROM t", json::parse("[[2]]")},
+      {mit_fk, false, "SELECT count(*) FROM k", json::parse("[[1]]")},
+      {mit_fk, true, "SELECT count(*) FROM k", nullptr},
+      {mit_fk, true, "SELECT count(*) FROM k", nullptr},
+      {mit_fk, false, "SELECT count(*) FROM k", json::parse("[[1]]")},
+  };
+  for (size_t i = 0; i < laeufe.size(); ++i) {
+    const lauf& l = laeufe[i];
+    SCOPED_TRACE(i);
+    json a = antwort(b.post("/probelauf", {{"skript", l.skript}, {"fremdschluessel", l.fremdschluessel}, {"aufgaben", json::array({json::object()})},
+                                           {"aufgaben_nr", 1}, {"sql", l.sql}}));
+    if (l.tupel.is_null()) {
+      EXPECT_EQ(a["success"], false);
+      EXPECT_EQ(a["skript_fehler"]["nummer"], 3);
+      EXPECT_EQ(a["skript_fehler"]["fehlermeldung"], "FOREIGN KEY constraint failed");
+    } else {
+      EXPECT_EQ(a["ergebnis"]["tupel"].back(), l.tupel);
+    }
+  }
+}
