@@ -28,6 +28,7 @@ namespace {
 sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
   sql_optionen o;
   o.fremdschluessel = z.fremdschluessel;
+  o.transaktionen = z.transaktionen;
   if (lerner) o.abbruch = &z.abbruch;
   o.katalog = &z.katalog;
   return o;
@@ -134,7 +135,10 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
       else
         s.roh("null");
     }
-    s.roh("]}");
+    s.roh("]");
+    // Only then, so that the answer of every other run stays as it was.
+    if (ergebnis.transaktion_zurueckgenommen) s.roh(", \"transaktion_zurueckgenommen\": true");
+    s.roh("}");
   }
   res.status = 200;
   res.set_content("", 0, "application/json");
