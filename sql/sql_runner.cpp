@@ -443,6 +443,7 @@ struct lauf {
 
     erg.tupel.push_back(std::move(liste));
     erg.geaendert.push_back(geaendert);
+    erg.gelaufen.push_back({namen, geaendert});
     erg.spalten = std::move(namen);
     if (opt.katalog && !db_name.empty()) katalog_melden(v.get());
   }
@@ -711,8 +712,11 @@ anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe,
       l.anweisung(st.text);
     }
   } catch (lauf_fehler& f) {
+    auto gelaufen = std::move(erg.gelaufen);
     erg = {};
-    return fehler_ergebnis(std::move(f.text));
+    anweisungs_ergebnis e = fehler_ergebnis(std::move(f.text));
+    e.gelaufen = std::move(gelaufen);
+    return e;
   } catch (const std::bad_alloc&) {
     erg = {};
     return fehler_ergebnis(kein_speicher_text());

@@ -106,16 +106,28 @@ class zeilen_liste {
   std::string bytes_;
 };
 
+// What one statement that ran to its end left to tell: its column names and the rows it
+// changed (as in `geaendert`).
+struct gelaufene_anweisung {
+  std::vector<std::string> spalten;
+  std::optional<std::int64_t> geaendert;
+};
+
 // Statement result. tupel: one row list per statement. spalten: column names of the last
 // statement. fehlermeldung: nullopt after success, the error text after a failure.
 // geaendert: beside each row list, the rows its statement changed when it was an INSERT, UPDATE
 // or DELETE (triggers' changes not counted), nullopt for every other statement; not part of
 // the statement result's JSON form, the query answer carries it on its own.
+// gelaufen: every statement that ran to its end and was committed, in order, kept also when a
+// later one fails (the failure result has no rows of them), so that the learner can be told
+// what stays done; after a failure the next statement is the one that failed. Not part of the
+// JSON form either.
 struct anweisungs_ergebnis {
   std::vector<zeilen_liste> tupel;
   std::vector<std::string> spalten;
   std::optional<std::string> fehlermeldung;
   std::vector<std::optional<std::int64_t>> geaendert;
+  std::vector<gelaufene_anweisung> gelaufen;
   json als_json() const;  // {"tupel": [...], "spalten": [...], "fehlermeldung": null|text}
   // Appends the text of als_json() without building it; a BLOB throws json_ohne_form.
   void json_anhaengen(std::string& aus) const;

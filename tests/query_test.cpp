@@ -43,7 +43,7 @@ TEST(QueryEndpoint, RunsJudgesListsSavesAndAnswersInOrder) {
   json a = json::parse(res->body);
   EXPECT_EQ(schluessel(a),
             (std::vector<std::string>{"success", "ergebnis", "schema", "typ", "aufgaben_nr", "level_nr", "test",
-                                      "geaenderte_zeilen"}));
+                                      "geaenderte_zeilen", "gelaufen"}));
   EXPECT_EQ(a["ergebnis"], json::parse(R"({"tupel": [[["Anna"], ["Bernd"]]], "spalten": ["name"], "fehlermeldung": null})"));
   EXPECT_EQ(a["schema"][0]["name"], "kunde");
   EXPECT_EQ(a["typ"], "SELECT");

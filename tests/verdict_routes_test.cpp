@@ -108,6 +108,32 @@ TEST(VerdictRoutes, ChangedRowsAndFailuresInTheQueryAnswer) {
   EXPECT_EQ(a["test"], json({{"erfolgreich", false}}));
 }
 
+// What stays done is told statement by statement, with each statement's own column names,
+// also when a later statement fails; the statement result keeps its shape.
+TEST(VerdictRoutes, StatementsThatRanAreToldWithTheirColumns) {
+  sitzung u;
+  u.oeffnen();
+  struct fall {
+    const char* sql;
+    const char* gelaufen;
+  };
+  for (const fall& f : {
+           fall{"SELECT id AS nr, name FROM kunde; DELETE FROM kunde WHERE name = 'Anna'; SELECT 1 AS eins",
+                R"([{"spalten": ["nr", "name"], "geaendert": null}, {"spalten": [], "geaendert": 1},
+                    {"spalten": ["eins"], "geaendert": null}])"},
+           fall{"DELETE FROM kunde; SELECT name FROM kunde; INSERT INTO nix VALUES (1); SELECT 2",
+                R"([{"spalten": [], "geaendert": 1}, {"spalten": ["name"], "geaendert": null}])"},
+           fall{"SELEC 1; DELETE FROM kunde", "[]"},
+           fall{"", "[]"},
+       }) {
+    json a = u.abfrage(f.sql, 4);
+    EXPECT_EQ(a["gelaufen"], json::parse(f.gelaufen)) << f.sql;
+    EXPECT_EQ(a["ergebnis"].size(), 3u) << f.sql;
+  }
+  // The failing run left its DELETE done: the table is empty now.
+  EXPECT_EQ(u.abfrage("SELECT COUNT(*) FROM kunde", 4)["ergebnis"]["tupel"][0][0][0], 0);
+}
+
 TEST(VerdictRoutes, AnotherCourseOpenedMeanwhileRunsAndWritesNothing) {
   sitzung u;
   kurs_anlegen(u.basis.pfad, "kurs2");
