@@ -45,15 +45,16 @@ json mc_liste(const json& text) {
   return liste && liste->is_array() ? std::move(*liste) : text;
 }
 
-// Whether anything of task `a` can be solved: judged SQL, a multiple-choice quiz, or an ER
-// diagram with a model. The course page counts progress by the same rule
-// (web/urteil_texte.js, wird_geprueft).
+}  // namespace
+
 bool wird_geprueft(const json& a) {
   auto erd = a.find("erd-loesung");
   return (a.contains("sql-nutzereingabe") && test_verlangt(a)) || a.value("quiz-art", json()) == "multiple-choice" ||
          (a.contains("erd-nutzereingabe") && erd != a.end() && erd->is_string() &&
           !leerraum_entfernen(erd->get_ref<const std::string&>()).empty());
 }
+
+namespace {
 
 // Whether the learner wrote something of their own into input `key` of task `a`, which the
 // task takes: a stored text that is neither blank nor the text the course starts it with (a

@@ -26,3 +26,9 @@
 #include <filesystem>
 
 json fortschritt_lesen(const std::filesystem::path& ordner);
+
+// Whether anything of task record `a` can be solved: judged SQL, a multiple-choice quiz, or an
+// ER diagram with a model; a text answer or a free quiz never is. Progress is counted among
+// these tasks here, on the course list and on the course page (web/urteil_texte.js,
+// wird_geprueft, follows the same rule).
+bool wird_geprueft(const json& a);

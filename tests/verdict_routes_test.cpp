@@ -87,6 +87,8 @@ TEST(VerdictRoutes, CourseCardCountsWithoutCreatingAnything) {
   auto res = u.r.client().Get("/");
   ASSERT_EQ(res->status, 200);
   EXPECT_NE(res->body.find("data-geloest-anzahl=\"0\" data-aufgaben-anzahl=\"5\""), std::string::npos);
+  // The count is of the tasks that can be solved: the free quiz and the unjudged SQL cannot.
+  EXPECT_NE(res->body.find("<span class=\"kurskarte-zahl\">0 von 3</span> Aufgaben gelöst"), std::string::npos);
   EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
   // A store that is no database counts as nothing solved and does not cost the card.
   schreibe(u.ordner / "progress.db", "kein SQLite");

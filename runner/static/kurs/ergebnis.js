@@ -234,7 +234,8 @@ export function ergebnis_zeigen(ziel, antwort, aufgabe, { bei_erfolg, arten = []
     });
   }
   ziel.replaceChildren(...teile);
-  if (einblenden) sichtbar_machen(kasten, fehler_kasten);
+  // In the next frame: the page around the result (the run's bar) settles after the answer.
+  if (einblenden) requestAnimationFrame(() => { if (kasten.isConnected) sichtbar_machen(kasten, fehler_kasten); });
   return () => stopper.forEach((s) => s());
 }
 
