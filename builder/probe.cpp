@@ -11,6 +11,7 @@
 #include "frame/text.h"
 #include "sql/checker.h"
 #include "sql/connection.h"
+#include "sql/er_diagramm.h"
 #include "sql/schema.h"
 #include "sql/skript.h"
 #include "sql/sql_runner.h"
@@ -25,9 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A script that never ends (an endless recursive query) must not hold the page forever.
-constexpr std::chrono::milliseconds skript_frist{30'000};
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class probe_ordner {
@@ -85,7 +83,7 @@ std::optional<skript_fehler> skript_bauen(const std::string& skript, const std::
   int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
   if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(v, rc) + ": Probedatenbank");
-  return skript_ausfuehren(v.get(), skript, skript_frist);
+  return skript_ausfuehren(v.get(), skript, aufbau_frist);
 }
 
 // The scratch database as the runner would first find it: the shipped database file when the
@@ -116,7 +114,7 @@ zweite_probe zweite_bauen(const json& body, const probe_ordner& ordner, const st
   if (leerraum_entfernen(skript).empty()) return z;
   const std::string db = ordner.datei("pruef.db");
   z.fehler = skript_bauen(skript, db, kurs_optionen(body));
-  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body)};
+  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body), nullptr, std::vector<std::string>{}};
   return z;
 }
 
@@ -156,11 +154,12 @@ void zweite_pruefen(const json& a, const std::string& wer, size_t nr, const std:
     sql_optionen lesend = o;
     lesend.nur_lesen = true;
     anweisungs_ergebnis r2 = sql_ausfuehren(still, loesung, zweit.db, false, lesend);
+    const auto dort = beurteilt(r2), hier = beurteilt(r);
     if (r2.fehlermeldung) {
       fehler.push_back(befund(wer + ": Die Musterlösung bricht auf dem zweiten Datensatz ab: " + *r2.fehlermeldung, ort_aufgabe(nr)));
-    } else if (!r2.tupel.empty() && r2.tupel.back().empty()) {
+    } else if (dort && dort->zeilen.empty()) {
       hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf dem zweiten Datensatz keine Zeilen. Dort fällt eine fest geschriebene Antwort dann nicht auf; das Prüfskript sollte passende Zeilen enthalten.", ort_aufgabe(nr)));
-    } else if (!r2.tupel.empty() && !r.tupel.empty() && r2.tupel.back().als_json() == r.tupel.back().als_json()) {
+    } else if (dort && hier && dort->zeilen.als_json() == hier->zeilen.als_json()) {
       hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf beiden Datensätzen dasselbe Ergebnis. Eine fest geschriebene Antwort fällt dann nicht auf; das Prüfskript sollte andere Zeilen enthalten.", ort_aufgabe(nr)));
     }
     return;
@@ -174,12 +173,25 @@ void zweite_pruefen(const json& a, const std::string& wer, size_t nr, const std:
   }
 }
 
+// A task's model diagram: one that cannot be read would refuse every learner; a line style
+// against the model's own keys teaches what the ER help says otherwise.
+void modell_pruefen(const json& a, size_t nr, json& fehler, json& hinweise) {
+  const std::string wer = "Aufgabe " + std::to_string(nr);
+  try {
+    for (const auto& h : er_linien_hinweise(er_lesen(a["erd-loesung"].get_ref<const std::string&>())))
+      hinweise.push_back(befund(wer + ": " + h, ort_aufgabe(nr)));
+  } catch (const er_lesefehler& f) {
+    fehler.push_back(befund(wer + ": Das Musterdiagramm ist fehlerhaft: " + std::string(f.what()), ort_aufgabe(nr)));
+  }
+}
+
 void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_optionen& o, const zweiter_datensatz* zweit,
                       json& fehler, json& hinweise) {
   stumme_konsole still;
   const anweisungs_ergebnis nichts{};
   for (size_t i = 0; i < aufgaben.size(); ++i) {
     const json& a = aufgaben[i];
+    if (a.is_object() && a.contains("erd-loesung") && a["erd-loesung"].is_string()) modell_pruefen(a, i + 1, fehler, hinweise);
     if (!nimmt_sql(a)) continue;
     const size_t nr = i + 1;
     const std::string wer = "Aufgabe " + std::to_string(nr);
@@ -189,7 +201,8 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_opt
     const std::string loesung = text_oder_leer(a, "sql-loesung");
     try {
       if (mit_test && urteil_erfolgreich(sql_testen(still, db, a, nichts, o))) {
-        hinweise.push_back(befund(wer + ": Die Prüfung besteht schon, bevor die Musterlösung läuft. Wer nichts tut, hat die Aufgabe gelöst; die Testabfrage sollte die verlangte Änderung erkennen.", ort_aufgabe(nr)));
+        // It checks nothing: whoever does nothing has solved the task.
+        fehler.push_back(befund(wer + ": Die Prüfung besteht schon, bevor die Musterlösung läuft. Wer nichts tut, hat die Aufgabe gelöst; die Testabfrage sollte die verlangte Änderung erkennen.", ort_aufgabe(nr)));
       }
       if (leer_text(loesung)) {
         if (mit_test) {
@@ -206,11 +219,12 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_opt
       }
       if (!geprueft) continue;
       if (typ == "SELECT") {
-        if (r.tupel.empty()) {
+        const auto beurteilte = beurteilt(r);
+        if (!beurteilte) {
           fehler.push_back(befund(wer + ": Die Musterlösung enthält keine Anweisung.", ort_aufgabe(nr)));
           continue;
         }
-        if (r.tupel.back().empty())
+        if (beurteilte->zeilen.empty())
           hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
         if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
           fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
@@ -340,7 +354,12 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
       vorige.push_back({{"aufgaben_nr", i + 1}, {"fehlermeldung", r.fehlermeldung ? json(*r.fehlermeldung) : json(nullptr)}});
     }
   }
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, o);
+  // The trial is one run on a fresh database: its writes are all the second dataset replays.
+  std::vector<std::string> schreibende;
+  sql_optionen lerner = o;
+  lerner.schreibende = &schreibende;
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, lerner);
+  if (zweite.daten) zweite.daten->aenderungen = schreibende;
   json test = nullptr;
   try {
     if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o, zweite.daten ? &*zweite.daten : nullptr);

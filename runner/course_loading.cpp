@@ -171,7 +171,8 @@ void alte_bauten_entfernen(const fs::path& ziel) {
 
 }  // namespace
 
-db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
+db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel,
+                   std::chrono::milliseconds frist) {
   db_bau bericht;
   const fs::path ziel = pfad_aus_utf8(db_pfad);
   alte_bauten_entfernen(ziel);
@@ -208,9 +209,18 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
       // SQLite would stop reading at the first NUL and report success for the rest.
       meldung = "'" + skript_pfad + "' enthält ein NUL-Zeichen";
     } else {
-      if (auto f = skript_ausfuehren(db.get(), skript)) {
+      if (auto f = skript_ausfuehren(db.get(), skript, frist)) {
         rc = f->rc;
-        meldung = f->meldung;
+        // Nothing but the bound interrupts this connection.
+        if (rc == SQLITE_INTERRUPT) {
+          bericht.frist_um = true;
+          bericht.meldungen.push_back("DB " + db_pfad + " wurde nicht erstellt: Das SQL-Skript " + skript_pfad +
+                                      " lief länger als " + dauer_text(frist) + " und wurde bei Anweisung " +
+                                      std::to_string(f->nummer) + " in Zeile " + std::to_string(f->zeile) +
+                                      " abgebrochen");
+        } else {
+          meldung = f->meldung;
+        }
       }
     }
     if (!meldung.empty()) {
@@ -220,9 +230,10 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
   }
   db_nebendateien_entfernen(bau.pfad());
 
-  if (abgebrochen(rc)) {
+  if (bericht.frist_um || abgebrochen(rc)) {
     // The file goes with `bau`.
-    bericht.meldungen.push_back(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
+    if (!bericht.frist_um)
+      bericht.meldungen.push_back(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
     bericht.fertig = false;
     return bericht;
   }

@@ -12,7 +12,9 @@
 #include "frame/json.h"
 #include "frame/platform.h"
 #include "runner/course_content.h"
+#include "sql/skript.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -55,6 +57,8 @@ struct db_bau {
   bool fertig = true;
   std::vector<std::string> meldungen;
   std::exception_ptr danach;
+  // The script ran out of its time; then `fertig` is false too.
+  bool frist_um = false;
 };
 
 // The line a caller prints just before db_erzeugen: a long script runs a while, and the
@@ -72,9 +76,12 @@ inline constexpr std::string_view db_bau_ansage = "DB wird erstellt...";
 // would be taken for the learner's: the next opening builds it again. Such a build is not
 // `fertig`, and its last line says so. A build file that a killed process left is removed by a
 // later build once it is an hour old.
+// A script still running after `frist` is interrupted, and the build counts as cut short, with
+// a line of its own that names the statement it was in.
 // `fremdschluessel` turns foreign keys on for the script's connection, as for every other
 // connection to the course's database.
-db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
+db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false,
+                   std::chrono::milliseconds frist = aufbau_frist);
 
 // Where the course keeps the database of its second dataset, built from `pruef_skript`, and the
 // scratch copy of it that checks which write work on: beside the untouched copy below, out of

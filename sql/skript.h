@@ -22,6 +22,14 @@ struct skript_fehler {
   int rc = SQLITE_ERROR;  // SQLite's result code of the failure
 };
 
+// The bound of every build of a database from a course's script: the runner's course database,
+// its second dataset and the reset's rebuild, and the builder's scratch builds, so that an author
+// meets the bound a learner's runner would. A script that never ends (an endless recursive
+// insert) would otherwise hold the runner state, and with it every other request, for ever. A
+// real script of 20,000 lines took about 12 s on the development machine, so the bound leaves room for slower
+// machines.
+inline constexpr std::chrono::milliseconds aufbau_frist{60'000};
+
 // Runs `skript` against `db_pfad` (created when missing) and commits a transaction the script
 // left open. `zeit` bounds the whole run when set; the script is then interrupted with
 // "interrupted". Returns the failure, or nothing when every statement ran.

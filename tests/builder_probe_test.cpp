@@ -114,13 +114,13 @@ TEST_F(probe_test, PruefenHaeltKaputteKurseAuf) {
   json a = antwort(b.post("/pruefen", body));
   auto fehler = texte(a["fehler"]);
   auto hinweise = texte(a["hinweise"]);
-  EXPECT_EQ(fehler.size(), 2u) << a.dump(2);
+  EXPECT_EQ(fehler.size(), 3u) << a.dump(2);
   EXPECT_TRUE(enthaelt(fehler, "Aufgabe 1: Die Musterlösung bricht ab: OperationalError('no such table: gibtsnicht')"));
   EXPECT_TRUE(enthaelt(fehler, "Aufgabe 4: Nach der Musterlösung besteht die Prüfung nicht"));
   EXPECT_EQ(a["fehler"][0]["ort"], json::parse(R"({"art": "aufgabe", "aufgaben_nr": 1})"));
   EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 2: Die Musterlösung liefert keine Zeilen"));
-  EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 3: Die Prüfung besteht schon, bevor die Musterlösung läuft"));
-  EXPECT_FALSE(enthaelt(hinweise, "Aufgabe 5: Die Prüfung besteht schon"));
+  EXPECT_TRUE(enthaelt(fehler, "Aufgabe 3: Die Prüfung besteht schon, bevor die Musterlösung läuft"));
+  EXPECT_FALSE(enthaelt(fehler, "Aufgabe 5: Die Prüfung besteht schon"));
   EXPECT_EQ(a["skript_fehler"], nullptr);
 
   // The tasks run in course order on one database: the fifth task's row is there for the sixth,
@@ -246,4 +246,24 @@ TEST_F(probe_test, ZweiterDatensatzInProbeUndPruefung) {
   pb["aufgaben"][1]["test-abfrage"] = "SELECT b = 'neu' FROM t WHERE a = 1 UNION ALL SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM t WHERE a = 1)";
   a = antwort(b.post("/pruefen", pb));
   EXPECT_TRUE(enthaelt(texte(a["fehler"]), "Aufgabe 2: Auf dem zweiten Datensatz besteht die Prüfung nach der Musterlösung nicht")) << a.dump(2);
+}
+
+// "Prüfen" reads every model diagram: one that cannot be read is an error, a line style
+// against the model's keys a warning.
+TEST_F(probe_test, PruefenLiestDieMusterdiagramme) {
+  const std::string gut =
+      "erDiagram\n    KUNDE ||..o{ BESTELLUNG : gibt\n    KUNDE {\n        int id PK\n    }\n"
+      "    BESTELLUNG {\n        int id PK\n        int kunde_id FK\n    }\n";
+  std::string falsch = gut;
+  falsch.replace(falsch.find(".."), 2, "--");
+  json aufgaben = json::array({json{{"titel", "a"}, {"erd-nutzereingabe", ""}, {"erd-loesung", gut}},
+                               json{{"titel", "b"}, {"erd-nutzereingabe", ""}, {"erd-loesung", falsch}},
+                               json{{"titel", "c"}, {"erd-nutzereingabe", ""}, {"erd-loesung", "erDiagram\n    A ||--o{"}}});
+  json body = {{"kurs_name", "Kurs"}, {"skript_name", "kurs.sql"}, {"db_name", "kurs.db"}, {"skript", skript}, {"aufgaben", aufgaben}};
+  json a = antwort(b.post("/pruefen", body));
+  auto fehler = texte(a["fehler"]), hinweise = texte(a["hinweise"]);
+  ASSERT_EQ(fehler.size(), 1u) << a.dump(2);
+  EXPECT_TRUE(enthaelt(fehler, "Aufgabe 3: Das Musterdiagramm ist fehlerhaft: "));
+  ASSERT_EQ(hinweise.size(), 1u) << a.dump(2);
+  EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 2: Die Beziehung zwischen KUNDE und BESTELLUNG ist mit „--“ als identifizierend gezeichnet"));
 }

@@ -181,9 +181,9 @@ TEST(Urstand, NewShippedDatabaseTakesTheCopysPlace) {
   }
 }
 
-// Two runners open one course without its database at the same moment: each builds in a file
-// of its own, both answer 200, and the course ends with its whole database and no build file.
-// (The progress store is made beforehand: two runners making it at once is another matter.)
+// Two runners open one course without its database and its progress store at the same moment:
+// each builds in a file of its own, both answer 200, and the course ends with its whole
+// database, no build file, and one store that fits (no store set aside).
 TEST(Urstand, TwoRunnersOpeningAFreshCourseAtOnceLeaveItsDatabase) {
   // Long enough a build that the two overlap.
   const std::string skript = std::string(beispiel_skript()) +
@@ -194,6 +194,7 @@ TEST(Urstand, TwoRunnersOpeningAFreshCourseAtOnceLeaveItsDatabase) {
     sitzung u(beispiel_kurs(), skript);
     ASSERT_EQ(u.oeffnen(), 200);
     fs::remove(u.ordner / "kurs.db");
+    fs::remove(u.ordner / "progress.db");
     fs::remove_all(u.ordner / ".urstand");
     test_runner zweiter;
     std::barrier start(2);
@@ -210,8 +211,13 @@ TEST(Urstand, TwoRunnersOpeningAFreshCourseAtOnceLeaveItsDatabase) {
     EXPECT_EQ(status[1], 200);
     EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
     EXPECT_EQ(db_zeilen(u.ordner / "kurs.db", "SELECT count(*) FROM zahl"), zeilen{{"300000"}});
-    for (const auto& e : fs::directory_iterator(u.ordner))
+    for (const auto& e : fs::directory_iterator(u.ordner)) {
       EXPECT_EQ(utf8_aus_pfad(e.path().filename()).find(".im-aufbau"), std::string::npos) << e.path();
+      EXPECT_EQ(utf8_aus_pfad(e.path().filename()).rfind("progress-", 0), std::string::npos) << e.path();
+    }
+    ASSERT_EQ(u.oeffnen(), 200);
+    for (const auto& e : fs::directory_iterator(u.ordner))
+      EXPECT_EQ(utf8_aus_pfad(e.path().filename()).rfind("progress-", 0), std::string::npos) << e.path();
   }
 }
 
