@@ -473,6 +473,7 @@ struct lauf {
     }
     erg.tupel.push_back(std::move(liste));
     erg.geaendert.push_back(geaendert);
+    erg.gelaufen.push_back({namen, geaendert});
     erg.spalten = std::move(namen);
     if (opt.katalog && !db_name.empty()) katalog_melden(v.get());
     transaktion_offen = bleibt_offen;
@@ -585,8 +586,11 @@ anweisungs_ergebnis ausfuehren(konsole& aus, F stuecke_holen, const std::string&
       l.anweisung(st.text);
     }
   } catch (lauf_fehler& f) {
+    auto gelaufen = std::move(erg.gelaufen);
     erg = {};
-    return zuruecknehmen(fehler_ergebnis(std::move(f.text)));
+    anweisungs_ergebnis e = fehler_ergebnis(std::move(f.text));
+    e.gelaufen = std::move(gelaufen);
+    return zuruecknehmen(std::move(e));
   } catch (const std::bad_alloc&) {
     erg = {};
     return zuruecknehmen(fehler_ergebnis(kein_speicher_text()));

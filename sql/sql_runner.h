@@ -106,6 +106,13 @@ class zeilen_liste {
   std::string bytes_;
 };
 
+// What one statement that ran to its end left to tell: its column names and the rows it
+// changed (as in `geaendert`).
+struct gelaufene_anweisung {
+  std::vector<std::string> spalten;
+  std::optional<std::int64_t> geaendert;
+};
+
 // Statement result. tupel: one row list per statement. spalten: column names of the last
 // statement. fehlermeldung: nullopt after success, the error text after a failure.
 // geaendert: beside each row list, the rows its statement changed when it was an INSERT, UPDATE
@@ -114,7 +121,10 @@ class zeilen_liste {
 // letzte_anweisung: the number of the row list of the last piece that held a statement (a
 // piece of nothing but comments holds none, as SQLite's parser tells), and letzte_spalten its
 // column names; nullopt when no piece held one. A failure's one row list counts as that piece.
-// Neither is part of the JSON form.
+// gelaufen: every statement that ran to its end and was committed, in order, kept also when a
+// later one fails (the failure result has no rows of them), so that the learner can be told
+// what stays done; after a failure the next statement is the one that failed.
+// None of these is part of the JSON form.
 struct anweisungs_ergebnis {
   std::vector<zeilen_liste> tupel;
   std::vector<std::string> spalten;
@@ -125,6 +135,7 @@ struct anweisungs_ergebnis {
   // With `transaktionen`: a transaction was still open when the run ended (or failed) and was
   // rolled back. Not part of the JSON form.
   bool transaktion_zurueckgenommen = false;
+  std::vector<gelaufene_anweisung> gelaufen;
   json als_json() const;  // {"tupel": [...], "spalten": [...], "fehlermeldung": null|text}
   // Appends the text of als_json() without building it; a BLOB throws json_ohne_form.
   void json_anhaengen(std::string& aus) const;

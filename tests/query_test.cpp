@@ -43,7 +43,7 @@ TEST(QueryEndpoint, RunsJudgesListsSavesAndAnswersInOrder) {
   json a = json::parse(res->body);
   EXPECT_EQ(schluessel(a),
             (std::vector<std::string>{"success", "ergebnis", "schema", "typ", "aufgaben_nr", "level_nr", "test",
-                                      "geaenderte_zeilen"}));
+                                      "geaenderte_zeilen", "gelaufen"}));
   EXPECT_EQ(a["ergebnis"], json::parse(R"({"tupel": [[["Anna"], ["Bernd"]]], "spalten": ["name"], "fehlermeldung": null})"));
   EXPECT_EQ(a["schema"][0]["name"], "kunde");
   EXPECT_EQ(a["typ"], "SELECT");
@@ -261,7 +261,7 @@ TEST(QueryEndpoint, TransaktionenNurMitDemSchluesselDerKursdatei) {
 
     a = json::parse(k.abfrage("BEGIN;\nDELETE FROM kunde;\nSELECT count(*) FROM kunde", 5)->body);
     EXPECT_EQ(a.contains("transaktion_zurueckgenommen"), mit);
-    EXPECT_EQ(schluessel(a).back(), mit ? "transaktion_zurueckgenommen" : "geaenderte_zeilen");
+    EXPECT_EQ(schluessel(a).back(), mit ? "transaktion_zurueckgenommen" : "gelaufen");
     EXPECT_EQ(db_zeilen(k.ordner / "kurs.db", "SELECT count(*) FROM kunde")[0][0], mit ? "1" : "0");
   }
 }

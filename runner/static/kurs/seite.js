@@ -12,7 +12,7 @@ import { zeichnen, diagramm_pruefung } from "./diagramm.js";
 import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
-import { urteil_fassen, regel_zeile } from "../urteil_texte.js";
+import { urteil_fassen, regel_zeile, wird_geprueft, sql_geprueft } from "../urteil_texte.js";
 import { entwuerfe_zurueckholen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
@@ -194,6 +194,13 @@ function navigation_bauen() {
   for (const a of aufgaben) haken_zeigen(a, { zaehlen: false });
   nav_umschalter.addEventListener("click", () => nav_setzen(!document.body.classList.contains("nav-offen")));
   navigation.addEventListener("keydown", (e) => { if (e.key === "Escape" && schmal.matches) { nav_setzen(false); nav_umschalter.focus(); } });
+  // Tapping the task already shown changes no address, so nothing else would close the menu.
+  navigation.addEventListener("click", (e) => {
+    const link = e.target.closest("a.nav-link");
+    if (!link || !schmal.matches || link.getAttribute("href") !== location.hash) return;
+    nav_setzen(false);
+    document.getElementById("aufgabe-titel")?.focus({ preventScroll: true });
+  });
 }
 
 function haken_zeigen(a, { zaehlen = true } = {}) {
@@ -215,17 +222,24 @@ function haken_zeigen(a, { zaehlen = true } = {}) {
   if (zaehlen) fortschritt_zeigen();
 }
 
+// Progress is the solved tasks among those the runner judges (a text answer can never be
+// solved); the "verstanden" marks are the learner's own and are counted beside it.
 function fortschritt_zeigen() {
-  const fertig = aufgaben.filter(ist_verstanden).length;
   const ziel = document.getElementById("fortschritt");
-  const anzahl_geloest = aufgaben.filter((a) => geloest.has(a.nr)).length;
+  const stand_von = (liste) => {
+    const pruefbar = liste.filter((a) => wird_geprueft(a.daten));
+    return { geloest: pruefbar.filter((a) => geloest.has(a.nr)).length, von: pruefbar.length };
+  };
+  const alle = stand_von(aufgaben);
   ziel.replaceChildren(
-    el("span", {}, `${anzahl_geloest} gelöst · ${fertig} von ${aufgaben.length} verstanden`),
-    el("progress", { max: aufgaben.length || 1, value: fertig, "aria-hidden": "true" }));
+    el("span", {}, `${alle.geloest} von ${alle.von} gelöst · ${aufgaben.filter(ist_verstanden).length} verstanden`),
+    el("progress", { max: alle.von || 1, value: alle.geloest, "aria-hidden": "true" }));
   kurs.levels.forEach((_, li) => {
-    const im_level = aufgaben.filter((a) => a.level === li);
+    const im_level = stand_von(aufgaben.filter((x) => x.level === li));
     const stand = document.querySelector(`[data-stand="${li}"]`);
-    if (stand) stand.textContent = `${im_level.filter(ist_verstanden).length}/${im_level.length}`;
+    if (!stand) return;
+    stand.textContent = im_level.von ? `${im_level.geloest}/${im_level.von}` : "";
+    stand.title = im_level.von ? `${im_level.geloest} von ${im_level.von} Aufgaben gelöst` : "";
   });
 }
 
@@ -337,7 +351,7 @@ function sql_abschnitt(a) {
   const lauf_hinweis = el("span", { class: "lauf-hinweis", role: "status", hidden: true });
   const entwurf_hinweis = el("p", { class: "entwurf-hinweis", hidden: true });
   const db_meldung = el("p", { class: "leise db-meldung", id: "db-meldung", role: "status" });
-  const pruef_hinweis = d["sql-test"] !== undefined && d["sql-test"] !== null && d["sql-test"] !== false && d["sql-test"] !== 0
+  const pruef_hinweis = sql_geprueft(d)
     ? "Deine Lösung wird beim Ausführen automatisch geprüft."
     : "Diese Aufgabe wird nicht automatisch geprüft.";
   const gespeichert = eingabe_text(d["sql-nutzereingabe"]);
@@ -397,7 +411,7 @@ function sql_abschnitt(a) {
       tabellen = schema_ordnen(antwort.schema);
       schema_setzen(vervollstaendigung(tabellen));
       if (aktuell === a.nr) {
-        zeigen(antwort);
+        zeigen(antwort, true);
         schema_panel.zeigen(tabellen, { geaendert: new Set(tabellen.map((t) => t.name).filter((n) => !vorher.has(n))) });
       }
     } catch (fehler) {
@@ -420,10 +434,11 @@ function sql_abschnitt(a) {
     }
   }
 
-  function zeigen(antwort) {
+  function zeigen(antwort, einblenden = false) {
     ergebnis_stopp();
     ergebnis_stopp = ergebnis_zeigen(ausgabe, antwort, d, {
       arten: antwort.arten,
+      einblenden,
       bei_erfolg: () => (ist_verstanden(a) ? null : el("button", {
         type: "button", class: "knopf knopf-zweit", "data-haken": a.nr, "aria-pressed": "false",
         onclick: (e) => { verstanden_umschalten(a); e.currentTarget.remove(); },
@@ -514,13 +529,15 @@ function mc_abschnitt(a) {
       const ist = o.box.checked;
       if (soll && ist) gefunden += 1;
       if (!soll && ist) falsch += 1;
-      o.label.className = "quiz-option" + (soll && ist ? " ist-richtig" : ist ? " ist-falsch" : soll ? " fehlt" : "");
-      o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : soll ? "fehlt noch" : "";
+      // A right answer not ticked is not marked: that would give it away. The summary counts it.
+      o.label.className = "quiz-option" + (soll && ist ? " ist-richtig" : ist ? " ist-falsch" : "");
+      o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : "";
     }
     const alles = gefunden === richtig.size && falsch === 0;
     if (alles) als_geloest(a);
     zusammenfassung.className = "quiz-auswertung urteil " + (alles ? "urteil-erfolg" : "urteil-teilweise");
-    const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden`];
+    const fehlen = richtig.size - gefunden;
+    const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden${fehlen ? ` (${fehlen} ${fehlen === 1 ? "fehlt" : "fehlen"} noch)` : ""}`];
     if (falsch) teile.push(`${falsch} falsche angekreuzt`);
     zusammenfassung.replaceChildren(el("p", { class: "urteil-titel" }, alles
       ? "Alles richtig!"
