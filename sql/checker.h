@@ -18,7 +18,9 @@
 
 // The check result: for "SELECT" false (no learner statement) or {spalten, zeilen, erfolgreich};
 // for "INSERT", "DELETE", "UPDATE" {erfolgreich}; for "CREATE TABLE" {tabelle, attribute, pk,
-// fk}; null for any other kind. Throws server_fehler when a key it needs is missing or not a
+// fk}, then, for a task with "test-annehmen" or "test-abweisen" (statements its table must
+// accept, and ones a rule of it must refuse, tried on a copy in memory), {zeilen} and, when that
+// is false, {zeilen_fehler}: the German reason; null for any other kind. Throws server_fehler when a key it needs is missing or not a
 // text, or when a SELECT solution runs no statement.
 //
 // A failure is never a success: a learner run that ended with an error gives `erfolgreich`

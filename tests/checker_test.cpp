@@ -273,6 +273,47 @@ TEST_F(checker_fixture, CreateTable) {
   EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT t FROM protokoll", db, false).tupel.at(0).als_json(), json::parse(R"([["1"], ["2"]])"));
 }
 
+// A CREATE TABLE task that tries rows judges the table by what it does: a CHECK written the
+// other way round passes, one that lets a wrong row in fails, and the course database never
+// holds a tried row.
+TEST_F(checker_fixture, CreateTableNachVerhalten) {
+  json aufgabe = {{"sql-typ", "CREATE TABLE"},
+                  {"test-create1", "SELECT 1 FROM sqlite_master WHERE name = 'messwerte'"},
+                  {"test-create2", "SELECT 1"}, {"test-create3", "SELECT 1"}, {"test-create4", "SELECT 1"},
+                  {"test-annehmen", "INSERT INTO messwerte (id, wert) VALUES (1, 5);\nINSERT INTO messwerte (id) VALUES (2);\n"
+                                    "SELECT 1 FROM messwerte WHERE id = 2 AND wert = 1"},
+                  {"test-abweisen", "INSERT INTO messwerte (id, wert) VALUES (3, 0);\nINSERT INTO messwerte (id, wert) VALUES (4, -1);\n"
+                                    "INSERT INTO messwerte (id, wert) VALUES (1, 7)"}};
+  struct fall {
+    std::string lerner;
+    bool zeilen;
+    std::string grund;  // part of zeilen_fehler
+  };
+  const std::vector<fall> faelle = {
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT 1 CHECK (wert > 0))", true, ""},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT 1 CHECK (0 < wert))", true, ""},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT '1' CHECK (wert > 0))", true, ""},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT 1 CHECK (wert >= 0))", false, "(3, 0)“ soll die Tabelle abweisen"},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT 1 CHECK (wert <> 0))", false, "(4, -1)“ soll die Tabelle abweisen"},
+      {"CREATE TABLE messwerte (id INTEGER, wert REAL DEFAULT 1 CHECK (wert > 0))", false, "(1, 7)“ soll die Tabelle abweisen"},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL CHECK (wert > 0))", false, "soll eine Zeile liefern"},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, w REAL CHECK (w > 0))", false, "soll gelingen, scheitert aber: table messwerte has no column named wert"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.lerner);
+    sql_ausfuehren(aus.k, "DROP TABLE IF EXISTS messwerte", db, false);
+    json r = pruefen(aufgabe, f.lerner);
+    EXPECT_EQ(r["zeilen"], f.zeilen) << r;
+    EXPECT_EQ(urteil_erfolgreich(r), f.zeilen);
+    EXPECT_NE(r.value("zeilen_fehler", "").find(f.grund), std::string::npos) << r;
+    EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT count(*) FROM messwerte", db, false).als_json()["tupel"][0][0][0], 0);
+  }
+  // A task without them answers as before.
+  aufgabe.erase("test-annehmen");
+  aufgabe.erase("test-abweisen");
+  EXPECT_FALSE(pruefen(aufgabe, "SELECT 1").contains("zeilen"));
+}
+
 TEST_F(checker_fixture, AndereArtenGebenNull) {
   for (const json& typ : {json("select"), json("DROP"), json(""), json(5), json(nullptr)}) {
     EXPECT_EQ(pruefen({{"sql-typ", typ}, {"sql-loesung", "SELECT 1"}}, "SELECT 1"), json(nullptr)) << typ.dump();

@@ -249,7 +249,11 @@ export function urteil_fassen(antwort, aufgabe = {}) {
       punkt(test.pk, "Der Primärschlüssel stimmt.", "Der Primärschlüssel fehlt oder ist falsch."),
       punkt(test.fk, "Die Fremdschlüssel stimmen.", "Die Fremdschlüssel fehlen oder sind falsch."),
     ];
-    const alles = test.tabelle && test.attribute && test.pk && test.fk;
+    // Only for a task that tries rows on the table.
+    if (typeof test.zeilen === "boolean")
+      punkte.push(punkt(test.zeilen, "Die Tabelle nimmt die richtigen Zeilen an und weist die falschen ab.",
+        `Die Tabelle verhält sich noch nicht wie verlangt: ${test.zeilen_fehler ?? ""}`.trim()));
+    const alles = test.tabelle && test.attribute && test.pk && test.fk && test.zeilen !== false;
     return { art: alles ? "erfolg" : "teilweise", titel: alles ? "Richtig! Die Tabelle ist genau wie verlangt angelegt." : "Noch nicht ganz richtig.", punkte };
   }
   return { art: "neutral", titel: "Ausgeführt.", punkte: [] };

@@ -222,3 +222,19 @@ test("a task's check rules: the line above the editor and the rule a verdict nam
     assert.match(u.punkte[0].text, worte, regel);
   }
 });
+
+test("a CREATE TABLE task that tries rows has its own line, and only it", () => {
+  const alle = { tabelle: true, attribute: true, pk: true, fk: true };
+  const cases = [
+    [alle, "erfolg", 4, null],
+    [{ ...alle, zeilen: true }, "erfolg", 5, /nimmt die richtigen Zeilen an/],
+    [{ ...alle, zeilen: false, zeilen_fehler: "„INSERT INTO t VALUES (0)“ soll die Tabelle abweisen, sie nimmt es aber an." }, "teilweise", 5,
+      /verhält sich noch nicht wie verlangt: „INSERT INTO t VALUES \(0\)“/],
+  ];
+  for (const [pruefung, art, punkte, zeile] of cases) {
+    const u = urteil_fassen(lauf("CREATE TABLE", pruefung));
+    assert.equal(u.art, art, JSON.stringify(pruefung));
+    assert.equal(u.punkte.length, punkte);
+    if (zeile) assert.match(u.punkte.at(-1).text, zeile);
+  }
+});

@@ -7,7 +7,7 @@ import { sql_editor } from "./editor.js";
 import { vorschaubild_aus_datei } from "./bild.js";
 import { als_text, groesse_text, senden } from "./netz.js";
 import {
-  SQL_TYPEN, CREATE_TESTS, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
+  SQL_TYPEN, CREATE_TESTS, CREATE_VERHALTEN, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
   sql_setzen, text_setzen, erd_setzen, quiz_setzen, pruefschluessel_setzen, neue_aufgabe, neues_level,
   level_nummern_setzen, skript_name, db_name, schema_aus_skript,
 } from "./modell.js";
@@ -648,6 +648,8 @@ function sql_karte(a) {
       pruefbereich.append(h("div", { class: "knopfreihe" }, knopf("Beispiele in leere Tests einsetzen", () => {
         CREATE_TESTS.forEach(([k], i) => { if (!a[k]?.trim()) felder[i].editor.setzen(CREATE_VORLAGEN[k]); });
       }, { klasse: "knopf klein", titel: "Setzt Beispielabfragen für eine Tabelle „tabelle“ ein; passen Sie die Namen an." })));
+      pruefbereich.append(h("p", { class: "hilfe" }, "Freiwillig, und besser als Text zu vergleichen: Anweisungen, die nach dem SQL der Lernenden auf einer Kopie der Datenbank laufen. Jede der ersten Liste muss gelingen (eine SELECT-Abfrage muss eine Zeile liefern), jede der zweiten muss an einer Regel der Tabelle scheitern (CHECK, NOT NULL, UNIQUE, Schlüssel). So besteht CHECK (0 < wert) ebenso wie CHECK (wert > 0)."));
+      pruefbereich.append(...CREATE_VERHALTEN.map(([k, t]) => sql_feld(a, k, { beschriftung: t, testid: k, hoehe: "4.5em" })));
     }
     if (typ !== "SELECT" && SQL_TYPEN.includes(typ)) {
       pruefbereich.append(sql_feld(a, "sql-loesung", {

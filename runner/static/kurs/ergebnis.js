@@ -210,6 +210,11 @@ export function ergebnis_zeigen(ziel, antwort, aufgabe, { bei_erfolg, arten = []
   }
   if (u.unterschied && unterschied) kasten.append(unterschied_angebot(unterschied));
   const teile = [kasten];
+  // A course that teaches transactions: what an unfinished one did does not count.
+  if (antwort.transaktion_zurueckgenommen) {
+    teile.push(el("p", { class: "hinweis-transaktion", "data-testid": "transaktion-zurueckgenommen" },
+      "Deine Transaktion war am Ende noch offen und wurde zurückgenommen (ROLLBACK): ihre Änderungen gelten nicht. Schließe sie mit COMMIT ab, wenn sie bleiben sollen."));
+  }
   const stopper = [];
   let fehler_kasten = null;
   if (ergebnis.fehlermeldung) {
