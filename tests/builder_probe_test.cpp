@@ -247,3 +247,65 @@ TEST_F(probe_test, ZweiterDatensatzInProbeUndPruefung) {
   a = antwort(b.post("/pruefen", pb));
   EXPECT_TRUE(enthaelt(texte(a["fehler"]), "Aufgabe 2: Auf dem zweiten Datensatz besteht die Prüfung nach der Musterlösung nicht")) << a.dump(2);
 }
+
+namespace {
+
+// The scratch folders of the builder that hold a database now.
+std::set<fs::path> probe_ordner_jetzt() {
+  std::set<fs::path> s;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+    if (e.path().filename().string().rfind("vostrel-probe-", 0) == 0) s.insert(e.path());
+  return s;
+}
+
+}  // namespace
+
+// A long run that names itself is followed and cancelled through its own two routes while it
+// runs: the trial in the script and in the earlier tasks' solutions, the check in the second
+// dataset's script and in a solution that would run into its time bound.
+TEST_F(probe_test, LangeLaeufeZeigenIhrenStandUndLassenSichAbbrechen) {
+  std::string lang = "CREATE TABLE t (a);\n";
+  for (int i = 0; i < 100'000; ++i) lang += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
+  const std::string endlos = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n";
+  json aufgaben = json::array({sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", endlos}}),
+                               sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 1"}})});
+  struct fall {
+    std::string pfad;
+    json body;
+    std::string schritt;
+  };
+  const std::vector<fall> faelle = {
+      {"/probelauf", {{"skript", lang}, {"aufgaben", aufgaben}, {"aufgaben_nr", 1}, {"sql", "SELECT 1"}}, "skript"},
+      {"/probelauf", {{"skript", skript}, {"aufgaben", aufgaben}, {"aufgaben_nr", 2}, {"sql", "SELECT 1"}, {"vorige", true}}, "aufgaben"},
+      {"/pruefen", {{"kurs_name", "k"}, {"skript", skript}, {"pruef_skript", lang}, {"aufgaben", aufgaben}}, "pruef_skript"},
+      {"/pruefen", {{"kurs_name", "k"}, {"skript", skript}, {"aufgaben", aufgaben}}, "aufgaben"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.pfad + " " + f.schritt);
+    json body = f.body;
+    body["lauf"] = "lauf-1";
+    json a;
+    std::thread t([&] { a = antwort(b.post(f.pfad, body)); });
+    json stand;
+    std::set<fs::path> ordner;
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    do {
+      stand = antwort(b.post("/lauf-stand", {{"lauf", "lauf-1"}}));
+      ordner = probe_ordner_jetzt();
+    } while ((stand["schritt"] != f.schritt || (f.schritt != "aufgaben" && stand["erledigt"] == 0)) &&
+             std::chrono::steady_clock::now() < bis);
+    EXPECT_EQ(stand["laeuft"], true);
+    EXPECT_EQ(stand["schritt"], f.schritt);
+    EXPECT_EQ(stand["gesamt"], f.schritt == "aufgaben" ? 2 : 100'001);
+    EXPECT_EQ(antwort(b.post("/lauf-abbrechen", {{"lauf", "lauf-1"}})), json::parse(R"({"success": true, "laeuft": true})"));
+    t.join();
+    EXPECT_EQ(a, json::parse(R"({"success": false, "fehler": "Abgebrochen.", "abgebrochen": true})"));
+    EXPECT_EQ(antwort(b.post("/lauf-stand", {{"lauf", "lauf-1"}})), json::parse(R"({"success": true, "laeuft": false})"));
+    for (const auto& p : ordner) EXPECT_FALSE(fs::exists(p)) << p << ": a cancelled run leaves no scratch database";
+  }
+  // Nothing to cancel, or a name that is none: the routes say so and nothing else happens.
+  EXPECT_EQ(antwort(b.post("/lauf-abbrechen", {{"lauf", "niemand"}})), json::parse(R"({"success": true, "laeuft": false})"));
+  auto r = b.post("/lauf-stand", {{"lauf", 7}});
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->status, 200);
+}
