@@ -1,17 +1,20 @@
 // The author's trial run and the check before an export. Both run the course's SQL through the
 // same code as the runner (sql/), on scratch databases in a temporary folder of their own, never
-// in a course folder: the script builds the database as the runner first builds it, the tasks'
-// solutions run in course order as learners' work would change it, and the checker judges.
+// in a course folder: the script builds the database as the runner first builds it (a copy of
+// the builder's last build of the same script, builder/skript_vorrat.h), the tasks' solutions
+// run in course order as learners' work would change it, and the checker judges.
 #include "builder/base64.h"
+#include "builder/laeufe.h"
+#include "builder/skript_vorrat.h"
 #include "frame/pfad.h"
 #include "builder/routes.h"
-#include "builder/laeufe.h"
 #include "frame/course_file.h"
 #include "frame/dateiname.h"
 #include "frame/error.h"
 #include "frame/text.h"
 #include "sql/checker.h"
 #include "sql/connection.h"
+#include "sql/er_diagramm.h"
 #include "sql/schema.h"
 #include "sql/skript.h"
 #include "sql/sql_runner.h"
@@ -20,42 +23,12 @@
 #include <map>
 #include <set>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A script that never ends (an endless recursive query) must not hold the page forever.
-constexpr std::chrono::milliseconds skript_frist{30'000};
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class probe_ordner {
- public:
-  probe_ordner() {
-    std::random_device zufall;
-    for (int versuch = 0; versuch < 100; ++versuch) {
-      fs::path p = fs::temp_directory_path() / ("vostrel-probe-" + std::to_string(zufall()) + std::to_string(zufall()));
-      if (fs::create_directory(p)) {
-        pfad_ = p;
-        return;
-      }
-    }
-    throw server_fehler("Kein Ordner für die Probedatenbank");
-  }
-  ~probe_ordner() {
-    std::error_code ec;
-    fs::remove_all(pfad_, ec);
-  }
-  probe_ordner(const probe_ordner&) = delete;
-  probe_ordner& operator=(const probe_ordner&) = delete;
-  std::string db() const { return utf8_aus_pfad(pfad_ / "kurs.db"); }
-  std::string datei(const char* name) const { return utf8_aus_pfad(pfad_ / name); }
-
- private:
-  fs::path pfad_;
-};
 
 // The checker prints what the runner prints for a learner; for the author's trial it is noise.
 struct stumme_konsole : konsole {
@@ -82,19 +55,15 @@ sql_optionen kurs_optionen(const json& body) {
 }
 
 // `l`, when the page follows the run: the step is `schritt`.
-std::optional<skript_fehler> skript_bauen(const std::string& skript, const std::string& db, const sql_optionen& o,
+std::optional<skript_fehler> skript_bauen(builder_kontext& k, const std::string& skript, const std::string& db, const sql_optionen& o,
                                           lauf* l = nullptr, lauf_schritt schritt = lauf_schritt::skript) {
-  sqlite_verbindung v;
-  int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
-  if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(v, rc) + ": Probedatenbank");
   if (l) l->schritt_beginnen(schritt);
-  return skript_ausfuehren(v.get(), skript, skript_frist, l ? &l->stand : nullptr);
+  return k.vorrat.bauen(skript, o.fremdschluessel, db, aufbau_frist, l ? &l->stand : nullptr);
 }
 
 // The scratch database as the runner would first find it: the shipped database file when the
 // page sends one, else the script run once. The failure of the script, if any.
-std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string& db, lauf* l = nullptr) {
+std::optional<skript_fehler> datenbank_bauen(builder_kontext& k, const json& body, const std::string& db, lauf* l = nullptr) {
   const std::string datei = text_oder_leer(body, "db");
   const sql_optionen o = kurs_optionen(body);
   if (!datei.empty()) {
@@ -104,7 +73,7 @@ std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string
     if (!aus) throw server_fehler("Die Probedatenbank ließ sich nicht schreiben");
     return std::nullopt;
   }
-  return skript_bauen(text_oder_leer(body, "skript"), db, o, l);
+  return skript_bauen(k, text_oder_leer(body, "skript"), db, o, l);
 }
 
 // The second dataset of the trial and the check: the page's "pruef_skript" run into its own
@@ -114,13 +83,14 @@ struct zweite_probe {
   std::optional<skript_fehler> fehler;
 };
 
-zweite_probe zweite_bauen(const json& body, const probe_ordner& ordner, const std::string& lerner_sql, lauf* l = nullptr) {
+zweite_probe zweite_bauen(builder_kontext& k, const json& body, const probe_ordner& ordner, const std::string& lerner_sql,
+                          lauf* l = nullptr) {
   zweite_probe z;
   const std::string skript = text_oder_leer(body, "pruef_skript");
   if (leerraum_entfernen(skript).empty()) return z;
   const std::string db = ordner.datei("pruef.db");
-  z.fehler = skript_bauen(skript, db, kurs_optionen(body), l, lauf_schritt::pruef_skript);
-  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body)};
+  z.fehler = skript_bauen(k, skript, db, kurs_optionen(body), l, lauf_schritt::pruef_skript);
+  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body), nullptr, std::vector<std::string>{}};
   return z;
 }
 
@@ -160,11 +130,12 @@ void zweite_pruefen(const json& a, const std::string& wer, size_t nr, const std:
     sql_optionen lesend = o;
     lesend.nur_lesen = true;
     anweisungs_ergebnis r2 = sql_ausfuehren(still, loesung, zweit.db, false, lesend);
+    const auto dort = beurteilt(r2), hier = beurteilt(r);
     if (r2.fehlermeldung) {
       fehler.push_back(befund(wer + ": Die Musterlösung bricht auf dem zweiten Datensatz ab: " + *r2.fehlermeldung, ort_aufgabe(nr)));
-    } else if (!r2.tupel.empty() && r2.tupel.back().empty()) {
+    } else if (dort && dort->zeilen.empty()) {
       hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf dem zweiten Datensatz keine Zeilen. Dort fällt eine fest geschriebene Antwort dann nicht auf; das Prüfskript sollte passende Zeilen enthalten.", ort_aufgabe(nr)));
-    } else if (!r2.tupel.empty() && !r.tupel.empty() && r2.tupel.back().als_json() == r.tupel.back().als_json()) {
+    } else if (dort && hier && dort->zeilen.als_json() == hier->zeilen.als_json()) {
       hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf beiden Datensätzen dasselbe Ergebnis. Eine fest geschriebene Antwort fällt dann nicht auf; das Prüfskript sollte andere Zeilen enthalten.", ort_aufgabe(nr)));
     }
     return;
@@ -175,6 +146,18 @@ void zweite_pruefen(const json& a, const std::string& wer, size_t nr, const std:
     fehler.push_back(befund(wer + ": Die Musterlösung bricht auf dem zweiten Datensatz ab: " + *r2.fehlermeldung, ort_aufgabe(nr)));
   } else if (!urteil_erfolgreich(sql_testen(still, zweit.arbeits_db, a, r2, o))) {
     fehler.push_back(befund(wer + ": Auf dem zweiten Datensatz besteht die Prüfung nach der Musterlösung nicht. Der Kursspieler prüft dort auf einer frischen Kopie des zweiten Datensatzes, ohne die Änderungen früherer Aufgaben.", ort_aufgabe(nr)));
+  }
+}
+
+// A task's model diagram: one that cannot be read would refuse every learner; a line style
+// against the model's own keys teaches what the ER help says otherwise.
+void modell_pruefen(const json& a, size_t nr, json& fehler, json& hinweise) {
+  const std::string wer = "Aufgabe " + std::to_string(nr);
+  try {
+    for (const auto& h : er_linien_hinweise(er_lesen(a["erd-loesung"].get_ref<const std::string&>())))
+      hinweise.push_back(befund(wer + ": " + h, ort_aufgabe(nr)));
+  } catch (const er_lesefehler& f) {
+    fehler.push_back(befund(wer + ": Das Musterdiagramm ist fehlerhaft: " + std::string(f.what()), ort_aufgabe(nr)));
   }
 }
 
@@ -190,6 +173,7 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen 
     if (l && l->abgebrochen()) return;
     if (l) l->stand.erledigt.store(static_cast<int>(i), std::memory_order_relaxed);
     const json& a = aufgaben[i];
+    if (a.is_object() && a.contains("erd-loesung") && a["erd-loesung"].is_string()) modell_pruefen(a, i + 1, fehler, hinweise);
     if (!nimmt_sql(a)) continue;
     const size_t nr = i + 1;
     const std::string wer = "Aufgabe " + std::to_string(nr);
@@ -199,7 +183,8 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen 
     const std::string loesung = text_oder_leer(a, "sql-loesung");
     try {
       if (mit_test && urteil_erfolgreich(sql_testen(still, db, a, nichts, o))) {
-        hinweise.push_back(befund(wer + ": Die Prüfung besteht schon, bevor die Musterlösung läuft. Wer nichts tut, hat die Aufgabe gelöst; die Testabfrage sollte die verlangte Änderung erkennen.", ort_aufgabe(nr)));
+        // It checks nothing: whoever does nothing has solved the task.
+        fehler.push_back(befund(wer + ": Die Prüfung besteht schon, bevor die Musterlösung läuft. Wer nichts tut, hat die Aufgabe gelöst; die Testabfrage sollte die verlangte Änderung erkennen.", ort_aufgabe(nr)));
       }
       if (leer_text(loesung)) {
         if (mit_test) {
@@ -216,11 +201,12 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen 
       }
       if (!geprueft) continue;
       if (typ == "SELECT") {
-        if (r.tupel.empty()) {
+        const auto beurteilte = beurteilt(r);
+        if (!beurteilte) {
           fehler.push_back(befund(wer + ": Die Musterlösung enthält keine Anweisung.", ort_aufgabe(nr)));
           continue;
         }
-        if (r.tupel.back().empty())
+        if (beurteilte->zeilen.empty())
           hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
         if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
           fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
@@ -332,11 +318,11 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
   auto abgebrochen = [l] { return l && l->abgebrochen(); };
   probe_ordner ordner;
   const std::string db = ordner.db();
-  if (auto f = datenbank_bauen(body, db, l)) {
+  if (auto f = datenbank_bauen(k, body, db, l)) {
     if (f->abgebrochen) return abgebrochen_antworten(res);
     return json_antwort(res, {{"success", false}, {"fehler", "Das SQL-Skript bricht ab."}, {"skript_fehler", skript_fehler_json(*f)}});
   }
-  zweite_probe zweite = zweite_bauen(body, ordner, sql, l);
+  zweite_probe zweite = zweite_bauen(k, body, ordner, sql, l);
   if (zweite.fehler) {
     if (zweite.fehler->abgebrochen) return abgebrochen_antworten(res);
     return json_antwort(res, {{"success", false},
@@ -361,7 +347,12 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
       vorige.push_back({{"aufgaben_nr", i + 1}, {"fehlermeldung", r.fehlermeldung ? json(*r.fehlermeldung) : json(nullptr)}});
     }
   }
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, o);
+  // The trial is one run on a fresh database: its writes are all the second dataset replays.
+  std::vector<std::string> schreibende;
+  sql_optionen lerner = o;
+  lerner.schreibende = &schreibende;
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, lerner);
+  if (zweite.daten) zweite.daten->aenderungen = schreibende;
   json test = nullptr;
   try {
     if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o, zweite.daten ? &*zweite.daten : nullptr);
@@ -408,7 +399,7 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
   if (!leer_text(text_oder_leer(body, "skript")) || !text_oder_leer(body, "db").empty()) {
     probe_ordner ordner;
     const std::string db = ordner.db();
-    if (auto f = datenbank_bauen(body, db, l)) {
+    if (auto f = datenbank_bauen(k, body, db, l)) {
       if (f->abgebrochen) return abgebrochen_antworten(res);
       skript = skript_fehler_json(*f);
       fehler.push_back(befund("Das SQL-Skript bricht bei Anweisung " + std::to_string(f->nummer) + " in Zeile " +
@@ -416,7 +407,7 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
                                   ". Der Kursspieler baut dann nur einen Teil der Datenbank; die Aufgaben wurden nicht geprüft.",
                               json{{"art", "datenbank"}, {"zeile", f->zeile}}));
     } else {
-      zweite_probe zweite = zweite_bauen(body, ordner, "", l);
+      zweite_probe zweite = zweite_bauen(k, body, ordner, "", l);
       if (zweite.fehler && zweite.fehler->abgebrochen) return abgebrochen_antworten(res);
       if (zweite.fehler) {
         const skript_fehler& f = *zweite.fehler;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -142,9 +144,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
       was = e.what();
     } catch (...) {
     }
-    std::string zeile = "Fehler bei " + req.method + " " + req.path + ": " + was + "\n";
-    std::fwrite(zeile.data(), 1, zeile.size(), stderr);
-    std::fflush(stderr);
+    fehler_melden(req, was);
     res.status = 500;
     res.headers.clear();
     res.set_header("Content-Security-Policy", regeln_text);
@@ -169,6 +169,14 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
       }));
 }
 
+void fehler_melden(const httplib::Request& req, const std::string& was) { fehler_melden(req.method, req.path, was); }
+
+void fehler_melden(const std::string& methode, const std::string& pfad, const std::string& was) {
+  std::string zeile = "Fehler bei " + methode + " " + pfad + ": " + was + "\n";
+  std::fwrite(zeile.data(), 1, zeile.size(), stderr);
+  std::fflush(stderr);
+}
+
 void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vector<std::string>& methoden) {
   auto h = [](const httplib::Request&, httplib::Response& res) { res.status = 405; };
   for (const auto& m : methoden) {
@@ -179,6 +187,23 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
     else if (m == "PATCH") srv.Patch(pfad, h);
     else if (m == "OPTIONS") srv.Options(pfad, h);
   }
+}
+
+// The server's stop waits for every request in flight, and some run long or never end on their
+// own: a course build under the runner-state mutex (and every request queued behind it), a
+// learner's query within its 10 s, a body that arrives slowly, an open folder dialog. So a stop
+// request ends the process once the grace is over, whatever still runs. Nothing is lost by
+// that: nothing is saved at the end, since every route writes before it answers; every console
+// line was flushed as it was printed; a database write cut off is rolled back by SQLite's journal
+// at the next opening; a file written through frame/datei_ersetzen.h is either the old or the new
+// one (what is left is at most a hidden temporary file beside it), and a database build cut off
+// leaves only its ".im-aufbau" file, which the next build removes. The status is the one a
+// normal stop returns.
+void ende_nach(std::chrono::milliseconds frist) {
+  std::thread([frist] {
+    std::this_thread::sleep_for(frist);
+    std::_Exit(0);
+  }).detach();
 }
 
 bool an_port_binden(http_server& srv, int port) { return srv.binden("127.0.0.1", port); }

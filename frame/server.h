@@ -2,12 +2,14 @@
 //
 // `programm_starten` is the main loop of each program: it probes ports 1024..35999 in order,
 // prints one busy line per port in use, prints the start message for the first free port and
-// serves on 127.0.0.1 there until SIGINT or SIGTERM. `server_einrichten` puts the common rules
-// on a server before its routes are added: the Host-header check against DNS rebinding, the
-// refusal of state-changing routes to other sites, the body rules that hold before a body is
-// read (media type, size), the /static/ mount, error pages, and the exception handler that
-// answers 500, reports on stderr and keeps serving. Called from main and from tests, before
-// the server starts; the server is an http_server (frame/http_server.h) in both.
+// serves on 127.0.0.1 there until SIGINT or SIGTERM (or the console events on Windows), which
+// end the process within half a second even while requests still run (server_plattform.h).
+// `server_einrichten` puts the common rules on a server before its routes are added: the
+// Host-header check against DNS rebinding, the refusal of state-changing routes to other sites,
+// the body rules that hold before a body is read (media type, size), the /static/ mount, error
+// pages, and the exception handler that answers 500, reports on stderr and keeps serving.
+// Called from main and from tests, before the server starts; the server is an http_server
+// (frame/http_server.h) in both.
 #pragma once
 
 #include "frame/console.h"
@@ -48,6 +50,11 @@ bool an_port_binden(http_server& srv, int port);
 // True when a TCP connection to "localhost" (IPv4) at `port` succeeds, or is neither taken nor
 // refused within a second (a listener that no longer accepts).
 bool port_wird_genutzt(int port);
+
+// Reports a failure of the request on standard error, as the exception handler does for the
+// failures that reach it: for a route that answers the failure itself, so it is not silent.
+void fehler_melden(const httplib::Request& req, const std::string& was);
+void fehler_melden(const std::string& methode, const std::string& pfad, const std::string& was);
 
 // Registers `methoden` on `pfad` with the answer 405, for paths that other methods serve.
 void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vector<std::string>& methoden);

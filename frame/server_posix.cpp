@@ -74,6 +74,7 @@ bool bedienen_bis_stopp(httplib::Server& srv) {
     int sig = 0;
     sigwait(&signale, &sig);
     if (fertig) return;
+    ende_nach(stopp_frist);
     while (!srv.is_running() && !fertig) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     srv.stop();
   });

@@ -21,12 +21,23 @@ namespace {
 
 HANDLE stopp_ereignis = nullptr;
 
+// Every event is a stop request. After closing the window, logging off or shutting down, the
+// system ends the process as soon as the handler returns, with a status of its own; the handler
+// therefore waits a little longer than a stop may take (the system allows it 5 s), so the
+// process ends as a normal stop ends it. (Both programs link user32 for the folder dialog, and
+// the system then sends logoff and shutdown to windows only, not to this handler, and ends the
+// process itself; they are taken here all the same.)
 BOOL WINAPI steuerung(DWORD art) {
   switch (art) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
       SetEvent(stopp_ereignis);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      SetEvent(stopp_ereignis);
+      Sleep(static_cast<DWORD>(4 * stopp_frist.count()));
       return TRUE;
     default:
       return FALSE;
@@ -91,6 +102,7 @@ bool bedienen_bis_stopp(httplib::Server& srv) {
   std::thread waechter([&] {
     WaitForSingleObject(stopp_ereignis, INFINITE);
     if (fertig) return;
+    ende_nach(stopp_frist);
     while (!srv.is_running() && !fertig) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     srv.stop();
   });

@@ -140,3 +140,12 @@ std::string zufall_hex() {
   }
   return s;
 }
+
+std::string dauer_text(std::chrono::milliseconds d) {
+  long long ms = d.count();
+  if (ms % 1000 == 0) {
+    long long s = ms / 1000;
+    return std::to_string(s) + (s == 1 ? " Sekunde" : " Sekunden");
+  }
+  return std::to_string(ms) + " Millisekunden";
+}

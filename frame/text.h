@@ -1,7 +1,8 @@
 // Small text helpers shared by both programs: UTF-8 decoding and validation, Unicode white
-// space, the line end of a system, random names. Safe from any thread.
+// space, the line end of a system, random names, durations in words. Safe from any thread.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -23,3 +24,5 @@ bool endet_mit(std::string_view text, std::string_view ende);
 // 32 lower-case hex digits from the system's random source, for names and marks that nothing
 // else may hit by chance.
 std::string zufall_hex();
+// A bound in German words for messages: "10 Sekunden", "1 Sekunde", "200 Millisekunden".
+std::string dauer_text(std::chrono::milliseconds d);

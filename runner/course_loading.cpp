@@ -7,7 +7,6 @@
 #include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/pfad.h"
-#include "frame/pruefsumme.h"
 #include "frame/text.h"
 #include "sql/connection.h"
 #include "sql/skript.h"
@@ -171,7 +170,8 @@ void alte_bauten_entfernen(const fs::path& ziel) {
 
 }  // namespace
 
-db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel) {
+db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel,
+                   std::chrono::milliseconds frist) {
   db_bau bericht;
   const fs::path ziel = pfad_aus_utf8(db_pfad);
   alte_bauten_entfernen(ziel);
@@ -183,12 +183,10 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
   int rc = SQLITE_OK;
   std::string meldung;
   {
-    // Closing rolls back a transaction that a failing script had opened.
+    // A transaction that a failing script had opened is rolled back by the sync or the close.
     sqlite_verbindung db;
-    rc = sqlite_oeffnen(utf8_aus_pfad(bau.pfad()), SQLITE_OPEN_READWRITE, db);
+    rc = skript_bau_oeffnen(utf8_aus_pfad(bau.pfad()), fremdschluessel, db);
     if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
-    if (fremdschluessel && (rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
-      throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
 
     std::string skript;
     bool gelesen = true;
@@ -208,21 +206,33 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
       // SQLite would stop reading at the first NUL and report success for the rest.
       meldung = "'" + skript_pfad + "' enthält ein NUL-Zeichen";
     } else {
-      if (auto f = skript_ausfuehren(db.get(), skript)) {
+      if (auto f = skript_ausfuehren(db.get(), skript, frist)) {
         rc = f->rc;
-        meldung = f->meldung;
+        // Nothing but the bound interrupts this connection.
+        if (rc == SQLITE_INTERRUPT) {
+          bericht.frist_um = true;
+          bericht.meldungen.push_back("DB " + db_pfad + " wurde nicht erstellt: Das SQL-Skript " + skript_pfad +
+                                      " lief länger als " + dauer_text(frist) + " und wurde bei Anweisung " +
+                                      std::to_string(f->nummer) + " in Zeile " + std::to_string(f->zeile) +
+                                      " abgebrochen");
+        } else {
+          meldung = f->meldung;
+        }
       }
     }
     if (!meldung.empty()) {
       bericht.meldungen.push_back("Fehler bei der Ausführung des Skripts:");
       bericht.meldungen.push_back(std::move(meldung));
     }
+    if (!abgebrochen(rc))
+      if (int s = skript_bau_sichern(db.get()); s != SQLITE_OK) rc = s;
   }
   db_nebendateien_entfernen(bau.pfad());
 
-  if (abgebrochen(rc)) {
+  if (bericht.frist_um || abgebrochen(rc)) {
     // The file goes with `bau`.
-    bericht.meldungen.push_back(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
+    if (!bericht.frist_um)
+      bericht.meldungen.push_back(einsetzen("DB {} wurde nicht fertig erstellt und wird beim nächsten Öffnen neu erstellt", db_pfad));
     bericht.fertig = false;
     return bericht;
   }
@@ -247,19 +257,10 @@ fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name
   return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
 }
 
-std::string db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
+void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> quelle(lesen_oeffnen(von), &std::fclose);
-  pruefsumme summe;
   datei_ersetzen(nach, [&](neue_datei& neu) {
-    std::vector<char> puffer(1 << 16);
-    std::size_t n;
-    while ((n = std::fread(puffer.data(), 1, puffer.size(), quelle.get())) > 0) {
-      std::string_view stueck(puffer.data(), n);
-      summe.dazu(stueck);
-      neu.schreiben(stueck);
-    }
-    if (std::ferror(quelle.get())) throw os_fehler(EIO, von);
+    neu.kopieren(quelle.get(), von);
     db_nebendateien_entfernen(nach);
   });
-  return summe.hex();
 }

@@ -12,7 +12,9 @@
 #include "frame/json.h"
 #include "frame/platform.h"
 #include "runner/course_content.h"
+#include "sql/skript.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -55,6 +57,8 @@ struct db_bau {
   bool fertig = true;
   std::vector<std::string> meldungen;
   std::exception_ptr danach;
+  // The script ran out of its time; then `fertig` is false too.
+  bool frist_um = false;
 };
 
 // The line a caller prints just before db_erzeugen: a long script runs a while, and the
@@ -72,9 +76,12 @@ inline constexpr std::string_view db_bau_ansage = "DB wird erstellt...";
 // would be taken for the learner's: the next opening builds it again. Such a build is not
 // `fertig`, and its last line says so. A build file that a killed process left is removed by a
 // later build once it is an hour old.
+// A script still running after `frist` is interrupted, and the build counts as cut short, with
+// a line of its own that names the statement it was in.
 // `fremdschluessel` turns foreign keys on for the script's connection, as for every other
 // connection to the course's database.
-db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false);
+db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, bool fremdschluessel = false,
+                   std::chrono::milliseconds frist = aufbau_frist);
 
 // Where the course keeps the database of its second dataset, built from `pruef_skript`, and the
 // scratch copy of it that checks which write work on: beside the untouched copy below, out of
@@ -90,6 +97,5 @@ std::filesystem::path urstand_pfad(const std::string& ordner_name, const std::st
 // Copies `von` over `nach` through a new file beside `nach` (frame/datei_ersetzen.h), so `nach`
 // is whole at every moment and a link at `nach` is replaced, never written through; removes the
 // journal files of the old `nach`, which must not be applied to the new one. `von` is opened as
-// lesen_oeffnen opens. Returns the content hash of what was copied (frame/pruefsumme.h). Throws
-// on failure, leaving `nach` as it was.
-std::string db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);
+// lesen_oeffnen opens. Throws on failure, leaving `nach` as it was.
+void db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);

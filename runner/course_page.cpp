@@ -1,6 +1,9 @@
 // GET "/kurs": opens the course named by `ordner` and renders its page. The runner state is
 // replaced step by step under the mutex, so that a failure part-way leaves exactly what the
-// steps before it assigned, and no other request ever sees a half-opened course.
+// steps before it assigned, and no other request ever sees a half-opened course. The builds from
+// a script happen under it too: each is bounded (`skript_frist`), and every request that needs
+// the runner state waits for them.
+#include "frame/course_file.h"
 #include "frame/error.h"
 #include "frame/pages.h"
 #include "frame/pfad.h"
@@ -10,6 +13,7 @@
 #include "runner/routes.h"
 #include "runner/urstand.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -24,11 +28,12 @@ bool hat_progress_db(const std::string& ordner) {
   return false;
 }
 
-// Built at every opening, so a changed script is always the one that judges. A script that is
-// missing leaves the course without a second dataset (the course file's author sees that in the
-// builder's check); one that fails part-way leaves what it built, and the checks whose
-// solutions then fail there judge nothing.
-void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript) {
+// Built again whenever the script changed, so the script as it is now always judges; otherwise
+// the build of an earlier opening is used (runner/urstand.h says when it still stands for the
+// script). A script that is missing, or a build cut short (one that ran out of its time included), leaves the course without a second dataset (the course
+// file's author sees that in the builder's check); one that fails part-way leaves what it built,
+// and the checks whose solutions then fail there judge nothing.
+void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript, std::chrono::milliseconds frist) {
   z.pruef_db.clear();
   z.pruef_arbeit.clear();
   if (skript.empty()) return;
@@ -40,12 +45,18 @@ void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript) 
   fs::path db = pruef_db_pfad(z.ordner_name, skript);
   try {
     urstand_ordner(aus, z.ordner_name);
-    aus.zeile("Zweiter Datensatz für die Prüfung:");
-    aus.zeile(db_bau_ansage);
-    db_bau bau = db_erzeugen(utf8_aus_pfad(db), skript, z.fremdschluessel);
-    aus.zeilen(bau.meldungen);
-    if (bau.danach) std::rethrow_exception(bau.danach);
-    if (!bau.fertig) return;
+    // Read here as well as by the build; should the script change in between, the record names
+    // the older text, and the next opening builds again.
+    const std::string hash = pruef_skript_hash(datei_lesen(pfad_aus_utf8(skript)), z.fremdschluessel);
+    if (!pruef_db_aktuell(db, hash)) {
+      aus.zeile("Zweiter Datensatz für die Prüfung:");
+      aus.zeile(db_bau_ansage);
+      db_bau bau = db_erzeugen(utf8_aus_pfad(db), skript, z.fremdschluessel, frist);
+      aus.zeilen(bau.meldungen);
+      if (bau.danach) std::rethrow_exception(bau.danach);
+      if (!bau.fertig) return;
+      pruef_db_merken(aus, db, hash);
+    }
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
     aus.zeile(einsetzen("Zweiter Datensatz aus {} konnte nicht erstellt werden", skript));
@@ -87,7 +98,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   z.fremdschluessel = kurs.fremdschluessel;
   z.pruef_db.clear();
   z.pruef_arbeit.clear();
-  if (!kurs.geladen) throw server_fehler("Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden");
+  const std::string nicht_ladbar = "Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden";
+  if (!kurs.geladen) throw server_fehler(nicht_ladbar);
 
   if (kurs.db_datei.empty()) {
     seite_antwort(res, "Anwendung kann nicht gestartet werden, da kein DB-Name hinterlegt wurde.");
@@ -100,16 +112,19 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   if (!db_da) {
     // A build that did not go through has said so; the next opening builds again.
     k.ausgabe->zeile(db_bau_ansage);
-    db_bau bau = db_erzeugen(z.db_name, kurs.sql_skript, kurs.fremdschluessel);
+    db_bau bau = db_erzeugen(z.db_name, kurs.sql_skript, kurs.fremdschluessel, k.skript_frist);
     k.ausgabe->zeilen(bau.meldungen);
     // Another runner opening the course at the same moment may have put its build there first
     // (Windows replaces no database that is open): built from the same script, it is as good.
     if (bau.danach && !fs::exists(pfad_aus_utf8(z.db_name), ec)) std::rethrow_exception(bau.danach);
+    // Not opened: its page would answer every query with a missing database, and the learner
+    // would not learn why. The line above tells the author.
+    if (bau.frist_um) throw server_fehler(nicht_ladbar);
     gebaut = bau.fertig;
   }
   const bool erstes_oeffnen = !hat_progress_db(z.ordner_name);
   if (db_da || gebaut) urstand_oeffnen(*k.ausgabe, z.ordner_name, z.db_name, gebaut, erstes_oeffnen);
-  pruef_db_bauen(*k.ausgabe, z, kurs.pruef_skript);
+  pruef_db_bauen(*k.ausgabe, z, kurs.pruef_skript, k.skript_frist);
 
   geladener_stand stand;
   if (erstes_oeffnen) {
@@ -117,6 +132,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
     neue_store_vorgaben(z.inhalt);
   } else {
     progress_laden(*k.ausgabe, z.ordner_name, z.inhalt, &stand);
+    // A database built afresh holds none of the learner's writes.
+    if (gebaut) aenderungen_vergessen(z.ordner_name);
   }
 
   // Structured values travel as JSON text in escaped attributes; the page parses them.

@@ -15,8 +15,10 @@
 #include "runner/course_content.h"
 #include "sql/checker.h"
 #include "sql/schema.h"
+#include "sql/skript.h"
 #include "sql/sql_runner.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +52,9 @@ struct runner_zustand {
 
 struct runner_kontext : programm_kontext {
   runner_zustand zustand;
+  // The bound of each build from a script (course database, second dataset, reset), set before
+  // serving like the shared part; tests shorten it.
+  std::chrono::milliseconds skript_frist = aufbau_frist;
 };
 
 inline void runner_kontext_einrichten(runner_kontext& k, const plattform& p, konsole& ausgabe) {

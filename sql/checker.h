@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // The check result: for "SELECT" false (no learner statement) or {spalten, zeilen, erfolgreich};
 // for "INSERT", "DELETE", "UPDATE" {erfolgreich}; for "CREATE TABLE" {tabelle, attribute, pk,
@@ -36,6 +37,11 @@ json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, c
 // (overwritten at each such check). `lerner_sql` is the learner's SQL as it ran on the course
 // database; `lerner_optionen` bound it and carry its stop, as for the first run.
 // `ablage`, when set, keeps the solutions' results on `db` between checks (see loesungs_ablage).
+// `aenderungen`, for an INSERT, DELETE or UPDATE task: every piece that committed a write for
+// this task on the course database since it was last built or reset, the last run's included,
+// in order (sql_optionen::schreibende gathers them). A change done in several runs (one that
+// fails, then the ones that make it possible) is so replayed whole. Nothing when they are not
+// all known: the change then judges nothing there.
 struct loesungs_ablage;
 struct zweiter_datensatz {
   std::string db;
@@ -43,6 +49,7 @@ struct zweiter_datensatz {
   std::string lerner_sql;
   sql_optionen lerner_optionen;
   loesungs_ablage* ablage = nullptr;
+  std::optional<std::vector<std::string>> aenderungen;
 };
 
 // The solutions' results on a second dataset's database, by solution text, for as long as that
@@ -57,7 +64,7 @@ struct loesungs_ablage {
 
 // With a second dataset, SELECT, INSERT, DELETE and UPDATE checks run once more there, and
 // only after the first one passed (a wrong answer learns nothing from it): the learner's SQL
-// and the solution (SELECT), or the learner's SQL and the test query on the fresh copy. The
+// and the solution (SELECT), or the learner's writes and the test query on the fresh copy. The
 // check result then ends with `"allgemein"`: false exactly when the answer passed on the course
 // database and failed on the second; `erfolgreich` is then false as well. A second run that the
 // learner stopped, or whose solution or test query fails there (the author's fault, which the
@@ -83,6 +90,16 @@ struct pruef_regeln {
 };
 // Throws server_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
+
+// The statement of a run that a check judges: the last piece that held a statement, so that a
+// comment after the last ";" is not taken for the answer (a failed run's one row list counts as
+// that piece). Nothing when no piece held one. The learner's answer and the solution, in the
+// runner's check, its difference and the builder's checks, all go by it.
+struct beurteilte_anweisung {
+  const zeilen_liste& zeilen;
+  const std::vector<std::string>& spalten;
+};
+std::optional<beurteilte_anweisung> beurteilt(const anweisungs_ergebnis& e);
 
 // Copies the database `von` whole into `nach` (created or replaced), through SQLite, so the
 // copy is consistent whatever the file system. The copy goes into a new file that is renamed

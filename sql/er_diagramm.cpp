@@ -507,3 +507,59 @@ er_pruefung er_pruefen(std::string_view muster, std::string_view eingabe) {
   }
   return p;
 }
+
+namespace {
+
+bool viele(er_kardinalitaet k) { return k == er_kardinalitaet::null_oder_mehr || k == er_kardinalitaet::eins_oder_mehr; }
+
+const er_entitaet* finden(const er_diagramm& d, const std::string& name) {
+  const std::string s = er_name_schluessel(name);
+  for (const auto& e : d.entitaeten)
+    if (er_name_schluessel(e.name) == s) return &e;
+  return nullptr;
+}
+
+// Whether `a` of the child names the parent: `bestellung_id` for BESTELLUNG, or the parent's
+// key's own name, as `kennzeichen` for a FAHRZEUG keyed by it.
+bool nennt(const er_attribut& a, const er_entitaet& eltern) {
+  const std::string name = er_name_schluessel(a.name), e = er_name_schluessel(eltern.name);
+  if (!e.empty() && name.rfind(e, 0) == 0) return true;
+  for (const auto& k : eltern.attribute)
+    if (k.pk && er_name_schluessel(k.name) == name) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> er_linien_hinweise(const er_diagramm& d) {
+  std::vector<std::string> hinweise;
+  auto eltern_zahl = [&](const std::string& kind) {
+    size_t n = 0;
+    for (const auto& b : d.beziehungen) {
+      bool links_viele = viele(b.karte_links), rechts_viele = viele(b.karte_rechts);
+      if (links_viele == rechts_viele) continue;
+      if (er_name_schluessel(rechts_viele ? b.rechts : b.links) == er_name_schluessel(kind)) ++n;
+    }
+    return n;
+  };
+  for (const auto& b : d.beziehungen) {
+    bool links_viele = viele(b.karte_links), rechts_viele = viele(b.karte_rechts);
+    if (links_viele == rechts_viele) continue;
+    const er_entitaet* kind = finden(d, rechts_viele ? b.rechts : b.links);
+    const er_entitaet* eltern = finden(d, rechts_viele ? b.links : b.rechts);
+    if (!kind || !eltern || kind->attribute.empty() || eltern->attribute.empty()) continue;
+    const bool einziger = eltern_zahl(kind->name) == 1;
+    bool enthaelt = false;
+    for (const auto& a : kind->attribute)
+      if (a.pk && a.fk && (einziger || nennt(a, *eltern))) enthaelt = true;
+    if (enthaelt == b.identifizierend) continue;
+    const std::string paar = eltern->name + " und " + kind->name;
+    if (b.identifizierend)
+      hinweise.push_back("Die Beziehung zwischen " + paar + " ist mit „--“ als identifizierend gezeichnet, der Schlüssel von " +
+                         kind->name + " enthält aber nicht den von " + eltern->name + ": nicht identifizierend wäre „..“.");
+    else
+      hinweise.push_back("Die Beziehung zwischen " + paar + " ist mit „..“ als nicht identifizierend gezeichnet, der Schlüssel von " +
+                         kind->name + " enthält aber den von " + eltern->name + ": identifizierend wäre „--“.");
+  }
+  return hinweise;
+}

@@ -70,6 +70,15 @@ struct er_pruefung {
 };
 er_pruefung er_pruefen(std::string_view muster, std::string_view eingabe);
 
+// Relationships of a model whose line style says otherwise than its keys, one German sentence
+// each, for the author: "--" (identifying) where the child's primary key holds no foreign key
+// to the parent, ".." where it does. The child is the entity on the side of many; an
+// attribute of the child refers to the parent when it is marked PK and FK and its name begins
+// with the parent's name or is the name of the parent's key (or, for a child with one parent
+// only, when it is marked PK and FK at all). Relationships of many to many, of one to one,
+// and those whose entities have no attributes, are not judged.
+std::vector<std::string> er_linien_hinweise(const er_diagramm& d);
+
 // The form in which two names count as equal: blanks removed, letters in lower case.
 std::string er_name_schluessel(std::string_view name);
 

@@ -98,12 +98,38 @@ int anweisungen_zaehlen(std::string_view skript) {
   return zahl;
 }
 
-std::optional<skript_fehler> skript_ausfuehren(const std::string& db_pfad, std::string_view skript,
-                                               std::optional<std::chrono::milliseconds> zeit, skript_stand* stand) {
-  sqlite_verbindung db;
+int skript_bau_oeffnen(const std::string& db_pfad, bool fremdschluessel, sqlite_verbindung& db) {
   int rc = sqlite_oeffnen(db_pfad, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, db);
+  // Not journal_mode OFF: without a journal a failing statement could not be rolled back and
+  // would leave half of itself.
+  for (const char* pragma : {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = MEMORY"})
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db.get(), pragma, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && fremdschluessel) rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  return rc;
+}
+
+int skript_bau_sichern(sqlite3* db) {
+  // The rollback writes the pages back from the journal in memory; the sync must come after it.
+  if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_file* datei = nullptr;
+  int rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &datei);
+  if (rc != SQLITE_OK) return rc;
+  // A database without a file of its own (in memory, or a temporary one never written) has
+  // nothing to sync.
+  if (!datei || !datei->pMethods) return SQLITE_OK;
+  return datei->pMethods->xSync(datei, SQLITE_SYNC_FULL);
+}
+
+std::optional<skript_fehler> skript_ausfuehren(const std::string& db_pfad, std::string_view skript,
+                                               std::optional<std::chrono::milliseconds> zeit, bool fremdschluessel,
+                                               skript_stand* stand) {
+  sqlite_verbindung db;
+  int rc = skript_bau_oeffnen(db_pfad, fremdschluessel, db);
   if (rc != SQLITE_OK) return skript_fehler{0, 0, "", sqlite_meldung(db, rc), rc};
-  return skript_ausfuehren(db.get(), skript, zeit, stand);
+  auto fehler = skript_ausfuehren(db.get(), skript, zeit, stand);
+  rc = skript_bau_sichern(db.get());
+  if (!fehler && rc != SQLITE_OK) return skript_fehler{0, 0, "", sqlite_meldung(db, rc), rc};
+  return fehler;
 }
 
 std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skript,
@@ -129,7 +155,10 @@ std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skr
   auto zeile_bei = [&](size_t pos) { return 1 + static_cast<int>(std::count(skript.begin(), skript.begin() + pos, '\n')); };
   // SQLite would stop reading at a NUL and take the rest for the end of the script.
   size_t nul = skript.find('\0');
-  std::string_view lesbar = skript.substr(0, nul);
+  // Handed to SQLite with its closing NUL: a text that does not end in one is copied by SQLite
+  // at every statement, the whole rest of the script each time (20,000 lines took twice as long).
+  const std::string text(skript.substr(0, nul));
+  std::string_view lesbar = text;
   size_t pos = 0;
   int nummer = 0;
   for (;;) {
@@ -140,7 +169,7 @@ std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skr
     sqlite_anweisung st;
     const char* rest = nullptr;
     const char* beginn = lesbar.data() + pos;
-    rc = sqlite3_prepare_v2(db, beginn, static_cast<int>(lesbar.size() - pos), st.ziel(), &rest);
+    rc = sqlite3_prepare_v2(db, beginn, static_cast<int>(lesbar.size() - pos + 1), st.ziel(), &rest);
     if (rc == SQLITE_OK && st.get()) {
       while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
       }

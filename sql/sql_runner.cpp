@@ -49,15 +49,6 @@ struct stoppuhr {
 
 int fortschritt(void* p) { return static_cast<stoppuhr*>(p)->ablaufen() ? 1 : 0; }
 
-std::string dauer_text(std::chrono::milliseconds d) {
-  long long ms = d.count();
-  if (ms % 1000 == 0) {
-    long long s = ms / 1000;
-    return std::to_string(s) + (s == 1 ? " Sekunde" : " Sekunden");
-  }
-  return std::to_string(ms) + " Millisekunden";
-}
-
 std::string groesse_text(std::size_t bytes) {
   constexpr std::size_t mb = std::size_t{1} << 20;
   if (bytes % mb == 0) return std::to_string(bytes / mb) + " MB";
@@ -131,10 +122,18 @@ void schreiben_erkennen(void* p, int aktion, const char* a, const char*, const c
     e->schreibt = true;
 }
 
+// What the commit hook of one piece's connection notes: that the piece wrote, and so the run.
+struct schreib_merker {
+  bool* lauf = nullptr;
+  bool stueck = false;
+};
+
 // SQLite calls it for every transaction that commits a write, the implicit one of a single
 // statement included; returning 0 lets the commit go on.
 int geschrieben_merken(void* p) {
-  *static_cast<bool*>(p) = true;
+  auto* m = static_cast<schreib_merker*>(p);
+  m->stueck = true;
+  if (m->lauf) *m->lauf = true;
   return 0;
 }
 
@@ -374,6 +373,7 @@ struct lauf {
     stoppuhr u{uhrzeit::now() + g.zeit, gesamt_frist, opt.abbruch};
     if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, g);
     schreib_erkennung schreiben;
+    schreib_merker merker{opt.geschrieben};
     sqlite_verbindung v;
     // The connection never leaves this thread, so SQLite's per-call locking would buy nothing;
     // for a large result it cost as much as a tenth of the run.
@@ -390,7 +390,7 @@ struct lauf {
     sqlite3_busy_timeout(v.get(), busy_timeout_ms);
     sqlite3_progress_handler(v.get(), fortschritt_schritte, fortschritt, &u);
     v.beobachten(schreiben_erkennen, &schreiben);
-    if (opt.geschrieben) sqlite3_commit_hook(v.get(), geschrieben_merken, opt.geschrieben);
+    if (opt.geschrieben || opt.schreibende) sqlite3_commit_hook(v.get(), geschrieben_merken, &merker);
     if (opt.fremdschluessel) {
       rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
@@ -410,7 +410,8 @@ struct lauf {
     zeilen_liste liste;
     std::vector<std::string> namen;
     std::optional<std::int64_t> geaendert;
-    if (!a.get()) {
+    const bool anweisung_da = a.get() != nullptr;
+    if (!anweisung_da) {
       // Nothing but a comment: a statement without columns and rows.
     } else {
       if (int marker = sqlite3_bind_parameter_count(a.get()); marker > 0)
@@ -441,6 +442,11 @@ struct lauf {
       if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
     }
 
+    if (opt.schreibende && merker.stueck) opt.schreibende->push_back(text);
+    if (anweisung_da) {
+      erg.letzte_anweisung = erg.tupel.size();
+      erg.letzte_spalten = namen;
+    }
     erg.tupel.push_back(std::move(liste));
     erg.geaendert.push_back(geaendert);
     erg.spalten = std::move(namen);
@@ -505,7 +511,37 @@ anweisungs_ergebnis fehler_ergebnis(std::string text) {
   e.tupel.emplace_back();
   e.geaendert.emplace_back();
   e.fehlermeldung = std::move(text);
+  e.letzte_anweisung = 0;
   return e;
+}
+
+// One run over the pieces that `stuecke_holen` gives; it may throw a run's failure itself.
+template <class F>
+anweisungs_ergebnis ausfuehren(konsole& aus, F stuecke_holen, const std::string& db_name, bool ausgabe,
+                               const sql_optionen& opt) {
+  anweisungs_ergebnis erg;
+  lauf_belegung belegung(opt.abbruch);
+  if (opt.katalog) opt.katalog->db_name.clear();
+  try {
+    lauf l{db_name, opt, uhrzeit::now() + opt.grenzen.gesamt, erg};
+    stoppuhr u{uhrzeit::time_point::max(), l.gesamt_frist, opt.abbruch};
+    const std::vector<sql_stueck> stuecke = stuecke_holen(u);
+    for (const auto& st : stuecke) {
+      if (opt.katalog) opt.katalog->db_name.clear();
+      if (ausgabe) {
+        aus.zeile("\n-- Befehl " + std::to_string(st.nummer));
+        aus.zeile(st.text);
+      }
+      l.anweisung(st.text);
+    }
+  } catch (lauf_fehler& f) {
+    erg = {};
+    return fehler_ergebnis(std::move(f.text));
+  } catch (const std::bad_alloc&) {
+    erg = {};
+    return fehler_ergebnis(kein_speicher_text());
+  }
+  return erg;
 }
 
 }  // namespace
@@ -698,29 +734,26 @@ anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe,
 
 anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_optionen& opt) {
-  anweisungs_ergebnis erg;
-  lauf_belegung belegung(opt.abbruch);
-  if (opt.katalog) opt.katalog->db_name.clear();
-  try {
-    lauf l{db_name, opt, uhrzeit::now() + opt.grenzen.gesamt, erg};
-    stoppuhr u{uhrzeit::time_point::max(), l.gesamt_frist, opt.abbruch};
-    auto stuecke = aufteilen(kommentarzeilen_entfernen(sql_eingabe), [&] {
-      if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, opt.grenzen);
-    });
-    for (const auto& st : stuecke) {
-      if (opt.katalog) opt.katalog->db_name.clear();
-      if (ausgabe) {
-        aus.zeile("\n-- Befehl " + std::to_string(st.nummer));
-        aus.zeile(st.text);
-      }
-      l.anweisung(st.text);
-    }
-  } catch (lauf_fehler& f) {
-    erg = {};
-    return fehler_ergebnis(std::move(f.text));
-  } catch (const std::bad_alloc&) {
-    erg = {};
-    return fehler_ergebnis(kein_speicher_text());
-  }
-  return erg;
+  return ausfuehren(
+      aus,
+      [&](stoppuhr& u) {
+        return aufteilen(kommentarzeilen_entfernen(sql_eingabe), [&] {
+          if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, opt.grenzen);
+        });
+      },
+      db_name, ausgabe, opt);
+}
+
+anweisungs_ergebnis sql_stuecke_ausfuehren(konsole& aus, const std::vector<std::string>& texte, const std::string& db_name,
+                                           bool ausgabe, const sql_optionen& opt) {
+  return ausfuehren(
+      aus,
+      [&](stoppuhr&) {
+        std::vector<sql_stueck> stuecke;
+        stuecke.reserve(texte.size());
+        int nummer = 0;
+        for (const auto& t : texte) stuecke.push_back({++nummer, t});
+        return stuecke;
+      },
+      db_name, ausgabe, opt);
 }

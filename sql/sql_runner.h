@@ -111,11 +111,17 @@ class zeilen_liste {
 // geaendert: beside each row list, the rows its statement changed when it was an INSERT, UPDATE
 // or DELETE (triggers' changes not counted), nullopt for every other statement; not part of
 // the statement result's JSON form, the query answer carries it on its own.
+// letzte_anweisung: the number of the row list of the last piece that held a statement (a
+// piece of nothing but comments holds none, as SQLite's parser tells), and letzte_spalten its
+// column names; nullopt when no piece held one. A failure's one row list counts as that piece.
+// Neither is part of the JSON form.
 struct anweisungs_ergebnis {
   std::vector<zeilen_liste> tupel;
   std::vector<std::string> spalten;
   std::optional<std::string> fehlermeldung;
   std::vector<std::optional<std::int64_t>> geaendert;
+  std::optional<std::size_t> letzte_anweisung;
+  std::vector<std::string> letzte_spalten;
   json als_json() const;  // {"tupel": [...], "spalten": [...], "fehlermeldung": null|text}
   // Appends the text of als_json() without building it; a BLOB throws json_ohne_form.
   void json_anhaengen(std::string& aus) const;
@@ -177,7 +183,9 @@ struct katalog_stand {
 // course file asks for it); `nur_lesen` opens every connection read-only, for runs that must
 // not change the course database; `abbruch`, when set, lets another thread stop the run;
 // `katalog`, when set, receives the catalogue count; `geschrieben`, when set, becomes true once
-// a statement commits a write to the database.
+// a statement commits a write to the database; `schreibende`, when set, receives the text of
+// every piece that committed a write (rows or the catalogue, triggers' included), in order, also
+// when a later piece fails: those writes stay, and a failing piece is rolled back.
 struct sql_optionen {
   sql_grenzen grenzen;
   bool fremdschluessel = false;
@@ -185,6 +193,7 @@ struct sql_optionen {
   sql_abbruch* abbruch = nullptr;
   katalog_stand* katalog = nullptr;
   bool* geschrieben = nullptr;
+  std::vector<std::string>* schreibende = nullptr;
 };
 
 anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
@@ -193,6 +202,10 @@ anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe,
                                    bool ausgabe, const sql_grenzen& grenzen);
 anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_optionen& optionen);
+// Runs `stuecke` as the pieces of one run, each as it stands (no lines dropped, nothing cut),
+// under the same bounds and rules: to replay pieces that an earlier run reported.
+anweisungs_ergebnis sql_stuecke_ausfuehren(konsole& aus, const std::vector<std::string>& stuecke, const std::string& db_name,
+                                           bool ausgabe, const sql_optionen& optionen);
 
 // The result column names of a prepared statement, in order; empty for nullptr or a statement
 // without result columns.

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 json kursdaten(const std::string& db = "", const std::string& skript = "") {
@@ -219,8 +222,11 @@ TEST_F(export_test, AbgebrochenerUploadHinterlaesstKeineDatei) {
   std::string teil = kopf + body.substr(0, body.size() / 2);
   ASSERT_TRUE(abgebrochen_senden(b.server->port, teil));
 
-  // The next save waits for the state mutex, so the broken request has ended when it answers.
+  // The next save still works. The broken request ends by itself, on its own worker: the two
+  // may take the state mutex in either order, so its end is waited for.
   EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", ""}})), wahr);
+  for (int i = 0; i < 500 && eintraege(basis.pfad / "K" / "vid").size() > 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(lies(basis.pfad / "K" / "vid" / "v.mp4"), "alt");
   EXPECT_EQ(eintraege(basis.pfad / "K" / "vid"), (std::vector<std::string>{"v.mp4"}));
 }

@@ -215,6 +215,60 @@ TEST(CoursePage, SecondDatasetLines) {
   }
 }
 
+// A script that never ends runs into the build's bound (shortened here) wherever a database is
+// built from a script: the course database makes the course not loadable and leaves no file,
+// the reset keeps the database it had, and the second dataset is left out as after a build cut
+// short.
+TEST(CoursePage, ScriptThatNeverEndsRunsOutOfTime) {
+  const auto frist = std::chrono::milliseconds(300);
+  auto zeile = [](const std::string& db, const std::string& skript) {
+    return "DB " + db + " wurde nicht erstellt: Das SQL-Skript " + skript +
+           " lief länger als 300 Millisekunden und wurde bei Anweisung 2 in Zeile 2 abgebrochen";
+  };
+  {
+    kurs_umgebung u(beispiel_kurs(), endloses_skript());
+    u.r.k.skript_frist = frist;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"DB wird erstellt...", zeile("kurs1/kurs.db", "kurs1/skript.sql")}));
+    EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
+    EXPECT_FALSE(fs::exists(u.ordner / "kurs.db.im-aufbau"));
+    EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
+  }
+  {
+    kurs_umgebung u;
+    u.r.k.skript_frist = frist;
+    ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+    schreibe(u.ordner / "skript.sql", endloses_skript());
+    u.r.aus.leeren();
+    auto res = u.r.post("/db-zuruecksetzen", {{"ordner", "kurs1"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["success"], false);
+    EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"DB kurs1/kurs.db wird zurückgesetzt...", "DB wird erstellt...",
+                                                          zeile("kurs1/kurs.db", "kurs1/skript.sql"),
+                                                          "DB kurs1/kurs.db konnte nicht zurückgesetzt werden"}));
+    EXPECT_EQ(db_zeilen(u.ordner / "kurs.db", "SELECT name FROM kunde ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"Anna"}, {"Bernd"}}));
+    EXPECT_FALSE(fs::exists(u.ordner / "kurs.db.im-aufbau"));
+  }
+  {
+    json kurs = beispiel_kurs();
+    kurs["pruef-skript"] = "pruef.sql";
+    kurs_umgebung u(kurs);
+    schreibe(u.ordner / "pruef.sql", endloses_skript());
+    u.r.k.skript_frist = frist;
+    ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+    const std::string zweite = utf8_aus_pfad(pfad_aus_utf8(u.ordner_name()) / ".urstand" / "pruef.sql.db");
+    EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"DB wird erstellt...", "Zweiter Datensatz für die Prüfung:",
+                                                          "DB wird erstellt...", zeile(zweite, "kurs1/pruef.sql"),
+                                                          "Progress-DB für Ordner '" + u.ordner_name() + "' wird neu erstellt..."}));
+    EXPECT_TRUE(u.r.k.zustand.pruef_db.empty());
+    EXPECT_FALSE(fs::exists(u.ordner / ".urstand" / "pruef.sql.db"));
+    EXPECT_FALSE(fs::exists(u.ordner / ".urstand" / "pruef.sql.db.im-aufbau"));
+  }
+}
+
 TEST(CoursePage, EmptyDbNameGivesTheMessagePage) {
   json kurs = beispiel_kurs();
   kurs["db-name"] = "";

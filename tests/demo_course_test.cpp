@@ -90,3 +90,19 @@ TEST_F(demo, AWrongInsertIsUndoneByTheReset) {
   zuruecksetzen();
   EXPECT_TRUE(geloest("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01')", 6));
 }
+
+// The shipped course with its second dataset: task 43 done as its text says, in three runs (the
+// DELETE that the foreign key refuses, then the order lines, then the orders), is solved there.
+TEST(ShippedCourse, ChangeInTheRunsItsTextAsksForIsSolved) {
+  temp_ordner basis;
+  arbeitsordner cwd{basis.pfad};
+  test_runner r;
+  fs::copy(fs::path(SOURCE_DIR) / "demo" / "SQL von Anfang an", basis.pfad / "kurs", fs::copy_options::recursive);
+  ASSERT_EQ(kurs_oeffnen(r, "kurs")->status, 200);
+  auto test = [&](const std::string& sql) {
+    return json::parse(r.post("/query", {{"sql", sql}, {"aufgaben_nr", 43}, {"ordner", "kurs"}})->body)["test"];
+  };
+  EXPECT_EQ(test("DELETE FROM bestellungen WHERE status = 'storniert';")["erfolgreich"], false);
+  test("DELETE FROM positionen WHERE bestellung_id IN (SELECT id FROM bestellungen WHERE status = 'storniert');");
+  EXPECT_EQ(test("DELETE FROM bestellungen WHERE status = 'storniert'; -- fertig"), json({{"erfolgreich", true}, {"allgemein", true}}));
+}

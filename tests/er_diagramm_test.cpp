@@ -151,3 +151,38 @@ TEST(ErDiagramm, LiestWasDieZeichnungBraucht) {
 }
 
 }  // namespace
+
+// The builder warns where a model's line style says otherwise than its keys: the mistake the
+// course's own ER help would mark wrong.
+TEST(ErDiagramm, LinienartGegenDieSchluessel) {
+  const std::string entitaeten =
+      "    KUNDE {\n        int id PK\n    }\n"
+      "    BESTELLUNG {\n        int id PK\n        int kunde_id FK\n    }\n"
+      "    POSITION {\n        int bestellung_id PK, FK\n        int produkt_id PK, FK\n    }\n"
+      "    PRODUKT {\n        int id PK\n    }\n";
+  struct fall {
+    std::string name, beziehungen;
+    std::vector<std::string> teile;  // one per expected warning
+  };
+  const std::vector<fall> faelle = {
+      {"stimmig", "    KUNDE ||..o{ BESTELLUNG : gibt\n    BESTELLUNG ||--|{ POSITION : hat\n    PRODUKT ||--o{ POSITION : in\n", {}},
+      {"eigener Schlüssel mit --", "    KUNDE ||--o{ BESTELLUNG : gibt\n", {"KUNDE und BESTELLUNG ist mit „--“"}},
+      {"geerbter Schlüssel mit ..", "    PRODUKT ||..o{ POSITION : in\n    BESTELLUNG ||--|{ POSITION : hat\n", {"PRODUKT und POSITION ist mit „..“"}},
+      {"Kind links geschrieben", "    BESTELLUNG }o--|| KUNDE : von\n", {"KUNDE und BESTELLUNG ist mit „--“"}},
+      {"viele zu vielen zählt nicht", "    KUNDE }o--o{ PRODUKT : mag\n", {}},
+      {"eins zu eins zählt nicht", "    KUNDE ||--|| BESTELLUNG : x\n", {}},
+      {"ohne Attribute zählt nicht", "    LAGER ||--o{ REGAL : hat\n", {}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    auto h = er_linien_hinweise(er_lesen("erDiagram\n" + f.beziehungen + entitaeten));
+    ASSERT_EQ(h.size(), f.teile.size()) << (h.empty() ? "" : h[0]);
+    for (size_t i = 0; i < h.size(); ++i) EXPECT_NE(h[i].find(f.teile[i]), std::string::npos) << h[i];
+  }
+  // A key named after the parent's own key counts as the parent's.
+  auto h = er_linien_hinweise(er_lesen(
+      "erDiagram\n    FAHRZEUG ||--o{ FAHRT : macht\n    MITARBEITER ||..o{ FAHRT : faehrt\n"
+      "    FAHRZEUG {\n        string kennzeichen PK\n    }\n    MITARBEITER {\n        int id PK\n    }\n"
+      "    FAHRT {\n        string kennzeichen PK, FK\n        int nr PK\n        int fahrer_id FK\n    }\n"));
+  EXPECT_TRUE(h.empty()) << (h.empty() ? "" : h[0]);
+}

@@ -44,6 +44,12 @@ inline const char* beispiel_skript() {
          "INSERT INTO kunde (name) VALUES ('Anna'), ('Bernd');\n";
 }
 
+// A script whose second statement never ends: it inserts for ever.
+inline const char* endloses_skript() {
+  return "CREATE TABLE t (x);\n"
+         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) INSERT INTO t SELECT x FROM n;\n";
+}
+
 // Writes the course folder `name` below `basis` and returns its path.
 inline fs::path kurs_anlegen(const fs::path& basis, const std::string& name, const json& kurs = beispiel_kurs(),
                              const std::string& skript = beispiel_skript()) {

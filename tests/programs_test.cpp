@@ -1,4 +1,5 @@
 // The real programs: start message, busy lines, stop on Ctrl+C.
+#include "kurs_fixture.h"
 #include "support/programm.h"
 
 #include <arpa/inet.h>
@@ -176,6 +177,63 @@ TEST(Programs, BuilderStartMessage) {
   int status = p.beenden(SIGINT);
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A stop request ends the program within about a second, whatever still runs: the course
+// page building from a script that never ends (the runner state held, so another opening waits
+// behind it), and a large body that stops arriving. The status is that of a normal stop.
+TEST(Programs, StopEndsTheProgramWhateverRuns) {
+  struct fall {
+    const char* name;
+    bool runner;
+    int signal;
+  };
+  const fall faelle[] = {
+      {"course build, SIGTERM", true, SIGTERM},
+      {"course build, SIGINT", true, SIGINT},
+      {"body arriving, SIGTERM", false, SIGTERM},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    temp_ordner basis;
+    // Writes nothing: a build of the endless insert would grow its file for as long as it runs.
+    kurs_anlegen(basis.pfad, "kurs1", beispiel_kurs(),
+                 "CREATE TABLE t (x);\n"
+                 "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) INSERT INTO t SELECT x FROM n WHERE x < 0;\n");
+    laufendes_programm p(f.runner ? PELMORA_BIN : VOSTREL_BIN, basis.pfad);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(p.port) + "\r\n";
+    socket_liste offen;
+    auto senden = [&](const std::string& anfrage) {
+      socket_t s = verbinden("127.0.0.1", p.port);
+      ASSERT_NE(s, INVALID_SOCKET);
+      offen.fds.push_back(s);
+      ASSERT_TRUE(alles_senden(s, anfrage));
+    };
+    if (f.runner) {
+      senden("GET /kurs?ordner=kurs1 HTTP/1.1\r\n" + host + "\r\n");
+      auto baut = [&] {
+        auto z = p.zeilen();
+        return std::find(z.begin(), z.end(), "DB wird erstellt...") != z.end();
+      };
+      for (int i = 0; !baut() && i < 500; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_TRUE(baut());
+      senden("GET /kurs?ordner=kurs1 HTTP/1.1\r\n" + host + "\r\n");
+      // What needs no runner state is still served meanwhile.
+      auto liste = p.client().Get("/");
+      ASSERT_TRUE(liste);
+      EXPECT_EQ(liste->status, 200);
+    } else {
+      senden("POST /videos-speichern HTTP/1.1\r\n" + host +
+             "Content-Type: application/json\r\nContent-Length: 100000000\r\n\r\n{\"videos\": [");
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // taken up by a worker
+    }
+    auto start = std::chrono::steady_clock::now();
+    int status = p.beenden(f.signal);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(basis.pfad / "kurs1" / "kurs.db"));
+  }
 }
 
 TEST(Programs, TakenPortIsNotShared) {

@@ -216,7 +216,11 @@ TEST(QueryEndpoint, ZweiterDatensatz) {
             json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": true, "allgemein": true})"));
   EXPECT_EQ(test("SELECT 'Anna'", 1), json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": false, "allgemein": false})"));
   EXPECT_EQ(test("INSERT INTO kunde (name) VALUES ('Neu')", 4), json::parse(R"({"erfolgreich": true, "allgemein": true})"));
-  // Right here only because the row was made before: the fresh copy lacks it.
+  // The task's writes are replayed there, also when the last run writes nothing.
+  EXPECT_EQ(test("SELECT 1", 4), json::parse(R"({"erfolgreich": true, "allgemein": true})"));
+  // Right here only because the row was made under another task: the fresh copy lacks it.
+  ASSERT_EQ(json::parse(u.r.post("/db-zuruecksetzen", json::object())->body)["success"], true);
+  test("INSERT INTO kunde (name) VALUES ('Neu')", 5);
   EXPECT_EQ(test("SELECT 1", 4), json::parse(R"({"erfolgreich": false, "allgemein": false})"));
   EXPECT_EQ(db_zeilen(u.ordner / "progress.db", "SELECT group_concat(aufgaben_nr) FROM geloest")[0][0], "1,4");
   fs::path zweite = u.ordner / ".urstand" / "pruef.sql.db";

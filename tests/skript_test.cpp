@@ -1,9 +1,21 @@
 #include "frame/dateiname.h"
+#include "kurs_fixture.h"
+#include "runner/course_loading.h"
 #include "sql/skript.h"
 #include "sql/sql_runner.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 TEST(Skript, FehlerMitAnweisungUndZeile) {
   struct fall {
@@ -62,6 +74,50 @@ TEST(Skript, NulZeichenIstEinFehler) {
   EXPECT_NE(f->meldung.find("NUL"), std::string::npos);
 }
 
+#if !defined(_WIN32)
+// A build killed at any moment (its syncs are off, its journal in memory) leaves either no
+// database or the whole one, never a part; the next build makes it whole.
+TEST(Skript, AbgebrochenerAufbauHinterlaesstKeineDatenbank) {
+  temp_ordner o;
+  const fs::path db = o.pfad / "kurs.db", skript = o.pfad / "kurs.sql";
+  const int zeilen = 4000;
+  std::string text = "CREATE TABLE t (a INTEGER, b TEXT);\n";
+  for (int i = 1; i <= zeilen; ++i) text += "INSERT INTO t VALUES (" + std::to_string(i) + ", 'Zeile " + std::to_string(i) + "');\n";
+  schreibe(skript, text);
+  const std::vector<std::vector<std::string>> ganz = {{std::to_string(zeilen), std::to_string(zeilen * (zeilen + 1) / 2), "ok"}};
+  const std::string pruefung = "SELECT count(*), sum(a), (SELECT integrity_check FROM pragma_integrity_check) FROM t";
+  auto bauen = [&] { return db_erzeugen(utf8_aus_pfad(db), utf8_aus_pfad(skript)).fertig; };
+
+  auto anfang = std::chrono::steady_clock::now();
+  ASSERT_TRUE(bauen());
+  const auto dauer = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - anfang);
+  ASSERT_EQ(db_zeilen(db, pruefung), ganz);
+  fs::remove(db);
+
+  std::mt19937_64 zufall(std::random_device{}());
+  int ganz_gebaut = 0;
+  for (int runde = 0; runde < 20; ++runde) {
+    SCOPED_TRACE(runde);
+    const auto warten = std::chrono::microseconds(std::uniform_int_distribution<long>(0, dauer.count() * 5 / 4)(zufall));
+    pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) _exit(bauen() ? 0 : 1);
+    std::this_thread::sleep_for(warten);
+    kill(kind, SIGKILL);
+    waitpid(kind, nullptr, 0);
+    if (fs::exists(db)) {
+      EXPECT_EQ(db_zeilen(db, pruefung), ganz);
+      fs::remove(db);
+      ++ganz_gebaut;
+    }
+  }
+  // Most rounds end in the middle of a build.
+  EXPECT_LT(ganz_gebaut, 20);
+  ASSERT_TRUE(bauen());
+  EXPECT_EQ(db_zeilen(db, pruefung), ganz);
+}
+#endif
+
 TEST(Dateiname, WasKeinSystemNimmtIstEinFehler) {
   const std::vector<std::string> gut = {"Kurs 1", "Bücherei", "a.b", "...x", "kurs.sql", "CONSOLE", "com10", "nulpunkt.db",
                                         std::string(255, 'a'), "Ä" + std::string(253, 'a')};
@@ -90,7 +146,7 @@ TEST(Skript, ZaehltAnweisungenWieDerLauf) {
     EXPECT_EQ(anweisungen_zaehlen(skript), zahl);
     temp_ordner o;
     skript_stand stand;
-    EXPECT_FALSE(skript_ausfuehren((o.pfad / "k.db").string(), skript, std::nullopt, &stand));
+    EXPECT_FALSE(skript_ausfuehren((o.pfad / "k.db").string(), skript, std::nullopt, false, &stand));
     EXPECT_EQ(stand.gesamt.load(), zahl);
     EXPECT_EQ(stand.erledigt.load(), zahl);
   }
@@ -107,7 +163,7 @@ TEST(Skript, AbbruchAusEinemAnderenFaden) {
     const std::string db = (o.pfad / "k.db").string();
     skript_stand stand;
     std::optional<skript_fehler> f;
-    std::thread t([&] { f = skript_ausfuehren(db, *skript, std::nullopt, &stand); });
+    std::thread t([&] { f = skript_ausfuehren(db, *skript, std::nullopt, false, &stand); });
     while (stand.erledigt.load() < 1) std::this_thread::yield();
     stand.abbrechen();
     t.join();

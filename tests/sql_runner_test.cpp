@@ -385,6 +385,46 @@ TEST_F(runner_fixture, TriggerLaeuftUndGeaenderteZeilen) {
   EXPECT_EQ(json_text(tupel("SELECT x FROM log WHERE x > 0")), "[[[1], [2], [3], [4], [5]]]");
 }
 
+// The pieces that committed a write, for a replay elsewhere: rows and the catalogue, a
+// trigger's rows through its statement, never a read, an empty BEGIN or the failing piece, and
+// those before a failure stay. The last piece that held a statement is the judged one.
+TEST_F(runner_fixture, SchreibendeStueckeUndLetzteAnweisung) {
+  ASSERT_FALSE(lauf("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT); CREATE TABLE log (x);"
+                    "CREATE TRIGGER tr AFTER UPDATE ON t BEGIN INSERT INTO log VALUES (new.a); END")
+                   .fehlermeldung);
+  struct fall {
+    std::string sql;
+    std::vector<std::string> schreibende;
+    std::optional<std::size_t> letzte;
+  };
+  const fall faelle[] = {
+      {"SELECT 1; BEGIN; SELECT * FROM t", {}, 2},
+      {"INSERT INTO t VALUES (1, 'a');\nSELECT 1; -- nur ein Kommentar", {"INSERT INTO t VALUES (1, 'a')"}, 1},
+      {"UPDATE t SET b = 'x' WHERE a = 9; UPDATE t SET b = 'y'; /* fertig */",
+       {"UPDATE t SET b = 'x' WHERE a = 9", "UPDATE t SET b = 'y'"}, 1},
+      {"CREATE TABLE neu (a); DROP TABLE neu", {"CREATE TABLE neu (a)", "DROP TABLE neu"}, 1},
+      {"DELETE FROM log; INSERT INTO t VALUES (1, 'b'); INSERT INTO t VALUES (2, 'c')", {"DELETE FROM log"}, 0},
+      {"/* nichts */", {}, std::nullopt},
+  };
+  for (const auto& f : faelle) {
+    std::vector<std::string> schreibende;
+    bool geschrieben = false;
+    sql_optionen o;
+    o.schreibende = &schreibende;
+    o.geschrieben = &geschrieben;
+    anweisungs_ergebnis e = sql_ausfuehren(aus.k, f.sql, db, false, o);
+    EXPECT_EQ(schreibende, f.schreibende) << f.sql;
+    EXPECT_EQ(geschrieben, !f.schreibende.empty()) << f.sql;
+    EXPECT_EQ(e.letzte_anweisung, f.letzte) << f.sql;
+  }
+  // Replayed as they stand, with the echo numbered as pieces.
+  std::vector<std::string> stuecke = {"INSERT INTO t VALUES (5, 'x -- kein Kommentar')", "DELETE FROM t WHERE a < 5 -- weg"};
+  anweisungs_ergebnis e = sql_stuecke_ausfuehren(aus.k, stuecke, db, true, sql_optionen{});
+  EXPECT_FALSE(e.fehlermeldung);
+  EXPECT_EQ(json_text(tupel("SELECT a, b FROM t")), R"([[[5, "x -- kein Kommentar"]]])");
+  EXPECT_EQ(aus.text(), "\n-- Befehl 1\n" + stuecke[0] + "\n\n-- Befehl 2\n" + stuecke[1] + "\n");
+}
+
 TEST_F(runner_fixture, FremdschluesselNurWennDerKursSieVerlangt) {
   ASSERT_FALSE(lauf("CREATE TABLE eltern (id INTEGER PRIMARY KEY);"
                     "CREATE TABLE kind (e INTEGER REFERENCES eltern(id))")

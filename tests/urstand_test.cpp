@@ -181,9 +181,9 @@ TEST(Urstand, NewShippedDatabaseTakesTheCopysPlace) {
   }
 }
 
-// Two runners open one course without its database at the same moment: each builds in a file
-// of its own, both answer 200, and the course ends with its whole database and no build file.
-// (The progress store is made beforehand: two runners making it at once is another matter.)
+// Two runners open one course without its database and its progress store at the same moment:
+// each builds in a file of its own, both answer 200, and the course ends with its whole
+// database, no build file, and one store that fits (no store set aside).
 TEST(Urstand, TwoRunnersOpeningAFreshCourseAtOnceLeaveItsDatabase) {
   // Long enough a build that the two overlap.
   const std::string skript = std::string(beispiel_skript()) +
@@ -194,6 +194,7 @@ TEST(Urstand, TwoRunnersOpeningAFreshCourseAtOnceLeaveItsDatabase) {
     sitzung u(beispiel_kurs(), skript);
     ASSERT_EQ(u.oeffnen(), 200);
     fs::remove(u.ordner / "kurs.db");
+    fs::remove(u.ordner / "progress.db");
     fs::remove_all(u.ordner / ".urstand");
     test_runner zweiter;
     std::barrier start(2);
@@ -210,8 +211,13 @@ TEST(Urstand, TwoRunnersOpeningAFreshCourseAtOnceLeaveItsDatabase) {
     EXPECT_EQ(status[1], 200);
     EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
     EXPECT_EQ(db_zeilen(u.ordner / "kurs.db", "SELECT count(*) FROM zahl"), zeilen{{"300000"}});
-    for (const auto& e : fs::directory_iterator(u.ordner))
+    for (const auto& e : fs::directory_iterator(u.ordner)) {
       EXPECT_EQ(utf8_aus_pfad(e.path().filename()).find(".im-aufbau"), std::string::npos) << e.path();
+      EXPECT_EQ(utf8_aus_pfad(e.path().filename()).rfind("progress-", 0), std::string::npos) << e.path();
+    }
+    ASSERT_EQ(u.oeffnen(), 200);
+    for (const auto& e : fs::directory_iterator(u.ordner))
+      EXPECT_EQ(utf8_aus_pfad(e.path().filename()).rfind("progress-", 0), std::string::npos) << e.path();
   }
 }
 
@@ -246,4 +252,63 @@ TEST(Urstand, ContentHashIsSha256InAnyPieces) {
   temp_ordner t;
   schreibe(t.pfad / "a", million);
   EXPECT_EQ(datei_pruefsumme(t.pfad / "a"), hash({million}));
+}
+
+// The second dataset is built at the first opening and then only when its script changed or its
+// database is no longer the one built; otherwise an opening prints nothing of it.
+TEST(Urstand, SecondDatasetIsBuiltAgainOnlyWhenItsScriptChanged) {
+  json kurs = beispiel_kurs();
+  kurs["pruef-skript"] = "pruef.sql";
+  sitzung u(kurs);
+  const std::string skript = "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT);\nINSERT INTO kunde (name) VALUES ('Cem');\n";
+  schreibe(u.ordner / "pruef.sql", skript);
+  const fs::path db = u.ordner / ".urstand" / "pruef.sql.db";
+  struct schritt {
+    const char* name;
+    std::function<void()> vorher;
+    bool gebaut;
+    const char* kunde;  // the second dataset's row afterwards
+  };
+  const schritt schritte[] = {
+      {"first opening", [] {}, true, "Cem"},
+      {"unchanged", [] {}, false, "Cem"},
+      {"script changed", [&] { schreibe(u.ordner / "pruef.sql", skript + "UPDATE kunde SET name = 'Dora';\n"); }, true, "Dora"},
+      {"unchanged again", [] {}, false, "Dora"},
+      {"database changed from outside", [&] { db_mit_kunde(db, "Fremd"); }, true, "Dora"},
+      {"database removed", [&] { fs::remove(db); }, true, "Dora"},
+      {"script back as it was", [&] { schreibe(u.ordner / "pruef.sql", skript); }, true, "Cem"},
+  };
+  for (const auto& s : schritte) {
+    SCOPED_TRACE(s.name);
+    s.vorher();
+    u.r.aus.leeren();
+    ASSERT_EQ(u.oeffnen(), 200);
+    EXPECT_EQ(u.zeile_mit("Zweiter Datensatz"), s.gebaut) << u.r.aus.text();
+    EXPECT_EQ(db_zeilen(db, "SELECT name FROM kunde"), zeilen{{s.kunde}});
+  }
+}
+
+// A record written when it held content hashes is still read by them: the learner's changes are
+// not taken for a new shipped database, one put there from outside is, and the record then
+// holds marks.
+TEST(Urstand, RecordWithContentHashesIsReadByThemOnce) {
+  for (bool ersetzt : {false, true}) {
+    SCOPED_TRACE(ersetzt ? "replaced from outside" : "the learner's changes");
+    sitzung u;
+    db_mit_kunde(u.ordner / "kurs.db", "Mitgeliefert");
+    ASSERT_EQ(u.oeffnen(), 200);
+    u.abfrage("UPDATE kunde SET name = 'Lerner'", 5);
+    const fs::path stand = u.ordner / ".urstand" / "kurs.db.stand";
+    schreibe(stand, json{{"mitgeliefert", datei_pruefsumme(u.ordner / ".urstand" / "kurs.db")},
+                         {"zuletzt", datei_pruefsumme(u.ordner / "kurs.db")}}.dump());
+    if (ersetzt) db_mit_kunde(u.ordner / "kurs.db", "Neu");
+    u.r.aus.leeren();
+    ASSERT_EQ(u.oeffnen(), 200);
+    EXPECT_EQ(u.zeile_mit("außerhalb"), ersetzt) << u.r.aus.text();
+    const json j = json::parse(lies(stand));
+    EXPECT_EQ(j["zuletzt"].get<std::string>().size() == 64, false) << j;
+    EXPECT_EQ(j["mitgeliefert"].get<std::string>().size() == 64, false) << j;
+    EXPECT_EQ(u.zuruecksetzen(), json({{"success", true}}));
+    EXPECT_EQ(u.kunden(), zeilen{{ersetzt ? "Neu" : "Mitgeliefert"}});
+  }
 }

@@ -84,6 +84,8 @@ export function regel_zeile(aufgabe = {}) {
 }
 
 export const NUR_DIESE_DATEN = "Deine Abfrage liefert nur für diese Daten das richtige Ergebnis – sie muss für alle Daten stimmen, z. B. ohne feste Werte.";
+// A change is replayed there as the learner made it, run by run: what fails is its effect.
+export const AENDERUNG_NUR_HIER = "Auf anderen Daten bewirkt deine Änderung nicht das Verlangte – sie muss für alle Daten stimmen.";
 
 const REGEL_TEXT = {
   spaltennamen: "Die Zeilen stimmen, aber hier zählen auch die Spaltennamen: Benenne die Spalten so, wie die Aufgabe es verlangt (etwa mit AS).",
@@ -127,7 +129,7 @@ export function urteil_fassen(antwort, aufgabe = {}) {
     return { art: "fehler", titel: "Deine Anweisung ist nicht gelaufen.", punkte: [hinweis("Lies die Fehlermeldung unten; die Aufgabe gilt erst als gelöst, wenn deine Anweisung ohne Fehler läuft.")] };
   }
   // Right on the course's data, wrong on the second dataset: a result written for these rows.
-  if (test.allgemein === false) return { art: "teilweise", titel: NUR_DIESE_DATEN, punkte: [], nur_diese_daten: true };
+  if (test.allgemein === false) return { art: "teilweise", titel: typ in GELUNGEN ? AENDERUNG_NUR_HIER : NUR_DIESE_DATEN, punkte: [], nur_diese_daten: true };
   if (typ === "SELECT") {
     const mehrere = anzahl > 1 ? [hinweis(`Du hast ${anzahl} Anweisungen ausgeführt; geprüft wird nur die letzte.`)] : [];
     if (test.erfolgreich) return { art: "erfolg", titel: "Richtig! Deine Abfrage liefert genau das erwartete Ergebnis.", punkte: mehrere };

@@ -137,7 +137,7 @@ Eine Sicht speichert eine Abfrage unter einem Namen; danach fragst du sie ab wie
 
 \`\`\`
 erDiagram
-    KATEGORIE ||--o{ PRODUKT : umfasst
+    KATEGORIE ||..o{ PRODUKT : umfasst
     PRODUKT {
         int id PK
         string name
@@ -154,10 +154,10 @@ Die Zeichen an den Enden einer Beziehung sagen, wie viele es auf dieser Seite gi
 | \`}o\` / \`o{\` | keins oder viele |
 | \`}\\|\` / \`\\|{\` | eins oder viele |
 
-\`KATEGORIE ||--o{ PRODUKT : umfasst\` heißt: Eine Kategorie umfasst keins oder viele Produkte, jedes Produkt gehört zu genau einer Kategorie.
+\`KATEGORIE ||..o{ PRODUKT : umfasst\` heißt: Eine Kategorie umfasst keins oder viele Produkte, jedes Produkt gehört zu genau einer Kategorie.
 
 - \`PK\` markiert den Primärschlüssel, \`FK\` einen Fremdschlüssel. Ein Attribut kann beides sein: \`int bestellung_id PK, FK\`.
-- \`--\` ist eine identifizierende Beziehung (der Schlüssel des Kindes enthält den des Elternteils), \`..\` eine nicht identifizierende.
+- \`--\` ist eine identifizierende Beziehung (der Schlüssel des Kindes enthält den des Elternteils), \`..\` eine nicht identifizierende. Ein Produkt hat seinen eigenen Schlüssel \`id\`, darum steht im Beispiel oben \`..\`.
 - **Diagramm prüfen** vergleicht dein Diagramm mit der Musterlösung: Entitäten, Attribute, Schlüssel und Beziehungen. Groß- und Kleinschreibung der Namen zählt nicht.`,
   css: ":root {\n  --kurs-akzent: #3f7d20;\n}\n",
   videos: {
@@ -518,21 +518,21 @@ level("Datenbanken entwerfen", "Bevor Tabellen entstehen, entsteht ein Plan: das
   {
     titel: "Das Herz des Ladens", art: "erd",
     text: "Zeichne das ER-Diagramm für die Tabellen **`KUNDE`**, **`BESTELLUNG`**, **`POSITION`** und **`PRODUKT`** des Hofladens:\n\n- Ein Kunde gibt keine oder viele Bestellungen auf; jede Bestellung gehört zu genau einem Kunden.\n- Eine Bestellung hat eine oder viele Positionen; jede Position gehört zu genau einer Bestellung.\n- Ein Produkt kommt in keiner oder vielen Positionen vor; jede Position nennt genau ein Produkt.\n\nAttribute: `KUNDE` mit `id` (PK), `vorname`, `nachname`; `BESTELLUNG` mit `id` (PK), `kunde_id` (FK), `datum`; `POSITION` mit `bestellung_id` und `produkt_id` (beide PK und FK) und `menge`; `PRODUKT` mit `id` (PK), `name`, `preis`.\n\nDie Vorschau zeigt sofort dein Diagramm, **Diagramm prüfen** vergleicht es mit der Musterlösung." +
-      tipp("Der Schlüssel von `POSITION` besteht aus den Schlüsseln von Bestellung und Produkt – schreibe `int bestellung_id PK, FK`. Die Zeichen der Beziehungen stehen in der **ER-Hilfe**."),
-    start: "erDiagram\n    KUNDE ||--o{ BESTELLUNG : gibt_auf\n    KUNDE {\n        int id PK\n        string vorname\n        string nachname\n    }\n",
-    loesung: "erDiagram\n    KUNDE ||--o{ BESTELLUNG : gibt_auf\n    BESTELLUNG ||--|{ POSITION : enthaelt\n    PRODUKT ||--o{ POSITION : steht_in\n    KUNDE {\n        int id PK\n        string vorname\n        string nachname\n    }\n    BESTELLUNG {\n        int id PK\n        int kunde_id FK\n        date datum\n    }\n    POSITION {\n        int bestellung_id PK, FK\n        int produkt_id PK, FK\n        int menge\n    }\n    PRODUKT {\n        int id PK\n        string name\n        float preis\n    }\n",
+      tipp("Der Schlüssel von `POSITION` besteht aus den Schlüsseln von Bestellung und Produkt – schreibe `int bestellung_id PK, FK`. Darum sind die Linien zu `POSITION` identifizierend (`--`); eine Bestellung hat ihren eigenen Schlüssel `id`, ihre Linie zum Kunden ist nicht identifizierend (`..`). Die Zeichen der Beziehungen stehen in der **ER-Hilfe**."),
+    start: "erDiagram\n    KUNDE ||..o{ BESTELLUNG : gibt_auf\n    KUNDE {\n        int id PK\n        string vorname\n        string nachname\n    }\n",
+    loesung: "erDiagram\n    KUNDE ||..o{ BESTELLUNG : gibt_auf\n    BESTELLUNG ||--|{ POSITION : enthaelt\n    PRODUKT ||--o{ POSITION : steht_in\n    KUNDE {\n        int id PK\n        string vorname\n        string nachname\n    }\n    BESTELLUNG {\n        int id PK\n        int kunde_id FK\n        date datum\n    }\n    POSITION {\n        int bestellung_id PK, FK\n        int produkt_id PK, FK\n        int menge\n    }\n    PRODUKT {\n        int id PK\n        string name\n        float preis\n    }\n",
   },
   {
     titel: "Lieferfahrten planen", art: "erd",
     text: "Der Hofladen plant seine Lieferungen neu. Entwirf ein Modell mit **`FAHRZEUG`**, **`FAHRT`** und **`MITARBEITER`**:\n\n- Ein Fahrzeug (`kennzeichen` als PK, `modell`) macht keine oder viele Fahrten; jede Fahrt nutzt genau ein Fahrzeug.\n- Eine Fahrt (`id` PK, `datum`, `kennzeichen` FK, `fahrer_id` FK) hat genau einen Fahrer; ein Mitarbeiter (`id` PK, `name`) fährt keine oder viele Fahrten.\n\nDu lernst: ein Modell aus einer Beschreibung entwickeln." +
-      tipp("Beide Beziehungen sind „eins zu keins oder viele“: `FAHRZEUG ||--o{ FAHRT : macht`."),
+      tipp("Beide Beziehungen sind „eins zu keins oder viele“. Eine Fahrt hat ihren eigenen Schlüssel `id`, die Linien sind also nicht identifizierend: `FAHRZEUG ||..o{ FAHRT : macht`."),
     start: "erDiagram\n",
-    loesung: "erDiagram\n    FAHRZEUG ||--o{ FAHRT : macht\n    MITARBEITER ||--o{ FAHRT : faehrt\n    FAHRZEUG {\n        string kennzeichen PK\n        string modell\n    }\n    FAHRT {\n        int id PK\n        date datum\n        string kennzeichen FK\n        int fahrer_id FK\n    }\n    MITARBEITER {\n        int id PK\n        string name\n    }\n",
+    loesung: "erDiagram\n    FAHRZEUG ||..o{ FAHRT : macht\n    MITARBEITER ||..o{ FAHRT : faehrt\n    FAHRZEUG {\n        string kennzeichen PK\n        string modell\n    }\n    FAHRT {\n        int id PK\n        date datum\n        string kennzeichen FK\n        int fahrer_id FK\n    }\n    MITARBEITER {\n        int id PK\n        string name\n    }\n",
   },
   {
     titel: "Quiz: Kardinalitäten", art: "mc",
-    text: "Lies die Beziehung `KATEGORIE ||--o{ PRODUKT : umfasst`.",
-    frage: "Was sagt `KATEGORIE ||--o{ PRODUKT` aus?",
+    text: "Lies die Beziehung `KATEGORIE ||..o{ PRODUKT : umfasst`.",
+    frage: "Was sagt `KATEGORIE ||..o{ PRODUKT` aus?",
     richtig: ["Jedes Produkt gehört zu genau einer Kategorie", "Eine Kategorie kann ohne Produkte sein"],
     falsch: ["Ein Produkt kann zu mehreren Kategorien gehören", "Jede Kategorie hat mindestens ein Produkt"],
   },

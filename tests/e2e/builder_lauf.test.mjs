@@ -3,7 +3,7 @@
 // cancelled, the page says so, and no scratch database is left in the builder's temporary folder.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { browserStarten, builderStarten, seiteOeffnen, textAbwarten } from "./umgebung.mjs";
@@ -12,6 +12,9 @@ import { browserStarten, builderStarten, seiteOeffnen, textAbwarten } from "./um
 const ZEILEN = 20000;
 const SKRIPT = "CREATE TABLE t (n INTEGER);\n" +
   "INSERT INTO t SELECT count(*) FROM (WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r LIMIT 3000) SELECT x FROM r);\n".repeat(ZEILEN - 1);
+
+// The files in the builder's temporary folder, its store of kept builds included.
+const dateien = (ordner) => readdirSync(ordner, { recursive: true }).filter((n) => statSync(join(ordner, n)).isFile());
 
 test("lange Läufe im Kursbaukasten zeigen ihren Stand und lassen sich abbrechen", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "kursbaukasten-lauf-"));
@@ -34,11 +37,11 @@ test("lange Läufe im Kursbaukasten zeigen ihren Stand und lassen sich abbrechen
   // Shows the run's count after half a second, cancels it and waits until `ergebnis` says so.
   const abbrechen = async (ergebnis, muster) => {
     await textAbwarten(seite, "[data-testid=lauf-stand]", /^Skript läuft … [1-9][\d.]* von 20\.000 Anweisungen$/);
-    assert.deepEqual(readdirSync(probe_tmp).length, 1, "the run builds in a scratch folder of its own");
+    assert.ok(dateien(probe_tmp).length > 0, "the run builds in the builder's temporary folder");
     await seite.getByTestId("lauf-abbrechen").click();
     await textAbwarten(seite, ergebnis, muster);
     assert.equal(await seite.getByTestId("lauf-stand").count(), 0);
-    assert.deepEqual(readdirSync(probe_tmp), [], "a cancelled run leaves nothing behind");
+    assert.deepEqual(dateien(probe_tmp), [], "a cancelled run leaves nothing behind, and keeps no build");
   };
 
   await seite.getByTestId("skript-probe").click();

@@ -69,13 +69,16 @@ test("row counts and differences in words", () => {
 
 test("an answer caught by the second dataset is told so, for every kind it judges", () => {
   const text = "Deine Abfrage liefert nur für diese Daten das richtige Ergebnis – sie muss für alle Daten stimmen, z. B. ohne feste Werte.";
-  for (const [typ, pruefung] of [
-    ["SELECT", { spalten: true, zeilen: true, erfolgreich: false, allgemein: false }],
-    ["INSERT", { erfolgreich: false, allgemein: false }],
-    ["UPDATE", { erfolgreich: false, allgemein: false }],
+  // A change is told by its effect: the learner may have written no fixed value at all.
+  const aenderung = "Auf anderen Daten bewirkt deine Änderung nicht das Verlangte – sie muss für alle Daten stimmen.";
+  for (const [typ, pruefung, titel] of [
+    ["SELECT", { spalten: true, zeilen: true, erfolgreich: false, allgemein: false }, text],
+    ["INSERT", { erfolgreich: false, allgemein: false }, aenderung],
+    ["UPDATE", { erfolgreich: false, allgemein: false }, aenderung],
+    ["DELETE", { erfolgreich: false, allgemein: false }, aenderung],
   ]) {
     const u = urteil_fassen(lauf(typ, pruefung));
-    assert.equal(u.titel, text, typ);
+    assert.equal(u.titel, titel, typ);
     assert.notEqual(u.art, "erfolg", typ);
   }
   assert.equal(urteil_fassen(lauf("SELECT", { spalten: true, zeilen: true, erfolgreich: true, allgemein: true })).art, "erfolg");

@@ -1,9 +1,9 @@
 // The Windows programs under Wine, started as a user starts them: start message and busy lines
-// as raw console bytes, Ctrl+C, a course whose folder and files have umlauts in their names,
-// and course files that the builder writes with CR LF line ends.
+// as raw console bytes, Ctrl+C (also while a course build runs), a course whose folder and files
+// have umlauts in their names, and course files that the builder writes with CR LF line ends.
 import { after, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { cpSync, existsSync, readFileSync, renameSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { aufraeumen, starten, tempOrdner, wurzel } from "./wine.mjs";
 
@@ -36,6 +36,26 @@ describe("Start und Ende", () => {
       assert.deepEqual(await zweiter.beenden("SIGINT"), { code: 0, signal: null });
       assert.deepEqual(await erster.beenden("SIGINT"), { code: 0, signal: null });
     }
+  });
+
+  test("Ctrl+C endet den Runner mit 0 auch während eines Kursaufbaus, der nie fertig wird", async () => {
+    const o = basis();
+    const kurs = join(o, "endlos");
+    mkdirSync(kurs);
+    writeFileSync(join(kurs, "endlos.json"), JSON.stringify({
+      "db-name": "endlos.db", "sql-skript": "endlos.sql", "custom-css": "", "sql-hilfe": null, "erd-hilfe": null,
+      levels: [{ aufgaben: [{ "sql-typ": "SELECT", "level-nr": 1, "sql-nutzereingabe": "" }] }],
+    }));
+    writeFileSync(join(kurs, "endlos.sql"), "CREATE TABLE t (x);\n" +
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) INSERT INTO t SELECT x FROM n WHERE x < 0;\n");
+    const r = await starten("pelmora", o);
+    const seite = fetch(r.adresse + "/kurs?ordner=endlos").catch(() => null);
+    while (!r.text().includes("DB wird erstellt...\n")) await new Promise((ok) => setTimeout(ok, 20));
+    const start = Date.now();
+    assert.deepEqual(await r.beenden("SIGINT"), { code: 0, signal: null });
+    assert.ok(Date.now() - start < 3000, `${Date.now() - start} ms`);
+    await seite;
+    assert.equal(existsSync(join(kurs, "endlos.db")), false);
   });
 
   test("Builder: Startmeldung und Ctrl+C", async () => {
