@@ -163,8 +163,12 @@ TEST(Skript, AbbruchAusEinemAnderenFaden) {
     const std::string db = (o.pfad / "k.db").string();
     skript_stand stand;
     std::optional<skript_fehler> f;
-    std::thread t([&] { f = skript_ausfuehren(db, *skript, std::nullopt, false, &stand); });
-    while (stand.erledigt.load() < 1) std::this_thread::yield();
+    std::atomic<bool> fertig{false};
+    std::thread t([&] {
+      f = skript_ausfuehren(db, *skript, std::nullopt, false, &stand);
+      fertig = true;
+    });
+    while (stand.erledigt.load() < 1 && !fertig) std::this_thread::yield();
     stand.abbrechen();
     t.join();
     ASSERT_TRUE(f);
