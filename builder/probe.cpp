@@ -51,6 +51,7 @@ json skript_fehler_json(const skript_fehler& f) {
 sql_optionen kurs_optionen(const json& body) {
   sql_optionen o;
   o.fremdschluessel = body.value("fremdschluessel", false) == true;
+  o.transaktionen = body.value("transaktionen", false) == true;
   return o;
 }
 

@@ -114,6 +114,7 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   kurs.sql_hilfe = pflicht(daten, "sql-hilfe");
   kurs.erd_hilfe = pflicht(daten, "erd-hilfe");
   kurs.fremdschluessel = kann(daten, "fremdschluessel") == true;
+  kurs.transaktionen = kann(daten, "transaktionen") == true;
   kurs.geladen = true;
   return kurs;
 }

@@ -40,6 +40,7 @@ struct kurs_datensatz {
   json sql_hilfe;
   json erd_hilfe;
   bool fremdschluessel = false;  // the course file's "fremdschluessel" is true
+  bool transaktionen = false;    // the course file's "transaktionen" is true
 };
 
 // Reads the course file of the folder `ordner_ref` (a bare name is taken relative to the

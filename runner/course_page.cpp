@@ -96,6 +96,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   z.schema.vergessen();
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
+  z.transaktionen = kurs.transaktionen;
   z.pruef_db.clear();
   z.pruef_arbeit.clear();
   const std::string nicht_ladbar = "Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden";

@@ -28,6 +28,7 @@ namespace {
 sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
   sql_optionen o;
   o.fremdschluessel = z.fremdschluessel;
+  o.transaktionen = z.transaktionen;
   if (lerner) o.abbruch = &z.abbruch;
   o.katalog = &z.katalog;
   return o;
@@ -134,7 +135,27 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
       else
         s.roh("null");
     }
-    s.roh("]}");
+    // The statements that ran and stay done, each with its own column names: the statement
+    // result names only the last one's, and after a failure holds none of them.
+    s.roh("], \"gelaufen\": [");
+    for (std::size_t i = 0; i < ergebnis.gelaufen.size(); ++i) {
+      const gelaufene_anweisung& g = ergebnis.gelaufen[i];
+      s.roh(i ? ", {\"spalten\": [" : "{\"spalten\": [");
+      for (std::size_t j = 0; j < g.spalten.size(); ++j) {
+        if (j) s.roh(", ");
+        s.string(g.spalten[j]);
+      }
+      s.roh("], \"geaendert\": ");
+      if (g.geaendert)
+        s.ganzzahl(*g.geaendert);
+      else
+        s.roh("null");
+      s.roh('}');
+    }
+    s.roh("]");
+    // Only then, so that the answer of every other run stays as it was.
+    if (ergebnis.transaktion_zurueckgenommen) s.roh(", \"transaktion_zurueckgenommen\": true");
+    s.roh("}");
   }
   res.status = 200;
   res.set_content("", 0, "application/json");

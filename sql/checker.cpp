@@ -7,6 +7,7 @@
 #include "sql/connection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -473,6 +475,58 @@ bool ist_eins(const sql_wert& v) {
   return (v.art == sql_art::ganzzahl && v.ganz == 1) || (v.art == sql_art::gleitzahl && v.gleit == 1.0);
 }
 
+// The behaviour a CREATE TABLE task asks of its table, tried on a copy of the course database
+// in memory as the learner's statements left it: every statement of `annehmen` must run (one
+// with result columns must give a row), then every statement of `abweisen` must be refused by
+// a rule of the table (a constraint: CHECK, NOT NULL, UNIQUE, a key, a STRICT type). So a
+// check is judged by what it does, not by how the learner spelt it (`CHECK (0 < wert)` as well
+// as `CHECK (wert > 0)`). Nothing, or the German reason of the first statement that behaved
+// otherwise.
+std::optional<std::string> zeilen_pruefen(const std::string& db_name, const std::string& annehmen, const std::string& abweisen,
+                                          const sql_optionen& opt) {
+  sqlite_verbindung quelle, probe;
+  int rc = sqlite_oeffnen(db_name, SQLITE_OPEN_READONLY, quelle);
+  if (rc != SQLITE_OK) return "Die Datenbank ließ sich nicht lesen: " + sqlite_meldung(quelle, rc);
+  rc = sqlite_oeffnen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, probe);
+  if (rc != SQLITE_OK) return "Keine Probedatenbank: " + sqlite_meldung(probe, rc);
+  sqlite3_backup* b = sqlite3_backup_init(probe.get(), "main", quelle.get(), "main");
+  if (!b) return "Keine Probedatenbank: " + sqlite_meldung(probe, SQLITE_ERROR);
+  sqlite3_backup_step(b, -1);
+  rc = sqlite3_backup_finish(b);
+  if (rc != SQLITE_OK) return "Keine Probedatenbank: " + sqlite_meldung(probe, rc);
+  quelle.schliessen();
+  if (opt.fremdschluessel) sqlite3_exec(probe.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  // One bound for all of it, as for one of the check's queries.
+  const auto frist = std::chrono::steady_clock::now() + opt.grenzen.zeit;
+  sqlite3_progress_handler(
+      probe.get(), 1000, [](void* f) { return std::chrono::steady_clock::now() > *static_cast<decltype(frist)*>(f) ? 1 : 0; },
+      const_cast<void*>(static_cast<const void*>(&frist)));
+
+  // rc and, for a statement with result columns, whether it gave a row.
+  auto lauf = [&](const std::string& text, bool& zeile) {
+    sqlite_anweisung a;
+    int r = sqlite3_prepare_v2(probe.get(), text.c_str(), -1, a.ziel(), nullptr);
+    if (r != SQLITE_OK || !a.get()) return r;
+    zeile = sqlite3_column_count(a.get()) == 0;
+    while ((r = sqlite3_step(a.get())) == SQLITE_ROW) zeile = true;
+    return r == SQLITE_DONE ? SQLITE_OK : r;
+  };
+  for (const auto& st : sql_aufteilen(kommentarzeilen_entfernen(annehmen))) {
+    bool zeile = false;
+    if (int r = lauf(st.text, zeile); r != SQLITE_OK)
+      return "„" + st.text + "“ soll gelingen, scheitert aber: " + sqlite3_errmsg(probe.get());
+    if (!zeile) return "„" + st.text + "“ soll eine Zeile liefern, liefert aber keine.";
+  }
+  for (const auto& st : sql_aufteilen(kommentarzeilen_entfernen(abweisen))) {
+    bool zeile = false;
+    int r = lauf(st.text, zeile);
+    if (r == SQLITE_OK) return "„" + st.text + "“ soll die Tabelle abweisen, sie nimmt es aber an.";
+    if ((r & 0xFF) != SQLITE_CONSTRAINT)
+      return "„" + st.text + "“ soll an einer Regel der Tabelle scheitern, scheitert aber an etwas anderem: " + sqlite3_errmsg(probe.get());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool werte_gleich(const json& a, const json& b) {
@@ -581,6 +635,17 @@ json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, c
       const std::string& test = sql_text(aufgabe, test_schluessel);
       r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(aus, test, db_name, false, opt), true);
     }
+    // Only for a task that asks for it, so that every other answer stays as it was.
+    auto text_von = [&](const char* key) {
+      auto it = aufgabe.find(key);
+      return it != aufgabe.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string annehmen = text_von("test-annehmen"), abweisen = text_von("test-abweisen");
+    if (!leerraum_entfernen(annehmen).empty() || !leerraum_entfernen(abweisen).empty()) {
+      std::optional<std::string> fehler = zeilen_pruefen(db_name, annehmen, abweisen, opt);
+      r["zeilen"] = !fehler;
+      if (fehler) r["zeilen_fehler"] = *fehler;
+    }
     if (lerner_fehler) r["erfolgreich"] = false;
     return r;
   }
@@ -608,6 +673,7 @@ bool urteil_erfolgreich(const json& test) {
     auto it = test.find(key);
     if (it == test.end() || *it != true) return false;
   }
+  if (auto it = test.find("zeilen"); it != test.end() && *it != true) return false;
   return true;
 }
 

@@ -106,6 +106,13 @@ class zeilen_liste {
   std::string bytes_;
 };
 
+// What one statement that ran to its end left to tell: its column names and the rows it
+// changed (as in `geaendert`).
+struct gelaufene_anweisung {
+  std::vector<std::string> spalten;
+  std::optional<std::int64_t> geaendert;
+};
+
 // Statement result. tupel: one row list per statement. spalten: column names of the last
 // statement. fehlermeldung: nullopt after success, the error text after a failure.
 // geaendert: beside each row list, the rows its statement changed when it was an INSERT, UPDATE
@@ -114,7 +121,10 @@ class zeilen_liste {
 // letzte_anweisung: the number of the row list of the last piece that held a statement (a
 // piece of nothing but comments holds none, as SQLite's parser tells), and letzte_spalten its
 // column names; nullopt when no piece held one. A failure's one row list counts as that piece.
-// Neither is part of the JSON form.
+// gelaufen: every statement that ran to its end and was committed, in order, kept also when a
+// later one fails (the failure result has no rows of them), so that the learner can be told
+// what stays done; after a failure the next statement is the one that failed.
+// None of these is part of the JSON form.
 struct anweisungs_ergebnis {
   std::vector<zeilen_liste> tupel;
   std::vector<std::string> spalten;
@@ -122,6 +132,10 @@ struct anweisungs_ergebnis {
   std::vector<std::optional<std::int64_t>> geaendert;
   std::optional<std::size_t> letzte_anweisung;
   std::vector<std::string> letzte_spalten;
+  // With `transaktionen`: a transaction was still open when the run ended (or failed) and was
+  // rolled back. Not part of the JSON form.
+  bool transaktion_zurueckgenommen = false;
+  std::vector<gelaufene_anweisung> gelaufen;
   json als_json() const;  // {"tupel": [...], "spalten": [...], "fehlermeldung": null|text}
   // Appends the text of als_json() without building it; a BLOB throws json_ohne_form.
   void json_anhaengen(std::string& aus) const;
@@ -182,7 +196,7 @@ struct katalog_stand {
 // How one run is made. `fremdschluessel` turns PRAGMA foreign_keys on for every connection (a
 // course file asks for it); `nur_lesen` opens every connection read-only, for runs that must
 // not change the course database; `abbruch`, when set, lets another thread stop the run;
-// `katalog`, when set, receives the catalogue count; `geschrieben`, when set, becomes true once
+// `katalog`, when set, receives the catalogue count (after each piece, in a transaction too); `geschrieben`, when set, becomes true once
 // a statement commits a write to the database; `schreibende`, when set, receives the text of
 // every piece that committed a write (rows or the catalogue, triggers' included), in order, also
 // when a later piece fails: those writes stay, and a failing piece is rolled back.
@@ -194,7 +208,16 @@ struct sql_optionen {
   katalog_stand* katalog = nullptr;
   bool* geschrieben = nullptr;
   std::vector<std::string>* schreibende = nullptr;
+  // The course teaches transactions ("transaktionen": true): while a transaction that a piece
+  // opened is open, the next pieces of the run use its connection, so COMMIT, ROLLBACK and
+  // SAVEPOINT act as SQLite says; the pieces in it count as writes for `schreibende` once it
+  // commits. One still open at the end of the run, or at a failure, is rolled back.
+  bool transaktionen = false;
 };
+
+// The console line of a run whose transaction was still open at its end.
+inline constexpr std::string_view offene_transaktion_zeile =
+    "Die Transaktion war am Ende noch offen und wurde zurückgenommen (ROLLBACK).";
 
 anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe = true);

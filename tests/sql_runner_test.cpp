@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -516,3 +517,51 @@ TEST(Spaltennamen, OhneAnweisungLeer) {
 }
 
 }  // namespace
+
+// A course that teaches transactions: while one is open, the next pieces of the run share its
+// connection, so COMMIT and ROLLBACK act as SQLite says; one open at the end is taken back.
+TEST_F(runner_fixture, TransaktionenUeberMehrereAnweisungen) {
+  struct fall {
+    std::string name, sql;
+    bool fehler;
+    std::string zeilen_danach;  // SELECT group_concat(a) FROM t after the run
+    bool zurueckgenommen;
+    std::vector<std::string> schreibende;
+  };
+  const std::vector<fall> faelle = {
+      {"COMMIT", "BEGIN;\nDELETE FROM t WHERE a = 1;\nCOMMIT", false, "2,3", false, {"BEGIN", "DELETE FROM t WHERE a = 1", "COMMIT"}},
+      {"ROLLBACK", "BEGIN;\nDELETE FROM t WHERE a = 1;\nROLLBACK", false, "1,2,3", false, {}},
+      {"offen am Ende", "BEGIN;\nDELETE FROM t WHERE a = 1;\nSELECT count(*) FROM t", false, "1,2,3", true, {}},
+      {"Fehler in der Transaktion", "BEGIN;\nDELETE FROM t WHERE a = 1;\nSELECT * FROM fehlt", true, "1,2,3", true, {}},
+      {"SAVEPOINT", "SAVEPOINT s;\nDELETE FROM t WHERE a = 1;\nROLLBACK TO s;\nDELETE FROM t WHERE a = 2;\nRELEASE s", false, "1,3",
+       false, {"SAVEPOINT s", "DELETE FROM t WHERE a = 1", "ROLLBACK TO s", "DELETE FROM t WHERE a = 2", "RELEASE s"}},
+      {"ohne Transaktion wie immer", "DELETE FROM t WHERE a = 1;\nDELETE FROM t WHERE a = 2", false, "3", false,
+       {"DELETE FROM t WHERE a = 1", "DELETE FROM t WHERE a = 2"}},
+      {"danach wieder je für sich", "BEGIN;\nDELETE FROM t WHERE a = 1;\nCOMMIT;\nDELETE FROM t WHERE a = 2;\nCOMMIT", true, "3", false,
+       {"BEGIN", "DELETE FROM t WHERE a = 1", "COMMIT", "DELETE FROM t WHERE a = 2"}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    sql_ausfuehren(aus.k, "DROP TABLE IF EXISTS t; CREATE TABLE t (a); INSERT INTO t VALUES (1), (2), (3)", db, false);
+    aus.leeren();
+    sql_optionen o;
+    o.transaktionen = true;
+    std::vector<std::string> schreibende;
+    o.schreibende = &schreibende;
+    anweisungs_ergebnis e = sql_ausfuehren(aus.k, f.sql, db, true, o);
+    EXPECT_EQ(e.fehlermeldung.has_value(), f.fehler) << e.fehlermeldung.value_or("");
+    EXPECT_EQ(e.transaktion_zurueckgenommen, f.zurueckgenommen);
+    const auto& zeilen = aus.zeilen();
+    EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), std::string(offene_transaktion_zeile)), f.zurueckgenommen ? 1 : 0);
+    EXPECT_EQ(schreibende, f.schreibende);
+    EXPECT_EQ(tupel("SELECT group_concat(a) FROM (SELECT a FROM t ORDER BY a)")[0][0][0], f.zeilen_danach);
+  }
+  // Inside the transaction a later piece sees the earlier piece's change.
+  sql_optionen o;
+  o.transaktionen = true;
+  EXPECT_EQ(sql_ausfuehren(aus.k, "BEGIN;\nDELETE FROM t;\nSELECT count(*) FROM t", db, false, o).als_json()["tupel"][2][0][0], 0);
+  // Without the course's key BEGIN commits at once and COMMIT finds no transaction, as always.
+  anweisungs_ergebnis ohne = lauf("BEGIN;\nDELETE FROM t WHERE a = 1;\nCOMMIT");
+  EXPECT_EQ(ohne.fehlermeldung, "OperationalError('cannot commit - no transaction is active')");
+  EXPECT_FALSE(ohne.transaktion_zurueckgenommen);
+}

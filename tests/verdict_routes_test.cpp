@@ -88,6 +88,8 @@ TEST(VerdictRoutes, CourseCardCountsWithoutCreatingAnything) {
   auto res = u.r.client().Get("/");
   ASSERT_EQ(res->status, 200);
   EXPECT_NE(res->body.find("data-geloest-anzahl=\"0\" data-aufgaben-anzahl=\"5\""), std::string::npos);
+  // The count is of the tasks that can be solved: the free quiz and the unjudged SQL cannot.
+  EXPECT_NE(res->body.find("<span class=\"kurskarte-zahl\">0 von 3</span> Aufgaben gelöst"), std::string::npos);
   EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
   // A store that is no database counts as nothing solved and does not cost the card.
   schreibe(u.ordner / "progress.db", "kein SQLite");
@@ -107,6 +109,32 @@ TEST(VerdictRoutes, ChangedRowsAndFailuresInTheQueryAnswer) {
   a = u.abfrage("INSERT INTO kunde (name) VALUES ('Neu'); INSERT INTO nix VALUES (1)", 4);
   EXPECT_EQ(a["geaenderte_zeilen"], json::parse("[null]"));
   EXPECT_EQ(a["test"], json({{"erfolgreich", false}}));
+}
+
+// What stays done is told statement by statement, with each statement's own column names,
+// also when a later statement fails; the statement result keeps its shape.
+TEST(VerdictRoutes, StatementsThatRanAreToldWithTheirColumns) {
+  sitzung u;
+  u.oeffnen();
+  struct fall {
+    const char* sql;
+    const char* gelaufen;
+  };
+  for (const fall& f : {
+           fall{"SELECT id AS nr, name FROM kunde; DELETE FROM kunde WHERE name = 'Anna'; SELECT 1 AS eins",
+                R"([{"spalten": ["nr", "name"], "geaendert": null}, {"spalten": [], "geaendert": 1},
+                    {"spalten": ["eins"], "geaendert": null}])"},
+           fall{"DELETE FROM kunde; SELECT name FROM kunde; INSERT INTO nix VALUES (1); SELECT 2",
+                R"([{"spalten": [], "geaendert": 1}, {"spalten": ["name"], "geaendert": null}])"},
+           fall{"SELEC 1; DELETE FROM kunde", "[]"},
+           fall{"", "[]"},
+       }) {
+    json a = u.abfrage(f.sql, 4);
+    EXPECT_EQ(a["gelaufen"], json::parse(f.gelaufen)) << f.sql;
+    EXPECT_EQ(a["ergebnis"].size(), 3u) << f.sql;
+  }
+  // The failing run left its DELETE done: the table is empty now.
+  EXPECT_EQ(u.abfrage("SELECT COUNT(*) FROM kunde", 4)["ergebnis"]["tupel"][0][0][0], 0);
 }
 
 TEST(VerdictRoutes, AnotherCourseOpenedMeanwhileRunsAndWritesNothing) {

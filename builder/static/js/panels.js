@@ -318,6 +318,12 @@ export function datenbank_panel(zeile, pruef_zeile) {
     h("input", { type: "checkbox", id: fk_id, checked: k.fremdschluessel === true, "data-testid": "fremdschluessel",
       onchange: (e) => { if (e.target.checked) k.fremdschluessel = true; else delete k.fremdschluessel; geaendert(); } }),
     h("label", { for: fk_id }, "Fremdschlüssel durchsetzen (Zeilen, auf die andere verweisen, lassen sich nicht löschen)"));
+  // Without it every statement runs and commits on its own, and BEGIN … COMMIT cannot be taught.
+  const ta_id = neue_id();
+  const transaktionen = h("div", { class: "schalter" },
+    h("input", { type: "checkbox", id: ta_id, checked: k.transaktionen === true, "data-testid": "transaktionen",
+      onchange: (e) => { if (e.target.checked) k.transaktionen = true; else delete k.transaktionen; geaendert(); } }),
+    h("label", { for: ta_id }, "Transaktionen erlauben (nach BEGIN laufen die folgenden Anweisungen bis COMMIT oder ROLLBACK in derselben Transaktion; eine am Ende noch offene wird zurückgenommen)"));
   const pruef = sql_feld({ get t() { return app.pruef_text; }, set t(v) { app.pruef_text = v; } }, "t", {
     beschriftung: "Prüfskript", hoehe: "14em", testid: "pruef-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut dieselben Tabellen wie das SQL-Skript, mit anderen Zeilen. Der Kursspieler prüft jede Antwort auch dort: Wer das Ergebnis fest hinschreibt (etwa SELECT 'Emil'), besteht dann nicht. Die Lernenden sehen diese Daten nie. Leer lassen für keinen zweiten Datensatz.",
@@ -330,7 +336,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
 
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
-    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel),
+    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel, transaktionen),
     abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef,
       h("div", { class: "knopfreihe" }, skript_laden_knopf(pruef, pruefname, "pruef-skript", "pruef-datei")), pruefname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",

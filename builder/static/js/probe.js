@@ -13,13 +13,15 @@ const SCHNITT = "<span style ='color: red;'>...";
 const ZEIGEN = 12;
 
 // The database the learners will get: the shipped file, when there is one, else the script.
-// The course file's foreign-key setting goes along, so the trial runs as the runner would.
+// The course file's foreign-key and transaction settings go along, so the trial runs as the
+// runner would.
 export async function datenbank_quelle() {
   const db = app.db;
   const fremdschluessel = app.kurs.fremdschluessel ?? false;
+  const transaktionen = app.kurs.transaktionen === true;
   const pruef_skript = app.pruef_text;
-  if (!db || db.mitliefern === false) return { skript: app.skript_text, pruef_skript, fremdschluessel };
-  return { skript: app.skript_text, pruef_skript, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel };
+  if (!db || db.mitliefern === false) return { skript: app.skript_text, pruef_skript, fremdschluessel, transaktionen };
+  return { skript: app.skript_text, pruef_skript, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel, transaktionen };
 }
 
 // One trial: {success, vorige, ergebnis, typ, test} or {success: false, fehler, skript_fehler?},

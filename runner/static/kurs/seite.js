@@ -12,7 +12,7 @@ import { zeichnen, diagramm_pruefung } from "./diagramm.js";
 import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
-import { urteil_fassen, regel_zeile } from "../urteil_texte.js";
+import { urteil_fassen, regel_zeile, wird_geprueft, sql_geprueft } from "../urteil_texte.js";
 import { entwuerfe_zurueckholen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
@@ -208,6 +208,13 @@ function navigation_bauen() {
   for (const a of aufgaben) haken_zeigen(a, { zaehlen: false });
   nav_umschalter.addEventListener("click", () => nav_setzen(!document.body.classList.contains("nav-offen")));
   navigation.addEventListener("keydown", (e) => { if (e.key === "Escape" && schmal.matches) { nav_setzen(false); nav_umschalter.focus(); } });
+  // Tapping the task already shown changes no address, so nothing else would close the menu.
+  navigation.addEventListener("click", (e) => {
+    const link = e.target.closest("a.nav-link");
+    if (!link || !schmal.matches || link.getAttribute("href") !== location.hash) return;
+    nav_setzen(false);
+    document.getElementById("aufgabe-titel")?.focus({ preventScroll: true });
+  });
 }
 
 function haken_zeigen(a, { zaehlen = true } = {}) {
@@ -233,24 +240,31 @@ function haken_zeigen(a, { zaehlen = true } = {}) {
   if (zaehlen) fortschritt_zeigen();
 }
 
-// One pass over the tasks for every count.
+// Progress is the solved tasks among those the runner judges (a text answer can never be
+// solved); the "verstanden" marks are the learner's own and are counted beside it. One pass over
+// the tasks for every count.
 function fortschritt_zeigen() {
-  let fertig = 0;
-  let anzahl_geloest = 0;
-  const je_level = kurs.levels.map(() => ({ fertig: 0, alle: 0 }));
+  let verstanden = 0;
+  const alle = { geloest: 0, von: 0 };
+  const je_level = kurs.levels.map(() => ({ geloest: 0, von: 0 }));
   for (const a of aufgaben) {
-    const ja = ist_verstanden(a);
-    if (ja) fertig += 1;
-    if (geloest.has(a.nr)) anzahl_geloest += 1;
-    je_level[a.level].alle += 1;
-    if (ja) je_level[a.level].fertig += 1;
+    if (ist_verstanden(a)) verstanden += 1;
+    if (!wird_geprueft(a.daten)) continue;
+    const ja = geloest.has(a.nr) ? 1 : 0;
+    for (const z of [alle, je_level[a.level]]) {
+      z.von += 1;
+      z.geloest += ja;
+    }
   }
   const ziel = document.getElementById("fortschritt");
   ziel.replaceChildren(
-    el("span", {}, `${anzahl_geloest} gelöst · ${fertig} von ${aufgaben.length} verstanden`),
-    el("progress", { max: aufgaben.length || 1, value: fertig, "aria-hidden": "true" }));
+    el("span", {}, `${alle.geloest} von ${alle.von} gelöst · ${verstanden} verstanden`),
+    el("progress", { max: alle.von || 1, value: alle.geloest, "aria-hidden": "true" }));
   je_level.forEach((z, li) => {
-    if (level_staende[li]) level_staende[li].textContent = `${z.fertig}/${z.alle}`;
+    const stand = level_staende[li];
+    if (!stand) return;
+    stand.textContent = z.von ? `${z.geloest}/${z.von}` : "";
+    stand.title = z.von ? `${z.geloest} von ${z.von} Aufgaben gelöst` : "";
   });
 }
 
@@ -362,7 +376,7 @@ function sql_abschnitt(a) {
   const lauf_hinweis = el("span", { class: "lauf-hinweis", role: "status", hidden: true });
   const entwurf_hinweis = el("p", { class: "entwurf-hinweis", hidden: true });
   const db_meldung = el("p", { class: "leise db-meldung", id: "db-meldung", role: "status" });
-  const pruef_hinweis = d["sql-test"] !== undefined && d["sql-test"] !== null && d["sql-test"] !== false && d["sql-test"] !== 0
+  const pruef_hinweis = sql_geprueft(d)
     ? "Deine Lösung wird beim Ausführen automatisch geprüft."
     : "Diese Aufgabe wird nicht automatisch geprüft.";
   const gespeichert = eingabe_text(d["sql-nutzereingabe"]);
@@ -422,7 +436,7 @@ function sql_abschnitt(a) {
       tabellen = schema_ordnen(antwort.schema);
       schema_setzen(vervollstaendigung(tabellen));
       if (aktuell === a.nr) {
-        zeigen(antwort);
+        zeigen(antwort, true);
         schema_panel.zeigen(tabellen, { geaendert: new Set(tabellen.map((t) => t.name).filter((n) => !vorher.has(n))) });
       }
     } catch (fehler) {
@@ -445,10 +459,11 @@ function sql_abschnitt(a) {
     }
   }
 
-  function zeigen(antwort) {
+  function zeigen(antwort, einblenden = false) {
     ergebnis_stopp();
     ergebnis_stopp = ergebnis_zeigen(ausgabe, antwort, d, {
       arten: antwort.arten,
+      einblenden,
       bei_erfolg: () => (ist_verstanden(a) ? null : el("button", {
         type: "button", class: "knopf knopf-zweit", "data-haken": a.nr, "aria-pressed": "false",
         onclick: (e) => { verstanden_umschalten(a); e.currentTarget.remove(); },
@@ -539,13 +554,15 @@ function mc_abschnitt(a) {
       const ist = o.box.checked;
       if (soll && ist) gefunden += 1;
       if (!soll && ist) falsch += 1;
-      o.label.className = "quiz-option" + (soll && ist ? " ist-richtig" : ist ? " ist-falsch" : soll ? " fehlt" : "");
-      o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : soll ? "fehlt noch" : "";
+      // A right answer not ticked is not marked: that would give it away. The summary counts it.
+      o.label.className = "quiz-option" + (soll && ist ? " ist-richtig" : ist ? " ist-falsch" : "");
+      o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : "";
     }
     const alles = gefunden === richtig.size && falsch === 0;
     if (alles) als_geloest(a);
     zusammenfassung.className = "quiz-auswertung urteil " + (alles ? "urteil-erfolg" : "urteil-teilweise");
-    const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden`];
+    const fehlen = richtig.size - gefunden;
+    const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden${fehlen ? ` (${fehlen} ${fehlen === 1 ? "fehlt" : "fehlen"} noch)` : ""}`];
     if (falsch) teile.push(`${falsch} falsche angekreuzt`);
     zusammenfassung.replaceChildren(el("p", { class: "urteil-titel" }, alles
       ? "Alles richtig!"
