@@ -4,6 +4,7 @@
 // the builder's last build of the same script, builder/skript_vorrat.h), the tasks' solutions
 // run in course order as learners' work would change it, and the checker judges.
 #include "builder/base64.h"
+#include "builder/laeufe.h"
 #include "builder/skript_vorrat.h"
 #include "frame/pfad.h"
 #include "builder/routes.h"
@@ -54,13 +55,16 @@ sql_optionen kurs_optionen(const json& body) {
   return o;
 }
 
-std::optional<skript_fehler> skript_bauen(builder_kontext& k, const std::string& skript, const std::string& db, const sql_optionen& o) {
-  return k.vorrat.bauen(skript, o.fremdschluessel, db, aufbau_frist);
+// `l`, when the page follows the run: the step is `schritt`.
+std::optional<skript_fehler> skript_bauen(builder_kontext& k, const std::string& skript, const std::string& db, const sql_optionen& o,
+                                          lauf* l = nullptr, lauf_schritt schritt = lauf_schritt::skript) {
+  if (l) l->schritt_beginnen(schritt);
+  return k.vorrat.bauen(skript, o.fremdschluessel, db, aufbau_frist, l ? &l->stand : nullptr);
 }
 
 // The scratch database as the runner would first find it: the shipped database file when the
 // page sends one, else the script run once. The failure of the script, if any.
-std::optional<skript_fehler> datenbank_bauen(builder_kontext& k, const json& body, const std::string& db) {
+std::optional<skript_fehler> datenbank_bauen(builder_kontext& k, const json& body, const std::string& db, lauf* l = nullptr) {
   const std::string datei = text_oder_leer(body, "db");
   const sql_optionen o = kurs_optionen(body);
   if (!datei.empty()) {
@@ -70,7 +74,7 @@ std::optional<skript_fehler> datenbank_bauen(builder_kontext& k, const json& bod
     if (!aus) throw server_fehler("Die Probedatenbank ließ sich nicht schreiben");
     return std::nullopt;
   }
-  return skript_bauen(k, text_oder_leer(body, "skript"), db, o);
+  return skript_bauen(k, text_oder_leer(body, "skript"), db, o, l);
 }
 
 // The second dataset of the trial and the check: the page's "pruef_skript" run into its own
@@ -80,12 +84,13 @@ struct zweite_probe {
   std::optional<skript_fehler> fehler;
 };
 
-zweite_probe zweite_bauen(builder_kontext& k, const json& body, const probe_ordner& ordner, const std::string& lerner_sql) {
+zweite_probe zweite_bauen(builder_kontext& k, const json& body, const probe_ordner& ordner, const std::string& lerner_sql,
+                          lauf* l = nullptr) {
   zweite_probe z;
   const std::string skript = text_oder_leer(body, "pruef_skript");
   if (leerraum_entfernen(skript).empty()) return z;
   const std::string db = ordner.datei("pruef.db");
-  z.fehler = skript_bauen(k, skript, db, kurs_optionen(body));
+  z.fehler = skript_bauen(k, skript, db, kurs_optionen(body), l, lauf_schritt::pruef_skript);
   if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body), nullptr, std::vector<std::string>{}};
   return z;
 }
@@ -157,11 +162,17 @@ void modell_pruefen(const json& a, size_t nr, json& fehler, json& hinweise) {
   }
 }
 
-void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_optionen& o, const zweiter_datensatz* zweit,
-                      json& fehler, json& hinweise) {
+void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen o, const zweiter_datensatz* zweit,
+                      json& fehler, json& hinweise, lauf* l) {
   stumme_konsole still;
   const anweisungs_ergebnis nichts{};
+  if (l) {
+    l->schritt_beginnen(lauf_schritt::aufgaben, static_cast<int>(aufgaben.size()));
+    o.abbruch = &l->sql;
+  }
   for (size_t i = 0; i < aufgaben.size(); ++i) {
+    if (l && l->abgebrochen()) return;
+    if (l) l->stand.erledigt.store(static_cast<int>(i), std::memory_order_relaxed);
     const json& a = aufgaben[i];
     if (a.is_object() && a.contains("erd-loesung") && a["erd-loesung"].is_string()) modell_pruefen(a, i + 1, fehler, hinweise);
     if (!nimmt_sql(a)) continue;
@@ -303,23 +314,34 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
   const json& a = aufgaben[nr - 1];
   const std::string& sql = body.at("sql").get_ref<const std::string&>();
 
+  laeufe::anmeldung anmeldung = k.zustand.offene_laeufe.anmelden(body);
+  lauf* const l = anmeldung.get();
+  auto abgebrochen = [l] { return l && l->abgebrochen(); };
   probe_ordner ordner;
   const std::string db = ordner.db();
-  if (auto f = datenbank_bauen(k, body, db)) {
+  if (auto f = datenbank_bauen(k, body, db, l)) {
+    if (f->abgebrochen) return abgebrochen_antworten(res);
     return json_antwort(res, {{"success", false}, {"fehler", "Das SQL-Skript bricht ab."}, {"skript_fehler", skript_fehler_json(*f)}});
   }
-  zweite_probe zweite = zweite_bauen(k, body, ordner, sql);
+  zweite_probe zweite = zweite_bauen(k, body, ordner, sql, l);
   if (zweite.fehler) {
+    if (zweite.fehler->abgebrochen) return abgebrochen_antworten(res);
     return json_antwort(res, {{"success", false},
                               {"fehler", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(zweite.fehler->nummer) +
                                              " in Zeile " + std::to_string(zweite.fehler->zeile) + " ab: " + zweite.fehler->meldung},
                               {"pruef_skript_fehler", skript_fehler_json(*zweite.fehler)}});
   }
   stumme_konsole still;
-  const sql_optionen o = kurs_optionen(body);
+  sql_optionen o = kurs_optionen(body);
   json vorige = json::array();
+  if (l) {
+    l->schritt_beginnen(lauf_schritt::aufgaben, static_cast<int>(nr));
+    o.abbruch = &l->sql;
+  }
   if (body.value("vorige", false)) {
     for (size_t i = 0; i + 1 < nr; ++i) {
+      if (abgebrochen()) return abgebrochen_antworten(res);
+      if (l) l->stand.erledigt.store(static_cast<int>(i), std::memory_order_relaxed);
       std::string loesung = text_oder_leer(aufgaben[i], "sql-loesung");
       if (!nimmt_sql(aufgaben[i]) || leer_text(loesung)) continue;
       auto r = sql_ausfuehren(still, loesung, db, false, o);
@@ -336,8 +358,10 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
   try {
     if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o, zweite.daten ? &*zweite.daten : nullptr);
   } catch (const std::exception& e) {
+    if (abgebrochen()) return abgebrochen_antworten(res);
     return json_antwort(res, {{"success", false}, {"fehler", std::string("Die Prüfung des Kursspielers scheitert an dieser Aufgabe: ") + e.what()}});
   }
+  if (abgebrochen()) return abgebrochen_antworten(res);
   json antwort = {{"success", true}, {"vorige", vorige}, {"ergebnis", ergebnis.als_json()}, {"typ", a.value("sql-typ", json(nullptr))}, {"test", test}};
   std::string text;
   try {
@@ -351,6 +375,8 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
 
 void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
   const json& aufgaben = aufgaben_liste(body);
+  laeufe::anmeldung anmeldung = k.zustand.offene_laeufe.anmelden(body);
+  lauf* const l = anmeldung.get();
   json fehler = json::array();
   json hinweise = json::array();
 
@@ -374,14 +400,16 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
   if (!leer_text(text_oder_leer(body, "skript")) || !text_oder_leer(body, "db").empty()) {
     probe_ordner ordner;
     const std::string db = ordner.db();
-    if (auto f = datenbank_bauen(k, body, db)) {
+    if (auto f = datenbank_bauen(k, body, db, l)) {
+      if (f->abgebrochen) return abgebrochen_antworten(res);
       skript = skript_fehler_json(*f);
       fehler.push_back(befund("Das SQL-Skript bricht bei Anweisung " + std::to_string(f->nummer) + " in Zeile " +
                                   std::to_string(f->zeile) + " ab: " + f->meldung +
                                   ". Der Kursspieler baut dann nur einen Teil der Datenbank; die Aufgaben wurden nicht geprüft.",
                               json{{"art", "datenbank"}, {"zeile", f->zeile}}));
     } else {
-      zweite_probe zweite = zweite_bauen(k, body, ordner, "");
+      zweite_probe zweite = zweite_bauen(k, body, ordner, "", l);
+      if (zweite.fehler && zweite.fehler->abgebrochen) return abgebrochen_antworten(res);
       if (zweite.fehler) {
         const skript_fehler& f = *zweite.fehler;
         fehler.push_back(befund("Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(f.nummer) + " in Zeile " +
@@ -391,9 +419,10 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
         if (std::string u = tabellen_unterschied(db, zweite.daten->db); !u.empty())
           hinweise.push_back(befund("Das Prüfskript baut nicht dieselben Tabellen wie das SQL-Skript: " + u, db_ort));
       }
-      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), zweite.daten ? &*zweite.daten : nullptr, fehler, hinweise);
+      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), zweite.daten ? &*zweite.daten : nullptr, fehler, hinweise, l);
     }
   }
+  if (l && l->abgebrochen()) return abgebrochen_antworten(res);
   json_antwort(res, {{"success", true}, {"fehler", fehler}, {"hinweise", hinweise}, {"skript_fehler", skript}});
 }
 

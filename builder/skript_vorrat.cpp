@@ -29,7 +29,7 @@ probe_ordner::~probe_ordner() {
 std::string probe_ordner::datei(const std::string& name) const { return utf8_aus_pfad(pfad_ / pfad_aus_utf8(name)); }
 
 std::optional<skript_fehler> skript_vorrat::bauen(const std::string& skript, bool fremdschluessel, const std::string& ziel,
-                                                  std::chrono::milliseconds zeit) {
+                                                  std::chrono::milliseconds zeit, skript_stand* stand) {
   pruefsumme summe;
   summe.dazu(fremdschluessel ? "fremdschluessel\n" : "\n");
   summe.dazu(skript);
@@ -47,7 +47,12 @@ std::optional<skript_fehler> skript_vorrat::bauen(const std::string& skript, boo
     // A new file for each build, also when another request builds the same script meanwhile.
     db = ordner_->datei(zufall_hex() + ".db");
   }
-  auto fehler = skript_ausfuehren(db, skript, zeit, fremdschluessel);
+  auto fehler = skript_ausfuehren(db, skript, zeit, fremdschluessel, stand);
+  if (fehler && fehler->abgebrochen) {
+    std::error_code ec;
+    fs::remove(pfad_aus_utf8(db), ec);
+    return fehler;
+  }
   // No statement of the script failed, the file did: the builder's fault, not the author's.
   if (fehler && fehler->nummer == 0) {
     std::error_code ec;

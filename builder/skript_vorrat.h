@@ -37,9 +37,10 @@ class skript_vorrat {
   // Puts the database that `skript` builds at `ziel`, a file that does not exist yet: a copy of
   // an earlier build of the same script, or a new build (bounded by `zeit`) that the store keeps.
   // Returns the script's failure, as skript_ausfuehren does; a build file that cannot be made or
-  // synced throws server_fehler.
+  // synced throws server_fehler. A new build reports to `stand`, when given; one cancelled there
+  // is removed and not kept, since it says nothing of the script.
   std::optional<skript_fehler> bauen(const std::string& skript, bool fremdschluessel, const std::string& ziel,
-                                     std::chrono::milliseconds zeit);
+                                     std::chrono::milliseconds zeit, skript_stand* stand = nullptr);
 
  private:
   struct eintrag {

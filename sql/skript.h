@@ -4,13 +4,15 @@
 // builder its scratch databases, so an author sees the failure a learner's runner would meet,
 // with the statement and the line it starts on.
 //
-// Keeps no state; safe from any thread. The caller owns the database file.
+// Keeps no state; safe from any thread. The caller owns the database file. A run may be
+// followed and ended from another thread through its `skript_stand`.
 #pragma once
 
 #include "sql/connection.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -22,7 +24,23 @@ struct skript_fehler {
   std::string anweisung;  // its text (cut short when long)
   std::string meldung;    // SQLite's message
   int rc = SQLITE_ERROR;  // SQLite's result code of the failure
+  bool abgebrochen = false;  // ended through `skript_stand::abbrechen`, not by the script
 };
+
+// What a running script shows another thread, and how that thread ends it. The run sets
+// `gesamt` to the script's statement count before the first one and `erledigt` after each;
+// `abbrechen` ends it before its next statement, or within the running one at SQLite's next
+// progress call. Every member is atomic: readers never wait for the run.
+struct skript_stand {
+  std::atomic<int> erledigt{0};
+  std::atomic<int> gesamt{0};
+  std::atomic<bool> abgebrochen{false};
+  void abbrechen() { abgebrochen.store(true, std::memory_order_relaxed); }
+};
+
+// The statements SQLite will find in `skript`, counted the way `skript_ausfuehren` counts
+// them (a lone ";" and comments are none), in one pass over the text.
+int anweisungen_zaehlen(std::string_view skript);
 
 // The bound of every build of a database from a course's script: the runner's course database,
 // its second dataset and the reset's rebuild, and the builder's scratch builds, so that an author
@@ -50,10 +68,12 @@ int skript_bau_sichern(sqlite3* db);
 
 // Builds `db_pfad` from `skript` as above and commits a transaction the script left open. `zeit`
 // bounds the whole run when set; the script is then interrupted with "interrupted". Returns the
-// failure, or nothing when every statement ran.
+// failure, or nothing when every statement ran. With `stand`, the run reports there, and a
+// cancel ends it as a failure with `abgebrochen` set, like a statement that fails there.
 std::optional<skript_fehler> skript_ausfuehren(const std::string& db_pfad, std::string_view skript,
                                                std::optional<std::chrono::milliseconds> zeit = std::nullopt,
-                                               bool fremdschluessel = false);
+                                               bool fremdschluessel = false, skript_stand* stand = nullptr);
 // The same on a connection the caller opened (and set up, foreign keys for instance).
 std::optional<skript_fehler> skript_ausfuehren(sqlite3* db, std::string_view skript,
-                                               std::optional<std::chrono::milliseconds> zeit = std::nullopt);
+                                               std::optional<std::chrono::milliseconds> zeit = std::nullopt,
+                                               skript_stand* stand = nullptr);

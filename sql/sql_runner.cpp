@@ -752,6 +752,11 @@ void sql_abbruch::stoppen() {
   if (db_) sqlite3_interrupt(db_);
 }
 
+void sql_abbruch::endgueltig_stoppen() {
+  endgueltig_.store(true, std::memory_order_release);
+  stoppen();
+}
+
 void sql_abbruch::lauf_beginnen() {
   std::lock_guard lock(m_);
   laeuft_ = true;

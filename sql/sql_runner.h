@@ -164,18 +164,24 @@ class sql_abbruch {
   // From any thread: ends the run under way at once with the stop's error text; its running
   // statement is rolled back, the ones before it stay committed. Does nothing without a run.
   void stoppen();
+  // The same, and every later run through this slot ends at its first look too: for a job of
+  // several runs, whose stop must not be lost when it lands between two of them.
+  void endgueltig_stoppen();
 
   // For the statement runner.
   void lauf_beginnen();  // a new run; a stop that came before it does not count
   void lauf_beenden();
   void verbindung_setzen(sqlite3* db);  // the running connection, nullptr before it closes
-  bool gestoppt() const { return gestoppt_.load(std::memory_order_acquire); }
+  bool gestoppt() const {
+    return gestoppt_.load(std::memory_order_acquire) || endgueltig_.load(std::memory_order_acquire);
+  }
 
  private:
   std::mutex m_;
   sqlite3* db_ = nullptr;
   bool laeuft_ = false;
   std::atomic<bool> gestoppt_{false};
+  std::atomic<bool> endgueltig_{false};
 };
 
 // SQLite's count of committed catalogue changes (PRAGMA schema_version) of `db_name` as the

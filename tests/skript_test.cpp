@@ -129,3 +129,54 @@ TEST(Dateiname, WasKeinSystemNimmtIstEinFehler) {
   for (const auto& n : schlecht) EXPECT_NE(dateiname_fehler(n), "") << n;
   EXPECT_EQ(dateiname_fehler(std::string(300, 'x')), "ist zu lang (300 Bytes; Dateisysteme nehmen höchstens 255)");
 }
+
+// The count a follower is shown must be the number of statements the run then reports done.
+TEST(Skript, ZaehltAnweisungenWieDerLauf) {
+  const std::vector<std::pair<std::string, int>> faelle = {
+      {"", 0},
+      {";;\n-- nur ein Kommentar;\n/* und; noch einer */", 0},
+      {"CREATE TABLE t (a, b);\nINSERT INTO t VALUES (1, 'a;b');INSERT INTO t VALUES (2, 'it''s;');", 3},
+      {"CREATE TABLE \"x;y\" (a);\nCREATE TABLE [p;q] (`r;s`);\nSELECT 1; -- Ende; hier\n", 3},
+      {"CREATE TABLE t (a);\nCREATE TRIGGER g AFTER INSERT ON t BEGIN\n  UPDATE t SET a = a + 1;\n  SELECT 1;\nEND;\n"
+       "INSERT INTO t VALUES (1);", 3},
+      {"SELECT 1;\nSELECT 2", 2},  // the last statement needs no ";"
+  };
+  for (const auto& [skript, zahl] : faelle) {
+    SCOPED_TRACE(skript);
+    EXPECT_EQ(anweisungen_zaehlen(skript), zahl);
+    temp_ordner o;
+    skript_stand stand;
+    EXPECT_FALSE(skript_ausfuehren((o.pfad / "k.db").string(), skript, std::nullopt, false, &stand));
+    EXPECT_EQ(stand.gesamt.load(), zahl);
+    EXPECT_EQ(stand.erledigt.load(), zahl);
+  }
+}
+
+// Cancelled between statements of a long script, or inside one that would never end without a
+// time bound: a failure marked as cancelled, and what ran before it stays.
+TEST(Skript, AbbruchAusEinemAnderenFaden) {
+  std::string lang = "CREATE TABLE t (a);\n";
+  for (int i = 0; i < 200'000; ++i) lang += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
+  const std::string endlos = "CREATE TABLE t (a);\nWITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n;";
+  for (const std::string* skript : {static_cast<const std::string*>(&lang), &endlos}) {
+    temp_ordner o;
+    const std::string db = (o.pfad / "k.db").string();
+    skript_stand stand;
+    std::optional<skript_fehler> f;
+    std::atomic<bool> fertig{false};
+    std::thread t([&] {
+      f = skript_ausfuehren(db, *skript, std::nullopt, false, &stand);
+      fertig = true;
+    });
+    while (stand.erledigt.load() < 1 && !fertig) std::this_thread::yield();
+    stand.abbrechen();
+    t.join();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->abgebrochen);
+    EXPECT_EQ(f->nummer, stand.erledigt.load() + 1);
+    EXPECT_LT(stand.erledigt.load(), stand.gesamt.load());
+    mitschrift aus;
+    auto r = sql_ausfuehren(aus.k, "SELECT count(*) FROM t", db, false);
+    EXPECT_EQ(r.als_json()["tupel"][0][0][0], stand.erledigt.load() - 1) << "every INSERT before the cancel stays";
+  }
+}

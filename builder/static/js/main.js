@@ -146,15 +146,16 @@ function navi_zeichnen() {
 // ---------------------------------------------------------------- panels
 
 function pruefung_panel() {
-  const ergebnis = h("div", { "aria-live": "polite" }, h("section", { class: "karte" }, h("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …")));
-  gesamt_pruefen().then(({ fehler, hinweise }) => {
+  const warten = h("section", { class: "karte" }, h("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"));
+  const ergebnis = h("div", { "aria-live": "polite" }, warten);
+  gesamt_pruefen(warten).then(({ fehler, hinweise }) => {
     ergebnis.replaceChildren(
       fehler.length === 0
         ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
         : h("section", { class: "karte" }, h("h3", {}, `Fehler (${fehler.length})`), h("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")),
       hinweise.length ? h("section", { class: "karte" }, h("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null);
     navi_zeichnen();
-  }, (f) => ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, f.message)));
+  }, (f) => ergebnis.replaceChildren(h("div", { class: f.abgebrochen ? "meldung hinweis" : "meldung fehler", "data-testid": f.abgebrochen ? "lauf-abgebrochen" : null }, f.message)));
   return h("div", { class: "panel", "data-testid": "pruefung" },
     h("div", { class: "panel-kopf" }, h("div", {}, h("h2", {}, "Prüfung"), h("p", { class: "unterzeile" }, "Was vor dem Export noch zu tun ist: das Kursformat, die Namen, das SQL-Skript und jede Musterlösung in der Reihenfolge des Kurses.")),
       h("div", { class: "knopfreihe" }, h("button", { type: "button", class: "knopf", onclick: () => waehlen_intern({ art: "pruefung" }) }, "Erneut prüfen"))),

@@ -14,6 +14,7 @@ import {
 import { app, geaendert, waehlen, neu_zeichnen, video_setzen, db_mitliefern } from "./zustand.js";
 import { bestaetigen, melden, modal } from "./dialog.js";
 import { probelauf as probe_senden, ergebnis_zeigen, urteil_zeigen, skript_fehler_text } from "./probe.js";
+import { mit_stand, abgebrochen_meldung } from "./lauf.js";
 import { loeschen_merken } from "./rueckgaengig.js";
 import { aufgaben_speichern, aufgaben_einlesen, ohne_lernstand } from "./aufgaben_datei.js";
 
@@ -283,21 +284,25 @@ export function datenbank_panel(zeile, pruef_zeile) {
     probe.replaceChildren(h("p", { class: "hilfe" }, mit_pruef ? "Die Skripte laufen …" : "Das Skript läuft …"));
     // The second script is sent only to the first run: once it has run through, the counts need
     // only the first database.
-    const lauf = (sql, pruef_skript = "") => senden("/probelauf", {
+    const lauf = (sql, pruef_skript = "") => mit_stand("/probelauf", {
       skript: app.skript_text, pruef_skript, fremdschluessel: k.fremdschluessel === true, aufgaben: [{}], aufgaben_nr: 1, sql,
-    });
+    }, probe);
     try {
       const namen = await lauf("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name", app.pruef_text);
       if (!namen.success) {
-        if (namen.skript_fehler) skript_fehler_zeigen(namen.skript_fehler, skript);
+        if (namen.abgebrochen) probe.replaceChildren(abgebrochen_meldung("Das Ausprobieren"));
+        else if (namen.skript_fehler) skript_fehler_zeigen(namen.skript_fehler, skript);
         else if (namen.pruef_skript_fehler) skript_fehler_zeigen(namen.pruef_skript_fehler, pruef, "Das Prüfskript");
         else probe.replaceChildren(h("div", { class: "meldung fehler" }, namen.fehler));
         return;
       }
       const tabellen = namen.ergebnis.tupel[0].map(([n]) => n);
-      const zahlen = tabellen.length
-        ? (await lauf(tabellen.map((t) => `SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`).join(";\n"))).ergebnis.tupel.map((l) => l[0]?.[0])
-        : [];
+      const gezaehlt = tabellen.length ? await lauf(tabellen.map((t) => `SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`).join(";\n")) : null;
+      if (gezaehlt?.abgebrochen) {
+        probe.replaceChildren(abgebrochen_meldung("Das Ausprobieren"));
+        return;
+      }
+      const zahlen = gezaehlt ? gezaehlt.ergebnis.tupel.map((l) => l[0]?.[0]) : [];
       probe.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, "Das Skript läuft fehlerfrei. "),
         tabellen.length ? `Tabellen: ${tabellen.map((t, i) => `${t} (${zahlen[i]} Zeilen)`).join(", ")}.` : "Es legt aber keine Tabelle an.",
         mit_pruef ? h("p", {}, "Auch das Prüfskript läuft fehlerfrei.") : null,
@@ -696,9 +701,13 @@ function probelauf(a) {
     ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Probedatenbank wird aufgebaut …"));
     let antwort;
     try {
-      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige);
+      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige, ergebnis);
     } catch (f) {
       ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
+      return;
+    }
+    if (antwort.abgebrochen) {
+      ergebnis.replaceChildren(abgebrochen_meldung("Der Probelauf"));
       return;
     }
     if (!antwort.success) {

@@ -3,7 +3,8 @@
 // page's current script (or the database file that will be shipped), and the page shows the
 // answer in the runner's own words (the shared verdict module).
 import { h } from "./dom.js";
-import { senden, als_data_url } from "./netz.js";
+import { als_data_url } from "./netz.js";
+import { mit_stand } from "./lauf.js";
 import { alle_aufgaben } from "./modell.js";
 import { app } from "./zustand.js";
 import { urteil_fassen, fehler_tipp, ergebnis_beschreibung } from "/static/urteil_texte.js";
@@ -23,9 +24,10 @@ export async function datenbank_quelle() {
   return { skript: app.skript_text, pruef_skript, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel, transaktionen };
 }
 
-// One trial: {success, vorige, ergebnis, typ, test} or {success: false, fehler, skript_fehler?}.
-export async function probelauf(aufgaben_nr, sql, vorige) {
-  return senden("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige });
+// One trial: {success, vorige, ergebnis, typ, test} or {success: false, fehler, skript_fehler?},
+// {success: false, abgebrochen: true} once cancelled; `ort` shows how far it is.
+export async function probelauf(aufgaben_nr, sql, vorige, ort) {
+  return mit_stand("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige }, ort);
 }
 
 function wert_text(w) {

@@ -166,24 +166,38 @@ function nav_setzen(offen) {
   if (!offen && war && navigation.contains(document.activeElement)) nav_umschalter.focus();
 }
 
+// Each task's entry in the navigation (its item, its mark button, its "gelöst" label) and each
+// level's count, kept at hand: looking them up in the page cost a search of every task for
+// every task, so a long course took ever longer to open. Only what is in view is laid out and
+// painted (the style sheet's content-visibility of a level); the rest as it scrolls into view.
+const nav_eintraege = new Map();
+const level_staende = [];
+let aktiver_eintrag = null;
+
+function nav_eintrag(a) {
+  const marke = el("span", { class: "nav-geloest", "data-geloest": a.nr, hidden: true }, "gelöst");
+  const haken = el("button", { type: "button", class: "haken", "data-haken": a.nr, onclick: () => verstanden_umschalten(a) });
+  const li = el("li", { "data-nr": a.nr },
+    el("a", { href: `#aufgabe-${a.nr}`, class: "nav-link" },
+      el("span", { class: "nav-nr" }, String(a.nr)),
+      el("span", { class: "nav-titel" }, aufgaben_titel(a)),
+      el("span", { class: "nav-arten" }, arten(a.daten).join(" · "), marke)),
+    haken);
+  nav_eintraege.set(a.nr, { li, haken, marke });
+  return li;
+}
+
 function navigation_bauen() {
+  const im_level = kurs.levels.map(() => []);
+  for (const a of aufgaben) im_level[a.level].push(a);
   const teile = kurs.levels.map((level, li) => {
-    const im_level = aufgaben.filter((a) => a.level === li);
+    level_staende[li] = el("span", { class: "nav-level-stand", "data-stand": li });
     return el("section", { class: "nav-level", "data-level": li },
       el("h2", { class: "nav-level-titel" },
         el("span", { class: "nav-level-nr" }, `Level ${li + 1}`),
         el("span", {}, level_titel(li)),
-        el("span", { class: "nav-level-stand", "data-stand": li })),
-      el("ol", { class: "nav-aufgaben" }, im_level.map((a) => el("li", { "data-nr": a.nr },
-        el("a", { href: `#aufgabe-${a.nr}`, class: "nav-link" },
-          el("span", { class: "nav-nr" }, String(a.nr)),
-          el("span", { class: "nav-titel" }, aufgaben_titel(a)),
-          el("span", { class: "nav-arten" }, arten(a.daten).join(" · "),
-            el("span", { class: "nav-geloest", "data-geloest": a.nr, hidden: true }, "gelöst"))),
-        el("button", {
-          type: "button", class: "haken", "data-haken": a.nr,
-          onclick: () => verstanden_umschalten(a),
-        })))));
+        level_staende[li]),
+      el("ol", { class: "nav-aufgaben" }, im_level[li].map(nav_eintrag)));
   });
   const schliessen = el("button", { type: "button", class: "knopf-symbol nav-schliessen", "aria-label": "Aufgabenliste schließen", onclick: () => nav_setzen(false) },
     el("span", { "aria-hidden": "true" }, "✕"));
@@ -205,7 +219,10 @@ function navigation_bauen() {
 
 function haken_zeigen(a, { zaehlen = true } = {}) {
   const ja = ist_verstanden(a);
-  for (const knopf of document.querySelectorAll(`[data-haken="${a.nr}"]`)) {
+  const eintrag = nav_eintraege.get(a.nr);
+  // Beside the navigation's, only the task view holds mark buttons: that of the open task.
+  const im_text = aktuell === a.nr ? document.getElementById("aufgabe").querySelectorAll(`[data-haken="${a.nr}"]`) : [];
+  for (const knopf of [...(eintrag ? [eintrag.haken] : []), ...im_text]) {
     knopf.setAttribute("aria-pressed", String(ja));
     if (knopf.classList.contains("haken")) {
       knopf.setAttribute("aria-label", `Aufgabe ${a.nr} „${aufgaben_titel(a)}“ verstanden`);
@@ -215,31 +232,39 @@ function haken_zeigen(a, { zaehlen = true } = {}) {
       knopf.textContent = ja ? "✓ Verstanden" : "Als verstanden markieren";
     }
   }
-  const li = document.querySelector(`.nav-aufgaben li[data-nr="${a.nr}"]`);
-  li?.classList.toggle("verstanden", ja);
-  li?.classList.toggle("geloest", geloest.has(a.nr));
-  for (const marke of document.querySelectorAll(`[data-geloest="${a.nr}"]`)) marke.hidden = !geloest.has(a.nr);
+  if (eintrag) {
+    eintrag.li.classList.toggle("verstanden", ja);
+    eintrag.li.classList.toggle("geloest", geloest.has(a.nr));
+    eintrag.marke.hidden = !geloest.has(a.nr);
+  }
   if (zaehlen) fortschritt_zeigen();
 }
 
 // Progress is the solved tasks among those the runner judges (a text answer can never be
-// solved); the "verstanden" marks are the learner's own and are counted beside it.
+// solved); the "verstanden" marks are the learner's own and are counted beside it. One pass over
+// the tasks for every count.
 function fortschritt_zeigen() {
+  let verstanden = 0;
+  const alle = { geloest: 0, von: 0 };
+  const je_level = kurs.levels.map(() => ({ geloest: 0, von: 0 }));
+  for (const a of aufgaben) {
+    if (ist_verstanden(a)) verstanden += 1;
+    if (!wird_geprueft(a.daten)) continue;
+    const ja = geloest.has(a.nr) ? 1 : 0;
+    for (const z of [alle, je_level[a.level]]) {
+      z.von += 1;
+      z.geloest += ja;
+    }
+  }
   const ziel = document.getElementById("fortschritt");
-  const stand_von = (liste) => {
-    const pruefbar = liste.filter((a) => wird_geprueft(a.daten));
-    return { geloest: pruefbar.filter((a) => geloest.has(a.nr)).length, von: pruefbar.length };
-  };
-  const alle = stand_von(aufgaben);
   ziel.replaceChildren(
-    el("span", {}, `${alle.geloest} von ${alle.von} gelöst · ${aufgaben.filter(ist_verstanden).length} verstanden`),
+    el("span", {}, `${alle.geloest} von ${alle.von} gelöst · ${verstanden} verstanden`),
     el("progress", { max: alle.von || 1, value: alle.geloest, "aria-hidden": "true" }));
-  kurs.levels.forEach((_, li) => {
-    const im_level = stand_von(aufgaben.filter((x) => x.level === li));
-    const stand = document.querySelector(`[data-stand="${li}"]`);
+  je_level.forEach((z, li) => {
+    const stand = level_staende[li];
     if (!stand) return;
-    stand.textContent = im_level.von ? `${im_level.geloest}/${im_level.von}` : "";
-    stand.title = im_level.von ? `${im_level.geloest} von ${im_level.von} Aufgaben gelöst` : "";
+    stand.textContent = z.von ? `${z.geloest}/${z.von}` : "";
+    stand.title = z.von ? `${z.geloest} von ${z.von} Aufgaben gelöst` : "";
   });
 }
 
@@ -703,11 +728,14 @@ function aufgabe_zeigen(nr, { fokus = false } = {}) {
   const d = a.daten;
   const level = kurs.levels[a.level] ?? {};
 
-  for (const li of navigation.querySelectorAll(".nav-aufgaben li")) {
-    const ja = Number(li.dataset.nr) === nr;
-    li.classList.toggle("aktiv", ja);
-    li.querySelector("a").toggleAttribute("aria-current", ja);
-    if (ja) li.querySelector("a").setAttribute("aria-current", "page");
+  if (aktiver_eintrag) {
+    aktiver_eintrag.li.classList.remove("aktiv");
+    aktiver_eintrag.li.querySelector("a").removeAttribute("aria-current");
+  }
+  aktiver_eintrag = nav_eintraege.get(nr) ?? null;
+  if (aktiver_eintrag) {
+    aktiver_eintrag.li.classList.add("aktiv");
+    aktiver_eintrag.li.querySelector("a").setAttribute("aria-current", "page");
   }
 
   const teile = [];
