@@ -1,7 +1,7 @@
 // The export: the check first, then the four save routes in their order (course file, script,
 // database file, videos), one request per video so that each shows its own progress and a
 // failure names the file it happened on.
-import { h } from "./dom.js";
+import { dazu, h } from "./dom.js";
 import { modal, melden } from "./dialog.js";
 import { senden, holen, body_mit_datei, groesse_text, NetzFehler } from "./netz.js";
 import { kursdatei, skript_name, db_name, pruef_name } from "./modell.js";
@@ -89,7 +89,7 @@ export async function export_dialog() {
       return;
     }
     const braucht_wahl = app.basis && !app.ziel_gewaehlt;
-    ziel.append(
+    dazu(ziel,
       h("p", {}, "Der Kursordner ", h("strong", {}, `„${name}“`), app.ziel_gewaehlt ? " wird im gewählten Ordner angelegt." : braucht_wahl ? " braucht einen Zielordner." : " wird im Startordner des Kursbaukastens angelegt, wenn Sie keinen anderen Ordner wählen."),
       braucht_wahl ? h("p", { class: "hinweis" }, "Wählen Sie den Ordner, in dem der Kursordner liegen soll. Ohne neue Wahl entstünde er im geladenen Kursordner selbst.") : null,
       h("button", {

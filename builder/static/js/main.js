@@ -149,7 +149,7 @@ function pruefung_panel() {
   const warten = h("section", { class: "karte" }, h("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"));
   const ergebnis = h("div", { "aria-live": "polite" }, warten);
   gesamt_pruefen(warten).then(({ fehler, hinweise }) => {
-    ergebnis.replaceChildren(
+    leeren(ergebnis,
       fehler.length === 0
         ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
         : h("section", { class: "karte" }, h("h3", {}, `Fehler (${fehler.length})`), h("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")),

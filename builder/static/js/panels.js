@@ -246,7 +246,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
       mit ? `Die Lernenden bekommen die Datenbankdatei „${d.name}“; das Skript führt der Kursspieler dann nicht aus.`
         : skript_da ? "Die Lernenden bekommen eine frische Datenbank, die der Kursspieler aus dem SQL-Skript baut. Liegt im Kursordner noch eine alte Datenbankdatei, entfernt der Export sie."
           : "Noch gibt es weder ein SQL-Skript noch eine Datenbankdatei.");
-    db_bereich.replaceChildren(
+    leeren(db_bereich,
       d ? h("div", { class: "dateizeile" + (mit ? "" : " beiseite") },
         h("span", { class: "dateiname" }, d.name), h("span", { class: "groesse" }, groesse_text(d.groesse)),
         d.aus_ordner ? h("span", { class: "marke" }, "aus dem Kursordner") : null,
