@@ -30,7 +30,11 @@ function kopf_zeichnen() {
   // The start screen covers the open course; its actions come back with it.
   const offen = !!app.kurs && flaeche.isConnected;
   leeren(kopfzeile,
-    h("div", { class: "marke" }, h("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten"),
+    // The way back to the start screen (courses, a new course, the class overview) from anywhere.
+    offen
+      ? h("button", { type: "button", class: "marke marke-knopf", "data-testid": "zur-startseite", title: "Zur Startseite: Kurs öffnen, neuer Kurs, Klassenübersicht", onclick: start_zeigen },
+        h("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten", h("span", { class: "startseite-link" }, "Startseite"))
+      : h("div", { class: "marke" }, h("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten"),
     offen ? h("div", { class: "kurstitel" },
       h("span", { class: "name", "data-testid": "kopf-kursname" }, app.kurs["kurs-name"] || "Neuer Kurs"),
       h("span", { class: "speicherstand" + (app.geaendert ? " ungespeichert" : ""), "data-testid": "speicherstand" },
