@@ -69,6 +69,7 @@ const level_titel = (li) => als_text(kurs.levels[li]?.titel) || `Level ${li + 1}
 const aufgaben_titel = (a) => als_text(a.daten.titel) || `Aufgabe ${a.nr}`;
 const speicher_key = `kurs-letzte-aufgabe:${ordner}`;
 const entwurf_key = (nr) => `kurs-sql-entwurf:${ordner}:${nr}`;
+const hinweis_key = (nr) => `kurs-hinweise:${ordner}:${nr}`;
 
 // Browser storage may be off or full; drafts and the last task are a convenience, never a must.
 function merken(key, wert) {
@@ -313,11 +314,13 @@ function status_anzeige() {
   return el("span", { class: "speicherstand", role: "status", "aria-live": "polite" });
 }
 
-// A text field that saves as the learner types. `key` is the task record key that mirrors it.
-function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klasse = "" }) {
+// A text field that saves as the learner types. `key` is the task record key that mirrors it;
+// `gesichert(wert)` hears of every value the runner confirmed.
+function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klasse = "", gesichert = null }) {
   const id = neue_id("feld");
   const stand = status_anzeige();
   const speicher = new Speicherer(route, koerper, stand, { feld: { nr: a.nr, key } });
+  speicher.nachher = gesichert;
   const feld = el("textarea", { id, rows: zeilen, class: klasse, placeholder: platzhalter, spellcheck: klasse.includes("code") ? "false" : null });
   feld.value = eingabe_text(a.daten[key]);
   feld.addEventListener("input", () => {
@@ -618,12 +621,69 @@ function freies_quiz_abschnitt(a) {
   return { knoten: abschnitt("Quiz", "abschnitt-quiz", frage, knoten) };
 }
 
+// The text answers the runner has confirmed, per task: the page's task records also hold what
+// was typed and not saved yet (or put back after the course was opened anew).
+const gesicherte_antworten = new Map(aufgaben.map((a) => [a.nr, eingabe_text(a.daten["text-nutzereingabe"])]));
+
+// The author's model answer opens only once the learner's own answer is saved and not empty,
+// so that it is a comparison and not a way around thinking.
 function text_abschnitt(a) {
+  const muster = als_text(a.daten["text-musterantwort"]);
+  const aufklapp = el("details", { class: "musterantwort" }, el("summary", {}, "Musterantwort ansehen"));
+  const vorher = el("p", { class: "leise musterantwort-vorher" }, "Sobald deine Antwort gespeichert ist, kannst du sie hier mit einer Musterantwort vergleichen.");
+  const freigeben = () => {
+    const ja = gesicherte_antworten.get(a.nr).trim() !== "";
+    aufklapp.hidden = !ja;
+    vorher.hidden = ja;
+  };
   const { knoten } = textfeld({
     a, key: "text-nutzereingabe", route: "/text-speichern", label: "Antwort in deinen eigenen Worten", zeilen: 7,
     koerper: (wert) => ({ aufgaben_nr: a.nr, text: wert }), platzhalter: "Schreib deine Antwort hier …",
+    gesichert: (wert) => {
+      gesicherte_antworten.set(a.nr, wert);
+      if (aktuell === a.nr) freigeben();
+    },
   });
-  return { knoten: abschnitt("Deine Antwort", "abschnitt-text", knoten) };
+  if (!muster.trim()) return { knoten: abschnitt("Deine Antwort", "abschnitt-text", knoten) };
+  const inhalt = el("div", { class: "markdown" });
+  markdown_einsetzen(inhalt, muster);
+  aufklapp.append(inhalt);
+  freigeben();
+  return { knoten: abschnitt("Deine Antwort", "abschnitt-text", knoten, vorher, aufklapp) };
+}
+
+// Staged hints: the author's list, shown one at a time on request, the last the closest to the
+// solution. How many the learner has opened is kept in the browser per course folder and task,
+// like a draft: it is a convenience, not progress.
+function hinweise_abschnitt(a) {
+  const texte = (Array.isArray(a.daten.hinweise) ? a.daten.hinweise : []).map(als_text).filter((t) => t.trim() !== "");
+  if (!texte.length) return null;
+  const liste = el("ol", { class: "hinweis-liste" });
+  const vorab = el("p", { class: "leise" }, texte.length === 1
+    ? "Kommst du nicht weiter? Hier gibt es einen Hinweis."
+    : `Kommst du nicht weiter? Hier gibt es ${texte.length} Hinweise, einen nach dem anderen.`);
+  const knopf = el("button", { type: "button", class: "knopf knopf-zweit", "data-testid": "naechster-hinweis" });
+  let offen = 0;
+  const aufdecken = (bis, { fokus = false } = {}) => {
+    for (; offen < bis; offen += 1) {
+      const text = el("div", { class: "markdown" });
+      markdown_einsetzen(text, texte[offen]);
+      liste.append(el("li", { class: "hinweis-stufe", tabindex: "-1" },
+        el("p", { class: "hinweis-kopf" }, `Hinweis ${offen + 1} von ${texte.length}`), text));
+    }
+    vorab.hidden = offen > 0;
+    knopf.hidden = offen === texte.length;
+    knopf.textContent = offen === 0 ? "Hinweis anzeigen" : "Nächster Hinweis";
+    // The button goes with the last hint; the hint just opened takes the focus either way.
+    if (fokus) liste.lastElementChild?.focus();
+  };
+  const gemerkt = Number.parseInt(erinnern(hinweis_key(a.nr)) ?? "", 10);
+  aufdecken(Number.isInteger(gemerkt) ? Math.min(Math.max(gemerkt, 0), texte.length) : 0);
+  knopf.addEventListener("click", () => {
+    aufdecken(offen + 1, { fokus: true });
+    merken(hinweis_key(a.nr), String(offen));
+  });
+  return { knoten: abschnitt("Hinweise", "abschnitt-hinweise", vorab, liste, knopf) };
 }
 
 function erd_abschnitt(a) {
@@ -766,6 +826,8 @@ function aufgabe_zeigen(nr, { fokus = false } = {}) {
   else if (text_teil || video_teil) teile.push(text_teil ?? video_teil);
 
   const abschnitte = [];
+  const hinweise = hinweise_abschnitt(a);
+  if (hinweise) abschnitte.push(hinweise);
   if (d["quiz-art"] === "multiple-choice") abschnitte.push(mc_abschnitt(a));
   if (d["quiz-art"] === "freies-quiz") abschnitte.push(freies_quiz_abschnitt(a));
   if (hat(d, "sql-nutzereingabe")) abschnitte.push(sql_abschnitt(a));
