@@ -179,9 +179,11 @@ export function pruefschluessel(typ) {
   return [];
 }
 
+// The model answer belongs to the text answer and goes aside with it.
 export function text_setzen(a, an) {
-  if (an) zurueck(a, "text-nutzereingabe", "");
-  else beiseite(a, ["text-nutzereingabe"]);
+  if (!an) return beiseite(a, ["text-nutzereingabe", "text-musterantwort"]);
+  zurueck(a, "text-nutzereingabe", "");
+  if (Object.hasOwn(ablage.get(a) ?? {}, "text-musterantwort")) zurueck(a, "text-musterantwort", "");
 }
 
 export function erd_setzen(a, an) {
@@ -359,6 +361,11 @@ function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
     // in the page sets the key aside, so nothing of it reaches the course file.
     h(`${wer}: Die Aufgabe soll geprüft werden, bietet aber keinen SQL-Editor.`, ort);
   }
+
+  if (a.hinweise != null && !Array.isArray(a.hinweise)) h(`${wer}: Die Hinweise sind keine Liste; der Kursspieler zeigt sie nicht.`, ort);
+  (Array.isArray(a.hinweise) ? a.hinweise : []).forEach((t, i) => {
+    if (typeof t === "string" && !t.trim()) h(`${wer}: Hinweis ${i + 1} ist leer; der Kursspieler lässt ihn aus.`, ort);
+  });
 
   for (const v of Array.isArray(a.videos) ? a.videos : []) {
     if (!(umgebung.videos ?? new Set()).has(v)) f(`${wer}: Das Video „${v}“ gehört nicht zum Kurs. Fügen Sie die Datei hinzu oder entfernen Sie das Video aus der Aufgabe.`, ort);

@@ -49,8 +49,9 @@ function textbereich(obj, schluessel, { beschriftung, hilfe, zeilen = 4, platzha
 }
 
 // Markdown with a live preview beside it, rendered as the runner renders it. A loaded value
-// that is not text is kept as it is unless the author chooses to replace it.
-function markdown_feld(obj, schluessel, { beschriftung, hilfe, zeilen = 6, testid }) {
+// that is not text is kept as it is unless the author chooses to replace it. `leer_weg`: an
+// optional key that an emptied field removes, so the course file stays as it was.
+function markdown_feld(obj, schluessel, { beschriftung, hilfe, zeilen = 6, testid, leer_weg = false }) {
   const wert = obj[schluessel];
   if (wert != null && typeof wert !== "string") {
     return h("div", { class: "feld" },
@@ -68,7 +69,8 @@ function markdown_feld(obj, schluessel, { beschriftung, hilfe, zeilen = 6, testi
   const eingabe = h("textarea", {
     id, rows: zeilen, "data-testid": testid, value: wert ?? "",
     oninput: () => {
-      obj[schluessel] = eingabe.value;
+      if (leer_weg && !eingabe.value.trim()) delete obj[schluessel];
+      else obj[schluessel] = eingabe.value;
       geaendert();
       clearTimeout(warten);
       warten = setTimeout(() => zeigen(eingabe.value), 120);
@@ -755,7 +757,48 @@ function text_karte(a) {
   const an = hat_text(a);
   return eingabe_karte("Textantwort", "Die Lernenden antworten mit freiem Text.", an, "text-an",
     (w) => { text_setzen(a, w); geaendert(); neu_zeichnen(); },
-    h("div", { class: "karten-inhalt" }, textbereich(a, "text-nutzereingabe", { beschriftung: "Text, mit dem das Antwortfeld beginnt (freiwillig)", zeilen: 3, testid: "text-nutzereingabe" })));
+    h("div", { class: "karten-inhalt" },
+      textbereich(a, "text-nutzereingabe", { beschriftung: "Text, mit dem das Antwortfeld beginnt (freiwillig)", zeilen: 3, testid: "text-nutzereingabe" }),
+      an ? markdown_feld(a, "text-musterantwort", {
+        beschriftung: "Musterantwort (freiwillig)", zeilen: 4, testid: "text-musterantwort", leer_weg: true,
+        hilfe: "Die Lernenden können sie aufklappen, sobald ihre eigene Antwort gespeichert ist, und mit ihr vergleichen. Bewertet wird nichts.",
+      }) : null));
+}
+
+// Staged hints, each Markdown, which learners open one at a time in this order: the first names
+// the idea, the last may come close to the solution. A task without any carries no key.
+function hinweis_karte(a) {
+  const titel = h("h3", {}, "Hinweise (freiwillig)");
+  if (a.hinweise != null && !Array.isArray(a.hinweise)) {
+    return h("section", { class: "karte hinweis-karte" }, titel,
+      h("p", { class: "hinweis" }, "Dieser Eintrag der Kursdatei ist keine Liste; der Kursspieler zeigt ihn nicht. Er bleibt unverändert erhalten, bis Sie ihn ersetzen."),
+      knopf("Durch eine leere Liste ersetzen", () => { delete a.hinweise; geaendert(); neu_zeichnen(); }, { klasse: "knopf klein" }));
+  }
+  const liste = Array.isArray(a.hinweise) ? a.hinweise : [];
+  const ol = h("ol", { class: "hinweis-liste", "data-testid": "hinweise" });
+  const aendern = (tun) => {
+    tun();
+    if (liste.length) a.hinweise = liste;
+    else delete a.hinweise;
+    geaendert();
+    zeichnen();
+  };
+  const zeichnen = () => {
+    ol.replaceChildren(...liste.map((_, i) => h("li", {},
+      markdown_feld(liste, i, { beschriftung: `Hinweis ${i + 1} von ${liste.length}`, zeilen: 3, testid: "hinweis" }),
+      h("div", { class: "knopfreihe" },
+        knopf("↑", () => aendern(() => verschieben(liste, i, i - 1)), { klasse: "knopf symbol leise", titel: "Früher zeigen", aus: i === 0 }),
+        knopf("↓", () => aendern(() => verschieben(liste, i, i + 1)), { klasse: "knopf symbol leise", titel: "Später zeigen", aus: i === liste.length - 1 }),
+        knopf("Entfernen", () => aendern(() => liste.splice(i, 1)), { klasse: "knopf klein leise", testid: "hinweis-entfernen" })))));
+  };
+  zeichnen();
+  return h("section", { class: "karte hinweis-karte" }, titel,
+    h("p", { class: "hilfe" }, "Die Lernenden öffnen sie einzeln, der Reihe nach („Hinweis 1 von 3“, „Nächster Hinweis“). Gut sind zwei oder drei: Der erste nennt die Idee oder die Klausel, der zweite die Form, der letzte darf nahe an die Lösung kommen, ohne sie zu verraten."),
+    ol,
+    knopf("+ Hinweis", () => {
+      aendern(() => liste.push(""));
+      ol.lastElementChild?.querySelector("textarea")?.focus();
+    }, { klasse: "knopf klein", testid: "hinweis-neu" }));
 }
 
 // Mermaid is large, so it is loaded the first time a diagram is shown.
@@ -957,6 +1000,7 @@ export function aufgabe_panel(li, ai) {
     abschnitt(null,
       textzeile(a, "titel", { beschriftung: "Titel", testid: "aufgabe-titel", platzhalter: "z. B. Alle Kunden aus Berlin" }),
       markdown_feld(a, "text", { beschriftung: "Aufgabentext", zeilen: 8, testid: "aufgabe-text", hilfe: "Was die Lernenden tun sollen. Code schreiben Sie in `Backticks` oder als Block zwischen ``` Zeilen." })),
+    hinweis_karte(a),
     video_karte(a),
     h("h3", { class: "zwischentitel" }, "Was die Lernenden eingeben"),
     sql_karte(a),
