@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // Builds the beginner course the way an author would: starts the course builder in a scratch
 // folder, enters everything from kurse/hofladen/ through the page's own controls (course data,
-// help texts, scripts, videos, levels, tasks, quizzes, check policies), runs the page's check,
-// exports, and lays the exported folder into demo/ in place of the old one.
+// help texts, scripts, videos, levels, tasks, hints, quizzes, model answers, check policies),
+// runs the page's check, exports, and lays the exported folder into demo/ in place of the old one.
 //
 //   node scripts/kurs-bauen.mjs [--videos DIR] [--sichtbar]
 //
@@ -65,9 +65,18 @@ async function pruefungSetzen(seite, pruefung) {
   }
 }
 
+// Staged hints, one field each, in the order learners open them.
+async function hinweiseSetzen(seite, hinweise) {
+  for (const text of hinweise) {
+    await seite.getByTestId("hinweis-neu").click();
+    await seite.getByTestId("hinweis").last().fill(text);
+  }
+}
+
 async function aufgabeEintragen(seite, a) {
   await seite.getByTestId("aufgabe-titel").fill(a.titel);
   await seite.getByTestId("aufgabe-text").fill(a.text);
+  if (a.hinweise) await hinweiseSetzen(seite, a.hinweise);
   for (const video of a.videos ?? []) await seite.getByLabel("Video aus dem Kurs zuordnen").selectOption(video);
   if (a.art !== "sql") await seite.getByTestId("sql-an").uncheck();
   if (a.art === "sql") {
@@ -94,6 +103,7 @@ async function aufgabeEintragen(seite, a) {
   } else if (a.art === "text") {
     await seite.getByTestId("text-an").check();
     await seite.getByTestId("text-nutzereingabe").fill(a.start ?? "");
+    if (a.muster) await seite.getByTestId("text-musterantwort").fill(a.muster);
   } else if (a.art === "erd") {
     await seite.getByTestId("erd-an").check();
     await seite.getByTestId("erd-nutzereingabe").fill(a.start);
