@@ -83,6 +83,8 @@ struct pruef_regeln {
 };
 // Throws server_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
+// Whether a SELECT check under rules `r` compares the rows in order, for the solution `loesung`.
+bool reihenfolge_zaehlt(const std::string& loesung, const pruef_regeln& r);
 
 // Copies the database `von` whole into `nach` (created or replaced), through SQLite, so the
 // copy is consistent whatever the file system. The copy goes into a new file that is renamed
