@@ -194,11 +194,14 @@ struct varianten_lauf {
 };
 
 // One task's variants: each one accepted is a warning where the task is, marked as a variant's.
+// The rows written out pass exactly where the solution gives the same on both datasets; when
+// that was said already (`gleich_gesagt`), it is counted and not said twice.
 void varianten_melden(const std::string& db, varianten_lauf& v, const json& a, size_t nr, const sql_optionen& o,
-                      const zweiter_datensatz* zweit, json& hinweise) {
+                      const zweiter_datensatz* zweit, bool gleich_gesagt, json& hinweise) {
   varianten_bilanz b = varianten_pruefen(db, v.arbeits_db, a, o, zweit);
   if (b.zahl == 0) return;
   v.zaehlung.push_back({{"aufgaben_nr", nr}, {"zahl", b.zahl}, {"nicht_erkannt", b.unerkannt.size()}});
+  if (gleich_gesagt && b.ausgeschrieben_unerkannt) b.unerkannt.pop_back();
   for (const auto& g : b.unerkannt) {
     json h = befund("Aufgabe " + std::to_string(nr) + ": " + g, ort_aufgabe(nr));
     h["variante"] = true;
@@ -252,16 +255,18 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_opt
           hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
         if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
           fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
+        const size_t hinweise_vorher = hinweise.size();
         if (zweit) zweite_pruefen(a, wer, nr, typ, r, *zweit, o, fehler, hinweise);
         // Variants of a solution that fails its own check would only repeat that error.
-        if (varianten && fehler.size() == fehler_vorher) varianten_melden(db, *varianten, a, nr, o, zweit, hinweise);
+        if (varianten && fehler.size() == fehler_vorher)
+          varianten_melden(db, *varianten, a, nr, o, zweit, hinweise.size() > hinweise_vorher, hinweise);
       } else if (mit_test && !urteil_erfolgreich(sql_testen(still, db, a, r, o))) {
         std::string f = testfehler(db, a, o);
         fehler.push_back(befund(wer + ": Nach der Musterlösung besteht die Prüfung nicht" + (f.empty() ? "." : ": " + f), ort_aufgabe(nr)));
       } else if (mit_test && typ != "CREATE TABLE" && zweit) {
         zweite_pruefen(a, wer, nr, typ, r, *zweit, o, fehler, hinweise);
       }
-      if (aenderung && fehler.size() == fehler_vorher) varianten_melden(varianten->vorher_db, *varianten, a, nr, o, zweit, hinweise);
+      if (aenderung && fehler.size() == fehler_vorher) varianten_melden(varianten->vorher_db, *varianten, a, nr, o, zweit, false, hinweise);
     } catch (const std::exception&) {
       // A key the checker needs is missing or no text: the page's own check names it.
     }

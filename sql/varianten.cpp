@@ -523,17 +523,21 @@ varianten_bilanz varianten_pruefen(const std::string& db, const std::string& arb
   std::vector<variante> liste =
       varianten_bilden(loesung, abfrage ? varianten_art::abfrage : varianten_art::aenderung,
                        abfrage && reihenfolge_zaehlt(loesung, pruef_regeln_lesen(aufgabe)));
-  // Only a solution the generator can read: one SELECT statement.
-  if (abfrage && zerlegt_eine_abfrage(loesung)) {
+  // Only for a solution the generator can read, one SELECT statement; and only with a second
+  // dataset, without which rows written out pass by their very making.
+  bool ausgeschrieben = false;
+  if (abfrage && zweiter && zerlegt_eine_abfrage(loesung)) {
     anweisungs_ergebnis soll = sql_ausfuehren(still, loesung, db, false, lesend);
     if (!soll.fehlermeldung && !soll.tupel.empty())
-      if (auto k = konstanten_sql(soll.tupel.back(), soll.spalten))
-        liste.push_back({*k, zweiter ? "Das Ergebnis, als feste Werte hingeschrieben, wird ebenso akzeptiert: Auf dem zweiten Datensatz liefert die Musterlösung dasselbe."
-                                     : "Das Ergebnis, als feste Werte hingeschrieben, wird ebenso akzeptiert: Ohne Prüfskript (zweiten Datensatz) fällt eine fest geschriebene Antwort nicht auf."});
+      if (auto k = konstanten_sql(soll.tupel.back(), soll.spalten)) {
+        liste.push_back({*k, "Das Ergebnis, als feste Werte hingeschrieben, wird ebenso akzeptiert: Auf dem zweiten Datensatz liefert die Musterlösung dasselbe."});
+        ausgeschrieben = true;
+      }
   }
   // The solution's result on the second dataset, which no variant changes, once for all of them.
   loesungs_ablage ablage;
-  for (const variante& v : liste) {
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    const variante& v = liste[i];
     anweisungs_ergebnis r;
     if (abfrage) {
       r = sql_ausfuehren(still, v.sql, db, false, lesend);
@@ -551,7 +555,9 @@ varianten_bilanz varianten_pruefen(const std::string& db, const std::string& arb
     }
     json urteil = sql_testen(still, abfrage ? db : arbeits_db, aufgabe, r, o, dort ? &*dort : nullptr);
     ++bilanz.zahl;
-    if (urteil_erfolgreich(urteil)) bilanz.unerkannt.push_back(v.grund);
+    if (!urteil_erfolgreich(urteil)) continue;
+    bilanz.unerkannt.push_back(v.grund);
+    if (ausgeschrieben && i + 1 == liste.size()) bilanz.ausgeschrieben_unerkannt = true;
   }
   return bilanz;
 }

@@ -31,7 +31,7 @@ std::vector<variante> varianten_bilden(std::string_view loesung, varianten_art a
 
 // The rows written out as constants (`SELECT column1 AS "name", ... FROM (VALUES ...)`), as a
 // learner copies a result seen on the screen; nothing for no rows, very many rows, or a text
-// that SQL cannot write.
+// that SQL cannot write. A SELECT task's last variant, when it has a second dataset.
 std::optional<std::string> konstanten_sql(const zeilen_liste& zeilen, const std::vector<std::string>& spalten);
 
 // The variants of one task judged on `db` as earlier tasks left it: `zahl` of them ran, the
@@ -42,6 +42,7 @@ std::optional<std::string> konstanten_sql(const zeilen_liste& zeilen, const std:
 struct varianten_bilanz {
   std::size_t zahl = 0;
   std::vector<std::string> unerkannt;
+  bool ausgeschrieben_unerkannt = false;  // the last of `unerkannt` is the rows written out
 };
 varianten_bilanz varianten_pruefen(const std::string& db, const std::string& arbeits_db, const json& aufgabe,
                                    const sql_optionen& optionen, const zweiter_datensatz* zweiter);
