@@ -21,9 +21,10 @@ export async function datenbank_quelle() {
   return { skript: app.skript_text, pruef_skript, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel };
 }
 
-// One trial: {success, vorige, ergebnis, typ, test} or {success: false, fehler, skript_fehler?}.
-export async function probelauf(aufgaben_nr, sql, vorige) {
-  return senden("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige });
+// One trial: {success, vorige, ergebnis, typ, test, varianten?} or {success: false, fehler,
+// skript_fehler?}; `varianten` asks for the check of the solution's variants as well.
+export async function probelauf(aufgaben_nr, sql, vorige, varianten = false) {
+  return senden("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige, ...(varianten ? { varianten } : {}) });
 }
 
 function wert_text(w) {

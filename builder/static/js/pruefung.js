@@ -12,8 +12,15 @@ function ort_der_seite(ort) {
   return ort ?? { art: "kurs" };
 }
 
-// {fehler, hinweise, skript_fehler}; the program's findings first, since they say whether the
-// course runs at all. Kept in `app.befunde` for the marks in the navigation.
+// The count of a task's variants as the check panel and the trial show it.
+export function varianten_text({ zahl, nicht_erkannt }) {
+  const wie = nicht_erkannt === 0 ? (zahl === 1 ? "erkannt" : "alle erkannt") : zahl === 1 ? "nicht erkannt" : `${nicht_erkannt} nicht erkannt`;
+  return `${zahl} ${zahl === 1 ? "Variante" : "Varianten"}, ${wie}`;
+}
+
+// {fehler, hinweise, skript_fehler, varianten}; the program's findings first, since they say
+// whether the course runs at all. Kept in `app.befunde` for the marks in the navigation. A
+// warning about a variant keeps its mark; `varianten` holds the count per task.
 export async function gesamt_pruefen() {
   const kurs = app.kurs;
   const eigene = pruefen(kurs, pruef_umgebung());
@@ -21,13 +28,14 @@ export async function gesamt_pruefen() {
     kurs_name: kurs["kurs-name"], skript_name: skript_name(kurs), db_name: db_name(kurs), videos: [...app.videos.keys()],
     ...(await datenbank_quelle()), aufgaben: alle_aufgaben(kurs), geladen_aus: herkunft(), db_mitliefern: db_mitliefern(),
   });
-  const umsetzen = (liste) => liste.map((b) => ({ text: b.text, ort: ort_der_seite(b.ort) }));
+  const umsetzen = (liste) => liste.map((b) => ({ text: b.text, ort: ort_der_seite(b.ort), ...(b.variante ? { variante: true } : {}) }));
   const programm = umsetzen(a.fehler);
   app.befunde = {
     fehler: [...programm, ...eigene.fehler],
     hinweise: [...umsetzen(a.hinweise), ...eigene.hinweise],
     skript_fehler: a.skript_fehler,
     programm_fehler: programm,
+    varianten: a.varianten ?? [],
   };
   return app.befunde;
 }
