@@ -3,7 +3,9 @@
 // result of 5006 rows (the cut form of 6000), and the time until a course of 200 tasks can be
 // used. Each figure is the median of several runs after one to warm up; the baseline of the
 // table is the same request made by the page's own fetch and read as JSON, so the ratio is what
-// drawing adds. Prints BENCH lines like the C++ benchmarks (bench/bench_zeile.h).
+// drawing adds; that of the course is an empty page opened in the same way, what any page costs
+// the browser on this machine at this moment, taken in turns with the course. Prints BENCH lines
+// like the C++ benchmarks (bench/bench_zeile.h).
 //
 //   node bench/browser_bench.mjs        (PELMORA_BIN names the runner; scripts/bench sets it)
 import { cpSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -21,7 +23,23 @@ function benchZeile(name, wert, einheit, basis = null, ziel = "-") {
 
 const median = (werte) => [...werte].sort((a, b) => a - b)[Math.floor(werte.length / 2)];
 
-// A course whose one task selects 6000 rows, and one of 200 tasks made from the demo course's.
+// `levels` levels of 20 tasks each, made from the demo course's, in the folder `name`.
+function vieleAnlegen(basis, name, levels) {
+  const demo = join(wurzel, "demo", "sql-grundlagen");
+  const viele = join(basis, name);
+  cpSync(demo, viele, { recursive: true, filter: (q) => !q.endsWith(".db") });
+  const datei = join(viele, "sql-grundlagen.json");
+  const kurs = JSON.parse(readFileSync(datei, "utf8"));
+  const vorlagen = kurs.levels.flatMap((l) => l.aufgaben);
+  kurs.levels = Array.from({ length: levels }, (_, li) => ({
+    titel: `Level ${li + 1}`,
+    beschreibung: kurs.levels[li % kurs.levels.length].beschreibung,
+    aufgaben: Array.from({ length: 20 }, (_, ai) => ({ ...vorlagen[(li * 20 + ai) % vorlagen.length], "level-nr": li + 1 })),
+  }));
+  writeFileSync(datei, JSON.stringify(kurs));
+}
+
+// A course whose one task selects 6000 rows, and ones of 200 and 2000 tasks.
 function kurseAnlegen(basis) {
   const gross = join(basis, "gross");
   mkdirSync(gross);
@@ -36,18 +54,8 @@ function kurseAnlegen(basis) {
       "sql-test": true, "sql-loesung": "SELECT * FROM kunde", "sql-nutzereingabe": "SELECT * FROM kunde" }] }],
   }));
 
-  const demo = join(wurzel, "demo", "sql-grundlagen");
-  const viele = join(basis, "viele");
-  cpSync(demo, viele, { recursive: true, filter: (q) => !q.endsWith(".db") });
-  const datei = join(viele, "sql-grundlagen.json");
-  const kurs = JSON.parse(readFileSync(datei, "utf8"));
-  const vorlagen = kurs.levels.flatMap((l) => l.aufgaben);
-  kurs.levels = Array.from({ length: 10 }, (_, li) => ({
-    titel: `Level ${li + 1}`,
-    beschreibung: kurs.levels[li % kurs.levels.length].beschreibung,
-    aufgaben: Array.from({ length: 20 }, (_, ai) => ({ ...vorlagen[(li * 20 + ai) % vorlagen.length], "level-nr": li + 1 })),
-  }));
-  writeFileSync(datei, JSON.stringify(kurs));
+  vieleAnlegen(basis, "viele", 10);
+  vieleAnlegen(basis, "sehr-viele", 100);
 }
 
 // Click to drawn table: the click is made in the page, so that the clock starts with it; the
@@ -97,6 +105,12 @@ async function kursOeffnenMessen(seite, adresse, anzahl) {
   }), anzahl);
 }
 
+// An empty document of the runner's origin until its first frame.
+async function leereSeiteMessen(seite, adresse) {
+  await seite.goto(adresse, { waitUntil: "commit" });
+  return seite.evaluate(() => new Promise((fertig) => requestAnimationFrame(() => setTimeout(() => fertig(performance.now())))));
+}
+
 const runner = await runnerStarten({ kurse: kurseAnlegen });
 const browser = await browserStarten();
 try {
@@ -116,12 +130,24 @@ try {
   benchZeile("browser.result_5006_rows_ms", median(tabelle), "ms", median(abruf));
 
   const offen = [];
+  const leer = [];
+  const zehnfach = [];
   const adresse = `${runner.adresse}/kurs?ordner=viele`;
+  const leere_adresse = `${runner.adresse}/leere-seite`;
+  await seite.route(leere_adresse, (r) => r.fulfill({ contentType: "text/html; charset=utf-8", body: "<!DOCTYPE html><title>leer</title>" }));
   for (let i = 0; i <= RUNDEN; i += 1) {
     const t = await kursOeffnenMessen(seite, adresse, 200);
-    if (i > 0) offen.push(t);
+    const l = await leereSeiteMessen(seite, leere_adresse);
+    const z = await kursOeffnenMessen(seite, `${runner.adresse}/kurs?ordner=sehr-viele`, 2000);
+    if (i > 0) {
+      offen.push(t);
+      leer.push(l);
+      zehnfach.push(z);
+    }
   }
-  benchZeile("browser.course_200_tasks_ready_ms", median(offen), "ms");
+  benchZeile("browser.course_200_tasks_ready_ms", median(offen), "ms", median(leer), "<=5");
+  // Ten times the tasks: the page's own work per task is what makes this ratio grow.
+  benchZeile("browser.course_2000_vs_200_tasks_ms", median(zehnfach), "ms", median(offen), "<=2.5");
   if (seite.fehler.length) throw new Error(seite.fehler.join("\n"));
 } finally {
   await browser.close();

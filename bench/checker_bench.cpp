@@ -59,7 +59,7 @@ int main() {
   const json aufgabe = {{"sql-typ", "SELECT"}, {"sql-test", true},
                         {"sql-loesung", "SELECT name, ort FROM kunde WHERE umsatz > 1000 ORDER BY name"}};
   loesungs_ablage ablage;
-  const zweiter_datensatz zweiter{db2, arbeit, lerner, sql_optionen{}, &ablage};
+  const zweiter_datensatz zweiter{db2, arbeit, lerner, sql_optionen{}, &ablage, {}};
 
   auto pruefung = [&](const zweiter_datensatz* z) {
     anweisungs_ergebnis e = sql_ausfuehren(stumm, lerner, db, false, sql_optionen{});

@@ -4,7 +4,8 @@
 // against running each task's model solution once in course order on a database built from
 // the script. Also the check without its variants, and the variants alone (the difference), as
 // figures against the same baseline. The course must stay under 5 s on the development
-// machine (155 ms there, 10x the baseline); the goal bounds the ratio of the whole check.
+// machine (120 to 155 ms there, 7 to 10 times the baseline); the goal bounds the ratio of the
+// whole check.
 // Usage: varianten_bench [course folder] (default: "demo/SQL von Anfang an", from the checkout)
 #include "bench/bench_zeile.h"
 #include "builder/routes.h"

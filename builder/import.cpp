@@ -2,9 +2,10 @@
 #include "builder/routes.h"
 #include "frame/course_file.h"
 #include "frame/datei_oeffnen.h"
-#include "frame/pfad.h"
 #include "frame/error.h"
 #include "frame/file_names.h"
+#include "frame/pfad.h"
+#include "frame/server.h"
 #include "frame/text.h"
 
 #include <cstdio>
@@ -88,7 +89,8 @@ struct antwort_strom {
         size_t soll = static_cast<size_t>(std::min<uint64_t>(stueck, t.datei->groesse - pos));
         roh.resize(soll);
         size_t n = std::fread(roh.data(), 1, soll, t.datei->f);
-        if (n != soll) return false;  // the file shrank or failed while being sent
+        if (n != soll)
+          throw std::runtime_error("'" + utf8_aus_pfad(t.datei->pfad) + "' wurde beim Senden kürzer oder ließ sich nicht lesen");
         kodiert.clear();
         base64_anhaengen(kodiert, roh.data(), n);
         if (!sink.write(kodiert.data(), kodiert.size())) return false;
@@ -103,15 +105,18 @@ struct antwort_strom {
   }
 };
 
-void strom_antwort(httplib::Response& res, std::shared_ptr<antwort_strom> a) {
+// `pfad` names the route in the line that reports a failure: the status line is out by then,
+// so the client only sees the answer break off.
+void strom_antwort(httplib::Response& res, std::shared_ptr<antwort_strom> a, const char* pfad) {
   res.status = 200;
   size_t n = a->laenge();
   res.set_content_provider(
       n, "application/json",
-      [a](size_t offset, size_t, httplib::DataSink& sink) {
+      [a, pfad](size_t offset, size_t, httplib::DataSink& sink) {
         try {
           return a->weiter(offset, sink);
-        } catch (...) {
+        } catch (const std::exception& e) {
+          fehler_melden("POST", pfad, e.what());
           return false;
         }
       },
@@ -307,7 +312,7 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
   }
   a->teile.push_back({ende + "}", nullptr});
   a->sperre = std::move(sperre);
-  strom_antwort(res, std::move(a));
+  strom_antwort(res, std::move(a), "/ordnerdaten-laden");
 }
 
 void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response& res) {
@@ -349,5 +354,5 @@ void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response
   text += "]}";
   a->teile.push_back({std::move(text), nullptr});
   a->sperre = std::move(sperre);
-  strom_antwort(res, std::move(a));
+  strom_antwort(res, std::move(a), "/videos-laden");
 }

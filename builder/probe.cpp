@@ -1,8 +1,11 @@
 // The author's trial run and the check before an export. Both run the course's SQL through the
 // same code as the runner (sql/), on scratch databases in a temporary folder of their own, never
-// in a course folder: the script builds the database as the runner first builds it, the tasks'
-// solutions run in course order as learners' work would change it, and the checker judges.
+// in a course folder: the script builds the database as the runner first builds it (a copy of
+// the builder's last build of the same script, builder/skript_vorrat.h), the tasks' solutions
+// run in course order as learners' work would change it, and the checker judges.
 #include "builder/base64.h"
+#include "builder/laeufe.h"
+#include "builder/skript_vorrat.h"
 #include "frame/pfad.h"
 #include "builder/routes.h"
 #include "frame/course_file.h"
@@ -21,39 +24,12 @@
 #include <map>
 #include <set>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class probe_ordner {
- public:
-  probe_ordner() {
-    std::random_device zufall;
-    for (int versuch = 0; versuch < 100; ++versuch) {
-      fs::path p = fs::temp_directory_path() / ("vostrel-probe-" + std::to_string(zufall()) + std::to_string(zufall()));
-      if (fs::create_directory(p)) {
-        pfad_ = p;
-        return;
-      }
-    }
-    throw server_fehler("Kein Ordner für die Probedatenbank");
-  }
-  ~probe_ordner() {
-    std::error_code ec;
-    fs::remove_all(pfad_, ec);
-  }
-  probe_ordner(const probe_ordner&) = delete;
-  probe_ordner& operator=(const probe_ordner&) = delete;
-  std::string db() const { return utf8_aus_pfad(pfad_ / "kurs.db"); }
-  std::string datei(const char* name) const { return utf8_aus_pfad(pfad_ / name); }
-
- private:
-  fs::path pfad_;
-};
 
 // The checker prints what the runner prints for a learner; for the author's trial it is noise.
 struct stumme_konsole : konsole {
@@ -76,20 +52,20 @@ json skript_fehler_json(const skript_fehler& f) {
 sql_optionen kurs_optionen(const json& body) {
   sql_optionen o;
   o.fremdschluessel = body.value("fremdschluessel", false) == true;
+  o.transaktionen = body.value("transaktionen", false) == true;
   return o;
 }
 
-std::optional<skript_fehler> skript_bauen(const std::string& skript, const std::string& db, const sql_optionen& o) {
-  sqlite_verbindung v;
-  int rc = sqlite_oeffnen(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, v);
-  if (rc == SQLITE_OK && o.fremdschluessel) rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(v, rc) + ": Probedatenbank");
-  return skript_ausfuehren(v.get(), skript, aufbau_frist);
+// `l`, when the page follows the run: the step is `schritt`.
+std::optional<skript_fehler> skript_bauen(builder_kontext& k, const std::string& skript, const std::string& db, const sql_optionen& o,
+                                          lauf* l = nullptr, lauf_schritt schritt = lauf_schritt::skript) {
+  if (l) l->schritt_beginnen(schritt);
+  return k.vorrat.bauen(skript, o.fremdschluessel, db, aufbau_frist, l ? &l->stand : nullptr);
 }
 
 // The scratch database as the runner would first find it: the shipped database file when the
 // page sends one, else the script run once. The failure of the script, if any.
-std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string& db) {
+std::optional<skript_fehler> datenbank_bauen(builder_kontext& k, const json& body, const std::string& db, lauf* l = nullptr) {
   const std::string datei = text_oder_leer(body, "db");
   const sql_optionen o = kurs_optionen(body);
   if (!datei.empty()) {
@@ -99,7 +75,7 @@ std::optional<skript_fehler> datenbank_bauen(const json& body, const std::string
     if (!aus) throw server_fehler("Die Probedatenbank ließ sich nicht schreiben");
     return std::nullopt;
   }
-  return skript_bauen(text_oder_leer(body, "skript"), db, o);
+  return skript_bauen(k, text_oder_leer(body, "skript"), db, o, l);
 }
 
 // The second dataset of the trial and the check: the page's "pruef_skript" run into its own
@@ -109,13 +85,14 @@ struct zweite_probe {
   std::optional<skript_fehler> fehler;
 };
 
-zweite_probe zweite_bauen(const json& body, const probe_ordner& ordner, const std::string& lerner_sql) {
+zweite_probe zweite_bauen(builder_kontext& k, const json& body, const probe_ordner& ordner, const std::string& lerner_sql,
+                          lauf* l = nullptr) {
   zweite_probe z;
   const std::string skript = text_oder_leer(body, "pruef_skript");
   if (leerraum_entfernen(skript).empty()) return z;
   const std::string db = ordner.datei("pruef.db");
-  z.fehler = skript_bauen(skript, db, kurs_optionen(body));
-  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body)};
+  z.fehler = skript_bauen(k, skript, db, kurs_optionen(body), l, lauf_schritt::pruef_skript);
+  if (!z.fehler) z.daten = zweiter_datensatz{db, ordner.datei("pruef-arbeit.db"), lerner_sql, kurs_optionen(body), nullptr, std::vector<std::string>{}};
   return z;
 }
 
@@ -155,11 +132,12 @@ void zweite_pruefen(const json& a, const std::string& wer, size_t nr, const std:
     sql_optionen lesend = o;
     lesend.nur_lesen = true;
     anweisungs_ergebnis r2 = sql_ausfuehren(still, loesung, zweit.db, false, lesend);
+    const auto dort = beurteilt(r2), hier = beurteilt(r);
     if (r2.fehlermeldung) {
       fehler.push_back(befund(wer + ": Die Musterlösung bricht auf dem zweiten Datensatz ab: " + *r2.fehlermeldung, ort_aufgabe(nr)));
-    } else if (!r2.tupel.empty() && r2.tupel.back().empty()) {
+    } else if (dort && dort->zeilen.empty()) {
       hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf dem zweiten Datensatz keine Zeilen. Dort fällt eine fest geschriebene Antwort dann nicht auf; das Prüfskript sollte passende Zeilen enthalten.", ort_aufgabe(nr)));
-    } else if (!r2.tupel.empty() && !r.tupel.empty() && r2.tupel.back().als_json() == r.tupel.back().als_json()) {
+    } else if (dort && hier && dort->zeilen.als_json() == hier->zeilen.als_json()) {
       hinweise.push_back(befund(wer + ": Die Musterlösung liefert auf beiden Datensätzen dasselbe Ergebnis. Eine fest geschriebene Antwort fällt dann nicht auf; das Prüfskript sollte andere Zeilen enthalten.", ort_aufgabe(nr)));
     }
     return;
@@ -209,11 +187,17 @@ void varianten_melden(const std::string& db, varianten_lauf& v, const json& a, s
   }
 }
 
-void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_optionen& o, const zweiter_datensatz* zweit,
-                      json& fehler, json& hinweise, varianten_lauf* varianten) {
+void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen o, const zweiter_datensatz* zweit,
+                      json& fehler, json& hinweise, lauf* l, varianten_lauf* varianten) {
   stumme_konsole still;
   const anweisungs_ergebnis nichts{};
+  if (l) {
+    l->schritt_beginnen(lauf_schritt::aufgaben, static_cast<int>(aufgaben.size()));
+    o.abbruch = &l->sql;
+  }
   for (size_t i = 0; i < aufgaben.size(); ++i) {
+    if (l && l->abgebrochen()) return;
+    if (l) l->stand.erledigt.store(static_cast<int>(i), std::memory_order_relaxed);
     const json& a = aufgaben[i];
     if (a.is_object() && a.contains("erd-loesung") && a["erd-loesung"].is_string()) modell_pruefen(a, i + 1, fehler, hinweise);
     if (!nimmt_sql(a)) continue;
@@ -247,11 +231,12 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, const sql_opt
       }
       if (!geprueft) continue;
       if (typ == "SELECT") {
-        if (r.tupel.empty()) {
+        const auto beurteilte = beurteilt(r);
+        if (!beurteilte) {
           fehler.push_back(befund(wer + ": Die Musterlösung enthält keine Anweisung.", ort_aufgabe(nr)));
           continue;
         }
-        if (r.tupel.back().empty())
+        if (beurteilte->zeilen.empty())
           hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
         if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
           fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
@@ -355,7 +340,7 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
 
 }  // namespace
 
-void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
+void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
   const json& aufgaben = aufgaben_liste(body);
   const json& nr_wert = body.at("aufgaben_nr");
   size_t nr = nr_wert.is_number_unsigned() ? nr_wert.get<size_t>() : 0;
@@ -363,23 +348,34 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
   const json& a = aufgaben[nr - 1];
   const std::string& sql = body.at("sql").get_ref<const std::string&>();
 
+  laeufe::anmeldung anmeldung = k.zustand.offene_laeufe.anmelden(body);
+  lauf* const l = anmeldung.get();
+  auto abgebrochen = [l] { return l && l->abgebrochen(); };
   probe_ordner ordner;
   const std::string db = ordner.db();
-  if (auto f = datenbank_bauen(body, db)) {
+  if (auto f = datenbank_bauen(k, body, db, l)) {
+    if (f->abgebrochen) return abgebrochen_antworten(res);
     return json_antwort(res, {{"success", false}, {"fehler", "Das SQL-Skript bricht ab."}, {"skript_fehler", skript_fehler_json(*f)}});
   }
-  zweite_probe zweite = zweite_bauen(body, ordner, sql);
+  zweite_probe zweite = zweite_bauen(k, body, ordner, sql, l);
   if (zweite.fehler) {
+    if (zweite.fehler->abgebrochen) return abgebrochen_antworten(res);
     return json_antwort(res, {{"success", false},
                               {"fehler", "Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(zweite.fehler->nummer) +
                                              " in Zeile " + std::to_string(zweite.fehler->zeile) + " ab: " + zweite.fehler->meldung},
                               {"pruef_skript_fehler", skript_fehler_json(*zweite.fehler)}});
   }
   stumme_konsole still;
-  const sql_optionen o = kurs_optionen(body);
+  sql_optionen o = kurs_optionen(body);
   json vorige = json::array();
+  if (l) {
+    l->schritt_beginnen(lauf_schritt::aufgaben, static_cast<int>(nr));
+    o.abbruch = &l->sql;
+  }
   if (body.value("vorige", false)) {
     for (size_t i = 0; i + 1 < nr; ++i) {
+      if (abgebrochen()) return abgebrochen_antworten(res);
+      if (l) l->stand.erledigt.store(static_cast<int>(i), std::memory_order_relaxed);
       std::string loesung = text_oder_leer(aufgaben[i], "sql-loesung");
       if (!nimmt_sql(aufgaben[i]) || leer_text(loesung)) continue;
       auto r = sql_ausfuehren(still, loesung, db, false, o);
@@ -393,16 +389,24 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
       varianten_bilanz b = varianten_pruefen(db, ordner.datei("variante.db"), a, o, zweite.daten ? &*zweite.daten : nullptr);
       varianten = {{"zahl", b.zahl}, {"nicht_erkannt", b.unerkannt}};
     } catch (const std::exception&) {
+      if (abgebrochen()) return abgebrochen_antworten(res);
       // A task the checker cannot read: its own check below says so.
     }
   }
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, o);
+  // The trial is one run on a fresh database: its writes are all the second dataset replays.
+  std::vector<std::string> schreibende;
+  sql_optionen lerner = o;
+  lerner.schreibende = &schreibende;
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(still, sql, db, false, lerner);
+  if (zweite.daten) zweite.daten->aenderungen = schreibende;
   json test = nullptr;
   try {
     if (test_verlangt(a)) test = sql_testen(still, db, a, ergebnis, o, zweite.daten ? &*zweite.daten : nullptr);
   } catch (const std::exception& e) {
+    if (abgebrochen()) return abgebrochen_antworten(res);
     return json_antwort(res, {{"success", false}, {"fehler", std::string("Die Prüfung des Kursspielers scheitert an dieser Aufgabe: ") + e.what()}});
   }
+  if (abgebrochen()) return abgebrochen_antworten(res);
   json antwort = {{"success", true}, {"vorige", vorige}, {"ergebnis", ergebnis.als_json()}, {"typ", a.value("sql-typ", json(nullptr))}, {"test", test}};
   if (!varianten.is_null()) antwort["varianten"] = varianten;
   std::string text;
@@ -417,6 +421,8 @@ void probelauf(builder_kontext&, const json& body, httplib::Response& res) {
 
 void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
   const json& aufgaben = aufgaben_liste(body);
+  laeufe::anmeldung anmeldung = k.zustand.offene_laeufe.anmelden(body);
+  lauf* const l = anmeldung.get();
   json fehler = json::array();
   json hinweise = json::array();
 
@@ -441,14 +447,16 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
   if (!leer_text(text_oder_leer(body, "skript")) || !text_oder_leer(body, "db").empty()) {
     probe_ordner ordner;
     const std::string db = ordner.db();
-    if (auto f = datenbank_bauen(body, db)) {
+    if (auto f = datenbank_bauen(k, body, db, l)) {
+      if (f->abgebrochen) return abgebrochen_antworten(res);
       skript = skript_fehler_json(*f);
       fehler.push_back(befund("Das SQL-Skript bricht bei Anweisung " + std::to_string(f->nummer) + " in Zeile " +
                                   std::to_string(f->zeile) + " ab: " + f->meldung +
                                   ". Der Kursspieler baut dann nur einen Teil der Datenbank; die Aufgaben wurden nicht geprüft.",
                               json{{"art", "datenbank"}, {"zeile", f->zeile}}));
     } else {
-      zweite_probe zweite = zweite_bauen(body, ordner, "");
+      zweite_probe zweite = zweite_bauen(k, body, ordner, "", l);
+      if (zweite.fehler && zweite.fehler->abgebrochen) return abgebrochen_antworten(res);
       if (zweite.fehler) {
         const skript_fehler& f = *zweite.fehler;
         fehler.push_back(befund("Das Prüfskript (zweiter Datensatz) bricht bei Anweisung " + std::to_string(f.nummer) + " in Zeile " +
@@ -462,10 +470,11 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
       if (body.value("varianten", true) != false) {
         varianten = varianten_lauf{ordner.datei("vorher.db"), ordner.datei("variante.db")};
       }
-      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), zweite.daten ? &*zweite.daten : nullptr, fehler, hinweise,
+      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), zweite.daten ? &*zweite.daten : nullptr, fehler, hinweise, l,
                        varianten ? &*varianten : nullptr);
     }
   }
+  if (l && l->abgebrochen()) return abgebrochen_antworten(res);
   json_antwort(res, {{"success", true}, {"fehler", fehler}, {"hinweise", hinweise}, {"skript_fehler", skript},
                      {"varianten", varianten ? varianten->zaehlung : json::array()}});
 }

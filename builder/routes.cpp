@@ -28,6 +28,8 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
       {"/pruefen", pruefen},
       {"/test-verlangt", test_verlangt_route},
       {"/namen-pruefen", namen_pruefen},
+      {"/lauf-stand", lauf_stand_route},
+      {"/lauf-abbrechen", lauf_abbrechen_route},
   };
   const std::vector<std::pair<std::string, strom_handler>> strom_routen = {
       {"/db-datei-speichern", db_datei_speichern},
@@ -62,7 +64,7 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   const std::string get_pfade = "/|/ordner-auswahl|/videos-laden|/static/.*";
   const std::string post_pfade =
       "/kurs-daten-speichern|/sql-skript-speichern|/pruef-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden|"
-      "/fortschritt-laden|/diagramm-pruefen|/db-datei-entfernen|/probelauf|/pruefen|/test-verlangt|/namen-pruefen";
+      "/fortschritt-laden|/diagramm-pruefen|/db-datei-entfernen|/probelauf|/pruefen|/test-verlangt|/namen-pruefen|/lauf-stand|/lauf-abbrechen";
   nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
   nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"});
 }

@@ -33,5 +33,9 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
 void videos_laden(builder_kontext& k, const httplib::Request& req, httplib::Response& res);
 // diagramm_probe.cpp
 void diagramm_probe(builder_kontext& k, const json& body, httplib::Response& res);
+// laeufe.cpp: POST "/lauf-stand" {lauf} and "/lauf-abbrechen" {lauf}, answered at once, never
+// under the state mutex
+void lauf_stand_route(builder_kontext& k, const json& body, httplib::Response& res);
+void lauf_abbrechen_route(builder_kontext& k, const json& body, httplib::Response& res);
 // class_overview.cpp
 void fortschritt_laden(builder_kontext& k, const json& body, httplib::Response& res);

@@ -1,6 +1,10 @@
 #include "frame/datei_ersetzen.h"
 
+#include "frame/error.h"
 #include "frame/text.h"
+
+#include <cerrno>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -16,4 +20,11 @@ void datei_ersetzen(const fs::path& ziel, const std::function<void(neue_datei&)>
 
 void datei_ersetzen(const fs::path& ziel, std::string_view inhalt) {
   datei_ersetzen(ziel, [inhalt](neue_datei& d) { d.schreiben(inhalt); });
+}
+
+void stueckweise_kopieren(std::FILE* quelle, const fs::path& quelle_pfad, neue_datei& ziel) {
+  std::vector<char> puffer(1 << 20);
+  std::size_t n;
+  while ((n = std::fread(puffer.data(), 1, puffer.size(), quelle)) > 0) ziel.schreiben(std::string_view(puffer.data(), n));
+  if (std::ferror(quelle)) throw os_fehler(EIO, quelle_pfad);
 }

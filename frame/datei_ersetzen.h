@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -34,6 +35,10 @@ class neue_datei {
 
   // Appends bytes. Throws on a short write (a full disk).
   void schreiben(std::string_view bytes);
+  // Appends what is left of the open file `quelle` (named `quelle_pfad` in errors). The system
+  // copies it itself where it can, without passing the bytes through this process: a shipped
+  // database of 500 MB copied in 64 KiB pieces took twelve times as long as a plain file copy.
+  void kopieren(std::FILE* quelle, const std::filesystem::path& quelle_pfad);
   // Drops everything written so far, for a writer that starts over.
   void leeren();
   // Flushes the bytes to disk and closes the file, which stays until `ersetzen` or the
@@ -59,3 +64,7 @@ void datei_ersetzen(const std::filesystem::path& ziel, std::string_view inhalt);
 // Replaces `ziel` by what `schreiber` writes. When the writer throws, the target stays as it
 // was and the exception passes on.
 void datei_ersetzen(const std::filesystem::path& ziel, const std::function<void(neue_datei&)>& schreiber);
+
+// The plain form of neue_datei::kopieren, in pieces of 1 MiB, for systems that copy nothing
+// themselves.
+void stueckweise_kopieren(std::FILE* quelle, const std::filesystem::path& quelle_pfad, neue_datei& ziel);

@@ -68,6 +68,24 @@ void neue_datei::schreiben(std::string_view bytes) {
   }
 }
 
+void neue_datei::kopieren(std::FILE* quelle, const fs::path& quelle_pfad) {
+  if (griff_ < 0) throw std::logic_error("neue_datei: Datei ist nicht offen");
+#if defined(__linux__)
+  // Nothing has been read through `quelle` yet, so its descriptor stands where the stream does.
+  const int von = ::fileno(quelle), nach = static_cast<int>(griff_);
+  for (bool erstes = true;; erstes = false) {
+    ssize_t n = ::copy_file_range(von, nullptr, nach, nullptr, std::size_t(1) << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) return;
+    if (errno == EINTR) continue;
+    // Kernels and file systems that cannot copy between these two files: the plain way.
+    if (erstes && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) break;
+    errno_werfen(errno, errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? pfad_ : quelle_pfad);
+  }
+#endif
+  stueckweise_kopieren(quelle, quelle_pfad, *this);
+}
+
 void neue_datei::leeren() {
   if (griff_ < 0) throw std::logic_error("neue_datei: Datei ist nicht offen");
   int fd = static_cast<int>(griff_);

@@ -77,6 +77,8 @@ void neue_datei::schreiben(std::string_view bytes) {
   }
 }
 
+void neue_datei::kopieren(std::FILE* quelle, const fs::path& quelle_pfad) { stueckweise_kopieren(quelle, quelle_pfad, *this); }
+
 void neue_datei::leeren() {
   if (griff_ == -1) throw std::logic_error("neue_datei: Datei ist nicht offen");
   LARGE_INTEGER null{};

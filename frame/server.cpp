@@ -144,9 +144,7 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
       was = e.what();
     } catch (...) {
     }
-    std::string zeile = "Fehler bei " + req.method + " " + req.path + ": " + was + "\n";
-    std::fwrite(zeile.data(), 1, zeile.size(), stderr);
-    std::fflush(stderr);
+    fehler_melden(req, was);
     res.status = 500;
     res.headers.clear();
     res.set_header("Content-Security-Policy", regeln_text);
@@ -169,6 +167,14 @@ void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
         }
         return httplib::Server::HandlerResponse::Handled;
       }));
+}
+
+void fehler_melden(const httplib::Request& req, const std::string& was) { fehler_melden(req.method, req.path, was); }
+
+void fehler_melden(const std::string& methode, const std::string& pfad, const std::string& was) {
+  std::string zeile = "Fehler bei " + methode + " " + pfad + ": " + was + "\n";
+  std::fwrite(zeile.data(), 1, zeile.size(), stderr);
+  std::fflush(stderr);
 }
 
 void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vector<std::string>& methoden) {

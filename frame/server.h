@@ -51,6 +51,11 @@ bool an_port_binden(http_server& srv, int port);
 // refused within a second (a listener that no longer accepts).
 bool port_wird_genutzt(int port);
 
+// Reports a failure of the request on standard error, as the exception handler does for the
+// failures that reach it: for a route that answers the failure itself, so it is not silent.
+void fehler_melden(const httplib::Request& req, const std::string& was);
+void fehler_melden(const std::string& methode, const std::string& pfad, const std::string& was);
+
 // Registers `methoden` on `pfad` with the answer 405, for paths that other methods serve.
 void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vector<std::string>& methoden);
 

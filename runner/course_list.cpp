@@ -3,6 +3,7 @@
 #include "frame/pages.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
+#include "sql/fortschritt_lesen.h"
 
 #include <httplib.h>
 
@@ -13,27 +14,30 @@ namespace {
 struct kurs_karte {
   json eintrag;           // the course list entry
   size_t aufgaben = 0;    // tasks in the course file, counted leniently: the list never fails on it
+  size_t pruefbar = 0;    // of them, those that can be solved, as the course page counts them
 };
 
-size_t aufgaben_zaehlen(const json& daten) {
-  size_t n = 0;
+void aufgaben_zaehlen(const json& daten, kurs_karte& karte) {
   auto levels = daten.find("levels");
-  if (levels == daten.end() || !levels->is_array()) return 0;
+  if (levels == daten.end() || !levels->is_array()) return;
   for (const auto& level : *levels) {
     if (!level.is_object()) continue;
     auto a = level.find("aufgaben");
-    if (a != level.end() && a->is_array()) n += a->size();
+    if (a == level.end() || !a->is_array()) continue;
+    karte.aufgaben += a->size();
+    for (const auto& aufgabe : *a)
+      if (aufgabe.is_object() && wird_geprueft(aufgabe)) ++karte.pruefbar;
   }
-  return n;
 }
 
 kurs_karte kurs_eintrag(const std::string& ordner_ref, const json& daten) {
   auto wert = [&](const char* key) { return daten.contains(key) ? daten[key] : json(nullptr); };
-  return kurs_karte{json{{"titel", wert("kurs-name")},
-                         {"kurz-beschreibung", wert("kurz-beschreibung")},
-                         {"vorschaubild", wert("vorschaubild")},
-                         {"ordner_name", ordner_ref}},
-                    aufgaben_zaehlen(daten)};
+  kurs_karte karte{json{{"titel", wert("kurs-name")},
+                        {"kurz-beschreibung", wert("kurz-beschreibung")},
+                        {"vorschaubild", wert("vorschaubild")},
+                        {"ordner_name", ordner_ref}}};
+  aufgaben_zaehlen(daten, karte);
+  return karte;
 }
 
 }  // namespace
@@ -66,6 +70,7 @@ void startseite(runner_kontext& k, const httplib::Request&, httplib::Response& r
     // runs meanwhile whole, and the count is only shown.
     eintrag.set("geloest_anzahl", std::to_string(geloest_zaehlen(kurs["ordner_name"].get<std::string>(), karte.aufgaben)));
     eintrag.set("aufgaben_anzahl", std::to_string(karte.aufgaben));
+    eintrag.set("pruefbar_anzahl", std::to_string(karte.pruefbar));
     eintrag.set("kurz_beschreibung", json_als_daten(kurs["kurz-beschreibung"]));
     eintrag.set("hat_vorschaubild", kurs["vorschaubild"].is_string() && !kurs["vorschaubild"].get<std::string>().empty());
     eintrag.set("ordner_url", httplib::detail::encode_query_param(kurs["ordner_name"].get<std::string>()));

@@ -7,7 +7,6 @@
 #include "frame/error.h"
 #include "frame/file_names.h"
 #include "frame/pfad.h"
-#include "frame/pruefsumme.h"
 #include "frame/text.h"
 #include "sql/connection.h"
 #include "sql/skript.h"
@@ -115,6 +114,7 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
   kurs.sql_hilfe = pflicht(daten, "sql-hilfe");
   kurs.erd_hilfe = pflicht(daten, "erd-hilfe");
   kurs.fremdschluessel = kann(daten, "fremdschluessel") == true;
+  kurs.transaktionen = kann(daten, "transaktionen") == true;
   kurs.geladen = true;
   return kurs;
 }
@@ -184,12 +184,10 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
   int rc = SQLITE_OK;
   std::string meldung;
   {
-    // Closing rolls back a transaction that a failing script had opened.
+    // A transaction that a failing script had opened is rolled back by the sync or the close.
     sqlite_verbindung db;
-    rc = sqlite_oeffnen(utf8_aus_pfad(bau.pfad()), SQLITE_OPEN_READWRITE, db);
+    rc = skript_bau_oeffnen(utf8_aus_pfad(bau.pfad()), fremdschluessel, db);
     if (rc != SQLITE_OK) throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
-    if (fremdschluessel && (rc = sqlite3_exec(db.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr)) != SQLITE_OK)
-      throw server_fehler(sqlite_meldung(db, rc) + ": '" + db_pfad + "'");
 
     std::string skript;
     bool gelesen = true;
@@ -227,6 +225,8 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
       bericht.meldungen.push_back("Fehler bei der Ausführung des Skripts:");
       bericht.meldungen.push_back(std::move(meldung));
     }
+    if (!abgebrochen(rc))
+      if (int s = skript_bau_sichern(db.get()); s != SQLITE_OK) rc = s;
   }
   db_nebendateien_entfernen(bau.pfad());
 
@@ -258,19 +258,10 @@ fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name
   return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
 }
 
-std::string db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
+void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> quelle(lesen_oeffnen(von), &std::fclose);
-  pruefsumme summe;
   datei_ersetzen(nach, [&](neue_datei& neu) {
-    std::vector<char> puffer(1 << 16);
-    std::size_t n;
-    while ((n = std::fread(puffer.data(), 1, puffer.size(), quelle.get())) > 0) {
-      std::string_view stueck(puffer.data(), n);
-      summe.dazu(stueck);
-      neu.schreiben(stueck);
-    }
-    if (std::ferror(quelle.get())) throw os_fehler(EIO, von);
+    neu.kopieren(quelle.get(), von);
     db_nebendateien_entfernen(nach);
   });
-  return summe.hex();
 }

@@ -40,6 +40,7 @@ struct kurs_datensatz {
   json sql_hilfe;
   json erd_hilfe;
   bool fremdschluessel = false;  // the course file's "fremdschluessel" is true
+  bool transaktionen = false;    // the course file's "transaktionen" is true
 };
 
 // Reads the course file of the folder `ordner_ref` (a bare name is taken relative to the
@@ -97,6 +98,5 @@ std::filesystem::path urstand_pfad(const std::string& ordner_name, const std::st
 // Copies `von` over `nach` through a new file beside `nach` (frame/datei_ersetzen.h), so `nach`
 // is whole at every moment and a link at `nach` is replaced, never written through; removes the
 // journal files of the old `nach`, which must not be applied to the new one. `von` is opened as
-// lesen_oeffnen opens. Returns the content hash of what was copied (frame/pruefsumme.h). Throws
-// on failure, leaving `nach` as it was.
-std::string db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);
+// lesen_oeffnen opens. Throws on failure, leaving `nach` as it was.
+void db_datei_ersetzen(const std::filesystem::path& von, const std::filesystem::path& nach);

@@ -3,6 +3,7 @@
 // steps before it assigned, and no other request ever sees a half-opened course. The builds from
 // a script happen under it too: each is bounded (`skript_frist`), and every request that needs
 // the runner state waits for them.
+#include "frame/course_file.h"
 #include "frame/error.h"
 #include "frame/pages.h"
 #include "frame/pfad.h"
@@ -27,11 +28,11 @@ bool hat_progress_db(const std::string& ordner) {
   return false;
 }
 
-// Built at every opening, so a changed script is always the one that judges. A script that is
-// missing, or a build cut short (one that ran out of its time included), leaves the course
-// without a second dataset (the course file's author sees that in the builder's check); one that
-// fails part-way leaves what it built, and the checks whose solutions then fail there judge
-// nothing.
+// Built again whenever the script changed, so the script as it is now always judges; otherwise
+// the build of an earlier opening is used (runner/urstand.h says when it still stands for the
+// script). A script that is missing, or a build cut short (one that ran out of its time included), leaves the course without a second dataset (the course
+// file's author sees that in the builder's check); one that fails part-way leaves what it built,
+// and the checks whose solutions then fail there judge nothing.
 void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript, std::chrono::milliseconds frist) {
   z.pruef_db.clear();
   z.pruef_arbeit.clear();
@@ -44,12 +45,18 @@ void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript, 
   fs::path db = pruef_db_pfad(z.ordner_name, skript);
   try {
     urstand_ordner(aus, z.ordner_name);
-    aus.zeile("Zweiter Datensatz für die Prüfung:");
-    aus.zeile(db_bau_ansage);
-    db_bau bau = db_erzeugen(utf8_aus_pfad(db), skript, z.fremdschluessel, frist);
-    aus.zeilen(bau.meldungen);
-    if (bau.danach) std::rethrow_exception(bau.danach);
-    if (!bau.fertig) return;
+    // Read here as well as by the build; should the script change in between, the record names
+    // the older text, and the next opening builds again.
+    const std::string hash = pruef_skript_hash(datei_lesen(pfad_aus_utf8(skript)), z.fremdschluessel);
+    if (!pruef_db_aktuell(db, hash)) {
+      aus.zeile("Zweiter Datensatz für die Prüfung:");
+      aus.zeile(db_bau_ansage);
+      db_bau bau = db_erzeugen(utf8_aus_pfad(db), skript, z.fremdschluessel, frist);
+      aus.zeilen(bau.meldungen);
+      if (bau.danach) std::rethrow_exception(bau.danach);
+      if (!bau.fertig) return;
+      pruef_db_merken(aus, db, hash);
+    }
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
     aus.zeile(einsetzen("Zweiter Datensatz aus {} konnte nicht erstellt werden", skript));
@@ -89,6 +96,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   z.schema.vergessen();
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
+  z.transaktionen = kurs.transaktionen;
   z.pruef_db.clear();
   z.pruef_arbeit.clear();
   const std::string nicht_ladbar = "Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden";
@@ -125,6 +133,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
     neue_store_vorgaben(z.inhalt);
   } else {
     progress_laden(*k.ausgabe, z.ordner_name, z.inhalt, &stand);
+    // A database built afresh holds none of the learner's writes.
+    if (gebaut) aenderungen_vergessen(z.ordner_name);
   }
 
   // Structured values travel as JSON text in escaped attributes; the page parses them.

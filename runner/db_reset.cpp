@@ -5,6 +5,7 @@
 // database replaces the old one whole, so a failure leaves the old one as it was.
 #include "frame/pfad.h"
 #include "runner/course_loading.h"
+#include "runner/progress_store.h"
 #include "runner/routes.h"
 #include "runner/urstand.h"
 
@@ -31,7 +32,8 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
   try {
     if (auto kopie = urstand_fassung(aus, z.ordner_name, z.db_name)) {
       aus.zeile(einsetzen("DB wird aus der mitgelieferten Fassung {} wiederhergestellt...", utf8_aus_pfad(*kopie)));
-      db_zuletzt_merken(aus, z.ordner_name, z.db_name, db_datei_ersetzen(*kopie, pfad_aus_utf8(z.db_name)));
+      db_datei_ersetzen(*kopie, pfad_aus_utf8(z.db_name));
+      db_zuletzt_merken(aus, z.ordner_name, z.db_name);
       fertig = true;
     } else {
       aus.zeile(db_bau_ansage);
@@ -51,5 +53,7 @@ void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& re
     json_antwort(res, {{"success", false}, {"fehler", "Die Datenbank konnte nicht zurückgesetzt werden: " + meldung}});
     return;
   }
+  // The learner's writes are undone, so the second dataset no longer replays them.
+  aenderungen_vergessen(z.ordner_name);
   json_antwort(res, {{"success", true}});
 }

@@ -233,6 +233,76 @@ void geloest_setzen(const std::string& ordner, int64_t aufgaben_nr, bool geloest
   a.schritt();
 }
 
+namespace {
+
+bool aenderungs_tabelle_da(verbindung& v) {
+  anweisung a(v, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'aenderungen'");
+  return a.schritt() && sqlite3_column_int64(a.st, 0) > 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> aenderungen_anhaengen(const std::string& ordner, int64_t aufgaben_nr,
+                                                              const std::vector<std::string>& neue) {
+  std::error_code ec;
+  if (!fs::is_regular_file(pfad_aus_utf8(store_pfad(ordner)), ec)) return std::nullopt;
+  verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
+  std::vector<std::string> alle;
+  if (!aenderungs_tabelle_da(v)) {
+    if (neue.empty()) return alle;
+    v.ausfuehren("CREATE TABLE IF NOT EXISTS aenderungen (aufgaben_nr INTEGER NOT NULL, sql TEXT)");
+  }
+  v.ausfuehren("BEGIN IMMEDIATE");
+  bool ganz = true;
+  std::size_t bytes = 0;
+  {
+    // One row beyond the bound tells that there are more, without reading them.
+    anweisung sel(v, "SELECT sql FROM aenderungen WHERE aufgaben_nr = ? ORDER BY rowid LIMIT ?");
+    sel.zahl(1, aufgaben_nr);
+    sel.zahl(2, static_cast<int64_t>(aenderungen_grenze + 1));
+    while (ganz && sel.schritt()) {
+      if (sqlite3_column_type(sel.st, 0) == SQLITE_NULL) {
+        ganz = false;
+        break;
+      }
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(sel.st, 0));
+      std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(sel.st, 0));
+      bytes += n;
+      alle.emplace_back(p ? p : "", n);
+      if (alle.size() > aenderungen_grenze || bytes > aenderungen_bytes) ganz = false;
+    }
+  }
+  if (ganz && !neue.empty()) {
+    std::size_t dazu = 0;
+    for (const auto& t : neue) dazu += t.size();
+    anweisung ins(v, "INSERT INTO aenderungen VALUES (?, ?)");
+    if (alle.size() + neue.size() > aenderungen_grenze || bytes + dazu > aenderungen_bytes) {
+      ganz = false;
+      ins.zahl(1, aufgaben_nr);
+      sqlite3_bind_null(ins.st, 2);
+      ins.schritt();
+    } else {
+      for (const auto& t : neue) {
+        ins.zahl(1, aufgaben_nr);
+        ins.text(2, t);
+        ins.schritt();
+        ins.zuruecksetzen();
+        alle.push_back(t);
+      }
+    }
+  }
+  v.ausfuehren("COMMIT");
+  if (!ganz) return std::nullopt;
+  return alle;
+}
+
+void aenderungen_vergessen(const std::string& ordner) {
+  std::error_code ec;
+  if (!fs::is_regular_file(pfad_aus_utf8(store_pfad(ordner)), ec)) return;
+  verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
+  if (aenderungs_tabelle_da(v)) v.ausfuehren("DELETE FROM aenderungen");
+}
+
 size_t geloest_zaehlen(const std::string& ordner, size_t n) {
   std::error_code ec;
   if (!fs::is_regular_file(pfad_aus_utf8(store_pfad(ordner)), ec)) return 0;

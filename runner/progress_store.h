@@ -14,7 +14,9 @@
 #include "runner/course_content.h"
 #include "sql/fortschritt_speicher.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,25 @@ void progress_db_updaten(const std::string& ordner, fortschritt_spalte spalte, c
 //
 // Marks or unmarks a task in the store of `ordner`.
 void geloest_setzen(const std::string& ordner, int64_t aufgaben_nr, bool geloest);
+
+// The learner's writes per change task, which the second dataset replays in order (sql/checker.h,
+// zweiter_datensatz): they live beside the course database for as long as it does, through a
+// reload of the page and a restart of the runner, so they are kept in the store, in a table of
+// their own, `aenderungen` (aufgaben_nr, sql; rows in the order they ran), made by the first
+// write. The reset and a build of the course database forget them all.
+//
+// Bounded per task: at most `aenderungen_grenze` pieces of `aenderungen_bytes` together. A write
+// beyond the bound is not kept; a row whose sql is NULL then says that the writes are no longer
+// all known, and the replay judges nothing until they are forgotten.
+inline constexpr std::size_t aenderungen_grenze = 100;
+inline constexpr std::size_t aenderungen_bytes = 256 * 1024;
+
+// Appends `neue` to the writes of task `aufgaben_nr` and returns all of them, in order; nothing
+// when they are not all known. A missing store keeps nothing and knows nothing.
+std::optional<std::vector<std::string>> aenderungen_anhaengen(const std::string& ordner, int64_t aufgaben_nr,
+                                                              const std::vector<std::string>& neue);
+// Forgets the writes of every task; a store without any, or no store, is left as it is.
+void aenderungen_vergessen(const std::string& ordner);
 // The marked task numbers within 1..n, counted, for the course list: reads only, creates
 // nothing, and a store that is missing or cannot be read counts as none solved.
 size_t geloest_zaehlen(const std::string& ordner, size_t n);

@@ -3,7 +3,9 @@
 // of it. The steps keep this order on purpose: the task number is looked at only after the SQL
 // ran, the check and the listing see what the learner's statements did, and the SQL is saved
 // before the answer is written, so a result that has no JSON form (a BLOB) still leaves it
-// saved. Whatever a step did stays done when a later step fails.
+// saved. Whatever a step did stays done when a later step fails. The pieces that wrote, for a
+// change task, join its writes in the progress store (progress_store.h) before the check,
+// which replays them all on the second dataset.
 #include "runner/course_binding.h"
 #include "runner/progress_store.h"
 #include "runner/routes.h"
@@ -26,6 +28,7 @@ namespace {
 sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
   sql_optionen o;
   o.fremdschluessel = z.fremdschluessel;
+  o.transaktionen = z.transaktionen;
   if (lerner) o.abbruch = &z.abbruch;
   o.katalog = &z.katalog;
   return o;
@@ -59,17 +62,29 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   schreib_wache wache{*k.ausgabe, z};
   sql_optionen lerner = kurs_optionen(z, true), pruefung = kurs_optionen(z, false);
   lerner.geschrieben = pruefung.geschrieben = &wache.geschrieben;
+  std::vector<std::string> schreibende;
+  lerner.schreibende = &schreibende;
   anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, z.db_name, true, lerner);
 
   const json& nr_wert = body.at("aufgaben_nr");
   int64_t nr = aufgaben_nummer(nr_wert);
   json& aufgabe = z.inhalt.aufgabe(nr);
 
+  std::optional<std::vector<std::string>> aenderungen;
+  if (auto typ = aufgabe.find("sql-typ"); typ != aufgabe.end() && (*typ == "INSERT" || *typ == "DELETE" || *typ == "UPDATE")) {
+    // A store that cannot take them leaves the writes unknown, and the second dataset silent.
+    try {
+      aenderungen = aenderungen_anhaengen(z.ordner_name, nr, schreibende);
+    } catch (const std::exception& fehler) {
+      k.ausgabe->zeile(fehler.what());
+    }
+  }
+
   json test = nullptr;
   if (test_verlangt(aufgabe)) {
     std::optional<zweiter_datensatz> zweiter;
     if (!z.pruef_db.empty())
-      zweiter = zweiter_datensatz{z.pruef_db, z.pruef_arbeit, sql, kurs_optionen(z, true), z.pruef_ablage.get()};
+      zweiter = zweiter_datensatz{z.pruef_db, z.pruef_arbeit, sql, kurs_optionen(z, true), z.pruef_ablage.get(), aenderungen};
     test = sql_testen(*k.ausgabe, z.db_name, aufgabe, ergebnis, pruefung, zweiter ? &*zweiter : nullptr);
   } else {
     k.ausgabe->zeile("Kein Test vorhanden");
@@ -120,7 +135,27 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
       else
         s.roh("null");
     }
-    s.roh("]}");
+    // The statements that ran and stay done, each with its own column names: the statement
+    // result names only the last one's, and after a failure holds none of them.
+    s.roh("], \"gelaufen\": [");
+    for (std::size_t i = 0; i < ergebnis.gelaufen.size(); ++i) {
+      const gelaufene_anweisung& g = ergebnis.gelaufen[i];
+      s.roh(i ? ", {\"spalten\": [" : "{\"spalten\": [");
+      for (std::size_t j = 0; j < g.spalten.size(); ++j) {
+        if (j) s.roh(", ");
+        s.string(g.spalten[j]);
+      }
+      s.roh("], \"geaendert\": ");
+      if (g.geaendert)
+        s.ganzzahl(*g.geaendert);
+      else
+        s.roh("null");
+      s.roh('}');
+    }
+    s.roh("]");
+    // Only then, so that the answer of every other run stays as it was.
+    if (ergebnis.transaktion_zurueckgenommen) s.roh(", \"transaktion_zurueckgenommen\": true");
+    s.roh("}");
   }
   res.status = 200;
   res.set_content("", 0, "application/json");

@@ -82,8 +82,21 @@ seiten_daten aufgabe_daten(const json& a, const json& zeichnungen) {
   d.set("nr", std::to_string(nr));
   d.set("titel", text_oder(a["titel"], "Aufgabe " + std::to_string(nr)));
   const json& g = a["geloest"];
-  d.set("stand", g.is_null() ? "–" : g.get<bool>() ? "✓ gelöst" : "nicht gelöst");
-  d.set("stand_klasse", g.is_null() ? "offen" : g.get<bool>() ? "ja" : "nein");
+  const json& b = a.value("beantwortet", json());
+  if (g.is_null()) {
+    d.set("stand", "–");
+    d.set("stand_klasse", "offen");
+  } else if (g.get<bool>()) {
+    d.set("stand", "✓ gelöst");
+    d.set("stand_klasse", "ja");
+  } else if (a.contains("beantwortet")) {
+    // Nothing judges this task: an answer is all it asks for.
+    d.set("stand", b == true ? "✓ beantwortet" : "noch nicht beantwortet");
+    d.set("stand_klasse", b == true ? "ja" : "offen");
+  } else {
+    d.set("stand", "nicht gelöst");
+    d.set("stand_klasse", "nein");
+  }
   d.set("verstanden", a["verstanden"].get<bool>());
   seiten_daten teile{seiten_daten::type::list};
   if (a.contains("sql")) teile.push_back(teil("Letzte SQL-Anweisung", a["sql"], true));
@@ -131,7 +144,7 @@ void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& r
     return json_antwort(res, {{"success", true}, {"bericht", std::move(daten)}});
   }
 
-  int geloest = 0, gesamt = 0;
+  int geloest = 0, gesamt = 0, offene_art = 0, beantwortet = 0;
   bool mit_marken = false;
   seiten_daten levels{seiten_daten::type::list};
   int level_nr = 0;
@@ -142,7 +155,12 @@ void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& r
       if (!mit_notizen) a.erase("notizen");
       ++gesamt;
       if (!a["geloest"].is_null()) mit_marken = true;
-      if (a["geloest"] == true) ++geloest;
+      if (a.contains("beantwortet") && a["geloest"] != true) {
+        ++offene_art;
+        if (a["beantwortet"] == true) ++beantwortet;
+      } else if (a["geloest"] == true) {
+        ++geloest;
+      }
       aufgaben.push_back(aufgabe_daten(a, zeichnungen));
     }
     seiten_daten ld;
@@ -158,8 +176,10 @@ void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& r
   d.set("lernender", lernender);
   d.set("hat_lernender", !lernender.empty());
   d.set("datum", jetzt("%d.%m.%Y um %H:%M Uhr"));
-  d.set("geloest_text", mit_marken ? std::to_string(geloest) + " von " + std::to_string(gesamt) + " Aufgaben gelöst"
-                                   : std::to_string(gesamt) + " Aufgaben");
+  std::string stand = std::to_string(geloest) + " von " + std::to_string(gesamt - offene_art) + " Aufgaben gelöst";
+  if (offene_art)
+    stand += " · " + std::to_string(beantwortet) + " von " + std::to_string(offene_art) + " offenen Fragen beantwortet";
+  d.set("geloest_text", mit_marken ? stand : std::to_string(gesamt) + " Aufgaben");
   d.set("levels", levels);
   d.set("daten_json", json_text(daten));
   std::string html = seite_rendern(k.templates, "bericht.html", d);

@@ -37,6 +37,7 @@ struct runner_zustand {
   // keys on for every connection to its database.
   std::string sql_skript;
   bool fremdschluessel = false;
+  bool transaktionen = false;  // the course file's "transaktionen" is true
   // The last schema listing of `db_name`; forgotten whenever a course opens or its database
   // is rebuilt.
   schema_vorrat schema;

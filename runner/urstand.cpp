@@ -48,6 +48,39 @@ void stand_schreiben(konsole& aus, const std::string& ordner_name, const std::st
   datei_ersetzen(stand_pfad(ordner_name, db_name), j.dump());
 }
 
+// Throws what opening the file throws.
+db_merkmal merkmal_lesen(const fs::path& p) {
+  db_merkmal m;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(p), &std::fclose);
+  m.groesse = fs::file_size(p);
+  m.zeit = fs::last_write_time(p);
+  if (std::fread(m.kopf.data(), 1, m.kopf.size(), f.get()) == 0) m.kopf = {};
+  return m;
+}
+
+// An entry of 64 hex digits is a content hash, as records held them before marks.
+bool ist_hash(const std::string& eintrag) {
+  return eintrag.size() == 64 && eintrag.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// A file as the record's entries are compared with it: by its mark, or, for an entry from before
+// marks, by its content hash, read at most once.
+struct vergleich {
+  fs::path datei;
+  std::string merkmal;
+  std::optional<std::string> hash;
+
+  explicit vergleich(fs::path p) : datei(std::move(p)), merkmal(merkmal_lesen(datei).text()) {}
+  bool ist(const std::optional<std::string>& eintrag) {
+    if (!eintrag) return false;
+    if (!ist_hash(*eintrag)) return *eintrag == merkmal;
+    if (!hash) hash = datei_pruefsumme(datei);
+    return *hash == *eintrag;
+  }
+};
+
+fs::path pruef_stand_pfad(const fs::path& db) { return fs::path(db).replace_filename(utf8_aus_pfad(db.filename()) + ".stand"); }
+
 }  // namespace
 
 fs::path urstand_ordner(konsole& aus, const std::string& ordner_name) {
@@ -72,37 +105,38 @@ void urstand_oeffnen(konsole& aus, const std::string& ordner_name, const std::st
                      bool erstes_oeffnen) {
   const fs::path kopie = urstand_pfad(ordner_name, db_name);
   std::optional<stand> alt;
-  std::string hash;
+  stand neu;
+  bool kopieren = false;
   try {
     urstand_ordner(aus, ordner_name);
     alt = stand_lesen(stand_pfad(ordner_name, db_name));
-    hash = datei_pruefsumme(pfad_aus_utf8(db_name));
+    vergleich db(pfad_aus_utf8(db_name));
+    neu = {alt ? alt->mitgeliefert : std::nullopt, db.merkmal};
+    if (gebaut) {
+      // Built from the script: a copy the course shipped earlier stays the reset's.
+    } else if (alt && (db.ist(alt->zuletzt) || db.ist(alt->mitgeliefert))) {
+      kopieren = !echte_datei(kopie) && db.ist(alt->mitgeliefert);
+    } else if (alt) {
+      aus.zeile(einsetzen("DB {} wurde außerhalb des Kursprogramms ersetzt; das Zurücksetzen bringt von nun an diese Fassung zurück",
+                          db_name));
+      kopieren = true;
+    } else if (erstes_oeffnen) {
+      kopieren = true;
+    }
+    // A copy kept from earlier: the record takes its mark, also in place of a content hash it held.
+    if (!kopieren && !gebaut && echte_datei(kopie) && (!alt || (neu.mitgeliefert && ist_hash(*neu.mitgeliefert)))) {
+      vergleich k(kopie);
+      if (!alt || k.ist(neu.mitgeliefert)) neu.mitgeliefert = k.merkmal;
+    }
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
     return;
   }
-  stand neu{alt ? alt->mitgeliefert : std::nullopt, hash};
-  bool kopieren = false;
-  if (gebaut) {
-    // Built from the script: a copy the course shipped earlier stays the reset's.
-  } else if (alt && (hash == alt->zuletzt || hash == alt->mitgeliefert)) {
-    kopieren = hash == alt->mitgeliefert && !echte_datei(kopie);
-  } else if (alt) {
-    aus.zeile(einsetzen("DB {} wurde außerhalb des Kursprogramms ersetzt; das Zurücksetzen bringt von nun an diese Fassung zurück",
-                        db_name));
-    kopieren = true;
-  } else if (erstes_oeffnen) {
-    kopieren = true;
-  } else if (echte_datei(kopie)) {
-    try {
-      neu.mitgeliefert = datei_pruefsumme(kopie);
-    } catch (const std::exception& fehler) {
-      aus.zeile(fehler.what());
-    }
-  }
   if (kopieren) {
     try {
-      neu.mitgeliefert = db_datei_ersetzen(pfad_aus_utf8(db_name), kopie);
+      aus.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen wird angelegt...", db_name));
+      db_datei_ersetzen(pfad_aus_utf8(db_name), kopie);
+      neu.mitgeliefert = merkmal_lesen(kopie).text();
     } catch (const std::exception& fehler) {
       aus.zeile(fehler.what());
       aus.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", db_name));
@@ -123,7 +157,7 @@ std::optional<fs::path> urstand_fassung(konsole& aus, const std::string& ordner_
     auto s = stand_lesen(stand_pfad(ordner_name, db_name));
     if (!s || !s->mitgeliefert) return std::nullopt;
     fs::path kopie = urstand_pfad(ordner_name, db_name);
-    if (echte_datei(kopie) && datei_pruefsumme(kopie) == *s->mitgeliefert) return kopie;
+    if (echte_datei(kopie) && vergleich(kopie).ist(s->mitgeliefert)) return kopie;
     aus.zeile(einsetzen("Die Kopie {} ist nicht die mitgelieferte Fassung der DB und wird nicht verwendet", utf8_aus_pfad(kopie)));
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
@@ -131,12 +165,12 @@ std::optional<fs::path> urstand_fassung(konsole& aus, const std::string& ordner_
   return std::nullopt;
 }
 
-void db_zuletzt_merken(konsole& aus, const std::string& ordner_name, const std::string& db_name, const std::string& hash) {
+void db_zuletzt_merken(konsole& aus, const std::string& ordner_name, const std::string& db_name) {
   try {
     auto s = stand_lesen(stand_pfad(ordner_name, db_name));
     // Without a record there is nothing to keep up to date: the next opening makes one.
     if (!s) return;
-    std::string neu = hash.empty() ? datei_pruefsumme(pfad_aus_utf8(db_name)) : hash;
+    std::string neu = merkmal_lesen(pfad_aus_utf8(db_name)).text();
     if (neu == s->zuletzt) return;
     s->zuletzt = std::move(neu);
     stand_schreiben(aus, ordner_name, db_name, *s);
@@ -145,18 +179,47 @@ void db_zuletzt_merken(konsole& aus, const std::string& ordner_name, const std::
   }
 }
 
-db_merkmal db_merkmal_lesen(const std::string& db_name) {
-  db_merkmal m;
-  const fs::path p = pfad_aus_utf8(db_name);
-  std::error_code ec;
-  m.groesse = fs::file_size(p, ec);
-  if (ec) return {};
-  m.zeit = fs::last_write_time(p, ec);
+std::string pruef_skript_hash(std::string_view skript, bool fremdschluessel) {
+  pruefsumme s;
+  s.dazu(fremdschluessel ? "fremdschluessel\n" : "\n");
+  s.dazu(skript);
+  return s.hex();
+}
+
+bool pruef_db_aktuell(const fs::path& db, const std::string& skript_hash) {
   try {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(p), &std::fclose);
-    if (std::fread(m.kopf.data(), 1, m.kopf.size(), f.get()) == 0) m.kopf = {};
+    const fs::path p = pruef_stand_pfad(db);
+    if (!echte_datei(db) || !echte_datei(p)) return false;
+    json j = json::parse(datei_lesen(p), nullptr, false);
+    return j.is_object() && j.value("skript", std::string()) == skript_hash && j.value("db", std::string()) == merkmal_lesen(db).text();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void pruef_db_merken(konsole& aus, const fs::path& db, const std::string& skript_hash) {
+  try {
+    datei_ersetzen(pruef_stand_pfad(db), json{{"skript", skript_hash}, {"db", merkmal_lesen(db).text()}}.dump());
+  } catch (const std::exception& fehler) {
+    aus.zeile(fehler.what());
+  }
+}
+
+std::string db_merkmal::text() const {
+  static const char* const ziffern = "0123456789abcdef";
+  std::string s = std::to_string(groesse) + ":" + std::to_string(zeit.time_since_epoch().count()) + ":";
+  for (char c : kopf) {
+    const auto b = static_cast<unsigned char>(c);
+    s += ziffern[b >> 4];
+    s += ziffern[b & 0xF];
+  }
+  return s;
+}
+
+db_merkmal db_merkmal_lesen(const std::string& db_name) {
+  try {
+    return merkmal_lesen(pfad_aus_utf8(db_name));
   } catch (const std::exception&) {
     return {};
   }
-  return m;
 }

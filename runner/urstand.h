@@ -9,18 +9,31 @@
 // replacing it (frame/datei_ersetzen.h), and a file is read back only when it is a regular file
 // and no link.
 //
-// Which database is the shipped one. The record `<db file>.stand` holds the content hash
-// (frame/pruefsumme.h) of the copy for the reset, when the course shipped its database (none
-// when the runner built it from the script), and the hash of the database as the runner last
-// left it: after a build, a reset, a copy, and each run that wrote to it. The learner changes
-// the database only through the runner, so at an opening a database that matches neither hash
-// was put there from outside, as when a learner takes over a new version of the course with its
-// new database file: that file is then the shipped one, its copy replaces the old and a line
-// says so. A database the runner built keeps the record's word, so losing `progress.db` no
-// longer makes the learner's database the shipped one. Without a record (a folder the runner
-// never opened, or one from before the record) the earlier rule holds: a database that meets an
-// opening before any progress store is shipped; with a progress store, a copy there from
-// earlier is kept, else the reset builds from the script.
+// Which database is the shipped one. The record `<db file>.stand` holds the mark of the copy for
+// the reset, when the course shipped its database (none when the runner built it from the
+// script), and the mark of the database as the runner last left it: after a build, a reset, a
+// copy, and each run that wrote to it. A mark is a file's size, its time of change and SQLite's
+// 100-byte header (db_merkmal below), read without reading the file: a file written since, by
+// the runner or by anything else, has another time of change, and a database put in its place
+// another time or size or header, so the runner takes the new mark at once after its own writes
+// and every other mark tells of a change from outside. Content hashes (frame/pruefsumme.h),
+// which the record held before, cost a read of the whole database at every opening and every
+// writing run (seconds for a database of 500 MB); a record that still holds them is read by
+// them once. What marks give up: a database whose content did not change but whose time did
+// (a course folder copied without its files' times) counts as put there from outside.
+// The learner changes the database only through the runner, so at an opening a database that
+// matches neither mark was put there from outside, as when a learner takes over a new version
+// of the course with its new database file: that file is then the shipped one, its copy
+// replaces the old and a line says so. A database the runner built keeps the record's word, so
+// losing `progress.db` no longer makes the learner's database the shipped one. Without a record
+// (a folder the runner never opened, or one from before the record) the earlier rule holds: a
+// database that meets an opening before any progress store is shipped; with a progress store,
+// a copy there from earlier is kept, else the reset builds from the script.
+//
+// The second dataset's database is built again only when its script changed: its record
+// `<name>.db.stand` holds the content hash of the script it was built from (and of the foreign
+// key setting) and the mark of the database as built, which nothing writes to afterwards; a
+// database that no longer has that mark (or is a link) is built again too.
 #pragma once
 
 #include "frame/console.h"
@@ -30,6 +43,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Makes `.urstand` of the course folder a folder and returns its path; a link or a file in its
 // place is removed first, with a line. Throws when there is no folder afterwards.
@@ -47,10 +61,17 @@ void urstand_oeffnen(konsole& aus, const std::string& ordner_name, const std::st
 std::optional<std::filesystem::path> urstand_fassung(konsole& aus, const std::string& ordner_name,
                                                      const std::string& db_name);
 
-// After the runner changed the database: records it as the runner left it, by `hash` when the
-// caller has it. Prints what goes wrong and never throws.
-void db_zuletzt_merken(konsole& aus, const std::string& ordner_name, const std::string& db_name,
-                       const std::string& hash = {});
+// After the runner changed the database: records it as the runner left it. Prints what goes
+// wrong and never throws.
+void db_zuletzt_merken(konsole& aus, const std::string& ordner_name, const std::string& db_name);
+
+// The second dataset's database `db` of the course folder: whether it is still what a build
+// from the script `skript_hash` stands for (see above); and, after a build, recording that it is.
+// `skript_hash` is pruef_skript_hash of the script's text. The record is written by replacing,
+// and read only when it is a regular file; prints what goes wrong and never throws.
+std::string pruef_skript_hash(std::string_view skript, bool fremdschluessel);
+bool pruef_db_aktuell(const std::filesystem::path& db, const std::string& skript_hash);
+void pruef_db_merken(konsole& aus, const std::filesystem::path& db, const std::string& skript_hash);
 
 // What shows without reading the whole file that a run changed a database file: its size, its
 // time of change and SQLite's header, whose change counter every write moves in a rollback
@@ -61,5 +82,7 @@ struct db_merkmal {
   std::filesystem::file_time_type zeit{};
   std::array<char, 100> kopf{};
   bool operator==(const db_merkmal&) const = default;
+  // The mark as the record keeps it.
+  std::string text() const;
 };
 db_merkmal db_merkmal_lesen(const std::string& db_name);

@@ -10,8 +10,9 @@
 // bytes, gets 416. Conditionals: If-None-Match against the ETag (size and modification time),
 // else If-Modified-Since, answer 304; If-Range that does not match drops the range.
 #include "frame/datei_oeffnen.h"
-#include "frame/text.h"
 #include "frame/pfad.h"
+#include "frame/server.h"
+#include "frame/text.h"
 #include "runner/routes.h"
 #include "runner/video_path.h"
 
@@ -211,7 +212,9 @@ void download_file(runner_kontext& k, const httplib::Request& req, httplib::Resp
   try {
     stand->datei = lesen_oeffnen(*pfad);  // the check above found a regular file; it may have been swapped since
     std::setvbuf(stand->datei, nullptr, _IONBF, 0);  // pieces are read whole into our own buffer
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // Still a 404 for the player, which can do nothing else with it, but not a silent one.
+    fehler_melden(req, e.what());
   }
   if (ec || !stand->datei) {
     res.status = 404;

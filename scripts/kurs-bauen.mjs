@@ -77,6 +77,8 @@ async function aufgabeEintragen(seite, a) {
     else {
       if (a.test_abfrage) await sqlSetzen(seite, "test-abfrage", a.test_abfrage);
       for (const [i, t] of (a.tests ?? []).entries()) await sqlSetzen(seite, `test-create${i + 1}`, t);
+      if (a.annehmen) await sqlSetzen(seite, "test-annehmen", a.annehmen);
+      if (a.abweisen) await sqlSetzen(seite, "test-abweisen", a.abweisen);
       await sqlSetzen(seite, "sql-loesung", a.loesung);
     }
     if (a.start) await sqlSetzen(seite, "sql-nutzereingabe", a.start);

@@ -7,6 +7,7 @@
 #include "sql/connection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -173,22 +175,113 @@ bool geordnet_vergleichen(const std::string& loesung, const pruef_regeln& r) {
 
 void wert_anhaengen(zeilen_liste& l, const sql_wert& w);
 
-// A copy of `l` with every REAL value rounded to `stellen` places. Rounding both sides the same
-// way makes two values equal exactly when they agree to that many places, and an INTEGER equal
-// to a REAL that rounds to it.
-zeilen_liste gerundet(const zeilen_liste& l, int stellen) {
-  const double faktor = std::pow(10.0, stellen);
+// A copy of `l` with every REAL value `d` replaced by `f(d)`.
+template <class F>
+zeilen_liste reals_abgebildet(const zeilen_liste& l, F f) {
   zeilen_liste r(l.spalten());
   for (std::size_t z = 0; z < l.size(); ++z) {
     for (std::size_t i = 0; i < l.spalten(); ++i) {
       sql_wert w = l.wert(z, i);
-      if (w.art == sql_art::gleitzahl && std::isfinite(w.gleit * faktor)) w.gleit = std::round(w.gleit * faktor) / faktor;
+      if (w.art == sql_art::gleitzahl) w.gleit = f(w.gleit);
       wert_anhaengen(r, w);
     }
     r.zeile_fertig();
   }
   return r;
 }
+
+// A copy of `l` with every REAL value rounded to `stellen` places. Rounding both sides the same
+// way makes two values equal exactly when they agree to that many places, and an INTEGER equal
+// to a REAL that rounds to it.
+zeilen_liste gerundet(const zeilen_liste& l, int stellen) {
+  const double faktor = std::pow(10.0, stellen);
+  return reals_abgebildet(l, [&](double d) { return std::isfinite(d * faktor) ? std::round(d * faktor) / faktor : d; });
+}
+
+// Two REAL values that differ only by binary rounding, as one number computed two ways
+// (`preis * 0.9`, `preis * 9 / 10`, a sum added up in another order): apart by at most 1e-9 of
+// the larger magnitude, and by at most 1e-9 where both are below 1, since a value that should
+// be zero carries the noise of the larger values it came from. Infinities only meet themselves.
+constexpr double real_toleranz = 1e-9;
+
+bool reals_nah(double a, double b) {
+  if (a == b) return true;
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  return std::fabs(a - b) <= real_toleranz * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// Nearness is no equality: a value may be near two that are not near each other. So the
+// solution's REAL values are put in groups, from the smallest up, each within the tolerance of
+// its first value, which stands for the group; a REAL of either result near a solution value
+// becomes that value's group's first value, and the rows are then compared exactly. Values
+// within the tolerance so meet whatever their order, in the hashes of an unordered comparison
+// as in an ordered one. INTEGER, TEXT, BLOB and NULL values are not touched, and a REAL meets
+// an INTEGER only at its exact value, as before.
+class real_gruppen {
+ public:
+  explicit real_gruppen(const zeilen_liste& soll) {
+    for (std::size_t z = 0; z < soll.size(); ++z)
+      for (std::size_t i = 0; i < soll.spalten(); ++i)
+        if (sql_wert w = soll.wert(z, i); w.art == sql_art::gleitzahl && !std::isnan(w.gleit)) werte_.push_back(w.gleit);
+    std::sort(werte_.begin(), werte_.end());
+    werte_.erase(std::unique(werte_.begin(), werte_.end()), werte_.end());
+    erste_.resize(werte_.size());
+    for (std::size_t i = 0, anfang = 0; i < werte_.size(); ++i) {
+      if (!reals_nah(werte_[anfang], werte_[i])) anfang = i;
+      erste_[i] = werte_[anfang];
+    }
+  }
+
+  double vertreter(double d) const {
+    auto it = std::lower_bound(werte_.begin(), werte_.end(), d);
+    std::size_t best = werte_.size();
+    if (it != werte_.end()) best = static_cast<std::size_t>(it - werte_.begin());
+    if (it != werte_.begin()) {
+      std::size_t davor = static_cast<std::size_t>(it - werte_.begin()) - 1;
+      if (best == werte_.size() || d - werte_[davor] < werte_[best] - d) best = davor;
+    }
+    return best < werte_.size() && reals_nah(d, werte_[best]) ? erste_[best] : d;
+  }
+
+  // Whether the list has a REAL value that vertreter changes.
+  bool aendert(const zeilen_liste& l) const {
+    if (werte_.empty()) return false;
+    for (std::size_t z = 0; z < l.size(); ++z)
+      for (std::size_t i = 0; i < l.spalten(); ++i)
+        if (sql_wert w = l.wert(z, i); w.art == sql_art::gleitzahl && vertreter(w.gleit) != w.gleit) return true;
+    return false;
+  }
+
+ private:
+  std::vector<double> werte_;  // sorted, each once
+  std::vector<double> erste_;  // beside each, the first value of its group
+};
+
+// The learner's and the solution's rows as a check compares them: REAL values near each other
+// made one (real_gruppen), then rounded by the task's `nachkommastellen`, so rounding meets no
+// noise at a boundary either. A list that neither step changes is used as it is.
+class vergleichs_paar {
+ public:
+  vergleichs_paar(const zeilen_liste& ist, const zeilen_liste& soll, const pruef_regeln& r) : ist_(&ist), soll_(&soll) {
+    const real_gruppen g(soll);
+    auto nah = [&](double d) { return g.vertreter(d); };
+    if (g.aendert(ist)) ist_kopie_ = reals_abgebildet(ist, nah);
+    if (g.aendert(soll)) soll_kopie_ = reals_abgebildet(soll, nah);
+    if (r.nachkommastellen) {
+      ist_kopie_ = gerundet(this->ist(), *r.nachkommastellen);
+      soll_kopie_ = gerundet(this->soll(), *r.nachkommastellen);
+    }
+  }
+  vergleichs_paar(const vergleichs_paar&) = delete;
+  vergleichs_paar& operator=(const vergleichs_paar&) = delete;
+  const zeilen_liste& ist() const { return ist_kopie_ ? *ist_kopie_ : *ist_; }
+  const zeilen_liste& soll() const { return soll_kopie_ ? *soll_kopie_ : *soll_; }
+
+ private:
+  const zeilen_liste* ist_;
+  const zeilen_liste* soll_;
+  std::optional<zeilen_liste> ist_kopie_, soll_kopie_;
+};
 
 bool namen_gleich(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   if (a.size() != b.size()) return false;
@@ -203,12 +296,14 @@ struct select_urteil {
   const char* regel = nullptr;
 };
 
+// Both results hold a judged statement.
 select_urteil select_vergleichen(konsole* aus, const std::string& loesung, const anweisungs_ergebnis& soll,
                                  const anweisungs_ergebnis& ist, const pruef_regeln& r) {
   select_urteil u;
-  const zeilen_liste& soll_roh = soll.tupel.back();
-  const zeilen_liste& ist_roh = ist.tupel.back();
-  if (soll.spalten.size() != ist.spalten.size()) {
+  const beurteilte_anweisung soll_a = *beurteilt(soll), ist_a = *beurteilt(ist);
+  const zeilen_liste& soll_roh = soll_a.zeilen;
+  const zeilen_liste& ist_roh = ist_a.zeilen;
+  if (soll_a.spalten.size() != ist_a.spalten.size()) {
     if (aus) aus->zeile("Anzahl an ausgegebenen Spalten nicht korrekt");
     u.spalten = false;
   }
@@ -216,16 +311,12 @@ select_urteil select_vergleichen(konsole* aus, const std::string& loesung, const
     if (aus) aus->zeile("Anzahl an ausgegebenen Zeilen nicht korrekt");
     u.zeilen = false;
   }
-  std::optional<zeilen_liste> soll_rund, ist_rund;
-  if (r.nachkommastellen) {
-    soll_rund = gerundet(soll_roh, *r.nachkommastellen);
-    ist_rund = gerundet(ist_roh, *r.nachkommastellen);
-  }
-  const zeilen_liste& soll_zeilen = soll_rund ? *soll_rund : soll_roh;
-  const zeilen_liste& ist_zeilen = ist_rund ? *ist_rund : ist_roh;
+  const vergleichs_paar paar(ist_roh, soll_roh, r);
+  const zeilen_liste& soll_zeilen = paar.soll();
+  const zeilen_liste& ist_zeilen = paar.ist();
   const bool geordnet = geordnet_vergleichen(loesung, r);
   const bool zeilen_gut = geordnet ? geordnet_gleich(ist_zeilen, soll_zeilen) : ungeordnet_gleich(ist_zeilen, soll_zeilen);
-  const bool namen_gut = !r.spaltennamen_streng || namen_gleich(ist.spalten, soll.spalten);
+  const bool namen_gut = !r.spaltennamen_streng || namen_gleich(ist_a.spalten, soll_a.spalten);
   // Two failures both give no rows, and that must not read as a match.
   const bool gelaufen = !ist.fehlermeldung && !soll.fehlermeldung;
   u.erfolgreich = zeilen_gut && namen_gut && gelaufen;
@@ -279,18 +370,18 @@ std::optional<bool> select_zweitens(konsole& aus, const std::string& loesung, co
     soll = loesung_dort(aus, loesung, z, opt);
   }
   if (gestoppt(z.lerner_optionen) || !soll) return std::nullopt;
-  if (ist.tupel.empty()) return false;
-  if (soll->fehlermeldung || soll->tupel.empty()) return std::nullopt;
+  if (!beurteilt(ist)) return false;
+  if (soll->fehlermeldung || !beurteilt(*soll)) return std::nullopt;
   return select_vergleichen(nullptr, loesung, *soll, ist, r).erfolgreich;
 }
 
 json select_pruefen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& lerner,
                     const sql_optionen& opt, const zweiter_datensatz* zweiter) {
-  if (lerner.tupel.empty()) return false;
+  if (!beurteilt(lerner)) return false;
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
   anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, opt);
-  if (soll.tupel.empty()) throw server_fehler("Die Musterlösung der Aufgabe enthält keine Anweisung");
+  if (!beurteilt(soll)) throw server_fehler("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
   select_urteil u = select_vergleichen(&aus, loesung, soll, lerner, regeln);
   bool loesung_fehlerhaft = soll.fehlermeldung.has_value();
@@ -384,6 +475,58 @@ bool ist_eins(const sql_wert& v) {
   return (v.art == sql_art::ganzzahl && v.ganz == 1) || (v.art == sql_art::gleitzahl && v.gleit == 1.0);
 }
 
+// The behaviour a CREATE TABLE task asks of its table, tried on a copy of the course database
+// in memory as the learner's statements left it: every statement of `annehmen` must run (one
+// with result columns must give a row), then every statement of `abweisen` must be refused by
+// a rule of the table (a constraint: CHECK, NOT NULL, UNIQUE, a key, a STRICT type). So a
+// check is judged by what it does, not by how the learner spelt it (`CHECK (0 < wert)` as well
+// as `CHECK (wert > 0)`). Nothing, or the German reason of the first statement that behaved
+// otherwise.
+std::optional<std::string> zeilen_pruefen(const std::string& db_name, const std::string& annehmen, const std::string& abweisen,
+                                          const sql_optionen& opt) {
+  sqlite_verbindung quelle, probe;
+  int rc = sqlite_oeffnen(db_name, SQLITE_OPEN_READONLY, quelle);
+  if (rc != SQLITE_OK) return "Die Datenbank ließ sich nicht lesen: " + sqlite_meldung(quelle, rc);
+  rc = sqlite_oeffnen(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, probe);
+  if (rc != SQLITE_OK) return "Keine Probedatenbank: " + sqlite_meldung(probe, rc);
+  sqlite3_backup* b = sqlite3_backup_init(probe.get(), "main", quelle.get(), "main");
+  if (!b) return "Keine Probedatenbank: " + sqlite_meldung(probe, SQLITE_ERROR);
+  sqlite3_backup_step(b, -1);
+  rc = sqlite3_backup_finish(b);
+  if (rc != SQLITE_OK) return "Keine Probedatenbank: " + sqlite_meldung(probe, rc);
+  quelle.schliessen();
+  if (opt.fremdschluessel) sqlite3_exec(probe.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+  // One bound for all of it, as for one of the check's queries.
+  const auto frist = std::chrono::steady_clock::now() + opt.grenzen.zeit;
+  sqlite3_progress_handler(
+      probe.get(), 1000, [](void* f) { return std::chrono::steady_clock::now() > *static_cast<decltype(frist)*>(f) ? 1 : 0; },
+      const_cast<void*>(static_cast<const void*>(&frist)));
+
+  // rc and, for a statement with result columns, whether it gave a row.
+  auto lauf = [&](const std::string& text, bool& zeile) {
+    sqlite_anweisung a;
+    int r = sqlite3_prepare_v2(probe.get(), text.c_str(), -1, a.ziel(), nullptr);
+    if (r != SQLITE_OK || !a.get()) return r;
+    zeile = sqlite3_column_count(a.get()) == 0;
+    while ((r = sqlite3_step(a.get())) == SQLITE_ROW) zeile = true;
+    return r == SQLITE_DONE ? SQLITE_OK : r;
+  };
+  for (const auto& st : sql_aufteilen(kommentarzeilen_entfernen(annehmen))) {
+    bool zeile = false;
+    if (int r = lauf(st.text, zeile); r != SQLITE_OK)
+      return "„" + st.text + "“ soll gelingen, scheitert aber: " + sqlite3_errmsg(probe.get());
+    if (!zeile) return "„" + st.text + "“ soll eine Zeile liefern, liefert aber keine.";
+  }
+  for (const auto& st : sql_aufteilen(kommentarzeilen_entfernen(abweisen))) {
+    bool zeile = false;
+    int r = lauf(st.text, zeile);
+    if (r == SQLITE_OK) return "„" + st.text + "“ soll die Tabelle abweisen, sie nimmt es aber an.";
+    if ((r & 0xFF) != SQLITE_CONSTRAINT)
+      return "„" + st.text + "“ soll an einer Regel der Tabelle scheitern, scheitert aber an etwas anderem: " + sqlite3_errmsg(probe.get());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool werte_gleich(const json& a, const json& b) {
@@ -436,12 +579,13 @@ bool aenderung_erkannt(const std::string& typ, const anweisungs_ergebnis& e) {
   return true;
 }
 
-// The learner's statements and the test query on a fresh copy of the second dataset; nothing
-// when that run judges nothing.
+// The learner's writes for the task and the test query on a fresh copy of the second dataset;
+// nothing when that run judges nothing. A write that fails there fails the change.
 std::optional<bool> aenderung_zweitens(konsole& aus, const std::string& typ, const std::string& test,
                                        const zweiter_datensatz& z, const sql_optionen& opt) {
+  if (!z.aenderungen) return std::nullopt;
   datenbank_kopieren(z.db, z.arbeits_db);
-  anweisungs_ergebnis lerner = sql_ausfuehren(aus, z.lerner_sql, z.arbeits_db, false, z.lerner_optionen);
+  anweisungs_ergebnis lerner = sql_stuecke_ausfuehren(aus, *z.aenderungen, z.arbeits_db, false, z.lerner_optionen);
   if (gestoppt(z.lerner_optionen)) return std::nullopt;
   anweisungs_ergebnis e = sql_ausfuehren(aus, test, z.arbeits_db, false, opt);
   if (e.fehlermeldung) return std::nullopt;
@@ -491,11 +635,27 @@ json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, c
       const std::string& test = sql_text(aufgabe, test_schluessel);
       r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(aus, test, db_name, false, opt), true);
     }
+    // Only for a task that asks for it, so that every other answer stays as it was.
+    auto text_von = [&](const char* key) {
+      auto it = aufgabe.find(key);
+      return it != aufgabe.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string annehmen = text_von("test-annehmen"), abweisen = text_von("test-abweisen");
+    if (!leerraum_entfernen(annehmen).empty() || !leerraum_entfernen(abweisen).empty()) {
+      std::optional<std::string> fehler = zeilen_pruefen(db_name, annehmen, abweisen, opt);
+      r["zeilen"] = !fehler;
+      if (fehler) r["zeilen_fehler"] = *fehler;
+    }
     if (lerner_fehler) r["erfolgreich"] = false;
     return r;
   }
 
   return nullptr;
+}
+
+std::optional<beurteilte_anweisung> beurteilt(const anweisungs_ergebnis& e) {
+  if (!e.letzte_anweisung || *e.letzte_anweisung >= e.tupel.size()) return std::nullopt;
+  return beurteilte_anweisung{e.tupel[*e.letzte_anweisung], e.letzte_spalten};
 }
 
 bool test_verlangt(const json& aufgabe) {
@@ -513,6 +673,7 @@ bool urteil_erfolgreich(const json& test) {
     auto it = test.find(key);
     if (it == test.end() || *it != true) return false;
   }
+  if (auto it = test.find("zeilen"); it != test.end() && *it != true) return false;
   return true;
 }
 
@@ -528,22 +689,19 @@ unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_n
   lesend.nur_lesen = true;
   anweisungs_ergebnis ist = sql_ausfuehren(aus, sql, db_name, false, lesend);
   if (ist.fehlermeldung) return nicht(*ist.fehlermeldung);
-  if (ist.tupel.empty()) return nicht("Deine Eingabe enthält keine Anweisung.");
+  if (!beurteilt(ist)) return nicht("Deine Eingabe enthält keine Anweisung.");
   // The solution is the course's, not the learner's: the stop does not reach it.
   lesend.abbruch = nullptr;
   anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, lesend);
-  if (soll.fehlermeldung || soll.tupel.empty())
+  if (soll.fehlermeldung || !beurteilt(soll))
     return nicht(
         "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
 
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
-  std::optional<zeilen_liste> ist_rund, soll_rund;
-  if (regeln.nachkommastellen) {
-    ist_rund = gerundet(ist.tupel.back(), *regeln.nachkommastellen);
-    soll_rund = gerundet(soll.tupel.back(), *regeln.nachkommastellen);
-  }
-  const zeilen_liste& ist_z = ist_rund ? *ist_rund : ist.tupel.back();
-  const zeilen_liste& soll_z = soll_rund ? *soll_rund : soll.tupel.back();
+  const beurteilte_anweisung ist_a = *beurteilt(ist), soll_a = *beurteilt(soll);
+  const vergleichs_paar paar(ist_a.zeilen, soll_a.zeilen, regeln);
+  const zeilen_liste& ist_z = paar.ist();
+  const zeilen_liste& soll_z = paar.soll();
   auto [fehlend, zuviel] = zeilen_differenz(ist_z, soll_z);
   bool geordnet = geordnet_vergleichen(loesung, regeln);
   json r = json::object();
@@ -551,8 +709,8 @@ unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_n
   r["ueberzaehlige_zeilen"] = zuviel;
   r["reihenfolge_falsch"] = fehlend == 0 && zuviel == 0 && geordnet && !geordnet_gleich(ist_z, soll_z);
   r["spalten_vertauscht"] = (fehlend != 0 || zuviel != 0) && spalten_vertauscht(ist_z, soll_z);
-  r["spalten_erwartet"] = soll.spalten.size();
-  r["spalten_erhalten"] = ist.spalten.size();
+  r["spalten_erwartet"] = soll_a.spalten.size();
+  r["spalten_erhalten"] = ist_a.spalten.size();
   return {std::move(r), std::nullopt};
 }
 

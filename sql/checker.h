@@ -14,10 +14,13 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 // The check result: for "SELECT" false (no learner statement) or {spalten, zeilen, erfolgreich};
 // for "INSERT", "DELETE", "UPDATE" {erfolgreich}; for "CREATE TABLE" {tabelle, attribute, pk,
-// fk}; null for any other kind. Throws server_fehler when a key it needs is missing or not a
+// fk}, then, for a task with "test-annehmen" or "test-abweisen" (statements its table must
+// accept, and ones a rule of it must refuse, tried on a copy in memory), {zeilen} and, when that
+// is false, {zeilen_fehler}: the German reason; null for any other kind. Throws server_fehler when a key it needs is missing or not a
 // text, or when a SELECT solution runs no statement.
 //
 // A failure is never a success: a learner run that ended with an error gives `erfolgreich`
@@ -36,6 +39,11 @@ json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, c
 // (overwritten at each such check). `lerner_sql` is the learner's SQL as it ran on the course
 // database; `lerner_optionen` bound it and carry its stop, as for the first run.
 // `ablage`, when set, keeps the solutions' results on `db` between checks (see loesungs_ablage).
+// `aenderungen`, for an INSERT, DELETE or UPDATE task: every piece that committed a write for
+// this task on the course database since it was last built or reset, the last run's included,
+// in order (sql_optionen::schreibende gathers them). A change done in several runs (one that
+// fails, then the ones that make it possible) is so replayed whole. Nothing when they are not
+// all known: the change then judges nothing there.
 struct loesungs_ablage;
 struct zweiter_datensatz {
   std::string db;
@@ -43,6 +51,7 @@ struct zweiter_datensatz {
   std::string lerner_sql;
   sql_optionen lerner_optionen;
   loesungs_ablage* ablage = nullptr;
+  std::optional<std::vector<std::string>> aenderungen;
 };
 
 // The solutions' results on a second dataset's database, by solution text, for as long as that
@@ -57,7 +66,7 @@ struct loesungs_ablage {
 
 // With a second dataset, SELECT, INSERT, DELETE and UPDATE checks run once more there, and
 // only after the first one passed (a wrong answer learns nothing from it): the learner's SQL
-// and the solution (SELECT), or the learner's SQL and the test query on the fresh copy. The
+// and the solution (SELECT), or the learner's writes and the test query on the fresh copy. The
 // check result then ends with `"allgemein"`: false exactly when the answer passed on the course
 // database and failed on the second; `erfolgreich` is then false as well. A second run that the
 // learner stopped, or whose solution or test query fails there (the author's fault, which the
@@ -85,6 +94,16 @@ struct pruef_regeln {
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
 // Whether a SELECT check under rules `r` compares the rows in order, for the solution `loesung`.
 bool reihenfolge_zaehlt(const std::string& loesung, const pruef_regeln& r);
+
+// The statement of a run that a check judges: the last piece that held a statement, so that a
+// comment after the last ";" is not taken for the answer (a failed run's one row list counts as
+// that piece). Nothing when no piece held one. The learner's answer and the solution, in the
+// runner's check, its difference and the builder's checks, all go by it.
+struct beurteilte_anweisung {
+  const zeilen_liste& zeilen;
+  const std::vector<std::string>& spalten;
+};
+std::optional<beurteilte_anweisung> beurteilt(const anweisungs_ergebnis& e);
 
 // Copies the database `von` whole into `nach` (created or replaced), through SQLite, so the
 // copy is consistent whatever the file system. The copy goes into a new file that is renamed

@@ -3,6 +3,8 @@
 
 #include "frame/course_file.h"
 #include "frame/error.h"
+#include "frame/text.h"
+#include "sql/checker.h"
 #include "sql/fortschritt_speicher.h"
 
 #include <optional>
@@ -43,6 +45,27 @@ json mc_liste(const json& text) {
   return liste && liste->is_array() ? std::move(*liste) : text;
 }
 
+}  // namespace
+
+bool wird_geprueft(const json& a) {
+  auto erd = a.find("erd-loesung");
+  return (a.contains("sql-nutzereingabe") && test_verlangt(a)) || a.value("quiz-art", json()) == "multiple-choice" ||
+         (a.contains("erd-nutzereingabe") && erd != a.end() && erd->is_string() &&
+          !leerraum_entfernen(erd->get_ref<const std::string&>()).empty());
+}
+
+namespace {
+
+// Whether the learner wrote something of their own into input `key` of task `a`, which the
+// task takes: a stored text that is neither blank nor the text the course starts it with (a
+// new store holds "None" for a start that is null).
+bool selbst_geschrieben(const json& a, const char* key, const json& gespeichert) {
+  if (!gespeichert.is_string() || leerraum_entfernen(gespeichert.get_ref<const std::string&>()).empty()) return false;
+  auto start = a.find(key);
+  if (start == a.end()) return true;
+  return *start != gespeichert && !(start->is_null() && gespeichert == "None");
+}
+
 json titel_von(const json& d) {
   auto it = d.find("titel");
   return it != d.end() && it->is_string() ? *it : json(nullptr);
@@ -74,6 +97,18 @@ json fortschritt_lesen(const fs::path& ordner) {
         auto wert = [&](size_t i) { return z ? (*z)[i] : json(nullptr); };
         json e = {{"nr", nr}, {"titel", a.is_object() ? titel_von(a) : json(nullptr)}};
         e["geloest"] = store ? json(store->geloest.count(nr) > 0) : json(nullptr);
+        // Nothing judges such a task, so "not solved" would be no verdict: whether it was
+        // answered is told instead.
+        if (a.is_object() && !wird_geprueft(a)) {
+          auto eigenes = [&](const char* key, size_t spalte) {
+            return a.contains(key) && selbst_geschrieben(a, key, wert(spalte));
+          };
+          bool freies_quiz = a.value("quiz-art", json()) == "freies-quiz";
+          e["beantwortet"] = store ? json(eigenes("sql-nutzereingabe", 0) || eigenes("text-nutzereingabe", 1) ||
+                                          eigenes("erd-nutzereingabe", 2) ||
+                                          (freies_quiz && selbst_geschrieben(a, "quiz-nutzereingabe", wert(3))))
+                                   : json(nullptr);
+        }
         e["verstanden"] = wert(5) == "True";
         if (a.is_object()) {
           if (a.contains("sql-nutzereingabe")) e["sql"] = wert(0);

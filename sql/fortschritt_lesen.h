@@ -9,7 +9,9 @@
 //    "levels": [{"titel": ..., "aufgaben": [{"nr", "titel", "geloest", "verstanden",
 //                 and per kind the task takes: "sql", "text", "quiz", "mc", "erd"; "notizen"}]}]}
 // "geloest" is null when there is no store (a store without the table `geloest` has none
-// solved); "mc" is the list of the answers the
+// solved). A task that nothing judges (no judged SQL, no multiple-choice quiz, no ER model:
+// a text answer, say) has "beantwortet" after "geloest": whether the learner entered anything
+// beyond the text the task starts with, null without a store. "mc" is the list of the answers the
 // learner ticked (the page's own text when that is not a list, or nests too deep to be read). A
 // store whose row count does not fit the course, or that is not of the runner's shape, holds no
 // usable progress (the runner would start it anew): it counts as missing, and every value is
@@ -24,3 +26,9 @@
 #include <filesystem>
 
 json fortschritt_lesen(const std::filesystem::path& ordner);
+
+// Whether anything of task record `a` can be solved: judged SQL, a multiple-choice quiz, or an
+// ER diagram with a model; a text answer or a free quiz never is. Progress is counted among
+// these tasks here, on the course list and on the course page (web/urteil_texte.js,
+// wird_geprueft, follows the same rule).
+bool wird_geprueft(const json& a);

@@ -108,7 +108,9 @@ bool fortschritt_form_passt(sqlite3* db) {
   if (!spalten_genau(db, "aufgaben", spalten)) return false;
 
   std::string geloest = art_von(db, "geloest");
-  return geloest.empty() || (geloest == "table" && spalten_genau(db, "geloest", {"aufgaben_nr"}));
+  if (!geloest.empty() && !(geloest == "table" && spalten_genau(db, "geloest", {"aufgaben_nr"}))) return false;
+  std::string aenderungen = art_von(db, "aenderungen");
+  return aenderungen.empty() || (aenderungen == "table" && spalten_genau(db, "aenderungen", {"aufgaben_nr", "sql"}));
 }
 
 std::vector<fortschritt_zeile> fortschritt_zeilen_lesen(sqlite3* db, std::size_t hoechstens) {

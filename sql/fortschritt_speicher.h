@@ -53,7 +53,8 @@ class fortschritt_verbindung {
 
 // Whether the store is of the runner's shape: `aufgaben` a real table (not a view, not a
 // virtual table) whose columns are exactly `aufgaben_nr` and the seven, none of them generated;
-// `geloest`, when there, a real table with the one column `aufgaben_nr`; and no view or trigger
+// `geloest`, when there, a real table with the one column `aufgaben_nr`; `aenderungen`, when
+// there, a real table with exactly `aufgaben_nr` and `sql`; and no view or trigger
 // anywhere. A trigger would run its own SQL on every save; a view can yield rows without end.
 // False for another shape; throws when the file cannot be read at all (not an SQLite database).
 bool fortschritt_form_passt(sqlite3* db);

@@ -122,10 +122,18 @@ void schreiben_erkennen(void* p, int aktion, const char* a, const char*, const c
     e->schreibt = true;
 }
 
+// What the commit hook of one piece's connection notes: that the piece wrote, and so the run.
+struct schreib_merker {
+  bool* lauf = nullptr;
+  bool stueck = false;
+};
+
 // SQLite calls it for every transaction that commits a write, the implicit one of a single
 // statement included; returning 0 lets the commit go on.
 int geschrieben_merken(void* p) {
-  *static_cast<bool*>(p) = true;
+  auto* m = static_cast<schreib_merker*>(p);
+  m->stueck = true;
+  if (m->lauf) *m->lauf = true;
   return 0;
 }
 
@@ -358,6 +366,12 @@ struct lauf {
   uhrzeit::time_point gesamt_frist;
   anweisungs_ergebnis& erg;
   std::size_t belegt = 0;
+  // With `transaktionen`: the connection of a transaction a piece opened and left open, kept
+  // for the next pieces until one ends it; and those pieces, which count as writes only once
+  // their transaction commits.
+  sqlite_verbindung offen;
+  std::vector<std::string> in_transaktion;
+  bool transaktion_offen = false;  // also while a piece in it runs, and when that piece failed
 
   void anweisung(const std::string& text) {
     const sql_grenzen& g = opt.grenzen;
@@ -365,24 +379,31 @@ struct lauf {
     stoppuhr u{uhrzeit::now() + g.zeit, gesamt_frist, opt.abbruch};
     if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, g);
     schreib_erkennung schreiben;
+    schreib_merker merker{opt.geschrieben};
     sqlite_verbindung v;
-    // The connection never leaves this thread, so SQLite's per-call locking would buy nothing;
-    // for a large result it cost as much as a tenth of the run.
-    int flags = opt.nur_lesen ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (db_name.empty()) flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite_oeffnen(db_name, flags | SQLITE_OPEN_NOMUTEX, v);
-    if (rc != SQLITE_OK) {
-      std::error_code ec;
-      if ((rc & 0xFF) == SQLITE_CANTOPEN && !std::filesystem::exists(pfad_aus_utf8(db_name), ec))
-        throw db_fehlt_fehler(db_name);
-      throw sqlite_fehler(v.get(), rc, u, g);
+    int rc = SQLITE_OK;
+    const bool weiter_in_transaktion = offen.get() != nullptr;
+    if (weiter_in_transaktion) {
+      v = std::move(offen);
+    } else {
+      // The connection never leaves this thread, so SQLite's per-call locking would buy nothing;
+      // for a large result it cost as much as a tenth of the run.
+      int flags = opt.nur_lesen ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+      if (db_name.empty()) flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      rc = sqlite_oeffnen(db_name, flags | SQLITE_OPEN_NOMUTEX, v);
+      if (rc != SQLITE_OK) {
+        std::error_code ec;
+        if ((rc & 0xFF) == SQLITE_CANTOPEN && !std::filesystem::exists(pfad_aus_utf8(db_name), ec))
+          throw db_fehlt_fehler(db_name);
+        throw sqlite_fehler(v.get(), rc, u, g);
+      }
+      sqlite3_busy_timeout(v.get(), busy_timeout_ms);
     }
     slot_belegung slot(opt.abbruch, v.get());
-    sqlite3_busy_timeout(v.get(), busy_timeout_ms);
     sqlite3_progress_handler(v.get(), fortschritt_schritte, fortschritt, &u);
     v.beobachten(schreiben_erkennen, &schreiben);
-    if (opt.geschrieben) sqlite3_commit_hook(v.get(), geschrieben_merken, opt.geschrieben);
-    if (opt.fremdschluessel) {
+    if (opt.geschrieben || opt.schreibende) sqlite3_commit_hook(v.get(), geschrieben_merken, &merker);
+    if (opt.fremdschluessel && !weiter_in_transaktion) {
       rc = sqlite3_exec(v.get(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
       schreiben = {};
@@ -401,7 +422,8 @@ struct lauf {
     zeilen_liste liste;
     std::vector<std::string> namen;
     std::optional<std::int64_t> geaendert;
-    if (!a.get()) {
+    const bool anweisung_da = a.get() != nullptr;
+    if (!anweisung_da) {
       // Nothing but a comment: a statement without columns and rows.
     } else {
       if (int marker = sqlite3_bind_parameter_count(a.get()); marker > 0)
@@ -426,16 +448,52 @@ struct lauf {
       a = sqlite_anweisung();
     }
 
-    // A learner's BEGIN or SAVEPOINT must not leave work uncommitted when the connection closes.
-    if (!sqlite3_get_autocommit(v.get())) {
+    // A learner's BEGIN or SAVEPOINT must not leave work uncommitted when the connection closes,
+    // unless the course teaches transactions: then it stays open for the next pieces.
+    const bool bleibt_offen = !sqlite3_get_autocommit(v.get()) && opt.transaktionen;
+    if (!sqlite3_get_autocommit(v.get()) && !bleibt_offen) {
       rc = sqlite3_exec(v.get(), "COMMIT", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) throw sqlite_fehler(v.get(), rc, u, g);
     }
 
+    if (opt.schreibende) {
+      if (bleibt_offen) {
+        in_transaktion.push_back(text);
+      } else {
+        if (merker.stueck) {
+          for (auto& t : in_transaktion) opt.schreibende->push_back(std::move(t));
+          opt.schreibende->push_back(text);
+        }
+        in_transaktion.clear();
+      }
+    }
+    if (anweisung_da) {
+      erg.letzte_anweisung = erg.tupel.size();
+      erg.letzte_spalten = namen;
+    }
     erg.tupel.push_back(std::move(liste));
     erg.geaendert.push_back(geaendert);
+    erg.gelaufen.push_back({namen, geaendert});
     erg.spalten = std::move(namen);
     if (opt.katalog && !db_name.empty()) katalog_melden(v.get());
+    transaktion_offen = bleibt_offen;
+    if (bleibt_offen) {
+      // The hooks point at this piece's clock and notes, which end here.
+      sqlite3_progress_handler(v.get(), 0, nullptr, nullptr);
+      v.beobachten(nullptr, nullptr);
+      sqlite3_commit_hook(v.get(), nullptr, nullptr);
+      offen = std::move(v);
+    }
+  }
+
+  // A transaction still open when the run ends is rolled back: what it did is not kept, as if
+  // the learner had closed the session. True when there was one.
+  bool offene_zuruecknehmen() {
+    in_transaktion.clear();
+    // A connection closed by a failure has rolled back already.
+    if (offen.get()) sqlite3_exec(offen.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    offen.schliessen();
+    return std::exchange(transaktion_offen, false);
   }
 
   void katalog_melden(sqlite3* db) {
@@ -496,7 +554,48 @@ anweisungs_ergebnis fehler_ergebnis(std::string text) {
   e.tupel.emplace_back();
   e.geaendert.emplace_back();
   e.fehlermeldung = std::move(text);
+  e.letzte_anweisung = 0;
   return e;
+}
+
+// One run over the pieces that `stuecke_holen` gives; it may throw a run's failure itself.
+template <class F>
+anweisungs_ergebnis ausfuehren(konsole& aus, F stuecke_holen, const std::string& db_name, bool ausgabe,
+                               const sql_optionen& opt) {
+  anweisungs_ergebnis erg;
+  lauf_belegung belegung(opt.abbruch);
+  if (opt.katalog) opt.katalog->db_name.clear();
+  lauf l{db_name, opt, uhrzeit::now() + opt.grenzen.gesamt, erg, 0, {}, {}, false};
+  // A failure ends the run; a transaction left open by the pieces before it goes with it.
+  auto zuruecknehmen = [&](anweisungs_ergebnis e) {
+    if (l.offene_zuruecknehmen()) {
+      e.transaktion_zurueckgenommen = true;
+      if (ausgabe) aus.zeile(offene_transaktion_zeile);
+    }
+    return e;
+  };
+  try {
+    stoppuhr u{uhrzeit::time_point::max(), l.gesamt_frist, opt.abbruch};
+    const std::vector<sql_stueck> stuecke = stuecke_holen(u);
+    for (const auto& st : stuecke) {
+      if (opt.katalog) opt.katalog->db_name.clear();
+      if (ausgabe) {
+        aus.zeile("\n-- Befehl " + std::to_string(st.nummer));
+        aus.zeile(st.text);
+      }
+      l.anweisung(st.text);
+    }
+  } catch (lauf_fehler& f) {
+    auto gelaufen = std::move(erg.gelaufen);
+    erg = {};
+    anweisungs_ergebnis e = fehler_ergebnis(std::move(f.text));
+    e.gelaufen = std::move(gelaufen);
+    return zuruecknehmen(std::move(e));
+  } catch (const std::bad_alloc&) {
+    erg = {};
+    return zuruecknehmen(fehler_ergebnis(kein_speicher_text()));
+  }
+  return zuruecknehmen(std::move(erg));
 }
 
 }  // namespace
@@ -653,6 +752,11 @@ void sql_abbruch::stoppen() {
   if (db_) sqlite3_interrupt(db_);
 }
 
+void sql_abbruch::endgueltig_stoppen() {
+  endgueltig_.store(true, std::memory_order_release);
+  stoppen();
+}
+
 void sql_abbruch::lauf_beginnen() {
   std::lock_guard lock(m_);
   laeuft_ = true;
@@ -684,29 +788,26 @@ anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe,
 
 anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_optionen& opt) {
-  anweisungs_ergebnis erg;
-  lauf_belegung belegung(opt.abbruch);
-  if (opt.katalog) opt.katalog->db_name.clear();
-  try {
-    lauf l{db_name, opt, uhrzeit::now() + opt.grenzen.gesamt, erg};
-    stoppuhr u{uhrzeit::time_point::max(), l.gesamt_frist, opt.abbruch};
-    auto stuecke = aufteilen(kommentarzeilen_entfernen(sql_eingabe), [&] {
-      if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, opt.grenzen);
-    });
-    for (const auto& st : stuecke) {
-      if (opt.katalog) opt.katalog->db_name.clear();
-      if (ausgabe) {
-        aus.zeile("\n-- Befehl " + std::to_string(st.nummer));
-        aus.zeile(st.text);
-      }
-      l.anweisung(st.text);
-    }
-  } catch (lauf_fehler& f) {
-    erg = {};
-    return fehler_ergebnis(std::move(f.text));
-  } catch (const std::bad_alloc&) {
-    erg = {};
-    return fehler_ergebnis(kein_speicher_text());
-  }
-  return erg;
+  return ausfuehren(
+      aus,
+      [&](stoppuhr& u) {
+        return aufteilen(kommentarzeilen_entfernen(sql_eingabe), [&] {
+          if (u.ablaufen()) throw sqlite_fehler(nullptr, SQLITE_INTERRUPT, u, opt.grenzen);
+        });
+      },
+      db_name, ausgabe, opt);
+}
+
+anweisungs_ergebnis sql_stuecke_ausfuehren(konsole& aus, const std::vector<std::string>& texte, const std::string& db_name,
+                                           bool ausgabe, const sql_optionen& opt) {
+  return ausfuehren(
+      aus,
+      [&](stoppuhr&) {
+        std::vector<sql_stueck> stuecke;
+        stuecke.reserve(texte.size());
+        int nummer = 0;
+        for (const auto& t : texte) stuecke.push_back({++nummer, t});
+        return stuecke;
+      },
+      db_name, ausgabe, opt);
 }

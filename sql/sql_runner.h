@@ -106,16 +106,36 @@ class zeilen_liste {
   std::string bytes_;
 };
 
+// What one statement that ran to its end left to tell: its column names and the rows it
+// changed (as in `geaendert`).
+struct gelaufene_anweisung {
+  std::vector<std::string> spalten;
+  std::optional<std::int64_t> geaendert;
+};
+
 // Statement result. tupel: one row list per statement. spalten: column names of the last
 // statement. fehlermeldung: nullopt after success, the error text after a failure.
 // geaendert: beside each row list, the rows its statement changed when it was an INSERT, UPDATE
 // or DELETE (triggers' changes not counted), nullopt for every other statement; not part of
 // the statement result's JSON form, the query answer carries it on its own.
+// letzte_anweisung: the number of the row list of the last piece that held a statement (a
+// piece of nothing but comments holds none, as SQLite's parser tells), and letzte_spalten its
+// column names; nullopt when no piece held one. A failure's one row list counts as that piece.
+// gelaufen: every statement that ran to its end and was committed, in order, kept also when a
+// later one fails (the failure result has no rows of them), so that the learner can be told
+// what stays done; after a failure the next statement is the one that failed.
+// None of these is part of the JSON form.
 struct anweisungs_ergebnis {
   std::vector<zeilen_liste> tupel;
   std::vector<std::string> spalten;
   std::optional<std::string> fehlermeldung;
   std::vector<std::optional<std::int64_t>> geaendert;
+  std::optional<std::size_t> letzte_anweisung;
+  std::vector<std::string> letzte_spalten;
+  // With `transaktionen`: a transaction was still open when the run ended (or failed) and was
+  // rolled back. Not part of the JSON form.
+  bool transaktion_zurueckgenommen = false;
+  std::vector<gelaufene_anweisung> gelaufen;
   json als_json() const;  // {"tupel": [...], "spalten": [...], "fehlermeldung": null|text}
   // Appends the text of als_json() without building it; a BLOB throws json_ohne_form.
   void json_anhaengen(std::string& aus) const;
@@ -144,18 +164,24 @@ class sql_abbruch {
   // From any thread: ends the run under way at once with the stop's error text; its running
   // statement is rolled back, the ones before it stay committed. Does nothing without a run.
   void stoppen();
+  // The same, and every later run through this slot ends at its first look too: for a job of
+  // several runs, whose stop must not be lost when it lands between two of them.
+  void endgueltig_stoppen();
 
   // For the statement runner.
   void lauf_beginnen();  // a new run; a stop that came before it does not count
   void lauf_beenden();
   void verbindung_setzen(sqlite3* db);  // the running connection, nullptr before it closes
-  bool gestoppt() const { return gestoppt_.load(std::memory_order_acquire); }
+  bool gestoppt() const {
+    return gestoppt_.load(std::memory_order_acquire) || endgueltig_.load(std::memory_order_acquire);
+  }
 
  private:
   std::mutex m_;
   sqlite3* db_ = nullptr;
   bool laeuft_ = false;
   std::atomic<bool> gestoppt_{false};
+  std::atomic<bool> endgueltig_{false};
 };
 
 // SQLite's count of committed catalogue changes (PRAGMA schema_version) of `db_name` as the
@@ -170,8 +196,10 @@ struct katalog_stand {
 // How one run is made. `fremdschluessel` turns PRAGMA foreign_keys on for every connection (a
 // course file asks for it); `nur_lesen` opens every connection read-only, for runs that must
 // not change the course database; `abbruch`, when set, lets another thread stop the run;
-// `katalog`, when set, receives the catalogue count; `geschrieben`, when set, becomes true once
-// a statement commits a write to the database.
+// `katalog`, when set, receives the catalogue count (after each piece, in a transaction too); `geschrieben`, when set, becomes true once
+// a statement commits a write to the database; `schreibende`, when set, receives the text of
+// every piece that committed a write (rows or the catalogue, triggers' included), in order, also
+// when a later piece fails: those writes stay, and a failing piece is rolled back.
 struct sql_optionen {
   sql_grenzen grenzen;
   bool fremdschluessel = false;
@@ -179,7 +207,17 @@ struct sql_optionen {
   sql_abbruch* abbruch = nullptr;
   katalog_stand* katalog = nullptr;
   bool* geschrieben = nullptr;
+  std::vector<std::string>* schreibende = nullptr;
+  // The course teaches transactions ("transaktionen": true): while a transaction that a piece
+  // opened is open, the next pieces of the run use its connection, so COMMIT, ROLLBACK and
+  // SAVEPOINT act as SQLite says; the pieces in it count as writes for `schreibende` once it
+  // commits. One still open at the end of the run, or at a failure, is rolled back.
+  bool transaktionen = false;
 };
+
+// The console line of a run whose transaction was still open at its end.
+inline constexpr std::string_view offene_transaktion_zeile =
+    "Die Transaktion war am Ende noch offen und wurde zurückgenommen (ROLLBACK).";
 
 anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe = true);
@@ -187,6 +225,10 @@ anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe,
                                    bool ausgabe, const sql_grenzen& grenzen);
 anweisungs_ergebnis sql_ausfuehren(konsole& aus, const std::string& sql_eingabe, const std::string& db_name,
                                    bool ausgabe, const sql_optionen& optionen);
+// Runs `stuecke` as the pieces of one run, each as it stands (no lines dropped, nothing cut),
+// under the same bounds and rules: to replay pieces that an earlier run reported.
+anweisungs_ergebnis sql_stuecke_ausfuehren(konsole& aus, const std::vector<std::string>& stuecke, const std::string& db_name,
+                                           bool ausgabe, const sql_optionen& optionen);
 
 // The result column names of a prepared statement, in order; empty for nullptr or a statement
 // without result columns.

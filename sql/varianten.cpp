@@ -528,8 +528,9 @@ varianten_bilanz varianten_pruefen(const std::string& db, const std::string& arb
   bool ausgeschrieben = false;
   if (abfrage && zweiter && zerlegt_eine_abfrage(loesung)) {
     anweisungs_ergebnis soll = sql_ausfuehren(still, loesung, db, false, lesend);
-    if (!soll.fehlermeldung && !soll.tupel.empty())
-      if (auto k = konstanten_sql(soll.tupel.back(), soll.spalten)) {
+    const auto gezeigt = beurteilt(soll);
+    if (!soll.fehlermeldung && gezeigt)
+      if (auto k = konstanten_sql(gezeigt->zeilen, gezeigt->spalten)) {
         liste.push_back({*k, "Das Ergebnis, als feste Werte hingeschrieben, wird ebenso akzeptiert: Auf dem zweiten Datensatz liefert die Musterlösung dasselbe."});
         ausgeschrieben = true;
       }
@@ -539,11 +540,15 @@ varianten_bilanz varianten_pruefen(const std::string& db, const std::string& arb
   for (std::size_t i = 0; i < liste.size(); ++i) {
     const variante& v = liste[i];
     anweisungs_ergebnis r;
+    // A change variant is the task's one run: its writes are what the second dataset replays.
+    std::vector<std::string> schreibende;
     if (abfrage) {
       r = sql_ausfuehren(still, v.sql, db, false, lesend);
     } else {
       datenbank_kopieren(db, arbeits_db);
-      r = sql_ausfuehren(still, v.sql, arbeits_db, false, o);
+      sql_optionen schreibend = o;
+      schreibend.schreibende = &schreibende;
+      r = sql_ausfuehren(still, v.sql, arbeits_db, false, schreibend);
     }
     if (r.fehlermeldung || r.tupel.empty()) continue;
     std::optional<zweiter_datensatz> dort;
@@ -552,6 +557,7 @@ varianten_bilanz varianten_pruefen(const std::string& db, const std::string& arb
       dort->lerner_sql = v.sql;
       dort->lerner_optionen = o;
       dort->ablage = &ablage;
+      dort->aenderungen = abfrage ? std::nullopt : std::optional<std::vector<std::string>>(schreibende);
     }
     json urteil = sql_testen(still, abfrage ? db : arbeits_db, aufgabe, r, o, dort ? &*dort : nullptr);
     ++bilanz.zahl;

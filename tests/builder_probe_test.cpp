@@ -267,3 +267,111 @@ TEST_F(probe_test, PruefenLiestDieMusterdiagramme) {
   ASSERT_EQ(hinweise.size(), 1u) << a.dump(2);
   EXPECT_TRUE(enthaelt(hinweise, "Aufgabe 2: Die Beziehung zwischen KUNDE und BESTELLUNG ist mit „--“ als identifizierend gezeichnet"));
 }
+
+// The builds of a script are kept and handed out as copies: a trial that writes leaves the kept
+// build as it was, a changed script or foreign-key setting is built anew, and a failing script
+// fails alike from the store.
+TEST_F(probe_test, BuildsOfAScriptAreKeptAndHandedOutAsCopies) {
+  const std::string mit_fk = "CREATE TABLE e (id INTEGER PRIMARY KEY);\nCREATE TABLE k (e REFERENCES e(id));\nINSERT INTO k VALUES (7);\n";
+  struct lauf {
+    std::string skript;
+    bool fremdschluessel;
+    std::string sql;
+    json tupel;              // of the last statement, or null when the script fails
+  };
+  const std::vector<lauf> laeufe = {
+      {skript, false, "DELETE FROM t; SELECT count(*) FROM t", json::parse("[[0]]")},
+      {skript, false, "SELECT count(*) FROM t", json::parse("[[2]]")},
+      {skript + "INSERT INTO t VALUES (3, 'z');\n", false, "SELECT count(*) FROM t", json::parse("[[3]]")},
+      {skript, false, "SELECT count(*) FROM t", json::parse("[[2]]")},
+      {mit_fk, false, "SELECT count(*) FROM k", json::parse("[[1]]")},
+      {mit_fk, true, "SELECT count(*) FROM k", nullptr},
+      {mit_fk, true, "SELECT count(*) FROM k", nullptr},
+      {mit_fk, false, "SELECT count(*) FROM k", json::parse("[[1]]")},
+  };
+  for (size_t i = 0; i < laeufe.size(); ++i) {
+    const lauf& l = laeufe[i];
+    SCOPED_TRACE(i);
+    json a = antwort(b.post("/probelauf", {{"skript", l.skript}, {"fremdschluessel", l.fremdschluessel}, {"aufgaben", json::array({json::object()})},
+                                           {"aufgaben_nr", 1}, {"sql", l.sql}}));
+    if (l.tupel.is_null()) {
+      EXPECT_EQ(a["success"], false);
+      EXPECT_EQ(a["skript_fehler"]["nummer"], 3);
+      EXPECT_EQ(a["skript_fehler"]["fehlermeldung"], "FOREIGN KEY constraint failed");
+    } else {
+      EXPECT_EQ(a["ergebnis"]["tupel"].back(), l.tupel);
+    }
+  }
+}
+
+namespace {
+
+// The files in the builder's scratch folders now.
+std::set<fs::path> probe_dateien_jetzt() {
+  std::set<fs::path> s;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+    if (e.path().filename().string().rfind("vostrel-probe-", 0) != 0) continue;
+    for (const auto& d : fs::recursive_directory_iterator(e.path(), ec))
+      if (d.is_regular_file(ec)) s.insert(d.path());
+  }
+  return s;
+}
+
+}  // namespace
+
+// A long run that names itself is followed and cancelled through its own two routes while it
+// runs: the trial in the script and in the earlier tasks' solutions, the check in the second
+// dataset's script and in a solution that would run into its time bound. What the cancelled run
+// made is gone, and a build it cut short is not kept for the next run of the same script.
+TEST_F(probe_test, LangeLaeufeZeigenIhrenStandUndLassenSichAbbrechen) {
+  std::string lang = "CREATE TABLE t (a);\n";
+  for (int i = 0; i < 100'000; ++i) lang += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
+  const std::string endlos = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n";
+  json aufgaben = json::array({sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", endlos}}),
+                               sql_aufgabe({{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 1"}})});
+  struct fall {
+    std::string pfad;
+    json body;
+    std::string schritt;
+  };
+  const std::vector<fall> faelle = {
+      {"/probelauf", {{"skript", lang}, {"aufgaben", aufgaben}, {"aufgaben_nr", 1}, {"sql", "SELECT 1"}}, "skript"},
+      {"/probelauf", {{"skript", skript}, {"aufgaben", aufgaben}, {"aufgaben_nr", 2}, {"sql", "SELECT 1"}, {"vorige", true}}, "aufgaben"},
+      {"/pruefen", {{"kurs_name", "k"}, {"skript", skript}, {"pruef_skript", lang}, {"aufgaben", aufgaben}}, "pruef_skript"},
+      {"/pruefen", {{"kurs_name", "k"}, {"skript", skript}, {"aufgaben", aufgaben}}, "aufgaben"},
+  };
+  // The short script's build is kept from here on; a run of it later is a copy of that one.
+  EXPECT_EQ(antwort(b.post("/probelauf", {{"skript", skript}, {"aufgaben", aufgaben}, {"aufgaben_nr", 2}, {"sql", "SELECT 1"}}))["success"], true);
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.pfad + " " + f.schritt);
+    const std::set<fs::path> vorher = probe_dateien_jetzt();
+    json body = f.body;
+    body["lauf"] = "lauf-1";
+    json a;
+    std::thread t([&] { a = antwort(b.post(f.pfad, body)); });
+    json stand;
+    std::set<fs::path> dateien;
+    const auto bis = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    do {
+      stand = antwort(b.post("/lauf-stand", {{"lauf", "lauf-1"}}));
+      dateien = probe_dateien_jetzt();
+    } while ((stand["schritt"] != f.schritt || (f.schritt != "aufgaben" && stand["erledigt"] == 0)) &&
+             std::chrono::steady_clock::now() < bis);
+    EXPECT_EQ(stand["laeuft"], true);
+    EXPECT_EQ(stand["schritt"], f.schritt);
+    EXPECT_EQ(stand["gesamt"], f.schritt == "aufgaben" ? 2 : 100'001);
+    EXPECT_EQ(antwort(b.post("/lauf-abbrechen", {{"lauf", "lauf-1"}})), json::parse(R"({"success": true, "laeuft": true})"));
+    t.join();
+    EXPECT_EQ(a, json::parse(R"({"success": false, "fehler": "Abgebrochen.", "abgebrochen": true})"));
+    EXPECT_EQ(antwort(b.post("/lauf-stand", {{"lauf", "lauf-1"}})), json::parse(R"({"success": true, "laeuft": false})"));
+    for (const auto& p : vorher) dateien.erase(p);
+    EXPECT_FALSE(dateien.empty());
+    for (const auto& p : dateien) EXPECT_FALSE(fs::exists(p)) << p << ": a cancelled run leaves no scratch database, nor a kept build";
+  }
+  // Nothing to cancel, or a name that is none: the routes say so and nothing else happens.
+  EXPECT_EQ(antwort(b.post("/lauf-abbrechen", {{"lauf", "niemand"}})), json::parse(R"({"success": true, "laeuft": false})"));
+  auto r = b.post("/lauf-stand", {{"lauf", 7}});
+  ASSERT_TRUE(r);
+  EXPECT_NE(r->status, 200);
+}

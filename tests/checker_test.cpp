@@ -104,8 +104,15 @@ TEST_F(checker_fixture, SelectVerdikte) {
       // 1 equals 1.0; the text '1' does not.
       {"SELECT wert FROM k WHERE id = 2", "SELECT 1", verdikt(true, true, true), {}},
       {"SELECT wert FROM k WHERE id = 2", "SELECT '1'", verdikt(true, true, false), {}},
-      // Only the last statement of the learner counts.
+      // Only the last statement of the learner counts; a comment after its ";" is none, on
+      // either side, and a wrong answer stays wrong behind one.
       {"SELECT id FROM k", "SELECT name, id FROM k; SELECT id FROM k", verdikt(true, true, true), {}},
+      {"SELECT id FROM k", "SELECT id FROM k; -- fertig", verdikt(true, true, true), {}},
+      {"SELECT id FROM k", "SELECT id FROM k; /* fertig */", verdikt(true, true, true), {}},
+      {"SELECT id FROM k", "SELECT id FROM k; /* a */ -- b\n/* c */", verdikt(true, true, true), {}},
+      {"SELECT id FROM k; -- Muster", "SELECT id FROM k", verdikt(true, true, true), {}},
+      {"SELECT id FROM k", "SELECT id FROM k; SELECT name, id FROM k; -- fertig", verdikt(false, true, false), {spalten_falsch}},
+      {"SELECT id FROM k", "SELECT id FROM k WHERE id < 3; /* fertig */", verdikt(true, false, false), {zeilen_falsch}},
       // A failed learner run has no columns and no rows, and is never a success, even where the
       // solution finds no rows either.
       {"SELECT id FROM k", "SELECT nix FROM k", verdikt(false, false, false), {spalten_falsch, zeilen_falsch}},
@@ -128,11 +135,57 @@ TEST_F(checker_fixture, SelectVerdikte) {
 
 TEST_F(checker_fixture, SelectOhneLernerAnweisungUndOhneLoesung) {
   EXPECT_EQ(select_pruefen("SELECT id FROM k", "-- nichts"), json(false));
+  EXPECT_EQ(select_pruefen("SELECT id FROM k", "/* nichts */"), json(false));
+  EXPECT_EQ(select_pruefen("SELECT id FROM k", "; -- nichts"), json(false));
   EXPECT_EQ(pruefen({{"sql-typ", "SELECT"}}, ""), json(false));  // nothing is read when nothing ran
   EXPECT_THROW(pruefen({{"sql-typ", "SELECT"}}, "SELECT 1"), std::runtime_error);
   EXPECT_THROW(pruefen({{"sql-typ", "SELECT"}, {"sql-loesung", 5}}, "SELECT 1"), std::runtime_error);
   EXPECT_THROW(select_pruefen("-- nur Kommentar", "SELECT 1"), std::runtime_error);
+  EXPECT_THROW(select_pruefen("/* nur Kommentar */", "SELECT 1"), std::runtime_error);
   EXPECT_THROW(pruefen({{"typ", "SELECT"}}, "SELECT 1"), std::runtime_error);
+}
+
+// REAL values that differ only by binary rounding are one value, in an ordered and an unordered
+// comparison, whichever way their rows sort; INTEGER and TEXT values compare exactly, and a
+// difference beyond the tolerance stays one.
+TEST_F(checker_fixture, RealWerteMitRundungsrauschen) {
+  struct fall {
+    std::string loesung, lerner;
+    json verdikt;
+  };
+  const json ja = verdikt(true, true, true), nein = verdikt(true, true, false);
+  const fall faelle[] = {
+      {"SELECT 9.5 * 0.9", "SELECT 9.5 / 10 * 9", ja},  // 8.55 and 8.549999999999999
+      {"SELECT 0.1 + 0.2", "SELECT 0.3", ja},
+      {"SELECT 0.1 + 0.2 - 0.3", "SELECT 0.0", ja},  // near zero: the absolute floor
+      {"SELECT 0.3", "SELECT 0.3000001", nein},
+      {"SELECT 1e6 + 0.01", "SELECT 1e6", nein},
+      {"SELECT 1e999", "SELECT 1e308", nein},
+      {"SELECT 3", "SELECT 0.1 * 3 * 10", nein},  // an INTEGER meets only its exact value
+      {"SELECT 3", "SELECT 0.1 * 30", ja},
+      {"SELECT '0.3'", "SELECT 0.1 + 0.2", nein},
+      {"SELECT 0.3 UNION ALL SELECT 0.3", "SELECT 0.1 + 0.2 UNION ALL SELECT 0.7", nein},
+      // Rows equal within the tolerance match however their noisy values sort.
+      {"SELECT 0.3, 'b' UNION ALL SELECT 0.1 + 0.2, 'a'", "SELECT 0.1 + 0.2, 'b' UNION ALL SELECT 0.3, 'a'", ja},
+      {"SELECT 0.3, 'b' UNION ALL SELECT 0.1 + 0.2, 'a' UNION ALL SELECT 0.7, 'a'",
+       "SELECT 0.7, 'a' UNION ALL SELECT 0.1 + 0.2, 'b' UNION ALL SELECT 0.3, 'a'", ja},
+      {"SELECT x FROM (SELECT 0.1 * 3 AS x UNION ALL SELECT 0.7) ORDER BY x", "SELECT 0.3 UNION ALL SELECT 0.7", ja},
+      {"SELECT x FROM (SELECT 0.1 * 3 AS x UNION ALL SELECT 0.7) ORDER BY x", "SELECT 0.7 UNION ALL SELECT 0.3", nein},
+  };
+  for (const auto& f : faelle) EXPECT_EQ(select_pruefen(f.loesung, f.lerner), f.verdikt) << f.loesung << " / " << f.lerner;
+
+  // Rounding to places meets no noise at a boundary: 1.005 (1.00 to two places) and the
+  // double just above it (1.01) are one value before rounding.
+  json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 1.005"}, {"pruefung", {{"nachkommastellen", 2}}}};
+  EXPECT_EQ(pruefen(aufgabe, "SELECT 1.0050000000000001"), ja);
+  EXPECT_EQ(pruefen(aufgabe, "SELECT 1.01"), nein);
+  // The difference counts see the same values.
+  aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 0.3, 'b' UNION ALL SELECT 0.1 + 0.2, 'a'"}};
+  json u = unterschied_ermitteln(aus.k, db, aufgabe, "SELECT 0.1 + 0.2, 'b' UNION ALL SELECT 0.3, 'a'", sql_optionen{}).zaehlung;
+  EXPECT_EQ(u["fehlende_zeilen"], 0);
+  EXPECT_EQ(u["ueberzaehlige_zeilen"], 0);
+  u = unterschied_ermitteln(aus.k, db, aufgabe, "SELECT 'b', 0.1 + 0.2 UNION ALL SELECT 'a', 0.3", sql_optionen{}).zaehlung;
+  EXPECT_EQ(u["spalten_vertauscht"], true);
 }
 
 TEST_F(checker_fixture, GeschnitteneListenZaehlenGleich) {
@@ -220,6 +273,47 @@ TEST_F(checker_fixture, CreateTable) {
   EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT t FROM protokoll", db, false).tupel.at(0).als_json(), json::parse(R"([["1"], ["2"]])"));
 }
 
+// A CREATE TABLE task that tries rows judges the table by what it does: a CHECK written the
+// other way round passes, one that lets a wrong row in fails, and the course database never
+// holds a tried row.
+TEST_F(checker_fixture, CreateTableNachVerhalten) {
+  json aufgabe = {{"sql-typ", "CREATE TABLE"},
+                  {"test-create1", "SELECT 1 FROM sqlite_master WHERE name = 'messwerte'"},
+                  {"test-create2", "SELECT 1"}, {"test-create3", "SELECT 1"}, {"test-create4", "SELECT 1"},
+                  {"test-annehmen", "INSERT INTO messwerte (id, wert) VALUES (1, 5);\nINSERT INTO messwerte (id) VALUES (2);\n"
+                                    "SELECT 1 FROM messwerte WHERE id = 2 AND wert = 1"},
+                  {"test-abweisen", "INSERT INTO messwerte (id, wert) VALUES (3, 0);\nINSERT INTO messwerte (id, wert) VALUES (4, -1);\n"
+                                    "INSERT INTO messwerte (id, wert) VALUES (1, 7)"}};
+  struct fall {
+    std::string lerner;
+    bool zeilen;
+    std::string grund;  // part of zeilen_fehler
+  };
+  const std::vector<fall> faelle = {
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT 1 CHECK (wert > 0))", true, ""},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT 1 CHECK (0 < wert))", true, ""},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT '1' CHECK (wert > 0))", true, ""},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT 1 CHECK (wert >= 0))", false, "(3, 0)“ soll die Tabelle abweisen"},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL DEFAULT 1 CHECK (wert <> 0))", false, "(4, -1)“ soll die Tabelle abweisen"},
+      {"CREATE TABLE messwerte (id INTEGER, wert REAL DEFAULT 1 CHECK (wert > 0))", false, "(1, 7)“ soll die Tabelle abweisen"},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, wert REAL CHECK (wert > 0))", false, "soll eine Zeile liefern"},
+      {"CREATE TABLE messwerte (id INTEGER PRIMARY KEY, w REAL CHECK (w > 0))", false, "soll gelingen, scheitert aber: table messwerte has no column named wert"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.lerner);
+    sql_ausfuehren(aus.k, "DROP TABLE IF EXISTS messwerte", db, false);
+    json r = pruefen(aufgabe, f.lerner);
+    EXPECT_EQ(r["zeilen"], f.zeilen) << r;
+    EXPECT_EQ(urteil_erfolgreich(r), f.zeilen);
+    EXPECT_NE(r.value("zeilen_fehler", "").find(f.grund), std::string::npos) << r;
+    EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT count(*) FROM messwerte", db, false).als_json()["tupel"][0][0][0], 0);
+  }
+  // A task without them answers as before.
+  aufgabe.erase("test-annehmen");
+  aufgabe.erase("test-abweisen");
+  EXPECT_FALSE(pruefen(aufgabe, "SELECT 1").contains("zeilen"));
+}
+
 TEST_F(checker_fixture, AndereArtenGebenNull) {
   for (const json& typ : {json("select"), json("DROP"), json(""), json(5), json(nullptr)}) {
     EXPECT_EQ(pruefen({{"sql-typ", typ}, {"sql-loesung", "SELECT 1"}}, "SELECT 1"), json(nullptr)) << typ.dump();
@@ -246,6 +340,9 @@ TEST_F(checker_fixture, UnterschiedZumErwartetenErgebnis) {
       {"SELECT id, name, wert FROM k", "SELECT wert, id, name FROM k", 3, 3, false, true, 3, 3},
       {"SELECT id, name FROM k", "SELECT name, id FROM k WHERE id < 3", 3, 2, false, false, 2, 2},
       {"SELECT id, name FROM k", "SELECT id FROM k", 3, 3, false, false, 2, 1},
+      // The judged statement, not a comment after it.
+      {"SELECT id, name FROM k", "SELECT id, name FROM k; -- fertig", 0, 0, false, false, 2, 2},
+      {"SELECT id, name FROM k; /* Muster */", "SELECT name FROM k; /* a */", 3, 3, false, false, 2, 1},
   };
   json aufgabe = {{"sql-typ", "SELECT"}};
   for (const auto& f : faelle) {
@@ -270,6 +367,7 @@ TEST_F(checker_fixture, UnterschiedZumErwartetenErgebnis) {
   EXPECT_NE(fehler(aufgabe, "DELETE FROM k; SELECT id FROM k"), "");
   EXPECT_EQ(sql_ausfuehren(aus.k, "SELECT count(*) FROM k", db, false).tupel.at(0).als_json(), json::parse("[[3]]"));
   EXPECT_EQ(fehler(aufgabe, "-- nichts"), "Deine Eingabe enthält keine Anweisung.");
+  EXPECT_EQ(fehler(aufgabe, "/* nichts */"), "Deine Eingabe enthält keine Anweisung.");
   aufgabe["sql-loesung"] = "SELECT nix FROM k";
   EXPECT_EQ(fehler(aufgabe, "SELECT id FROM k"),
             "Die Musterlösung läuft auf der Kursdatenbank nicht mehr; setze die Datenbank zurück, dann passt sie wieder.");
@@ -307,6 +405,8 @@ TEST_F(checker_fixture, PruefregelnDerAufgabe) {
       {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT name AS KUNDE FROM k", ja},
       {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT name FROM k", mit_regel(nein, "spaltennamen")},
       {{{"spaltennamen", "egal"}}, "SELECT name AS kunde FROM k", "SELECT name FROM k", ja},
+      // The names are the judged statement's, not those of a comment after it.
+      {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT name AS kunde FROM k; -- fertig", ja},
       {{{"spaltennamen", "streng"}}, "SELECT name AS kunde FROM k", "SELECT id AS kunde FROM k", nein},
       // Decimals: REAL values on both sides rounded before comparing; an INTEGER meets a REAL
       // that rounds to it.
@@ -359,12 +459,19 @@ struct zweiter_fixture : checker_fixture {
     ASSERT_FALSE(e.fehlermeldung);
   }
 
-  json zweifach(const json& aufgabe, const std::string& lerner_sql) {
-    anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, lerner_sql, db, false);
+  // The learner's runs on the course database, one after another, as the runner gathers their
+  // writes; the last one is judged.
+  json mehrfach(const json& aufgabe, const std::vector<std::string>& laeufe) {
+    std::vector<std::string> schreibende;
+    sql_optionen o;
+    o.schreibende = &schreibende;
+    anweisungs_ergebnis lerner;
+    for (const auto& sql : laeufe) lerner = sql_ausfuehren(aus.k, sql, db, false, o);
     aus.leeren();
-    zweiter_datensatz z{db2, arbeit, lerner_sql, sql_optionen{}, &ablage};
+    zweiter_datensatz z{db2, arbeit, laeufe.back(), sql_optionen{}, &ablage, schreibende};
     return sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z);
   }
+  json zweifach(const json& aufgabe, const std::string& lerner_sql) { return mehrfach(aufgabe, {lerner_sql}); }
 };
 
 TEST_F(zweiter_fixture, FesteAntwortenFallenAuf) {
@@ -388,6 +495,8 @@ TEST_F(zweiter_fixture, FesteAntwortenFallenAuf) {
       {select("SELECT name FROM k WHERE id = 3"), "SELECT 'x'", mit(ja, false)},
       {select("SELECT count(*) FROM k"), "SELECT 3", mit(ja, true)},  // holds on both
       {select("SELECT max(wert) FROM k"), "SELECT 2", mit(ja, false)},
+      // Rounding noise that shows only on the other rows (7 * 0.1 against 7 / 10.0).
+      {select("SELECT id, wert * 0.1 FROM k"), "SELECT id, wert / 10.0 FROM k", mit(ja, true)},
       // A condition that fits only these rows is caught too.
       {select("SELECT name FROM k WHERE wert = 1"), "SELECT name FROM k WHERE id < 3", mit(ja, false)},
       // A wrong answer stays wrong and is not said to fit only these data.
@@ -434,6 +543,35 @@ TEST_F(zweiter_fixture, FesteAntwortenFallenAuf) {
   EXPECT_EQ(aus.zeilen(), (std::vector<std::string>{"Anzahl an ausgegebenen Spalten nicht korrekt", "Anzahl an ausgegebenen Zeilen nicht korrekt"}));
 }
 
+// A change done in several runs is replayed there whole: every write that went through, in
+// order, the failed ones not, whatever the last run did.
+TEST_F(zweiter_fixture, AenderungInMehrerenLaeufen) {
+  const json loeschen = {{"sql-typ", "DELETE"}, {"test-abfrage", "SELECT * FROM k WHERE wert > 1"}};
+  const json ja = {{"erfolgreich", true}, {"allgemein", true}}, nur_hier = {{"erfolgreich", false}, {"allgemein", false}};
+  struct fall {
+    std::vector<std::string> laeufe;
+    json verdikt;
+  };
+  const fall faelle[] = {
+      {{"DELETE FROM k WHERE wert > 1 AND id < 3", "SELECT * FROM k", "DELETE FROM k WHERE wert > 1 AND id >= 3"}, ja},
+      {{"DELETE FROM k WHERE wert > 1 AND name < 'x'; SELECT nix", "DELETE FROM k WHERE wert > 1"}, ja},
+      // A failed write is not replayed: the PRIMARY KEY stops it here, not on the other rows.
+      {{"INSERT INTO k VALUES (3, 'neu', 9)", "DELETE FROM k WHERE wert > 1"}, ja},
+      // Fixed values stay caught, also when the last run writes nothing.
+      {{"DELETE FROM k WHERE id = 3", "SELECT * FROM k"}, nur_hier},
+      {{"DELETE FROM k WHERE id = 3", "DELETE FROM k WHERE id = 3"}, nur_hier},
+  };
+  for (const auto& f : faelle) {
+    SetUp();
+    EXPECT_EQ(mehrfach(loeschen, f.laeufe), f.verdikt) << f.laeufe.front();
+  }
+  // Writes that are not all known judge nothing there.
+  SetUp();
+  anweisungs_ergebnis lerner = sql_ausfuehren(aus.k, "DELETE FROM k WHERE id = 3", db, false);
+  zweiter_datensatz z{db2, arbeit, "DELETE FROM k WHERE id = 3", sql_optionen{}, &ablage, std::nullopt};
+  EXPECT_EQ(sql_testen(aus.k, db, loeschen, lerner, sql_optionen{}, &z), ja);
+}
+
 TEST_F(zweiter_fixture, ZweiterLaufBegrenztUndStoppbar) {
   const std::string endlos = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r";
   const json aufgabe = {{"sql-typ", "SELECT"}, {"sql-loesung", "SELECT 'x'"}};
@@ -445,7 +583,7 @@ TEST_F(zweiter_fixture, ZweiterLaufBegrenztUndStoppbar) {
 
   // Bounded as the first run: there it fails within its bound, as any failing answer does.
   lerner_opt.grenzen.zeit = std::chrono::milliseconds(50);
-  zweiter_datensatz z{db2, arbeit, endlos, lerner_opt};
+  zweiter_datensatz z{db2, arbeit, endlos, lerner_opt, nullptr, {}};
   json r = sql_testen(aus.k, db, aufgabe, lerner, sql_optionen{}, &z);
   EXPECT_EQ(r["erfolgreich"], false);
   EXPECT_EQ(r["allgemein"], false);

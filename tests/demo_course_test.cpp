@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 struct demo : ::testing::Test {
@@ -89,4 +91,67 @@ TEST_F(demo, AWrongInsertIsUndoneByTheReset) {
   EXPECT_FALSE(urteil(e["test"]));
   zuruecksetzen();
   EXPECT_TRUE(geloest("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01')", 6));
+}
+
+// The shipped course with its second dataset: task 43 done as its text says, in three runs (the
+// DELETE that the foreign key refuses, then the order lines, then the orders), is solved there.
+TEST(ShippedCourse, ChangeInTheRunsItsTextAsksForIsSolved) {
+  temp_ordner basis;
+  arbeitsordner cwd{basis.pfad};
+  test_runner r;
+  fs::copy(fs::path(SOURCE_DIR) / "demo" / "SQL von Anfang an", basis.pfad / "kurs", fs::copy_options::recursive);
+  ASSERT_EQ(kurs_oeffnen(r, "kurs")->status, 200);
+  auto test = [&](const std::string& sql) {
+    return json::parse(r.post("/query", {{"sql", sql}, {"aufgaben_nr", 43}, {"ordner", "kurs"}})->body)["test"];
+  };
+  EXPECT_EQ(test("DELETE FROM bestellungen WHERE status = 'storniert';")["erfolgreich"], false);
+  test("DELETE FROM positionen WHERE bestellung_id IN (SELECT id FROM bestellungen WHERE status = 'storniert');");
+  EXPECT_EQ(test("DELETE FROM bestellungen WHERE status = 'storniert'; -- fertig"), json({{"erfolgreich", true}, {"allgemein", true}}));
+}
+
+// The shipped course's CREATE TABLE tasks judge the rules by what they do: a rule written
+// another way passes, a table that lets a wrong row in or has another type does not.
+TEST(ShippedCourse, CreateTableTasksJudgeWhatTheRulesDo) {
+  temp_ordner basis;
+  arbeitsordner cwd{basis.pfad};
+  test_runner r;
+  fs::copy(fs::path(SOURCE_DIR) / "demo" / "SQL von Anfang an", basis.pfad / "kurs", fs::copy_options::recursive);
+  ASSERT_EQ(kurs_oeffnen(r, "kurs")->status, 200);
+  json kurs = kursdatei_lesen(basis.pfad / "kurs" / "SQL von Anfang an.json");
+  std::map<std::string, int> nummer;
+  int n = 0;
+  for (const auto& level : kurs["levels"])
+    for (const auto& a : level["aufgaben"]) nummer[a.value("titel", "")] = ++n;
+  const int gutscheine = nummer.at("Eine Tabelle für Gutscheine"), spalte = nummer.at("Eine neue Spalte");
+  auto geloest = [&](const std::string& sql, int nr) {
+    json test = json::parse(r.post("/query", {{"sql", sql}, {"aufgaben_nr", nr}, {"ordner", "kurs"}})->body)["test"];
+    return test.is_object() && test["tabelle"] == true && test["attribute"] == true && test["pk"] == true && test["fk"] == true &&
+           test.value("zeilen", false) == true && !test.contains("erfolgreich");
+  };
+  const std::string anfang = "CREATE TABLE gutscheine (id INTEGER PRIMARY KEY, code TEXT NOT NULL UNIQUE, kunde_id INTEGER REFERENCES kunden(id), ";
+  struct fall {
+    int nr;
+    std::string sql;
+    bool richtig;
+  };
+  const std::vector<fall> faelle = {
+      {gutscheine, anfang + "wert REAL CHECK (wert > 0), eingeloest INTEGER NOT NULL DEFAULT 0);", true},
+      {gutscheine, anfang + "wert REAL CHECK (0 < wert), eingeloest INTEGER NOT NULL DEFAULT '0');", true},
+      {gutscheine, anfang + "wert REAL, eingeloest INTEGER NOT NULL DEFAULT 0, CHECK (wert > 0));", true},
+      {gutscheine, anfang + "wert REAL CHECK (wert >= 0), eingeloest INTEGER NOT NULL DEFAULT 0);", false},
+      {gutscheine, anfang + "wert REAL CHECK (wert <> 0), eingeloest INTEGER NOT NULL DEFAULT 0);", false},
+      {gutscheine, anfang + "wert DECIMAL(6,2) CHECK (wert > 0), eingeloest INTEGER NOT NULL DEFAULT 0);", false},
+      {gutscheine, anfang + "wert REAL CHECK (wert > 0), eingeloest INTEGER DEFAULT 0);", false},
+      {gutscheine, anfang + "wert REAL CHECK (wert > 0), eingeloest BOOLEAN NOT NULL DEFAULT 0);", false},
+      {spalte, "ALTER TABLE kunden ADD COLUMN newsletter INTEGER NOT NULL DEFAULT 0;", true},
+      {spalte, "ALTER TABLE kunden ADD COLUMN newsletter INTEGER NOT NULL DEFAULT '0';", true},
+      {spalte, "ALTER TABLE kunden ADD COLUMN newsletter TEXT NOT NULL DEFAULT 0;", false},
+      {spalte, "ALTER TABLE kunden ADD COLUMN newsletter BOOLEAN NOT NULL DEFAULT 0;", false},
+      {spalte, "ALTER TABLE kunden ADD COLUMN newsletter INTEGER DEFAULT 0;", false},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.sql);
+    ASSERT_EQ(json::parse(r.post("/db-zuruecksetzen", {{"ordner", "kurs"}})->body), json({{"success", true}}));
+    EXPECT_EQ(geloest(f.sql, f.nr), f.richtig);
+  }
 }

@@ -126,6 +126,10 @@ TEST(Fortschrittsbericht, SchreibtEineEigenstaendigeDatei) {
   EXPECT_EQ(a1["erd"], modell);
   EXPECT_FALSE(a1.contains("notizen"));
   EXPECT_EQ(entwurf["bericht"]["levels"][0]["aufgaben"][1]["mc"], json::parse(R"(["a", "c"])"));
+  // Only tasks that nothing judges tell whether they were answered.
+  EXPECT_FALSE(a1.contains("beantwortet"));
+  EXPECT_FALSE(entwurf["bericht"]["levels"][0]["aufgaben"][1].contains("beantwortet"));
+  EXPECT_EQ(entwurf["bericht"]["levels"][0]["aufgaben"][2]["beantwortet"], false);
 
   for (bool notizen : {false, true}) {
     SCOPED_TRACE(notizen ? "mit Notizen" : "ohne Notizen");
@@ -146,20 +150,25 @@ TEST(Fortschrittsbericht, SchreibtEineEigenstaendigeDatei) {
     EXPECT_EQ(html.find("data:text/html"), std::string::npos) << "only SVG drawings";
     EXPECT_EQ(html.find("<script"), std::string::npos);
     EXPECT_EQ(html.find("meine Notiz") != std::string::npos, notizen) << "notes only when asked for";
-    EXPECT_NE(html.find("0 von 5 Aufgaben gelöst"), std::string::npos) << "a store without marks has none solved";
+    EXPECT_NE(html.find("0 von 3 Aufgaben gelöst · 0 von 2 offenen Fragen beantwortet"), std::string::npos)
+        << "a store without marks has none solved";
   }
 
-  // Solved marks; a course that is not the open one; a course never opened, without a store.
+  // Solved marks, the free quiz answered (the unjudged SQL task still holds only what it
+  // started with); a course that is not the open one; a course never opened, without a store.
   u.antwort("/diagramm-pruefen", {{"aufgaben_nr", 1}, {"erd", modell}});
+  u.antwort("/quiz-eingabe-speichern", {{"aufgaben_nr", 3}, {"quiz-eingabe", "weil"}});
   kurs_oeffnen(u.r, "kurs2");
   fs::remove(u.anderer / "progress.db");
   std::string ohne_store = u.antwort("/bericht-speichern", {{"ordner", "kurs2"}})["html"];
   EXPECT_NE(ohne_store.find("<p class=\"summe\">5 Aufgaben</p>"), std::string::npos);
   EXPECT_NE(ohne_store.find("stand-offen\">–"), std::string::npos);
   std::string html = u.antwort("/bericht-speichern", {{"ordner", "kurs1"}})["html"];
-  EXPECT_NE(html.find("1 von 5 Aufgaben gelöst"), std::string::npos);
+  EXPECT_NE(html.find("1 von 3 Aufgaben gelöst · 1 von 2 offenen Fragen beantwortet"), std::string::npos);
   EXPECT_NE(html.find("stand-ja\">✓ gelöst"), std::string::npos);
   EXPECT_NE(html.find("stand-nein\">nicht gelöst"), std::string::npos);
+  EXPECT_NE(html.find("stand-ja\">✓ beantwortet"), std::string::npos);
+  EXPECT_NE(html.find("stand-offen\">noch nicht beantwortet"), std::string::npos);
 
   // Only course folders of the base folder.
   for (const char* ref : {"..", "kurs1/vid", "/tmp", "fehlt"}) {

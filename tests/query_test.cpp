@@ -43,7 +43,7 @@ TEST(QueryEndpoint, RunsJudgesListsSavesAndAnswersInOrder) {
   json a = json::parse(res->body);
   EXPECT_EQ(schluessel(a),
             (std::vector<std::string>{"success", "ergebnis", "schema", "typ", "aufgaben_nr", "level_nr", "test",
-                                      "geaenderte_zeilen"}));
+                                      "geaenderte_zeilen", "gelaufen"}));
   EXPECT_EQ(a["ergebnis"], json::parse(R"({"tupel": [[["Anna"], ["Bernd"]]], "spalten": ["name"], "fehlermeldung": null})"));
   EXPECT_EQ(a["schema"][0]["name"], "kunde");
   EXPECT_EQ(a["typ"], "SELECT");
@@ -216,7 +216,11 @@ TEST(QueryEndpoint, ZweiterDatensatz) {
             json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": true, "allgemein": true})"));
   EXPECT_EQ(test("SELECT 'Anna'", 1), json::parse(R"({"spalten": true, "zeilen": true, "erfolgreich": false, "allgemein": false})"));
   EXPECT_EQ(test("INSERT INTO kunde (name) VALUES ('Neu')", 4), json::parse(R"({"erfolgreich": true, "allgemein": true})"));
-  // Right here only because the row was made before: the fresh copy lacks it.
+  // The task's writes are replayed there, also when the last run writes nothing.
+  EXPECT_EQ(test("SELECT 1", 4), json::parse(R"({"erfolgreich": true, "allgemein": true})"));
+  // Right here only because the row was made under another task: the fresh copy lacks it.
+  ASSERT_EQ(json::parse(u.r.post("/db-zuruecksetzen", json::object())->body)["success"], true);
+  test("INSERT INTO kunde (name) VALUES ('Neu')", 5);
   EXPECT_EQ(test("SELECT 1", 4), json::parse(R"({"erfolgreich": false, "allgemein": false})"));
   EXPECT_EQ(db_zeilen(u.ordner / "progress.db", "SELECT group_concat(aufgaben_nr) FROM geloest")[0][0], "1,4");
   fs::path zweite = u.ordner / ".urstand" / "pruef.sql.db";
@@ -240,4 +244,24 @@ TEST(QueryEndpoint, ZweiterDatensatz) {
   EXPECT_NE(res->body.find(R"("test": {"spalten": false, "zeilen": false, "erfolgreich": false}, "geaenderte_zeilen")"),
             std::string::npos) << res->body;
   EXPECT_FALSE(fs::exists(ohne.ordner / ".urstand" / "pruef.sql.db"));
+}
+
+// A course file with "transaktionen": true lets the learner's BEGIN span the pieces of a run;
+// one still open at the end is taken back, and only then does the answer carry a key for it.
+TEST(QueryEndpoint, TransaktionenNurMitDemSchluesselDerKursdatei) {
+  for (const bool mit : {false, true}) {
+    SCOPED_TRACE(mit);
+    json kurs = beispiel_kurs();
+    if (mit) kurs["transaktionen"] = true;
+    abfrage_kurs k(kurs);
+    auto a = json::parse(k.abfrage("BEGIN;\nDELETE FROM kunde WHERE id = 1;\nCOMMIT", 5)->body);
+    EXPECT_EQ(a["ergebnis"]["fehlermeldung"].is_null(), mit) << a["ergebnis"];
+    EXPECT_FALSE(a.contains("transaktion_zurueckgenommen"));
+    EXPECT_EQ(db_zeilen(k.ordner / "kurs.db", "SELECT count(*) FROM kunde")[0][0], "1");  // deleted either way
+
+    a = json::parse(k.abfrage("BEGIN;\nDELETE FROM kunde;\nSELECT count(*) FROM kunde", 5)->body);
+    EXPECT_EQ(a.contains("transaktion_zurueckgenommen"), mit);
+    EXPECT_EQ(schluessel(a).back(), mit ? "transaktion_zurueckgenommen" : "gelaufen");
+    EXPECT_EQ(db_zeilen(k.ordner / "kurs.db", "SELECT count(*) FROM kunde")[0][0], mit ? "1" : "0");
+  }
 }

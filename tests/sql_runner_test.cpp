@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -385,6 +386,46 @@ TEST_F(runner_fixture, TriggerLaeuftUndGeaenderteZeilen) {
   EXPECT_EQ(json_text(tupel("SELECT x FROM log WHERE x > 0")), "[[[1], [2], [3], [4], [5]]]");
 }
 
+// The pieces that committed a write, for a replay elsewhere: rows and the catalogue, a
+// trigger's rows through its statement, never a read, an empty BEGIN or the failing piece, and
+// those before a failure stay. The last piece that held a statement is the judged one.
+TEST_F(runner_fixture, SchreibendeStueckeUndLetzteAnweisung) {
+  ASSERT_FALSE(lauf("CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT); CREATE TABLE log (x);"
+                    "CREATE TRIGGER tr AFTER UPDATE ON t BEGIN INSERT INTO log VALUES (new.a); END")
+                   .fehlermeldung);
+  struct fall {
+    std::string sql;
+    std::vector<std::string> schreibende;
+    std::optional<std::size_t> letzte;
+  };
+  const fall faelle[] = {
+      {"SELECT 1; BEGIN; SELECT * FROM t", {}, 2},
+      {"INSERT INTO t VALUES (1, 'a');\nSELECT 1; -- nur ein Kommentar", {"INSERT INTO t VALUES (1, 'a')"}, 1},
+      {"UPDATE t SET b = 'x' WHERE a = 9; UPDATE t SET b = 'y'; /* fertig */",
+       {"UPDATE t SET b = 'x' WHERE a = 9", "UPDATE t SET b = 'y'"}, 1},
+      {"CREATE TABLE neu (a); DROP TABLE neu", {"CREATE TABLE neu (a)", "DROP TABLE neu"}, 1},
+      {"DELETE FROM log; INSERT INTO t VALUES (1, 'b'); INSERT INTO t VALUES (2, 'c')", {"DELETE FROM log"}, 0},
+      {"/* nichts */", {}, std::nullopt},
+  };
+  for (const auto& f : faelle) {
+    std::vector<std::string> schreibende;
+    bool geschrieben = false;
+    sql_optionen o;
+    o.schreibende = &schreibende;
+    o.geschrieben = &geschrieben;
+    anweisungs_ergebnis e = sql_ausfuehren(aus.k, f.sql, db, false, o);
+    EXPECT_EQ(schreibende, f.schreibende) << f.sql;
+    EXPECT_EQ(geschrieben, !f.schreibende.empty()) << f.sql;
+    EXPECT_EQ(e.letzte_anweisung, f.letzte) << f.sql;
+  }
+  // Replayed as they stand, with the echo numbered as pieces.
+  std::vector<std::string> stuecke = {"INSERT INTO t VALUES (5, 'x -- kein Kommentar')", "DELETE FROM t WHERE a < 5 -- weg"};
+  anweisungs_ergebnis e = sql_stuecke_ausfuehren(aus.k, stuecke, db, true, sql_optionen{});
+  EXPECT_FALSE(e.fehlermeldung);
+  EXPECT_EQ(json_text(tupel("SELECT a, b FROM t")), R"([[[5, "x -- kein Kommentar"]]])");
+  EXPECT_EQ(aus.text(), "\n-- Befehl 1\n" + stuecke[0] + "\n\n-- Befehl 2\n" + stuecke[1] + "\n");
+}
+
 TEST_F(runner_fixture, FremdschluesselNurWennDerKursSieVerlangt) {
   ASSERT_FALSE(lauf("CREATE TABLE eltern (id INTEGER PRIMARY KEY);"
                     "CREATE TABLE kind (e INTEGER REFERENCES eltern(id))")
@@ -476,3 +517,51 @@ TEST(Spaltennamen, OhneAnweisungLeer) {
 }
 
 }  // namespace
+
+// A course that teaches transactions: while one is open, the next pieces of the run share its
+// connection, so COMMIT and ROLLBACK act as SQLite says; one open at the end is taken back.
+TEST_F(runner_fixture, TransaktionenUeberMehrereAnweisungen) {
+  struct fall {
+    std::string name, sql;
+    bool fehler;
+    std::string zeilen_danach;  // SELECT group_concat(a) FROM t after the run
+    bool zurueckgenommen;
+    std::vector<std::string> schreibende;
+  };
+  const std::vector<fall> faelle = {
+      {"COMMIT", "BEGIN;\nDELETE FROM t WHERE a = 1;\nCOMMIT", false, "2,3", false, {"BEGIN", "DELETE FROM t WHERE a = 1", "COMMIT"}},
+      {"ROLLBACK", "BEGIN;\nDELETE FROM t WHERE a = 1;\nROLLBACK", false, "1,2,3", false, {}},
+      {"offen am Ende", "BEGIN;\nDELETE FROM t WHERE a = 1;\nSELECT count(*) FROM t", false, "1,2,3", true, {}},
+      {"Fehler in der Transaktion", "BEGIN;\nDELETE FROM t WHERE a = 1;\nSELECT * FROM fehlt", true, "1,2,3", true, {}},
+      {"SAVEPOINT", "SAVEPOINT s;\nDELETE FROM t WHERE a = 1;\nROLLBACK TO s;\nDELETE FROM t WHERE a = 2;\nRELEASE s", false, "1,3",
+       false, {"SAVEPOINT s", "DELETE FROM t WHERE a = 1", "ROLLBACK TO s", "DELETE FROM t WHERE a = 2", "RELEASE s"}},
+      {"ohne Transaktion wie immer", "DELETE FROM t WHERE a = 1;\nDELETE FROM t WHERE a = 2", false, "3", false,
+       {"DELETE FROM t WHERE a = 1", "DELETE FROM t WHERE a = 2"}},
+      {"danach wieder je für sich", "BEGIN;\nDELETE FROM t WHERE a = 1;\nCOMMIT;\nDELETE FROM t WHERE a = 2;\nCOMMIT", true, "3", false,
+       {"BEGIN", "DELETE FROM t WHERE a = 1", "COMMIT", "DELETE FROM t WHERE a = 2"}},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    sql_ausfuehren(aus.k, "DROP TABLE IF EXISTS t; CREATE TABLE t (a); INSERT INTO t VALUES (1), (2), (3)", db, false);
+    aus.leeren();
+    sql_optionen o;
+    o.transaktionen = true;
+    std::vector<std::string> schreibende;
+    o.schreibende = &schreibende;
+    anweisungs_ergebnis e = sql_ausfuehren(aus.k, f.sql, db, true, o);
+    EXPECT_EQ(e.fehlermeldung.has_value(), f.fehler) << e.fehlermeldung.value_or("");
+    EXPECT_EQ(e.transaktion_zurueckgenommen, f.zurueckgenommen);
+    const auto& zeilen = aus.zeilen();
+    EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), std::string(offene_transaktion_zeile)), f.zurueckgenommen ? 1 : 0);
+    EXPECT_EQ(schreibende, f.schreibende);
+    EXPECT_EQ(tupel("SELECT group_concat(a) FROM (SELECT a FROM t ORDER BY a)")[0][0][0], f.zeilen_danach);
+  }
+  // Inside the transaction a later piece sees the earlier piece's change.
+  sql_optionen o;
+  o.transaktionen = true;
+  EXPECT_EQ(sql_ausfuehren(aus.k, "BEGIN;\nDELETE FROM t;\nSELECT count(*) FROM t", db, false, o).als_json()["tupel"][2][0][0], 0);
+  // Without the course's key BEGIN commits at once and COMMIT finds no transaction, as always.
+  anweisungs_ergebnis ohne = lauf("BEGIN;\nDELETE FROM t WHERE a = 1;\nCOMMIT");
+  EXPECT_EQ(ohne.fehlermeldung, "OperationalError('cannot commit - no transaction is active')");
+  EXPECT_FALSE(ohne.transaktion_zurueckgenommen);
+}

@@ -253,3 +253,62 @@ TEST(Urstand, ContentHashIsSha256InAnyPieces) {
   schreibe(t.pfad / "a", million);
   EXPECT_EQ(datei_pruefsumme(t.pfad / "a"), hash({million}));
 }
+
+// The second dataset is built at the first opening and then only when its script changed or its
+// database is no longer the one built; otherwise an opening prints nothing of it.
+TEST(Urstand, SecondDatasetIsBuiltAgainOnlyWhenItsScriptChanged) {
+  json kurs = beispiel_kurs();
+  kurs["pruef-skript"] = "pruef.sql";
+  urstand_sitzung u(kurs);
+  const std::string skript = "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT);\nINSERT INTO kunde (name) VALUES ('Cem');\n";
+  schreibe(u.ordner / "pruef.sql", skript);
+  const fs::path db = u.ordner / ".urstand" / "pruef.sql.db";
+  struct schritt {
+    const char* name;
+    std::function<void()> vorher;
+    bool gebaut;
+    const char* kunde;  // the second dataset's row afterwards
+  };
+  const schritt schritte[] = {
+      {"first opening", [] {}, true, "Cem"},
+      {"unchanged", [] {}, false, "Cem"},
+      {"script changed", [&] { schreibe(u.ordner / "pruef.sql", skript + "UPDATE kunde SET name = 'Dora';\n"); }, true, "Dora"},
+      {"unchanged again", [] {}, false, "Dora"},
+      {"database changed from outside", [&] { db_mit_kunde(db, "Fremd"); }, true, "Dora"},
+      {"database removed", [&] { fs::remove(db); }, true, "Dora"},
+      {"script back as it was", [&] { schreibe(u.ordner / "pruef.sql", skript); }, true, "Cem"},
+  };
+  for (const auto& s : schritte) {
+    SCOPED_TRACE(s.name);
+    s.vorher();
+    u.r.aus.leeren();
+    ASSERT_EQ(u.oeffnen(), 200);
+    EXPECT_EQ(u.zeile_mit("Zweiter Datensatz"), s.gebaut) << u.r.aus.text();
+    EXPECT_EQ(db_zeilen(db, "SELECT name FROM kunde"), zeilen{{s.kunde}});
+  }
+}
+
+// A record written when it held content hashes is still read by them: the learner's changes are
+// not taken for a new shipped database, one put there from outside is, and the record then
+// holds marks.
+TEST(Urstand, RecordWithContentHashesIsReadByThemOnce) {
+  for (bool ersetzt : {false, true}) {
+    SCOPED_TRACE(ersetzt ? "replaced from outside" : "the learner's changes");
+    urstand_sitzung u;
+    db_mit_kunde(u.ordner / "kurs.db", "Mitgeliefert");
+    ASSERT_EQ(u.oeffnen(), 200);
+    u.abfrage("UPDATE kunde SET name = 'Lerner'", 5);
+    const fs::path stand = u.ordner / ".urstand" / "kurs.db.stand";
+    schreibe(stand, json{{"mitgeliefert", datei_pruefsumme(u.ordner / ".urstand" / "kurs.db")},
+                         {"zuletzt", datei_pruefsumme(u.ordner / "kurs.db")}}.dump());
+    if (ersetzt) db_mit_kunde(u.ordner / "kurs.db", "Neu");
+    u.r.aus.leeren();
+    ASSERT_EQ(u.oeffnen(), 200);
+    EXPECT_EQ(u.zeile_mit("außerhalb"), ersetzt) << u.r.aus.text();
+    const json j = json::parse(lies(stand));
+    EXPECT_EQ(j["zuletzt"].get<std::string>().size() == 64, false) << j;
+    EXPECT_EQ(j["mitgeliefert"].get<std::string>().size() == 64, false) << j;
+    EXPECT_EQ(u.zuruecksetzen(), json({{"success", true}}));
+    EXPECT_EQ(u.kunden(), zeilen{{ersetzt ? "Neu" : "Mitgeliefert"}});
+  }
+}

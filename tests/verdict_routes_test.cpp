@@ -3,6 +3,7 @@
 // the expected result, the stop, the changed rows, foreign keys, the folder binding of each
 // route, and a progress store that is moved aside instead of deleted.
 #include "kurs_fixture.h"
+#include "runner/progress_store.h"
 #include "sql/sql_runner.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ TEST(VerdictRoutes, CourseCardCountsWithoutCreatingAnything) {
   auto res = u.r.client().Get("/");
   ASSERT_EQ(res->status, 200);
   EXPECT_NE(res->body.find("data-geloest-anzahl=\"0\" data-aufgaben-anzahl=\"5\""), std::string::npos);
+  // The count is of the tasks that can be solved: the free quiz and the unjudged SQL cannot.
+  EXPECT_NE(res->body.find("<span class=\"kurskarte-zahl\">0 von 3</span> Aufgaben gelöst"), std::string::npos);
   EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
   // A store that is no database counts as nothing solved and does not cost the card.
   schreibe(u.ordner / "progress.db", "kein SQLite");
@@ -106,6 +109,32 @@ TEST(VerdictRoutes, ChangedRowsAndFailuresInTheQueryAnswer) {
   a = u.abfrage("INSERT INTO kunde (name) VALUES ('Neu'); INSERT INTO nix VALUES (1)", 4);
   EXPECT_EQ(a["geaenderte_zeilen"], json::parse("[null]"));
   EXPECT_EQ(a["test"], json({{"erfolgreich", false}}));
+}
+
+// What stays done is told statement by statement, with each statement's own column names,
+// also when a later statement fails; the statement result keeps its shape.
+TEST(VerdictRoutes, StatementsThatRanAreToldWithTheirColumns) {
+  sitzung u;
+  u.oeffnen();
+  struct fall {
+    const char* sql;
+    const char* gelaufen;
+  };
+  for (const fall& f : {
+           fall{"SELECT id AS nr, name FROM kunde; DELETE FROM kunde WHERE name = 'Anna'; SELECT 1 AS eins",
+                R"([{"spalten": ["nr", "name"], "geaendert": null}, {"spalten": [], "geaendert": 1},
+                    {"spalten": ["eins"], "geaendert": null}])"},
+           fall{"DELETE FROM kunde; SELECT name FROM kunde; INSERT INTO nix VALUES (1); SELECT 2",
+                R"([{"spalten": [], "geaendert": 1}, {"spalten": ["name"], "geaendert": null}])"},
+           fall{"SELEC 1; DELETE FROM kunde", "[]"},
+           fall{"", "[]"},
+       }) {
+    json a = u.abfrage(f.sql, 4);
+    EXPECT_EQ(a["gelaufen"], json::parse(f.gelaufen)) << f.sql;
+    EXPECT_EQ(a["ergebnis"].size(), 3u) << f.sql;
+  }
+  // The failing run left its DELETE done: the table is empty now.
+  EXPECT_EQ(u.abfrage("SELECT COUNT(*) FROM kunde", 4)["ergebnis"]["tupel"][0][0][0], 0);
 }
 
 TEST(VerdictRoutes, AnotherCourseOpenedMeanwhileRunsAndWritesNothing) {
@@ -321,6 +350,66 @@ TEST(VerdictRoutes, ForeignKeysWhenTheCourseFileAsksForThem) {
     json a = u.abfrage("INSERT INTO bestellung VALUES (99)", 5);
     EXPECT_EQ(a["ergebnis"]["fehlermeldung"], an ? json("IntegrityError('FOREIGN KEY constraint failed')") : json(nullptr));
   }
+}
+
+// A change that takes several runs (the first refused by a foreign key, then the rows that
+// hold it, then the change) is replayed whole on the second dataset: every write that went
+// through for the task since the last build or reset, also across a restart of the runner.
+TEST(VerdictRoutes, ChangeInSeveralRunsIsReplayedOnTheSecondDataset) {
+  json kurs = beispiel_kurs();
+  kurs["fremdschluessel"] = true;
+  kurs["pruef-skript"] = "pruef.sql";
+  kurs["levels"][1]["aufgaben"][0] = {
+      {"text", "Anna und ihre Bestellungen löschen"}, {"sql-typ", "DELETE"}, {"sql-test", true}, {"level-nr", 2},
+      {"test-abfrage", "SELECT * FROM kunde WHERE name = 'Anna';\nSELECT 'zu viel' WHERE NOT EXISTS (SELECT 1 FROM bestellung);"},
+      {"sql-nutzereingabe", ""}};
+  const std::string tabellen =
+      "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT);\n"
+      "CREATE TABLE bestellung (id INTEGER PRIMARY KEY, k INTEGER NOT NULL REFERENCES kunde(id));\n";
+  sitzung u(kurs, tabellen + "INSERT INTO kunde VALUES (1, 'Anna'), (2, 'Bernd');\nINSERT INTO bestellung VALUES (10, 1), (11, 2);\n");
+  schreibe(u.ordner / "pruef.sql",
+           tabellen + "INSERT INTO kunde VALUES (1, 'Bernd'), (2, 'Anna'), (3, 'Cem');\nINSERT INTO bestellung VALUES (20, 2), (21, 2), (22, 1);\n");
+  u.oeffnen();
+  const std::string kunde_weg = "DELETE FROM kunde WHERE name = 'Anna'";
+  const std::string bestellungen_weg = "DELETE FROM bestellung WHERE k IN (SELECT id FROM kunde WHERE name = 'Anna')";
+  const json nein = {{"erfolgreich", false}, {"allgemein", true}}, ja = {{"erfolgreich", true}, {"allgemein", true}};
+  const json nur_hier = {{"erfolgreich", false}, {"allgemein", false}};
+  auto test = [&](const std::string& sql) { return u.abfrage(sql, 4)["test"]; };
+  auto gemerkt = [&] { return db_zeilen(u.ordner / "progress.db", "SELECT aufgaben_nr, sql FROM aenderungen ORDER BY rowid"); };
+  auto zuruecksetzen = [&] { ASSERT_EQ(u.post("/db-zuruecksetzen", {{"ordner", "kurs1"}}), json({{"success", true}})); };
+
+  EXPECT_EQ(test(kunde_weg), nein);  // refused by the foreign key, so nothing to replay
+  EXPECT_EQ(test(bestellungen_weg), nein);
+  EXPECT_EQ(test("SELECT * FROM kunde"), nein);
+  EXPECT_EQ(test(kunde_weg), ja);
+  EXPECT_EQ(gemerkt(), (zeilen{{"4", bestellungen_weg}, {"4", kunde_weg}}));
+  // Writes made under other tasks are not this task's.
+  u.abfrage("INSERT INTO kunde VALUES (7, 'Neu')", 5);
+  EXPECT_EQ(gemerkt().size(), 2u);
+
+  // Fixed values in several runs are still caught, and told as a change that fails elsewhere.
+  zuruecksetzen();
+  EXPECT_EQ(gemerkt(), zeilen{});
+  EXPECT_EQ(test("DELETE FROM bestellung WHERE id = 10"), nein);
+  EXPECT_EQ(test("DELETE FROM kunde WHERE id = 1"), nur_hier);
+
+  // The writes outlive the runner, as the course database does.
+  zuruecksetzen();
+  EXPECT_EQ(test(bestellungen_weg), nein);
+  test_runner neu;
+  ASSERT_EQ(kurs_oeffnen(neu, "kurs1")->status, 200);
+  auto res = neu.post("/query", {{"sql", kunde_weg}, {"aufgaben_nr", 4}, {"ordner", "kurs1"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(json::parse(res->body)["test"], ja);
+
+  // Bounded: beyond the pieces kept, the writes are no longer all known and the second
+  // dataset judges nothing, until the next reset.
+  zuruecksetzen();
+  std::string viele;
+  for (std::size_t i = 0; i <= aenderungen_grenze; ++i) viele += "UPDATE kunde SET name = name WHERE id = 2;\n";
+  EXPECT_EQ(test(viele), nein);
+  EXPECT_EQ(test("DELETE FROM bestellung WHERE id = 10; DELETE FROM kunde WHERE id = 1"), ja);
+  EXPECT_EQ(gemerkt(), (zeilen{{"4", "NULL"}}));
 }
 
 TEST(VerdictRoutes, ProgressStoreThatNoLongerFitsIsMovedAside) {

@@ -469,10 +469,13 @@ level("Tabellen anlegen und ändern", "Du baust selbst Tabellen: mit Primär- un
     loesung: "CREATE TABLE gutscheine (\n    id INTEGER PRIMARY KEY,\n    code TEXT NOT NULL UNIQUE,\n    kunde_id INTEGER REFERENCES kunden(id),\n    wert REAL CHECK (wert > 0),\n    eingeloest INTEGER NOT NULL DEFAULT 0\n);",
     tests: [
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'gutscheine';",
-      "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('gutscheine') WHERE name IN ('id', 'code', 'kunde_id', 'wert', 'eingeloest')) = 5\n  AND (SELECT COUNT(*) FROM pragma_table_info('gutscheine')) = 5\n  AND (SELECT \"notnull\" FROM pragma_table_info('gutscheine') WHERE name = 'code') = 1\n  AND (SELECT \"notnull\" = 1 AND dflt_value = '0' FROM pragma_table_info('gutscheine') WHERE name = 'eingeloest')\n  AND EXISTS (SELECT 1 FROM pragma_index_list('gutscheine') i JOIN pragma_index_info(i.name) c WHERE i.\"unique\" = 1 AND c.name = 'code')\n  AND (SELECT sql FROM sqlite_master WHERE name = 'gutscheine') LIKE '%check%wert%>%0%';",
+      "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('gutscheine') WHERE name IN ('id', 'code', 'kunde_id', 'wert', 'eingeloest')) = 5\n  AND (SELECT COUNT(*) FROM pragma_table_info('gutscheine')) = 5\n  AND (SELECT COUNT(*) FROM pragma_table_info('gutscheine') WHERE name IN ('id', 'kunde_id', 'eingeloest') AND upper(type) IN ('INTEGER', 'INT')) = 3\n  AND (SELECT upper(type) IN ('TEXT', 'VARCHAR') FROM pragma_table_info('gutscheine') WHERE name = 'code')\n  AND (SELECT upper(type) IN ('REAL', 'FLOAT', 'DOUBLE') FROM pragma_table_info('gutscheine') WHERE name = 'wert');",
       "SELECT name FROM pragma_table_info('gutscheine') WHERE pk = 1 AND name = 'id';",
       "SELECT 1 FROM pragma_foreign_key_list('gutscheine') WHERE \"table\" = 'kunden' AND \"from\" = 'kunde_id';",
     ],
+    // The rules by what they do, however they are written: CHECK (0 < wert), DEFAULT '0'.
+    annehmen: "INSERT INTO gutscheine (id, code, kunde_id, wert) VALUES (901, 'PRUEF-1', 1, 5);\nSELECT 1 FROM gutscheine WHERE id = 901 AND eingeloest = 0;\nINSERT INTO gutscheine (id, code, wert, eingeloest) VALUES (902, 'PRUEF-2', 0.5, 1);",
+    abweisen: "INSERT INTO gutscheine (id, code, wert) VALUES (903, 'PRUEF-3', 0);\nINSERT INTO gutscheine (id, code, wert) VALUES (904, 'PRUEF-4', -2);\nINSERT INTO gutscheine (id, wert) VALUES (905, 3);\nINSERT INTO gutscheine (id, code, wert) VALUES (906, 'PRUEF-1', 3);\nINSERT INTO gutscheine (id, code, wert, eingeloest) VALUES (907, 'PRUEF-7', 3, NULL);\nINSERT INTO gutscheine (id, code, kunde_id, wert) VALUES (908, 'PRUEF-8', 999999, 3);",
   },
   {
     titel: "Zwei neue Kategorien", art: "sql", typ: "INSERT",
@@ -488,10 +491,13 @@ level("Tabellen anlegen und ändern", "Du baust selbst Tabellen: mit Primär- un
     loesung: "ALTER TABLE kunden ADD COLUMN newsletter INTEGER NOT NULL DEFAULT 0;",
     tests: [
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'kunden';",
-      "SELECT 1 FROM pragma_table_info('kunden') WHERE name = 'newsletter' AND \"notnull\" = 1 AND dflt_value = '0';\nSELECT 1 WHERE (SELECT COUNT(*) FROM kunden) >= 120;",
+      "SELECT 1 FROM pragma_table_info('kunden') WHERE name = 'newsletter' AND upper(type) IN ('INTEGER', 'INT');\nSELECT 1 WHERE (SELECT COUNT(*) FROM kunden) >= 120;",
       "SELECT name FROM pragma_table_info('kunden') WHERE pk = 1 AND name = 'id';",
       "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('kunden')) = 8;",
     ],
+    // Every row has the default 0, written as 0 or '0', and the column takes no NULL.
+    annehmen: "SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM kunden WHERE newsletter IS NOT 0);",
+    abweisen: "UPDATE kunden SET newsletter = NULL WHERE id = 1;",
   },
   {
     titel: "Aufräumen", art: "sql", typ: "DELETE",

@@ -79,6 +79,10 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     await seite.getByLabel("Nur für dich – wird automatisch gespeichert").fill("Kardinalitäten nochmal üben");
     await seite.keyboard.press("Tab");
     await notiz;
+    // A task with only a text answer, answered: nothing judges it, so it counts as answered.
+    await aufgabe(10);
+    await seite.fill(".abschnitt-text textarea", "UPDATE ändert vorhandene Zeilen.");
+    await aufgabe(ER_NR);
     await seite.ruhe();
   });
 
@@ -102,6 +106,9 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     assert.match(html, /SELECT titel, jahr FROM buecher/);
     assert.match(html, /Alle Bücher<\/h3>\s*<span class="stand stand-nein">nicht gelöst/, "a wrong query leaves its task unsolved");
     assert.match(html, /Rezensionen<\/h3>\s*<span class="stand stand-ja">✓ gelöst/, "the matching diagram solved its task");
+    assert.match(html, /INSERT oder UPDATE\?<\/h3>\s*<span class="stand stand-ja">✓ beantwortet/, "a text answer counts as answered");
+    assert.match(html, /DELETE ohne WHERE<\/h3>\s*<span class="stand stand-offen">noch nicht beantwortet/, "a free quiz left empty");
+    assert.match(html, /<p class="summe">1 von 12 Aufgaben gelöst · 1 von 3 offenen Fragen beantwortet<\/p>/);
     assert.match(html, /Kardinalitäten nochmal üben/, "notes when asked for");
     assert.match(html, /<img src="data:image\/svg\+xml;base64,/, "drawing of the ER diagram");
     assert.doesNotMatch(html, /<script|<link|src="(?!data:)|href=|@import|url\(/i, "nothing loaded from elsewhere");
@@ -128,10 +135,18 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     const tabelle = lehrer.getByTestId("klassen-tabelle");
     await lehrer.waitForFunction(() => document.querySelectorAll("[data-testid=klassen-tabelle] thead th").length === 3);
     const koepfe = await tabelle.locator("thead th").allTextContents();
-    assert.match(koepfe[1], /^Anna <b>Test<\/b>1\/15 gelöst$/);
+    assert.match(koepfe[1], /^Anna <b>Test<\/b>1\/12 gelöst$/);
     assert.match(koepfe[2], /^sql-grundlagen/);
     assert.equal(await tabelle.locator("tbody tr").count(), 15);
 
+    for (const [wer, nr, stand, marke] of [
+      ["Anna <b>Test</b>", 1, "nicht gelöst", "✗"], ["Anna <b>Test</b>", 10, "beantwortet", "✓"], ["Anna <b>Test</b>", 9, "noch nicht beantwortet", "–"],
+      ["sql-grundlagen", ER_NR, "gelöst", "✓"], ["sql-grundlagen", 10, "beantwortet", "✓"],
+    ]) {
+      const zelle = tabelle.getByRole("button", { name: `${wer}, Aufgabe ${nr}: ${stand}`, exact: true });
+      assert.equal(await zelle.count(), 1, `${wer} ${nr}`);
+      assert.equal((await zelle.textContent()).slice(0, 1), marke, `${wer} ${nr}`);
+    }
     await tabelle.getByRole("button", { name: /^Anna <b>Test<\/b>, Aufgabe 1:/ }).click();
     const details = lehrer.getByTestId("klassen-einzelheiten");
     assert.match(await details.textContent(), /SELECT titel, jahr FROM buecher/);

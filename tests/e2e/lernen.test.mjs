@@ -159,7 +159,9 @@ describe("ein Durchgang durch den Demokurs", () => {
     await seite.waitForSelector(".quiz-option.ist-falsch");
     assert.match(await seite.textContent(".quiz-option:has-text('filtert Zeilen')"), /✗ falsch/);
     assert.match(await seite.textContent(".quiz-option:has-text('Ohne ORDER BY')"), /✓ richtig/);
-    assert.match(await seite.textContent(".quiz-option:has-text('DESC')"), /fehlt noch/);
+    // The right answer not ticked is not given away; the summary counts it.
+    assert.equal(await seite.textContent(".quiz-option:has-text('DESC') .quiz-marke"), "");
+    assert.match(await seite.textContent(".quiz-auswertung"), /1 von 2 richtigen Antworten gefunden \(1 fehlt noch\) und 1 falsche angekreuzt/);
 
     await aufgabe(9);
     await seite.fill(".abschnitt-quiz textarea", "Dann sind alle Mitglieder weg.");
@@ -186,7 +188,7 @@ describe("ein Durchgang durch den Demokurs", () => {
     await seite.fill(".abschnitt-notizen textarea", "ORDER BY steht immer am Ende.");
     await seite.click(`.nav-aufgaben li[data-nr="2"] .haken`);
     assert.equal(await seite.getAttribute(`.nav-aufgaben li[data-nr="2"] .haken`, "aria-pressed"), "true");
-    assert.match(await seite.textContent("#fortschritt"), /1 von 15 verstanden/);
+    assert.match(await seite.textContent("#fortschritt"), / · 1 verstanden$/);
     // Leaving the task sends what is still waiting to be saved.
     await aufgabe(1);
     await notiz;

@@ -217,9 +217,9 @@ describe("Hilfen beim Lernen", () => {
     assert.notEqual(await seite.textContent(".cm-content"), "SELECT titel, jahr FROM buech");
 
     for (const nr of [1, 3, 5]) assert.ok(await seite.locator(`.nav-aufgaben li[data-nr="${nr}"] .nav-geloest`).isVisible(), `Aufgabe ${nr}`);
-    assert.match(await seite.textContent("#fortschritt"), /3 gelöst/);
+    assert.match(await seite.textContent("#fortschritt"), /^3 von 12 gelöst/);
     await seite.goto(runner.adresse + "/");
-    assert.match(await seite.textContent(".kurskarte-stand"), /3 von 15\s+Aufgaben gelöst/);
+    assert.match(await seite.textContent(".kurskarte-stand"), /3 von 12\s+Aufgaben gelöst/);
     await seite.screenshot({ path: bildPfad("kursliste-geloest.png") });
   });
 

@@ -113,7 +113,7 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
     const seite = await seiteOeffnen(browser);
     await seite.goto(runner.adresse + "/kurs?ordner=" + encodeURIComponent(KURS));
     await seite.waitForSelector(".cm-editor");
-    assert.equal(await seite.getByTestId("regel-zeile").innerText(), "Reihenfolge zählt · Spaltennamen zählen");
+    assert.equal(await seite.getByTestId("regel-zeile").innerText(), "Reihenfolge der Zeilen zählt · Spaltennamen zählen");
     const ausfuehren = async (sql) => {
       await seite.click(".cm-content");
       await seite.keyboard.press("Control+A");

@@ -23,11 +23,11 @@ const starter = process.env.PELMORA_STARTER;
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
 // One start of `pfad` in `basis`: resolves with the port once the program serves on it, with 0
-// when it lost its port to another program (see programmStarten).
-function einmalStarten(pfad, basis, startmeldung) {
+// when it lost its port to another program (see programmStarten). `env`: its environment.
+function einmalStarten(pfad, basis, startmeldung, env = process.env) {
   const prozess = starter
-    ? spawn(starter, [pfad], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] })
-    : spawn(pfad, [], { cwd: basis, stdio: ["ignore", "pipe", "pipe"] });
+    ? spawn(starter, [pfad], { cwd: basis, env, stdio: ["ignore", "pipe", "pipe"] })
+    : spawn(pfad, [], { cwd: basis, env, stdio: ["ignore", "pipe", "pipe"] });
   const lauf = { prozess, ausgabe: "" };
   lauf.port = new Promise((ok, fehler) => {
     let gemeldet = 0;
@@ -59,10 +59,10 @@ function einmalStarten(pfad, basis, startmeldung) {
 // listen, so two started at the same moment (by test files side by side, or by someone else on
 // this machine) can choose the same port: the later one cannot listen and ends with status 1,
 // and until then the address it named is the other one's. Such a start is made again.
-async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true } = {}) {
+async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true, env } = {}) {
   if (!existsSync(pfad)) throw new Error(`${pfad} fehlt: erst bauen (make build)`);
   for (let versuch = 0; ; versuch += 1) {
-    const lauf = einmalStarten(pfad, basis, startmeldung);
+    const lauf = einmalStarten(pfad, basis, startmeldung, env);
     const port = await lauf.port;
     if (port) return laufendesProgramm(lauf, basis, port, aufraeumen);
     if (versuch === 9) throw new Error(`${pfad} fand keinen freien Port:\n${lauf.ausgabe}`);
@@ -101,8 +101,9 @@ export async function runnerImOrdnerStarten(basis) {
   return programmStarten(programm, basis, runnerMeldung, { aufraeumen: false });
 }
 
-export async function builderStarten(basis) {
-  return programmStarten(builderProgramm, basis, /die Adresse 127\.0\.0\.1:(\d+) ein/, { aufraeumen: false });
+// `env`: the builder's environment (its temporary folder, for instance).
+export async function builderStarten(basis, { env } = {}) {
+  return programmStarten(builderProgramm, basis, /die Adresse 127\.0\.0\.1:(\d+) ein/, { aufraeumen: false, env });
 }
 
 export async function browserStarten() {

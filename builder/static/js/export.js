@@ -52,14 +52,15 @@ function schritt_zeile(titel) {
 }
 
 export async function export_dialog() {
-  const warte = modal("Der Kurs wird geprüft", [h("p", {}, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"), h("progress", {})], [], { testid: "export-pruefung" });
+  const stand = h("div", {});
+  const warte = modal("Der Kurs wird geprüft", [h("p", {}, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"), h("progress", {}), stand], [], { testid: "export-pruefung" });
   warte.addEventListener("cancel", (e) => e.preventDefault());
   let befunde;
   try {
-    befunde = await gesamt_pruefen();
+    befunde = await gesamt_pruefen(stand);
   } catch (f) {
     warte.close();
-    await melden("Die Prüfung ist fehlgeschlagen", f.message);
+    await melden(f.abgebrochen ? "Export abgebrochen" : "Die Prüfung ist fehlgeschlagen", f.abgebrochen ? `${f.message} Es wurde nichts exportiert.` : f.message);
     return;
   }
   warte.close();

@@ -23,8 +23,13 @@ function aufgaben(bericht) {
   return bericht.levels.flatMap((l, li) => l.aufgaben.map((a) => ({ ...a, level: li, level_titel: l.titel })));
 }
 
-const marke = (a) => (a?.geloest === true ? "✓" : a?.geloest === false ? "✗" : "–");
-const marken_text = (a) => (a?.geloest === true ? "gelöst" : a?.geloest === false ? "nicht gelöst" : "unbekannt");
+// A task that nothing judges (a text answer, say) carries "beantwortet" instead of a verdict;
+// reports written before that have no such key and show every task as judged.
+const offen_gefragt = (a) => a?.geloest === false && "beantwortet" in a;
+const stand = (a) => (a?.geloest === true ? "ja" : offen_gefragt(a) ? (a.beantwortet === true ? "ja" : "offen") : a?.geloest === false ? "nein" : "offen");
+const marke = (a) => (stand(a) === "ja" ? "✓" : stand(a) === "nein" ? "✗" : "–");
+const marken_text = (a) => (a?.geloest === true ? "gelöst" : offen_gefragt(a) ? (a.beantwortet === true ? "beantwortet" : "noch nicht beantwortet")
+  : a?.geloest === false ? "nicht gelöst" : "unbekannt");
 
 function teil(titel, wert, code) {
   if (wert === undefined) return null;
@@ -61,7 +66,7 @@ function tabellen(ziel, details) {
     const summe = (i) => {
       const liste = aufgaben(lernende[i].bericht);
       return liste.some((a) => typeof a.geloest === "boolean")
-        ? `${liste.filter((a) => a.geloest === true).length}/${zeilen.length} gelöst` : "–";
+        ? `${liste.filter((a) => a.geloest === true).length}/${liste.filter((a) => !offen_gefragt(a)).length} gelöst` : "–";
     };
     return h("section", { class: "karte klassen-kurs" },
       h("h3", {}, titel),
@@ -75,7 +80,7 @@ function tabellen(ziel, details) {
             const gewaehlt = auswahl?.lernender === i && auswahl?.nr === z.nr;
             return h("td", {},
               h("button", {
-                type: "button", class: `klassen-zelle stand-${a?.geloest === true ? "ja" : a?.geloest === false ? "nein" : "offen"}${gewaehlt ? " aktiv" : ""}`,
+                type: "button", class: `klassen-zelle stand-${stand(a)}${gewaehlt ? " aktiv" : ""}`,
                 "aria-label": `${lernende[i].name}, Aufgabe ${z.nr}: ${marken_text(a)}`, "aria-pressed": String(gewaehlt),
                 onclick: () => { auswahl = { lernender: i, nr: z.nr }; tabellen(ziel, details); einzelheiten(details); },
               }, marke(a), a?.sql?.trim() ? h("span", { class: "sql-zeichen", "aria-hidden": "true" }, "SQL") : null));

@@ -146,8 +146,9 @@ function navi_zeichnen() {
 // ---------------------------------------------------------------- panels
 
 function pruefung_panel() {
-  const ergebnis = h("div", { "aria-live": "polite" }, h("section", { class: "karte" }, h("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …")));
-  gesamt_pruefen().then(({ fehler, hinweise, varianten }) => {
+  const warten = h("section", { class: "karte" }, h("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"));
+  const ergebnis = h("div", { "aria-live": "polite" }, warten);
+  gesamt_pruefen(warten).then(({ fehler, hinweise, varianten }) => {
     ergebnis.replaceChildren(
       fehler.length === 0
         ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
@@ -158,7 +159,7 @@ function pruefung_panel() {
         h("ul", { class: "varianten-liste" }, varianten.map((v) => h("li", { class: v.nicht_erkannt ? "nicht-erkannt" : null, "data-aufgabe": v.aufgaben_nr },
           `Aufgabe ${v.aufgaben_nr}: ${varianten_text(v)}`)))) : null);
     navi_zeichnen();
-  }, (f) => ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, f.message)));
+  }, (f) => ergebnis.replaceChildren(h("div", { class: f.abgebrochen ? "meldung hinweis" : "meldung fehler", "data-testid": f.abgebrochen ? "lauf-abgebrochen" : null }, f.message)));
   return h("div", { class: "panel", "data-testid": "pruefung" },
     h("div", { class: "panel-kopf" }, h("div", {}, h("h2", {}, "Prüfung"), h("p", { class: "unterzeile" }, "Was vor dem Export noch zu tun ist: das Kursformat, die Namen, das SQL-Skript und jede Musterlösung in der Reihenfolge des Kurses.")),
       h("div", { class: "knopfreihe" }, h("button", { type: "button", class: "knopf", onclick: () => waehlen_intern({ art: "pruefung" }) }, "Erneut prüfen"))),

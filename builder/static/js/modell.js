@@ -20,8 +20,15 @@ export const CREATE_TESTS = [
 // Top-level keys the runner needs as text; a course lacking one does not open there.
 const TEXT_OBEN = ["custom-css", "db-name", "sql-skript"];
 
+// Statements a CREATE TABLE task's table must accept, and ones a rule of it must refuse: a check
+// by behaviour, which the four test queries (reading the catalogue) cannot give. Optional.
+export const CREATE_VERHALTEN = [
+  ["test-annehmen", "Anweisungen, die die Tabelle annehmen muss"],
+  ["test-abweisen", "Anweisungen, die eine Regel der Tabelle abweisen muss"],
+];
+
 const SQL_SCHLUESSEL = ["sql-nutzereingabe", "sql-typ", "sql-test", "sql-loesung", "test-abfrage",
-  ...CREATE_TESTS.map(([k]) => k)];
+  ...CREATE_TESTS.map(([k]) => k), ...CREATE_VERHALTEN.map(([k]) => k)];
 const QUIZ_SCHLUESSEL = ["quiz-art", "quiz-frage", "quiz-loesungen", "quiz-falsche-antworten"];
 
 export function neuer_kurs() {
@@ -155,11 +162,13 @@ export function sql_setzen(a, an) {
 // bring the database into the state later tasks expect (the runner reads it only for SELECT).
 export function pruefschluessel_setzen(a) {
   const noetig = pruefschluessel(a["sql-typ"]);
-  const fremd = SQL_SCHLUESSEL.slice(4).filter((k) => !noetig.includes(k));
+  const freiwillig = a["sql-typ"] === "CREATE TABLE" ? CREATE_VERHALTEN.map(([k]) => k) : [];
+  const fremd = SQL_SCHLUESSEL.slice(4).filter((k) => !noetig.includes(k) && !freiwillig.includes(k));
   if (wird_geprueft(a)) {
     // An empty solution is no solution: a kind that does not need one carries none.
     beiseite(a, noetig.includes("sql-loesung") || !leer(a["sql-loesung"]) ? fremd : [...fremd, "sql-loesung"]);
     for (const k of noetig) zurueck(a, k, "");
+    for (const k of freiwillig) if (Object.hasOwn(ablage.get(a) ?? {}, k)) zurueck(a, k, "");
   }
 }
 

@@ -7,13 +7,14 @@ import { sql_editor } from "./editor.js";
 import { vorschaubild_aus_datei } from "./bild.js";
 import { als_text, groesse_text, senden } from "./netz.js";
 import {
-  SQL_TYPEN, CREATE_TESTS, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
+  SQL_TYPEN, CREATE_TESTS, CREATE_VERHALTEN, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
   sql_setzen, text_setzen, erd_setzen, quiz_setzen, pruefschluessel_setzen, neue_aufgabe, neues_level,
   level_nummern_setzen, skript_name, db_name, schema_aus_skript,
 } from "./modell.js";
 import { app, geaendert, waehlen, neu_zeichnen, video_setzen, db_mitliefern } from "./zustand.js";
 import { bestaetigen, melden, modal } from "./dialog.js";
 import { probelauf as probe_senden, ergebnis_zeigen, urteil_zeigen, skript_fehler_text } from "./probe.js";
+import { mit_stand, abgebrochen_meldung } from "./lauf.js";
 import { varianten_text } from "./pruefung.js";
 import { loeschen_merken } from "./rueckgaengig.js";
 import { aufgaben_speichern, aufgaben_einlesen, ohne_lernstand } from "./aufgaben_datei.js";
@@ -284,21 +285,25 @@ export function datenbank_panel(zeile, pruef_zeile) {
     probe.replaceChildren(h("p", { class: "hilfe" }, mit_pruef ? "Die Skripte laufen …" : "Das Skript läuft …"));
     // The second script is sent only to the first run: once it has run through, the counts need
     // only the first database.
-    const lauf = (sql, pruef_skript = "") => senden("/probelauf", {
+    const lauf = (sql, pruef_skript = "") => mit_stand("/probelauf", {
       skript: app.skript_text, pruef_skript, fremdschluessel: k.fremdschluessel === true, aufgaben: [{}], aufgaben_nr: 1, sql,
-    });
+    }, probe);
     try {
       const namen = await lauf("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name", app.pruef_text);
       if (!namen.success) {
-        if (namen.skript_fehler) skript_fehler_zeigen(namen.skript_fehler, skript);
+        if (namen.abgebrochen) probe.replaceChildren(abgebrochen_meldung("Das Ausprobieren"));
+        else if (namen.skript_fehler) skript_fehler_zeigen(namen.skript_fehler, skript);
         else if (namen.pruef_skript_fehler) skript_fehler_zeigen(namen.pruef_skript_fehler, pruef, "Das Prüfskript");
         else probe.replaceChildren(h("div", { class: "meldung fehler" }, namen.fehler));
         return;
       }
       const tabellen = namen.ergebnis.tupel[0].map(([n]) => n);
-      const zahlen = tabellen.length
-        ? (await lauf(tabellen.map((t) => `SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`).join(";\n"))).ergebnis.tupel.map((l) => l[0]?.[0])
-        : [];
+      const gezaehlt = tabellen.length ? await lauf(tabellen.map((t) => `SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`).join(";\n")) : null;
+      if (gezaehlt?.abgebrochen) {
+        probe.replaceChildren(abgebrochen_meldung("Das Ausprobieren"));
+        return;
+      }
+      const zahlen = gezaehlt ? gezaehlt.ergebnis.tupel.map((l) => l[0]?.[0]) : [];
       probe.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, "Das Skript läuft fehlerfrei. "),
         tabellen.length ? `Tabellen: ${tabellen.map((t, i) => `${t} (${zahlen[i]} Zeilen)`).join(", ")}.` : "Es legt aber keine Tabelle an.",
         mit_pruef ? h("p", {}, "Auch das Prüfskript läuft fehlerfrei.") : null,
@@ -314,6 +319,12 @@ export function datenbank_panel(zeile, pruef_zeile) {
     h("input", { type: "checkbox", id: fk_id, checked: k.fremdschluessel === true, "data-testid": "fremdschluessel",
       onchange: (e) => { if (e.target.checked) k.fremdschluessel = true; else delete k.fremdschluessel; geaendert(); } }),
     h("label", { for: fk_id }, "Fremdschlüssel durchsetzen (Zeilen, auf die andere verweisen, lassen sich nicht löschen)"));
+  // Without it every statement runs and commits on its own, and BEGIN … COMMIT cannot be taught.
+  const ta_id = neue_id();
+  const transaktionen = h("div", { class: "schalter" },
+    h("input", { type: "checkbox", id: ta_id, checked: k.transaktionen === true, "data-testid": "transaktionen",
+      onchange: (e) => { if (e.target.checked) k.transaktionen = true; else delete k.transaktionen; geaendert(); } }),
+    h("label", { for: ta_id }, "Transaktionen erlauben (nach BEGIN laufen die folgenden Anweisungen bis COMMIT oder ROLLBACK in derselben Transaktion; eine am Ende noch offene wird zurückgenommen)"));
   const pruef = sql_feld({ get t() { return app.pruef_text; }, set t(v) { app.pruef_text = v; } }, "t", {
     beschriftung: "Prüfskript", hoehe: "14em", testid: "pruef-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut dieselben Tabellen wie das SQL-Skript, mit anderen Zeilen. Der Kursspieler prüft jede Antwort auch dort: Wer das Ergebnis fest hinschreibt (etwa SELECT 'Emil'), besteht dann nicht. Die Lernenden sehen diese Daten nie. Leer lassen für keinen zweiten Datensatz.",
@@ -326,7 +337,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
 
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
-    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel),
+    abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel, transaktionen),
     abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef,
       h("div", { class: "knopfreihe" }, skript_laden_knopf(pruef, pruefname, "pruef-skript", "pruef-datei")), pruefname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
@@ -643,6 +654,8 @@ function sql_karte(a) {
       pruefbereich.append(h("div", { class: "knopfreihe" }, knopf("Beispiele in leere Tests einsetzen", () => {
         CREATE_TESTS.forEach(([k], i) => { if (!a[k]?.trim()) felder[i].editor.setzen(CREATE_VORLAGEN[k]); });
       }, { klasse: "knopf klein", titel: "Setzt Beispielabfragen für eine Tabelle „tabelle“ ein; passen Sie die Namen an." })));
+      pruefbereich.append(h("p", { class: "hilfe" }, "Freiwillig, und besser als Text zu vergleichen: Anweisungen, die nach dem SQL der Lernenden auf einer Kopie der Datenbank laufen. Jede der ersten Liste muss gelingen (eine SELECT-Abfrage muss eine Zeile liefern), jede der zweiten muss an einer Regel der Tabelle scheitern (CHECK, NOT NULL, UNIQUE, Schlüssel). So besteht CHECK (0 < wert) ebenso wie CHECK (wert > 0)."));
+      pruefbereich.append(...CREATE_VERHALTEN.map(([k, t]) => sql_feld(a, k, { beschriftung: t, testid: k, hoehe: "4.5em" })));
     }
     if (typ !== "SELECT" && SQL_TYPEN.includes(typ)) {
       pruefbereich.append(sql_feld(a, "sql-loesung", {
@@ -689,9 +702,13 @@ function probelauf(a) {
     ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Probedatenbank wird aufgebaut …"));
     let antwort;
     try {
-      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige, eingabe.varianten);
+      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige, ergebnis, eingabe.varianten);
     } catch (f) {
       ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
+      return;
+    }
+    if (antwort.abgebrochen) {
+      ergebnis.replaceChildren(abgebrochen_meldung("Der Probelauf"));
       return;
     }
     if (!antwort.success) {

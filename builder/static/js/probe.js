@@ -3,7 +3,8 @@
 // page's current script (or the database file that will be shipped), and the page shows the
 // answer in the runner's own words (the shared verdict module).
 import { h } from "./dom.js";
-import { senden, als_data_url } from "./netz.js";
+import { als_data_url } from "./netz.js";
+import { mit_stand } from "./lauf.js";
 import { alle_aufgaben } from "./modell.js";
 import { app } from "./zustand.js";
 import { urteil_fassen, fehler_tipp, ergebnis_beschreibung } from "/static/urteil_texte.js";
@@ -12,19 +13,22 @@ const SCHNITT = "<span style ='color: red;'>...";
 const ZEIGEN = 12;
 
 // The database the learners will get: the shipped file, when there is one, else the script.
-// The course file's foreign-key setting goes along, so the trial runs as the runner would.
+// The course file's foreign-key and transaction settings go along, so the trial runs as the
+// runner would.
 export async function datenbank_quelle() {
   const db = app.db;
   const fremdschluessel = app.kurs.fremdschluessel ?? false;
+  const transaktionen = app.kurs.transaktionen === true;
   const pruef_skript = app.pruef_text;
-  if (!db || db.mitliefern === false) return { skript: app.skript_text, pruef_skript, fremdschluessel };
-  return { skript: app.skript_text, pruef_skript, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel };
+  if (!db || db.mitliefern === false) return { skript: app.skript_text, pruef_skript, fremdschluessel, transaktionen };
+  return { skript: app.skript_text, pruef_skript, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel, transaktionen };
 }
 
 // One trial: {success, vorige, ergebnis, typ, test, varianten?} or {success: false, fehler,
-// skript_fehler?}; `varianten` asks for the check of the solution's variants as well.
-export async function probelauf(aufgaben_nr, sql, vorige, varianten = false) {
-  return senden("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige, ...(varianten ? { varianten } : {}) });
+// skript_fehler?}, {success: false, abgebrochen: true} once cancelled; `ort` shows how far it is;
+// `varianten` asks for the check of the solution's variants as well.
+export async function probelauf(aufgaben_nr, sql, vorige, ort, varianten = false) {
+  return mit_stand("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige, ...(varianten ? { varianten } : {}) }, ort);
 }
 
 function wert_text(w) {

@@ -1,7 +1,8 @@
 // The whole check before an export: the page's own rules on the course format (modell.js),
 // then the builder program's ("/pruefen"): names every system takes, the script on a scratch
 // database, every solution and test query in course order, and the target folder as it is.
-import { senden } from "./netz.js";
+import { NetzFehler } from "./netz.js";
+import { mit_stand } from "./lauf.js";
 import { pruefen, alle_aufgaben, aufgaben_ort, skript_name, db_name } from "./modell.js";
 import { app, pruef_umgebung, herkunft, db_mitliefern } from "./zustand.js";
 import { datenbank_quelle } from "./probe.js";
@@ -20,14 +21,20 @@ export function varianten_text({ zahl, nicht_erkannt }) {
 
 // {fehler, hinweise, skript_fehler, varianten}; the program's findings first, since they say
 // whether the course runs at all. Kept in `app.befunde` for the marks in the navigation. A
-// warning about a variant keeps its mark; `varianten` holds the count per task.
-export async function gesamt_pruefen() {
+// warning about a variant keeps its mark; `varianten` holds the count per task. `ort` shows how
+// far the program is; a cancelled check fails with a NetzFehler whose `abgebrochen` is set.
+export async function gesamt_pruefen(ort) {
   const kurs = app.kurs;
   const eigene = pruefen(kurs, pruef_umgebung());
-  const a = await senden("/pruefen", {
+  const a = await mit_stand("/pruefen", {
     kurs_name: kurs["kurs-name"], skript_name: skript_name(kurs), db_name: db_name(kurs), videos: [...app.videos.keys()],
     ...(await datenbank_quelle()), aufgaben: alle_aufgaben(kurs), geladen_aus: herkunft(), db_mitliefern: db_mitliefern(),
-  });
+  }, ort);
+  if (a.abgebrochen) {
+    const f = new NetzFehler("Die Prüfung wurde abgebrochen.");
+    f.abgebrochen = true;
+    throw f;
+  }
   const umsetzen = (liste) => liste.map((b) => ({ text: b.text, ort: ort_der_seite(b.ort), ...(b.variante ? { variante: true } : {}) }));
   const programm = umsetzen(a.fehler);
   app.befunde = {

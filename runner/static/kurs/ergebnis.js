@@ -193,8 +193,9 @@ function punkt_zeigen({ ok, text }) {
 // Renders one answer of "/query" into `ziel`; returns a stopper for the row building.
 // `arten`: the first keyword of each statement that ran (for "3 Zeilen gelöscht");
 // `zuruecksetzen()` and `unterschied()` (a promise of the "/unterschied" answer) offer the
-// ways on that a verdict may call for.
-export function ergebnis_zeigen(ziel, antwort, aufgabe, { bei_erfolg, arten = [], zuruecksetzen, unterschied } = {}) {
+// ways on that a verdict may call for; `einblenden`: the verdict is new, so it is scrolled
+// into view.
+export function ergebnis_zeigen(ziel, antwort, aufgabe, { bei_erfolg, arten = [], zuruecksetzen, unterschied, einblenden = false } = {}) {
   const ergebnis = antwort.ergebnis ?? { tupel: [], spalten: [], fehlermeldung: null };
   const u = urteil_fassen(antwort, aufgabe);
   const kasten = el("div", { class: `urteil urteil-${u.art}`, role: "status" },
@@ -209,27 +210,49 @@ export function ergebnis_zeigen(ziel, antwort, aufgabe, { bei_erfolg, arten = []
   }
   if (u.unterschied && unterschied) kasten.append(unterschied_angebot(unterschied));
   const teile = [kasten];
+  // A course that teaches transactions: what an unfinished one did does not count.
+  if (antwort.transaktion_zurueckgenommen) {
+    teile.push(el("p", { class: "hinweis-transaktion", "data-testid": "transaktion-zurueckgenommen" },
+      "Deine Transaktion war am Ende noch offen und wurde zurückgenommen (ROLLBACK): ihre Änderungen gelten nicht. Schließe sie mit COMMIT ab, wenn sie bleiben sollen."));
+  }
   const stopper = [];
+  let fehler_kasten = null;
   if (ergebnis.fehlermeldung) {
-    const tipp = fehler_tipp(ergebnis.fehlermeldung);
-    teile.push(el("div", { class: "sql-fehler" },
+    const tipp = fehler_tipp(ergebnis.fehlermeldung, antwort.sql);
+    teile.push(fehler_kasten = el("div", { class: "sql-fehler" },
       el("h4", {}, "Fehlermeldung der Datenbank"),
       el("pre", {}, ergebnis.fehlermeldung),
       tipp ? el("p", {}, tipp) : null));
   } else {
     const listen = ergebnis.tupel ?? [];
     const geaendert = Array.isArray(antwort.geaenderte_zeilen) ? antwort.geaenderte_zeilen : [];
+    // Every statement's own column names where the answer carries them; else only the last.
+    const namen = Array.isArray(antwort.gelaufen) && antwort.gelaufen.length === listen.length
+      ? antwort.gelaufen.map((g) => (Array.isArray(g?.spalten) ? g.spalten : null)) : [];
     if (listen.length === 0) teile.push(el("p", { class: "leise" }, "Es wurde keine Anweisung ausgeführt."));
     listen.forEach((zeilen, i) => {
       const letzte = i === listen.length - 1;
       const aenderung = aenderung_text(geaendert[i], arten[i]);
-      const { knoten, stopp } = ergebnis_tabelle(zeilen, letzte ? ergebnis.spalten : null, i + 1, listen.length, aenderung);
+      const { knoten, stopp } = ergebnis_tabelle(zeilen, letzte ? ergebnis.spalten : namen[i] ?? null, i + 1, listen.length, aenderung);
       teile.push(knoten);
       stopper.push(stopp);
     });
   }
   ziel.replaceChildren(...teile);
+  // In the next frame: the page around the result (the run's bar) settles after the answer.
+  if (einblenden) requestAnimationFrame(() => { if (kasten.isConnected) sichtbar_machen(kasten, fehler_kasten); });
   return () => stopper.forEach((s) => s());
+}
+
+// Brings a new verdict into view (with the database's error below it, when both fit), without
+// moving the focus: the learner goes on typing in the editor. A verdict already in view stays
+// where it is.
+function sichtbar_machen(kasten, fehler_kasten) {
+  const hoehe = document.documentElement.clientHeight - parseFloat(getComputedStyle(kasten).scrollMarginTop || "0");
+  const oben = kasten.getBoundingClientRect().top;
+  const ziel = fehler_kasten && fehler_kasten.getBoundingClientRect().bottom - oben <= hoehe ? fehler_kasten : kasten;
+  const ruhig = matchMedia("(prefers-reduced-motion: reduce)").matches;
+  ziel.scrollIntoView({ block: "nearest", behavior: ruhig ? "auto" : "smooth" });
 }
 
 // The difference to the expected result is asked for only when the learner wants it: it runs

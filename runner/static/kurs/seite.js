@@ -12,7 +12,7 @@ import { zeichnen, diagramm_pruefung } from "./diagramm.js";
 import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
-import { urteil_fassen, regel_zeile } from "../urteil_texte.js";
+import { urteil_fassen, regel_zeile, wird_geprueft, sql_geprueft } from "../urteil_texte.js";
 import { entwuerfe_zurueckholen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
@@ -166,24 +166,38 @@ function nav_setzen(offen) {
   if (!offen && war && navigation.contains(document.activeElement)) nav_umschalter.focus();
 }
 
+// Each task's entry in the navigation (its item, its mark button, its "gelöst" label) and each
+// level's count, kept at hand: looking them up in the page cost a search of every task for
+// every task, so a long course took ever longer to open. Only what is in view is laid out and
+// painted (the style sheet's content-visibility of a level); the rest as it scrolls into view.
+const nav_eintraege = new Map();
+const level_staende = [];
+let aktiver_eintrag = null;
+
+function nav_eintrag(a) {
+  const marke = el("span", { class: "nav-geloest", "data-geloest": a.nr, hidden: true }, "gelöst");
+  const haken = el("button", { type: "button", class: "haken", "data-haken": a.nr, onclick: () => verstanden_umschalten(a) });
+  const li = el("li", { "data-nr": a.nr },
+    el("a", { href: `#aufgabe-${a.nr}`, class: "nav-link" },
+      el("span", { class: "nav-nr" }, String(a.nr)),
+      el("span", { class: "nav-titel" }, aufgaben_titel(a)),
+      el("span", { class: "nav-arten" }, arten(a.daten).join(" · "), marke)),
+    haken);
+  nav_eintraege.set(a.nr, { li, haken, marke });
+  return li;
+}
+
 function navigation_bauen() {
+  const im_level = kurs.levels.map(() => []);
+  for (const a of aufgaben) im_level[a.level].push(a);
   const teile = kurs.levels.map((level, li) => {
-    const im_level = aufgaben.filter((a) => a.level === li);
+    level_staende[li] = el("span", { class: "nav-level-stand", "data-stand": li });
     return el("section", { class: "nav-level", "data-level": li },
       el("h2", { class: "nav-level-titel" },
         el("span", { class: "nav-level-nr" }, `Level ${li + 1}`),
         el("span", {}, level_titel(li)),
-        el("span", { class: "nav-level-stand", "data-stand": li })),
-      el("ol", { class: "nav-aufgaben" }, im_level.map((a) => el("li", { "data-nr": a.nr },
-        el("a", { href: `#aufgabe-${a.nr}`, class: "nav-link" },
-          el("span", { class: "nav-nr" }, String(a.nr)),
-          el("span", { class: "nav-titel" }, aufgaben_titel(a)),
-          el("span", { class: "nav-arten" }, arten(a.daten).join(" · "),
-            el("span", { class: "nav-geloest", "data-geloest": a.nr, hidden: true }, "gelöst"))),
-        el("button", {
-          type: "button", class: "haken", "data-haken": a.nr,
-          onclick: () => verstanden_umschalten(a),
-        })))));
+        level_staende[li]),
+      el("ol", { class: "nav-aufgaben" }, im_level[li].map(nav_eintrag)));
   });
   const schliessen = el("button", { type: "button", class: "knopf-symbol nav-schliessen", "aria-label": "Aufgabenliste schließen", onclick: () => nav_setzen(false) },
     el("span", { "aria-hidden": "true" }, "✕"));
@@ -194,11 +208,21 @@ function navigation_bauen() {
   for (const a of aufgaben) haken_zeigen(a, { zaehlen: false });
   nav_umschalter.addEventListener("click", () => nav_setzen(!document.body.classList.contains("nav-offen")));
   navigation.addEventListener("keydown", (e) => { if (e.key === "Escape" && schmal.matches) { nav_setzen(false); nav_umschalter.focus(); } });
+  // Tapping the task already shown changes no address, so nothing else would close the menu.
+  navigation.addEventListener("click", (e) => {
+    const link = e.target.closest("a.nav-link");
+    if (!link || !schmal.matches || link.getAttribute("href") !== location.hash) return;
+    nav_setzen(false);
+    document.getElementById("aufgabe-titel")?.focus({ preventScroll: true });
+  });
 }
 
 function haken_zeigen(a, { zaehlen = true } = {}) {
   const ja = ist_verstanden(a);
-  for (const knopf of document.querySelectorAll(`[data-haken="${a.nr}"]`)) {
+  const eintrag = nav_eintraege.get(a.nr);
+  // Beside the navigation's, only the task view holds mark buttons: that of the open task.
+  const im_text = aktuell === a.nr ? document.getElementById("aufgabe").querySelectorAll(`[data-haken="${a.nr}"]`) : [];
+  for (const knopf of [...(eintrag ? [eintrag.haken] : []), ...im_text]) {
     knopf.setAttribute("aria-pressed", String(ja));
     if (knopf.classList.contains("haken")) {
       knopf.setAttribute("aria-label", `Aufgabe ${a.nr} „${aufgaben_titel(a)}“ verstanden`);
@@ -208,24 +232,39 @@ function haken_zeigen(a, { zaehlen = true } = {}) {
       knopf.textContent = ja ? "✓ Verstanden" : "Als verstanden markieren";
     }
   }
-  const li = document.querySelector(`.nav-aufgaben li[data-nr="${a.nr}"]`);
-  li?.classList.toggle("verstanden", ja);
-  li?.classList.toggle("geloest", geloest.has(a.nr));
-  for (const marke of document.querySelectorAll(`[data-geloest="${a.nr}"]`)) marke.hidden = !geloest.has(a.nr);
+  if (eintrag) {
+    eintrag.li.classList.toggle("verstanden", ja);
+    eintrag.li.classList.toggle("geloest", geloest.has(a.nr));
+    eintrag.marke.hidden = !geloest.has(a.nr);
+  }
   if (zaehlen) fortschritt_zeigen();
 }
 
+// Progress is the solved tasks among those the runner judges (a text answer can never be
+// solved); the "verstanden" marks are the learner's own and are counted beside it. One pass over
+// the tasks for every count.
 function fortschritt_zeigen() {
-  const fertig = aufgaben.filter(ist_verstanden).length;
+  let verstanden = 0;
+  const alle = { geloest: 0, von: 0 };
+  const je_level = kurs.levels.map(() => ({ geloest: 0, von: 0 }));
+  for (const a of aufgaben) {
+    if (ist_verstanden(a)) verstanden += 1;
+    if (!wird_geprueft(a.daten)) continue;
+    const ja = geloest.has(a.nr) ? 1 : 0;
+    for (const z of [alle, je_level[a.level]]) {
+      z.von += 1;
+      z.geloest += ja;
+    }
+  }
   const ziel = document.getElementById("fortschritt");
-  const anzahl_geloest = aufgaben.filter((a) => geloest.has(a.nr)).length;
   ziel.replaceChildren(
-    el("span", {}, `${anzahl_geloest} gelöst · ${fertig} von ${aufgaben.length} verstanden`),
-    el("progress", { max: aufgaben.length || 1, value: fertig, "aria-hidden": "true" }));
-  kurs.levels.forEach((_, li) => {
-    const im_level = aufgaben.filter((a) => a.level === li);
-    const stand = document.querySelector(`[data-stand="${li}"]`);
-    if (stand) stand.textContent = `${im_level.filter(ist_verstanden).length}/${im_level.length}`;
+    el("span", {}, `${alle.geloest} von ${alle.von} gelöst · ${verstanden} verstanden`),
+    el("progress", { max: alle.von || 1, value: alle.geloest, "aria-hidden": "true" }));
+  je_level.forEach((z, li) => {
+    const stand = level_staende[li];
+    if (!stand) return;
+    stand.textContent = z.von ? `${z.geloest}/${z.von}` : "";
+    stand.title = z.von ? `${z.geloest} von ${z.von} Aufgaben gelöst` : "";
   });
 }
 
@@ -337,7 +376,7 @@ function sql_abschnitt(a) {
   const lauf_hinweis = el("span", { class: "lauf-hinweis", role: "status", hidden: true });
   const entwurf_hinweis = el("p", { class: "entwurf-hinweis", hidden: true });
   const db_meldung = el("p", { class: "leise db-meldung", id: "db-meldung", role: "status" });
-  const pruef_hinweis = d["sql-test"] !== undefined && d["sql-test"] !== null && d["sql-test"] !== false && d["sql-test"] !== 0
+  const pruef_hinweis = sql_geprueft(d)
     ? "Deine Lösung wird beim Ausführen automatisch geprüft."
     : "Diese Aufgabe wird nicht automatisch geprüft.";
   const gespeichert = eingabe_text(d["sql-nutzereingabe"]);
@@ -397,7 +436,7 @@ function sql_abschnitt(a) {
       tabellen = schema_ordnen(antwort.schema);
       schema_setzen(vervollstaendigung(tabellen));
       if (aktuell === a.nr) {
-        zeigen(antwort);
+        zeigen(antwort, true);
         schema_panel.zeigen(tabellen, { geaendert: new Set(tabellen.map((t) => t.name).filter((n) => !vorher.has(n))) });
       }
     } catch (fehler) {
@@ -420,10 +459,11 @@ function sql_abschnitt(a) {
     }
   }
 
-  function zeigen(antwort) {
+  function zeigen(antwort, einblenden = false) {
     ergebnis_stopp();
     ergebnis_stopp = ergebnis_zeigen(ausgabe, antwort, d, {
       arten: antwort.arten,
+      einblenden,
       bei_erfolg: () => (ist_verstanden(a) ? null : el("button", {
         type: "button", class: "knopf knopf-zweit", "data-haken": a.nr, "aria-pressed": "false",
         onclick: (e) => { verstanden_umschalten(a); e.currentTarget.remove(); },
@@ -514,13 +554,15 @@ function mc_abschnitt(a) {
       const ist = o.box.checked;
       if (soll && ist) gefunden += 1;
       if (!soll && ist) falsch += 1;
-      o.label.className = "quiz-option" + (soll && ist ? " ist-richtig" : ist ? " ist-falsch" : soll ? " fehlt" : "");
-      o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : soll ? "fehlt noch" : "";
+      // A right answer not ticked is not marked: that would give it away. The summary counts it.
+      o.label.className = "quiz-option" + (soll && ist ? " ist-richtig" : ist ? " ist-falsch" : "");
+      o.marke.textContent = soll && ist ? "✓ richtig" : ist ? "✗ falsch" : "";
     }
     const alles = gefunden === richtig.size && falsch === 0;
     if (alles) als_geloest(a);
     zusammenfassung.className = "quiz-auswertung urteil " + (alles ? "urteil-erfolg" : "urteil-teilweise");
-    const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden`];
+    const fehlen = richtig.size - gefunden;
+    const teile = [`Du hast ${gefunden} von ${richtig.size} richtigen Antworten gefunden${fehlen ? ` (${fehlen} ${fehlen === 1 ? "fehlt" : "fehlen"} noch)` : ""}`];
     if (falsch) teile.push(`${falsch} falsche angekreuzt`);
     zusammenfassung.replaceChildren(el("p", { class: "urteil-titel" }, alles
       ? "Alles richtig!"
@@ -686,11 +728,14 @@ function aufgabe_zeigen(nr, { fokus = false } = {}) {
   const d = a.daten;
   const level = kurs.levels[a.level] ?? {};
 
-  for (const li of navigation.querySelectorAll(".nav-aufgaben li")) {
-    const ja = Number(li.dataset.nr) === nr;
-    li.classList.toggle("aktiv", ja);
-    li.querySelector("a").toggleAttribute("aria-current", ja);
-    if (ja) li.querySelector("a").setAttribute("aria-current", "page");
+  if (aktiver_eintrag) {
+    aktiver_eintrag.li.classList.remove("aktiv");
+    aktiver_eintrag.li.querySelector("a").removeAttribute("aria-current");
+  }
+  aktiver_eintrag = nav_eintraege.get(nr) ?? null;
+  if (aktiver_eintrag) {
+    aktiver_eintrag.li.classList.add("aktiv");
+    aktiver_eintrag.li.querySelector("a").setAttribute("aria-current", "page");
   }
 
   const teile = [];
