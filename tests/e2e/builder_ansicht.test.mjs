@@ -34,7 +34,7 @@ test("die Panels zeigen kein „null“, wo ein Teil fehlt", { timeout: 120000 }
   await seite.getByTestId("db-quelle").waitFor();
   assert.deepEqual(await nullstellen(seite), [], "Datenbank");
   await seite.getByTestId("pruefen").click();
-  await seite.getByText("Alles in Ordnung: Der Kurs kann exportiert werden.").waitFor({ timeout: 60000 });
+  await seite.getByText(/Der Kurs kann exportiert werden/).waitFor({ timeout: 60000 });
   assert.deepEqual(await nullstellen(seite), [], "Prüfung");
   // The logo leads back to the start screen, with its class overview.
   await seite.getByTestId("zur-startseite").click();

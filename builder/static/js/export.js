@@ -24,7 +24,7 @@ export function ort_text(ort) {
 }
 
 export function befund_liste(eintraege, klasse, schliessen) {
-  return h("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => h("li", {},
+  return h("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => h("li", { class: e.variante ? "variante" : null },
     h("span", {}, e.text),
     h("button", { type: "button", class: "knopf klein leise", onclick: () => { schliessen?.(); waehlen(e.ort); } }, ort_text(e.ort)))));
 }
