@@ -180,17 +180,29 @@ void neue_store_vorgaben(kurs_inhalt& inhalt) {
 void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand) {
   aus.zeile("Lade den gespeicherten Fortschritt...");
   std::vector<fortschritt_zeile> zeilen;
-  bool passt;
+  bool passt, leer;
   {
     verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
+    // Under the write lock: a runner making this store at the same moment holds it until its
+    // table and rows are in, and a reader before that would find an empty store and set it aside.
+    v.ausfuehren("BEGIN IMMEDIATE");
     passt = fortschritt_form_passt(v.db);
+    // A store with nothing in it (one whose making was cut short, or that another runner has
+    // only just created) holds nothing to keep aside.
+    leer = !passt && !anweisung(v, "SELECT 1 FROM sqlite_master").schritt();
     if (passt) {
       // One row more than the tasks tells that there are too many, without reading the rest.
       zeilen = fortschritt_zeilen_lesen(v.db, inhalt.anzahl() + 1);
       if (stand) stand->geloest = geloest_lesen(v.db, inhalt.anzahl());
     }
+    v.ausfuehren("COMMIT");
   }
 
+  if (leer) {
+    progress_db_erzeugen(aus, ordner, inhalt);
+    neue_store_vorgaben(inhalt);
+    return;
+  }
   if (!passt || zeilen.size() != inhalt.anzahl()) {
     std::string name = beiseite_legen(ordner);
     aus.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", name));
