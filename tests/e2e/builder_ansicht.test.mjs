@@ -17,7 +17,7 @@ const nullstellen = (seite) => seite.evaluate(() => {
   return stellen;
 });
 
-test("die Panels zeigen kein „null“, wo ein Teil fehlt", { timeout: 120000 }, async (t) => {
+test("die Panels zeigen kein „null“ und folgen dem, was der Autor tut", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "ansicht-"));
   cpSync(join(wurzel, "demo", "SQL von Anfang an"), join(basis, "SQL von Anfang an"), { recursive: true });
   const builder = await builderStarten(basis);
@@ -39,5 +39,13 @@ test("die Panels zeigen kein „null“, wo ein Teil fehlt", { timeout: 120000 }
   // The logo leads back to the start screen, with its class overview.
   await seite.getByTestId("zur-startseite").click();
   await seite.getByTestId("klassen-uebersicht").waitFor();
+
+  // The database panel's note follows the script as it is typed, without reopening the panel.
+  await seite.getByTestId("neuer-kurs").click();
+  await seite.getByTestId("navi-datenbank").click();
+  await seite.getByTestId("db-quelle").getByText(/weder ein SQL-Skript noch eine Datenbankdatei/).waitFor();
+  await seite.locator('[data-testid="sql-skript-editor"] .cm-content').click();
+  await seite.keyboard.insertText("CREATE TABLE t (a);");
+  await seite.getByTestId("db-quelle").getByText(/frische Datenbank, die der Kursspieler aus dem SQL-Skript baut/).waitFor();
   assert.deepEqual(seite.fehler, []);
 });

@@ -223,7 +223,17 @@ function skript_laden_knopf(feld, name_feld, schluessel, testid) {
 // names it for a failing statement.
 export function datenbank_panel(zeile, pruef_zeile) {
   const k = app.kurs;
-  const skript = sql_feld({ get t() { return app.skript_text; }, set t(v) { app.skript_text = v; } }, "t", {
+  // Whether there is a script decides what the learners get: the note below follows it, also
+  // when a script is typed or loaded from a file.
+  let db_zeigen = () => {};
+  const skript = sql_feld({
+    get t() { return app.skript_text; },
+    set t(v) {
+      const vorher = !!app.skript_text.trim();
+      app.skript_text = v;
+      if (vorher !== !!v.trim()) db_zeigen();
+    },
+  }, "t", {
     beschriftung: "SQL-Skript", hoehe: "22em", testid: "sql-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut die Kursdatenbank: CREATE TABLE und INSERT, durch „;“ getrennt. Der Kursspieler führt es aus, wenn im Kursordner noch keine Datenbankdatei liegt.",
   });
@@ -239,7 +249,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
   });
 
   const db_bereich = h("div", { class: "db-datei" });
-  const db_zeigen = () => {
+  db_zeigen = () => {
     const d = app.db;
     const mit = db_mitliefern();
     const skript_da = !!app.skript_text.trim();
