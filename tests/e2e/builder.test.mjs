@@ -320,6 +320,10 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.locator(".navi-warnung").waitFor({ state: "detached" });
     await autor.getByTestId("loesch-hinweis").waitFor();
     await bild(autor, "11c-loeschen-rueckgaengig");
+    // Its button can be read: dark text on the light button, not the notice's white.
+    const [schrift, grund] = await autor.getByTestId("rueckgaengig").evaluate((k) => [getComputedStyle(k).color, getComputedStyle(k).backgroundColor]);
+    assert.notEqual(schrift, grund);
+    assert.notEqual(schrift, "rgb(255, 255, 255)");
     await autor.keyboard.press("Control+z");
     await autor.locator(".navi-warnung").waitFor();
     await autor.getByTestId("navi-aufgabe-8").waitFor();
