@@ -459,3 +459,38 @@ TEST(ProgressStore, AStoreMovedAsideIsOfferedBackWhereItFits) {
   progress_laden(aus.k, u.pfad.string(), weniger);
   EXPECT_EQ(frueherer_stand(u.pfad.string(), weniger), "");
 }
+
+TEST(ProgressStore, TheReportFindsEachTaskByItsId) {
+  // The course was changed after the learner's last opening: the report reads the store as
+  // the runner will take it over.
+  temp_ordner t;
+  json kurs = beispiel_kurs();
+  int n = 0;
+  for (auto& l : kurs["levels"])
+    for (auto& a : l["aufgaben"]) a["aufgaben-id"] = "id" + std::to_string(++n);
+  fs::path ordner = kurs_anlegen(t.pfad, "kurs", kurs);
+  lernen(ordner, kurs_inhalt(kurs["levels"]));
+  std::swap(kurs["levels"][0]["aufgaben"][0], kurs["levels"][1]["aufgaben"][0]);
+  kurs["levels"][1]["aufgaben"].push_back({{"text", "Neu"}, {"aufgaben-id", "neu"}});
+  schreibe(ordner / "kurs.json", kurs.dump(2));
+
+  json bericht = fortschritt_lesen(ordner);
+  EXPECT_EQ(bericht["fortschritt_gespeichert"], true);
+  const json& erste = bericht["levels"][0]["aufgaben"][0];
+  const json& vierte = bericht["levels"][1]["aufgaben"][0];
+  EXPECT_EQ(erste["aufgaben_id"], "id4");
+  EXPECT_EQ(erste["geloest"], false);
+  EXPECT_EQ(vierte["aufgaben_id"], "id1");
+  EXPECT_EQ(vierte["geloest"], true);
+  EXPECT_EQ(vierte["notizen"], "");
+  const json& neu = bericht["levels"][1]["aufgaben"][2];
+  EXPECT_EQ(neu["geloest"], false);
+  EXPECT_EQ(neu["notizen"], nullptr);
+  // Without ids the count decides, as before: six tasks, five rows, no stored progress.
+  for (auto& l : kurs["levels"])
+    for (auto& a : l["aufgaben"]) a.erase("aufgaben-id");
+  schreibe(ordner / "kurs.json", kurs.dump(2));
+  bericht = fortschritt_lesen(ordner);
+  EXPECT_EQ(bericht["fortschritt_gespeichert"], false);
+  EXPECT_FALSE(bericht["levels"][0]["aufgaben"][0].contains("aufgaben_id"));
+}
