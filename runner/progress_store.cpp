@@ -326,8 +326,8 @@ void ids_folgen(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, co
     }
     v.ausfuehren("COMMIT");
   }
-  aus.zeile(einsetzen("Die Eingaben der Lernenden wandern mit ihren Aufgaben: {} von {} Aufgaben übernommen",
-                      std::to_string(zahl), std::to_string(ids.size())));
+  aus.zeile(std::string(eingaben_wandern) + einsetzen(": {} von {} Aufgaben übernommen", std::to_string(zahl),
+                                                      std::to_string(ids.size())));
 
   inhalt.fuer_jede([&](int64_t nr, json& a) {
     const auto& m = neu[static_cast<size_t>(nr - 1)];

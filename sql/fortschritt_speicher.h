@@ -78,6 +78,8 @@ std::vector<std::int64_t> geloest_lesen(sqlite3* db, std::size_t n);
 // in task order then, nothing otherwise (the rows stay bound to their positions). `levels` is
 // the course file's list; members that are not of the usual shape count as tasks without id.
 std::optional<std::vector<std::string>> aufgaben_ids(const json& levels);
+// What both programs tell of learners' work in such a course, when it is exported and opened.
+inline constexpr const char* eingaben_wandern = "Die Eingaben der Lernenden wandern mit ihren Aufgaben";
 
 // The ids live in a table of their own, `aufgaben_ids` (aufgaben_nr INTEGER PRIMARY KEY,
 // aufgaben_id TEXT), so that `aufgaben` keeps its columns and a runner that knows no ids reads
