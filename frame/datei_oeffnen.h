@@ -31,3 +31,8 @@ bool gewoehnlich_oder_frei(const std::filesystem::path& pfad);
 // keeps for itself and reads back, where a link put there by someone else would hand it
 // another file's content.
 bool echte_datei(const std::filesystem::path& pfad);
+
+// The time of the last change of the file at `pfad`, in nanoseconds of the system's clock, as
+// finely as the file system keeps it (the C++ library of the Windows build gives whole seconds
+// only, in which a file rewritten at once looks unchanged). Throws os_fehler when there is none.
+long long aenderungszeit_ns(const std::filesystem::path& pfad);

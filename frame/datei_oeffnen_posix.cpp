@@ -30,3 +30,9 @@ std::FILE* lesen_oeffnen(const fs::path& p) {
   }
   return f;
 }
+
+long long aenderungszeit_ns(const fs::path& p) {
+  struct stat s {};
+  if (::stat(p.c_str(), &s) != 0) throw os_fehler(errno, p);
+  return static_cast<long long>(s.st_mtim.tv_sec) * 1'000'000'000LL + s.st_mtim.tv_nsec;
+}

@@ -5,6 +5,8 @@
 
 #include "frame/error.h"
 
+#include <winsock2.h>
+#include <windows.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -23,4 +25,12 @@ std::FILE* lesen_oeffnen(const fs::path& p) {
     keine_gewoehnliche_datei(p);
   }
   return f;
+}
+
+long long aenderungszeit_ns(const fs::path& p) {
+  WIN32_FILE_ATTRIBUTE_DATA d{};
+  if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &d)) throw os_fehler(ENOENT, p);
+  // 100-nanosecond steps since 1601.
+  const unsigned long long t = (static_cast<unsigned long long>(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
+  return static_cast<long long>(t) * 100;
 }

@@ -369,12 +369,18 @@ void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt
   const auto ids = aufgaben_ids(inhalt.levels());
   std::vector<fortschritt_zeile> zeilen;
   std::vector<int64_t> geloest;
-  bool passt;
+  bool passt, leer;
   bool ids_da = false;
   std::vector<std::string> gespeicherte_ids;
   {
     verbindung v(store_pfad(ordner), SQLITE_OPEN_READWRITE);
+    // Under the write lock: a runner making this store at the same moment holds it until its
+    // table and rows are in, and a reader before that would find an empty store and set it aside.
+    v.ausfuehren("BEGIN IMMEDIATE");
     passt = fortschritt_form_passt(v.db);
+    // A store with nothing in it (one whose making was cut short, or that another runner has
+    // only just created) holds nothing to keep aside.
+    leer = !passt && !anweisung(v, "SELECT 1 FROM sqlite_master").schritt();
     if (passt) {
       // One row more than the tasks tells that there are too many, without reading the rest.
       zeilen = fortschritt_zeilen_lesen(v.db, inhalt.anzahl() + 1);
@@ -384,9 +390,15 @@ void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt
       // Rows kept by position no longer vouch for the ids they were stored with.
       if (!ids && ids_da && zeilen.size() == inhalt.anzahl()) v.ausfuehren("DROP TABLE aufgaben_ids");
     }
+    v.ausfuehren("COMMIT");
   }
   const bool zahl_passt = passt && zeilen.size() == inhalt.anzahl();
 
+  if (leer) {
+    progress_db_erzeugen(aus, ordner, inhalt);
+    neue_store_vorgaben(inhalt);
+    return;
+  }
   if (ids && !(zahl_passt && (!ids_da || gespeicherte_ids == *ids))) {
     // A store of another shape, or one without ids whose count differs, has no row that could
     // be matched; the stores before it may still have some.

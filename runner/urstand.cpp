@@ -53,7 +53,7 @@ db_merkmal merkmal_lesen(const fs::path& p) {
   db_merkmal m;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(p), &std::fclose);
   m.groesse = fs::file_size(p);
-  m.zeit = fs::last_write_time(p);
+  m.zeit = aenderungszeit_ns(p);
   if (std::fread(m.kopf.data(), 1, m.kopf.size(), f.get()) == 0) m.kopf = {};
   return m;
 }
@@ -207,7 +207,7 @@ void pruef_db_merken(konsole& aus, const fs::path& db, const std::string& skript
 
 std::string db_merkmal::text() const {
   static const char* const ziffern = "0123456789abcdef";
-  std::string s = std::to_string(groesse) + ":" + std::to_string(zeit.time_since_epoch().count()) + ":";
+  std::string s = std::to_string(groesse) + ":" + std::to_string(zeit) + ":";
   for (char c : kopf) {
     const auto b = static_cast<unsigned char>(c);
     s += ziffern[b >> 4];

@@ -79,7 +79,7 @@ void pruef_db_merken(konsole& aus, const std::filesystem::path& db, const std::s
 // file gives the empty mark.
 struct db_merkmal {
   std::uintmax_t groesse = 0;
-  std::filesystem::file_time_type zeit{};
+  long long zeit = 0;  // of the last change, in nanoseconds (frame/datei_oeffnen.h)
   std::array<char, 100> kopf{};
   bool operator==(const db_merkmal&) const = default;
   // The mark as the record keeps it.

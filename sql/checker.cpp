@@ -714,6 +714,8 @@ unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_n
   return {std::move(r), std::nullopt};
 }
 
+bool reihenfolge_zaehlt(const std::string& loesung, const pruef_regeln& r) { return geordnet_vergleichen(loesung, r); }
+
 pruef_regeln pruef_regeln_lesen(const json& aufgabe) {
   pruef_regeln r;
   auto it = aufgabe.find("pruefung");

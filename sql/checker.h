@@ -92,6 +92,8 @@ struct pruef_regeln {
 };
 // Throws server_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
+// Whether a SELECT check under rules `r` compares the rows in order, for the solution `loesung`.
+bool reihenfolge_zaehlt(const std::string& loesung, const pruef_regeln& r);
 
 // The statement of a run that a check judges: the last piece that held a statement, so that a
 // comment after the last ";" is not taken for the answer (a failed run's one row list counts as

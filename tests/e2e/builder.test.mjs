@@ -4,7 +4,7 @@
 // change while the learner's saved input stays.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, realpathSync, writeFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -212,6 +212,8 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     // failed and lets the author try again once the cause is gone.
     await autor.getByTestId("exportieren").click();
     await autor.getByTestId("export-starten").waitFor();
+    // The dialog names the whole path it writes to.
+    assert.equal(await autor.getByTestId("export-zielpfad").innerText(), `${realpathSync(basis)}/${KURS}`);
     writeFileSync(join(basis, KURS), "im Weg");
     await autor.getByTestId("export-starten").click();
     const meldung = autor.getByTestId("export-dialog").locator(".meldung.fehler");

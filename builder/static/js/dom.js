@@ -27,6 +27,13 @@ function anhaengen(el, kinder) {
   }
 }
 
+// Appends the children that are there: a null or false stands for a part left out, which the
+// DOM's own append would write as the text "null".
+export function dazu(el, ...kinder) {
+  anhaengen(el, kinder);
+  return el;
+}
+
 export function leeren(el, ...kinder) {
   el.replaceChildren();
   anhaengen(el, kinder);

@@ -1,7 +1,7 @@
 // The export: the check first, then the four save routes in their order (course file, script,
 // database file, videos), one request per video so that each shows its own progress and a
 // failure names the file it happened on.
-import { h } from "./dom.js";
+import { dazu, h } from "./dom.js";
 import { modal, melden } from "./dialog.js";
 import { senden, holen, body_mit_datei, groesse_text, NetzFehler } from "./netz.js";
 import { kursdatei, skript_name, db_name, pruef_name } from "./modell.js";
@@ -24,7 +24,7 @@ export function ort_text(ort) {
 }
 
 export function befund_liste(eintraege, klasse, schliessen) {
-  return h("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => h("li", {},
+  return h("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => h("li", { class: e.variante ? "variante" : null },
     h("span", {}, e.text),
     h("button", { type: "button", class: "knopf klein leise", onclick: () => { schliessen?.(); waehlen(e.ort); } }, ort_text(e.ort)))));
 }
@@ -85,11 +85,13 @@ export async function export_dialog() {
   const ziel_zeichnen = () => {
     ziel.replaceChildren();
     if (!ist_windows()) {
-      ziel.append(h("p", {}, "Der Kurs wird in den Ordner ", h("strong", {}, `„${name}“`), " im Startordner des Kursbaukastens geschrieben (dem Ordner, in dem das Programm gestartet wurde)."));
+      const basis = document.body.dataset.basisOrdner;
+      ziel.append(h("p", {}, "Der Kurs wird in den Ordner ", h("strong", {}, `„${name}“`), " im Startordner des Kursbaukastens geschrieben (dem Ordner, in dem das Programm gestartet wurde)",
+        basis ? [":", h("br"), h("code", { class: "zielpfad", "data-testid": "export-zielpfad" }, `${basis.replace(/\/+$/, "")}/${name}`)] : "."));
       return;
     }
     const braucht_wahl = app.basis && !app.ziel_gewaehlt;
-    ziel.append(
+    dazu(ziel,
       h("p", {}, "Der Kursordner ", h("strong", {}, `„${name}“`), app.ziel_gewaehlt ? " wird im gewählten Ordner angelegt." : braucht_wahl ? " braucht einen Zielordner." : " wird im Startordner des Kursbaukastens angelegt, wenn Sie keinen anderen Ordner wählen."),
       braucht_wahl ? h("p", { class: "hinweis" }, "Wählen Sie den Ordner, in dem der Kursordner liegen soll. Ohne neue Wahl entstünde er im geladenen Kursordner selbst.") : null,
       h("button", {

@@ -15,6 +15,7 @@ import { app, geaendert, waehlen, neu_zeichnen, video_setzen, db_mitliefern } fr
 import { bestaetigen, melden, modal } from "./dialog.js";
 import { probelauf as probe_senden, ergebnis_zeigen, urteil_zeigen, skript_fehler_text } from "./probe.js";
 import { mit_stand, abgebrochen_meldung } from "./lauf.js";
+import { varianten_text } from "./pruefung.js";
 import { loeschen_merken } from "./rueckgaengig.js";
 import { aufgaben_speichern, aufgaben_einlesen, als_neue_aufgabe } from "./aufgaben_datei.js";
 
@@ -222,7 +223,17 @@ function skript_laden_knopf(feld, name_feld, schluessel, testid) {
 // names it for a failing statement.
 export function datenbank_panel(zeile, pruef_zeile) {
   const k = app.kurs;
-  const skript = sql_feld({ get t() { return app.skript_text; }, set t(v) { app.skript_text = v; } }, "t", {
+  // Whether there is a script decides what the learners get: the note below follows it, also
+  // when a script is typed or loaded from a file.
+  let db_zeigen = () => {};
+  const skript = sql_feld({
+    get t() { return app.skript_text; },
+    set t(v) {
+      const vorher = !!app.skript_text.trim();
+      app.skript_text = v;
+      if (vorher !== !!v.trim()) db_zeigen();
+    },
+  }, "t", {
     beschriftung: "SQL-Skript", hoehe: "22em", testid: "sql-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut die Kursdatenbank: CREATE TABLE und INSERT, durch „;“ getrennt. Der Kursspieler führt es aus, wenn im Kursordner noch keine Datenbankdatei liegt.",
   });
@@ -238,7 +249,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
   });
 
   const db_bereich = h("div", { class: "db-datei" });
-  const db_zeigen = () => {
+  db_zeigen = () => {
     const d = app.db;
     const mit = db_mitliefern();
     const skript_da = !!app.skript_text.trim();
@@ -246,7 +257,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
       mit ? `Die Lernenden bekommen die Datenbankdatei „${d.name}“; das Skript führt der Kursspieler dann nicht aus.`
         : skript_da ? "Die Lernenden bekommen eine frische Datenbank, die der Kursspieler aus dem SQL-Skript baut. Liegt im Kursordner noch eine alte Datenbankdatei, entfernt der Export sie."
           : "Noch gibt es weder ein SQL-Skript noch eine Datenbankdatei.");
-    db_bereich.replaceChildren(
+    leeren(db_bereich,
       d ? h("div", { class: "dateizeile" + (mit ? "" : " beiseite") },
         h("span", { class: "dateiname" }, d.name), h("span", { class: "groesse" }, groesse_text(d.groesse)),
         d.aus_ordner ? h("span", { class: "marke" }, "aus dem Kursordner") : null,
@@ -693,7 +704,7 @@ function sql_karte(a) {
 const probe_eingaben = new WeakMap();
 
 function probelauf(a) {
-  if (!probe_eingaben.has(a)) probe_eingaben.set(a, { text: typeof a["sql-nutzereingabe"] === "string" ? a["sql-nutzereingabe"] : "", vorige: false });
+  if (!probe_eingaben.has(a)) probe_eingaben.set(a, { text: typeof a["sql-nutzereingabe"] === "string" ? a["sql-nutzereingabe"] : "", vorige: false, varianten: false });
   const eingabe = probe_eingaben.get(a);
   const ergebnis = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "probe-ergebnis" });
   const los = async () => {
@@ -701,7 +712,7 @@ function probelauf(a) {
     ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Probedatenbank wird aufgebaut …"));
     let antwort;
     try {
-      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige, ergebnis);
+      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige, ergebnis, eingabe.varianten);
     } catch (f) {
       ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
       return;
@@ -726,10 +737,14 @@ function probelauf(a) {
         : "Keine der vorigen Aufgaben hat eine Musterlösung; die Datenbank ist, wie das Skript sie baut.") : null,
       vorige_fehler.length ? h("div", { class: "meldung fehler" }, vorige_fehler.map((v) => h("p", {}, `Die Musterlösung von Aufgabe ${v.aufgaben_nr} bricht ab: ${v.fehlermeldung}`))) : null,
       urteil_zeigen(antwort, a),
+      antwort.varianten ? h("div", { class: "probe-varianten", "data-testid": "probe-varianten" },
+        h("p", {}, `Abwandlungen der Musterlösung: ${varianten_text({ zahl: antwort.varianten.zahl, nicht_erkannt: antwort.varianten.nicht_erkannt.length })}.`),
+        antwort.varianten.nicht_erkannt.length ? h("ul", { class: "befunde hinweise" }, antwort.varianten.nicht_erkannt.map((t) => h("li", { class: "variante" }, t))) : null) : null,
       h("h4", {}, "SQL der Lernenden"),
       ergebnis_zeigen(antwort.ergebnis));
   };
   const vorige_id = neue_id();
+  const varianten_id = neue_id();
   return h("div", { class: "probelauf" },
     h("h4", {}, "Probelauf"),
     h("p", { class: "hilfe" }, "Der Kursbaukasten führt das SQL, das Lernende schreiben könnten, auf einer Probedatenbank aus dem SQL-Skript aus, dann die Prüfung, mit einem Prüfskript auch auf dessen zweitem Datensatz, und zeigt das Urteil mit den Worten des Kursspielers. Der Kursordner bleibt unberührt."),
@@ -738,7 +753,10 @@ function probelauf(a) {
       knopf("Probelauf starten", los, { klasse: "knopf haupt", testid: "probelauf" }),
       h("span", { class: "schalter" },
         h("input", { type: "checkbox", id: vorige_id, checked: eingabe.vorige, "data-testid": "probe-vorige", onchange: (e) => { eingabe.vorige = e.target.checked; } }),
-        h("label", { for: vorige_id, title: "Erst laufen die Musterlösungen der früheren Aufgaben, der Reihe nach: So finden Lernende die Datenbank vor, wenn sie hier ankommen." }, "wie nach den vorigen Aufgaben"))),
+        h("label", { for: vorige_id, title: "Erst laufen die Musterlösungen der früheren Aufgaben, der Reihe nach: So finden Lernende die Datenbank vor, wenn sie hier ankommen." }, "wie nach den vorigen Aufgaben")),
+      h("span", { class: "schalter" },
+        h("input", { type: "checkbox", id: varianten_id, checked: eingabe.varianten, "data-testid": "probe-varianten-an", onchange: (e) => { eingabe.varianten = e.target.checked; } }),
+        h("label", { for: varianten_id, title: "Dazu laufen Abwandlungen der Musterlösung, wie Lernende sie falsch schreiben (etwa <= statt <, JOIN statt LEFT JOIN, ohne DISTINCT), und der Probelauf nennt jede, die die Prüfung ebenso akzeptiert." }, "typische Fehler prüfen"))),
     ergebnis);
 }
 
