@@ -209,6 +209,15 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen 
     const bool mit_test = geprueft && (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE" || typ == "CREATE TABLE");
     const std::string loesung = text_oder_leer(a, "sql-loesung");
     const size_t fehler_vorher = fehler.size();
+    if (geprueft && typ == "CREATE TABLE") {
+      static const std::map<std::string, std::string> namen = {
+          {"tabelle", "Tabelle"}, {"attribute", "Attribute"}, {"pk", "Primärschlüssel"}, {"fk", "Fremdschlüssel"}};
+      for (const auto& k : leere_create_tests(a))
+        hinweise.push_back(befund(wer + ": Die Testabfrage für " + namen.at(k) +
+                                      " ist leer und gilt darum immer als bestanden, wie der Kursspieler sie zählt. Für eine Tabelle ohne " +
+                                      (k == "fk" ? "Fremdschlüssel" : "diese Regel") + " ist das richtig; sonst fehlt hier eine Prüfung.",
+                                  ort_aufgabe(nr)));
+    }
     try {
       if (mit_test && urteil_erfolgreich(sql_testen(still, db, a, nichts, o))) {
         // It checks nothing: whoever does nothing has solved the task.

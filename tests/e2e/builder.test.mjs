@@ -183,9 +183,10 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await dialog.waitFor();
     const fehlertext = await dialog.locator(".befunde.fehler").innerText();
     assert.match(fehlertext, /Kursname darf kein „\/“ enthalten/);
-    assert.match(fehlertext, /Aufgabe 3 .*es fehlt die Testabfrage für Fremdschlüssel/);
     assert.match(fehlertext, /Aufgabe 6 .*keine falsche Antwort/);
-    assert.equal(await dialog.locator(".befunde.fehler li").count(), 3, fehlertext);
+    assert.equal(await dialog.locator(".befunde.fehler li").count(), 2, fehlertext);
+    // An empty test passes, as in the trial run and the runner: a note, not an error.
+    assert.match(await dialog.locator(".befunde.hinweise").innerText(), /Aufgabe 3: Die Testabfrage für Fremdschlüssel ist leer und gilt darum immer als bestanden/);
     await bild(autor, "05-pruefung-fehler");
     await dialog.getByRole("button", { name: "Schließen" }).click();
     assert.equal(readdirSync(basis).length, 0, "ein abgelehnter Export schreibt nichts");

@@ -7,7 +7,7 @@ import { sql_editor } from "./editor.js";
 import { vorschaubild_aus_datei } from "./bild.js";
 import { als_text, groesse_text, senden } from "./netz.js";
 import {
-  SQL_TYPEN, CREATE_TESTS, CREATE_VERHALTEN, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
+  SQL_TYPEN, CREATE_TESTS, CREATE_VERHALTEN, create_vorlagen, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
   sql_setzen, text_setzen, erd_setzen, quiz_setzen, pruefschluessel_setzen, neue_aufgabe, neues_level,
   level_nummern_setzen, skript_name, db_name, schema_aus_skript,
 } from "./modell.js";
@@ -596,12 +596,6 @@ const PRUEF_TEXTE = {
   UPDATE: "Läuft nach dem SQL der Lernenden. Bestanden, wenn jeder zurückgegebene Wert 1 ist, zum Beispiel: SELECT preis = 9.99 FROM artikel WHERE nr = 3;",
 };
 
-const CREATE_VORLAGEN = {
-  "test-create1": "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tabelle';",
-  "test-create2": "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('tabelle') WHERE name IN ('id', 'name')) = 2;",
-  "test-create3": "SELECT 1 FROM pragma_table_info('tabelle') WHERE pk = 1 AND name = 'id';",
-  "test-create4": "SELECT 1 FROM pragma_foreign_key_list('tabelle') WHERE \"table\" = 'andere' AND \"from\" = 'andere_id';",
-};
 
 // The check policy of a SELECT task ("pruefung"): each control at its first choice is the
 // usual rule and leaves its member out; a policy with no member left goes, so a task with the
@@ -662,8 +656,9 @@ function sql_karte(a) {
       const felder = CREATE_TESTS.map(([k, t]) => sql_feld(a, k, { beschriftung: `Test: ${t}`, testid: k, hoehe: "3.5em" }));
       pruefbereich.append(...felder);
       pruefbereich.append(h("div", { class: "knopfreihe" }, knopf("Beispiele in leere Tests einsetzen", () => {
-        CREATE_TESTS.forEach(([k], i) => { if (!a[k]?.trim()) felder[i].editor.setzen(CREATE_VORLAGEN[k]); });
-      }, { klasse: "knopf klein", titel: "Setzt Beispielabfragen für eine Tabelle „tabelle“ ein; passen Sie die Namen an." })));
+        const vorlagen = create_vorlagen(a["sql-loesung"]);
+        CREATE_TESTS.forEach(([k], i) => { if (!a[k]?.trim()) felder[i].editor.setzen(vorlagen[k]); });
+      }, { klasse: "knopf klein", titel: "Setzt Beispielabfragen für die Tabelle der Musterlösung ein (ohne Musterlösung für eine Tabelle „tabelle“); passen Sie sie an." })));
       pruefbereich.append(h("p", { class: "hilfe" }, "Freiwillig, und besser als Text zu vergleichen: Anweisungen, die nach dem SQL der Lernenden auf einer Kopie der Datenbank laufen. Jede der ersten Liste muss gelingen (eine SELECT-Abfrage muss eine Zeile liefern), jede der zweiten muss an einer Regel der Tabelle scheitern (CHECK, NOT NULL, UNIQUE, Schlüssel). So besteht CHECK (0 < wert) ebenso wie CHECK (wert > 0)."));
       pruefbereich.append(...CREATE_VERHALTEN.map(([k, t]) => sql_feld(a, k, { beschriftung: t, testid: k, hoehe: "4.5em" })));
     }
