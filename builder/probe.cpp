@@ -15,6 +15,7 @@
 #include "sql/checker.h"
 #include "sql/connection.h"
 #include "sql/er_diagramm.h"
+#include "sql/fortschritt_speicher.h"
 #include "sql/schema.h"
 #include "sql/skript.h"
 #include "sql/sql_runner.h"
@@ -324,7 +325,10 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
   }
   if (fs::exists(ziel / "progress.db", ec)) {
     std::string text = "Im Kursordner „" + name + "“ liegt ein Fortschrittsspeicher (progress.db): Dort hat schon jemand gelernt.";
-    if (kursdateien.size() == 1) {
+    // The runner's rule for when progress follows ids, on the tasks as they will be written.
+    if (aufgaben_ids(json::array({{{"aufgaben", aufgaben_liste(body)}}}))) {
+      text += " " + std::string(eingaben_wandern) + ".";
+    } else if (kursdateien.size() == 1) {
       try {
         json alt = kursdatei_lesen(ziel / kursdateien[0]);
         size_t alt_zahl = 0;
@@ -332,7 +336,7 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
         size_t neu_zahl = aufgaben_liste(body).size();
         if (alt_zahl != neu_zahl)
           text += " Der Export ändert die Zahl der Aufgaben (" + std::to_string(alt_zahl) + " → " + std::to_string(neu_zahl) +
-                  "); beim nächsten Öffnen beginnt der Kursspieler mit leerem Fortschritt, alle gespeicherten Eingaben sind dann verloren.";
+                  "); beim nächsten Öffnen beginnt der Kursspieler mit leerem Fortschritt und legt die bisherigen Eingaben im Kursordner beiseite.";
       } catch (const std::exception&) {
         // an unreadable course file: the plain warning says enough
       }

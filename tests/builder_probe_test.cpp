@@ -152,6 +152,17 @@ TEST_F(probe_test, PruefenKenntDenZielordnerUndDieNamen) {
   auto hinweise = texte(a["hinweise"]);
   EXPECT_TRUE(enthaelt(hinweise, "Fortschrittsspeicher (progress.db)"));
   EXPECT_TRUE(enthaelt(hinweise, "ändert die Zahl der Aufgaben (1 → 2)"));
+  EXPECT_TRUE(enthaelt(hinweise, "legt die bisherigen Eingaben im Kursordner beiseite"));
+  {
+    // Tasks with ids: whatever the count, the work follows them, and the hint says so alone.
+    json mit_ids = body;
+    mit_ids["aufgaben"] = json::array({{{"aufgaben-id", "a"}}, {{"aufgaben-id", "b"}}});
+    auto h = texte(antwort(b.post("/pruefen", mit_ids))["hinweise"]);
+    EXPECT_TRUE(enthaelt(h, "Dort hat schon jemand gelernt. Die Eingaben der Lernenden wandern mit ihren Aufgaben."));
+    EXPECT_FALSE(enthaelt(h, "ändert die Zahl der Aufgaben"));
+    mit_ids["aufgaben"][1]["aufgaben-id"] = "a";  // two alike: the count rule again
+    EXPECT_TRUE(enthaelt(texte(antwort(b.post("/pruefen", mit_ids))["hinweise"]), "ändert die Zahl der Aufgaben"));
+  }
   EXPECT_TRUE(enthaelt(hinweise, "entfernt die Datenbankdatei „kurs.db“"));
   body["db_mitliefern"] = true;
   EXPECT_FALSE(enthaelt(texte(antwort(b.post("/pruefen", body))["hinweise"]), "entfernt die Datenbankdatei"));

@@ -407,11 +407,17 @@ test("ein von Hand geschriebener Kurs übersteht Laden und Export Schlüssel fü
   await seite.getByTestId("export-starten").click();
   await seite.getByTestId("export-erfolg").waitFor({ timeout: 30000 });
 
-  // The export goes into a folder named after the course; only level numbers may be new, and
-  // a task that had none gets it at its end.
+  // The export goes into a folder named after the course; only level numbers and task ids may
+  // be new, and a task that had none gets them at its end.
   const ziel = join(basis, vorher["kurs-name"]);
   const nachher = JSON.parse(readFileSync(join(ziel, `${vorher["kurs-name"]}.json`), "utf8"));
-  vorher.levels.forEach((level, li) => level.aufgaben.forEach((a) => { a["level-nr"] = li + 1; }));
+  const ids = nachher.levels.flatMap((l) => l.aufgaben.map((a) => a["aufgaben-id"]));
+  assert.ok(ids.every((id) => /^[0-9a-z]{8}$/.test(id)), ids.join(" "));
+  assert.equal(new Set(ids).size, ids.length);
+  vorher.levels.forEach((level, li) => level.aufgaben.forEach((a, ai) => {
+    a["level-nr"] = li + 1;
+    a["aufgaben-id"] ??= nachher.levels[li].aufgaben[ai]["aufgaben-id"];
+  }));
   assert.deepEqual(nachher, vorher);
   assert.equal(JSON.stringify(nachher), JSON.stringify(vorher), "die Schlüssel stehen in ihrer Reihenfolge");
   assert.equal(readFileSync(join(ziel, vorher["sql-skript"]), "utf8"), readFileSync(join(basis, demo, vorher["sql-skript"]), "utf8").replace(/\r\n?/g, "\n"));

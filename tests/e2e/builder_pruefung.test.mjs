@@ -121,7 +121,9 @@ test("die Kursdatei trägt die Dateinamen, die Levelnummern und alle fremden Sch
   assert.deepEqual(Object.keys(daten), ["kurs-name", "eigenes", "db-name", "sql-skript", "levels", "custom-css", "sql-hilfe", "erd-hilfe"]);
   assert.equal(daten["db-name"], "Alt.db");
   assert.equal(daten["sql-skript"], "Alt.sql");
-  assert.deepEqual(daten.levels[1].aufgaben[0], { "titel": "A", "level-nr": 2, "fremd": true, "verstanden": "True" });
+  // A loaded task without an id gets one at its end, and keeps it through the move.
+  assert.match(a["aufgaben-id"], /^[0-9a-z]{8}$/);
+  assert.deepEqual(daten.levels[1].aufgaben[0], { "titel": "A", "level-nr": 2, "fremd": true, "verstanden": "True", "aufgaben-id": a["aufgaben-id"] });
   assert.equal(geladen["db-name"], "", "die Seite behält den leeren Namen; gefüllt wird nur, was gesendet wird");
 });
 
@@ -147,7 +149,7 @@ test("Eingaben ab- und wieder einschalten bringt zurück, was geschrieben war", 
   a["sql-nutzereingabe"] = "SELECT";
   a["sql-loesung"] = "SELECT 1;";
   sql_setzen(a, false);
-  assert.deepEqual(Object.keys(a), ["titel", "text", "videos", "level-nr"]);
+  assert.deepEqual(Object.keys(a), ["aufgaben-id", "titel", "text", "videos", "level-nr"]);
   sql_setzen(a, true);
   assert.equal(a["sql-nutzereingabe"], "SELECT");
   assert.equal(a["sql-loesung"], "SELECT 1;");

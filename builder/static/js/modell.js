@@ -54,9 +54,31 @@ export function neues_level(nr) {
   return { "titel": nr === 1 ? "Einstieg" : "", "beschreibung": "", "aufgaben": [] };
 }
 
+// A task's id, which the runner's progress follows when the task moves: 8 random base-36
+// characters, unique within a course by chance and made sure of by ids_vergeben.
+export function neue_id() {
+  const zufall = crypto.getRandomValues(new Uint8Array(8));
+  return Array.from(zufall, (b) => (b % 36).toString(36)).join("");
+}
+
+// Every task of `kurs` without an id of its own, or with one another task holds first, gets a
+// new one; the others keep theirs through every edit and export.
+export function ids_vergeben(kurs) {
+  const vergeben = new Set();
+  for (const a of alle_aufgaben(kurs)) {
+    let id = a["aufgaben-id"];
+    if (typeof id !== "string" || !id || vergeben.has(id)) {
+      do id = neue_id(); while (vergeben.has(id));
+      a["aufgaben-id"] = id;
+    }
+    vergeben.add(id);
+  }
+}
+
 // Most tasks of an SQL course ask for a judged query, so a new task starts as one.
 export function neue_aufgabe() {
   const a = {
+    "aufgaben-id": neue_id(),
     "titel": "",
     "text": "",
     "videos": [],
@@ -95,6 +117,7 @@ export function kurs_vorbereiten(kurs) {
     if (!Object.hasOwn(kurs, k)) kurs[k] = "";
   }
   level_nummern_setzen(kurs);
+  ids_vergeben(kurs);
   return notizen;
 }
 

@@ -17,7 +17,7 @@ import { probelauf as probe_senden, ergebnis_zeigen, urteil_zeigen, skript_fehle
 import { mit_stand, abgebrochen_meldung } from "./lauf.js";
 import { varianten_text } from "./pruefung.js";
 import { loeschen_merken } from "./rueckgaengig.js";
-import { aufgaben_speichern, aufgaben_einlesen, ohne_lernstand } from "./aufgaben_datei.js";
+import { aufgaben_speichern, aufgaben_einlesen, als_neue_aufgabe } from "./aufgaben_datei.js";
 
 
 // ---------------------------------------------------------------- form pieces
@@ -942,7 +942,7 @@ export function aufgabe_panel(li, ai) {
         knopf("↓", () => aufgabe_verschieben(li, ai, 1), { titel: "Nach unten", aus: nr === gesamt, klasse: "knopf symbol" }),
         k.levels.length > 1 ? level_wahl : null,
         knopf("Duplizieren", () => {
-          const kopie = ohne_lernstand(a);
+          const kopie = als_neue_aufgabe(a);
           test_setzen(kopie, test_gewuenscht(a));
           if (typeof kopie.titel === "string") kopie.titel = `${kopie.titel} (Kopie)`.trim();
           k.levels[li].aufgaben.splice(ai + 1, 0, kopie);
