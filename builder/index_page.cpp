@@ -27,6 +27,8 @@ void startseite(builder_kontext& k, const httplib::Request&, httplib::Response& 
   d.set("kurs_ordner", json_als_daten(kurs_ordner));
   d.set("kurs_ordner_json", json_text(kurs_ordner));
   d.set("hat_kurs_ordner", !kurs_ordner.empty());
+  // So that the export can name the whole path it writes to.
+  d.set("basis_ordner", utf8_aus_pfad(basis_ordner(k.platt)));
   seite_antwort(res, seite_rendern(k.templates, "index.html", d));
 }
 

@@ -15,9 +15,11 @@
 #include "sql/checker.h"
 #include "sql/connection.h"
 #include "sql/er_diagramm.h"
+#include "sql/fortschritt_speicher.h"
 #include "sql/schema.h"
 #include "sql/skript.h"
 #include "sql/sql_runner.h"
+#include "sql/varianten.h"
 
 #include <filesystem>
 #include <map>
@@ -162,8 +164,32 @@ void modell_pruefen(const json& a, size_t nr, json& fehler, json& hinweise) {
   }
 }
 
+// The check of the datasets against typical mistakes, for "/pruefen": the databases its
+// variants run on, and the count per task for the page.
+struct varianten_lauf {
+  std::string vorher_db;   // a change task's database before its solution ran
+  std::string arbeits_db;  // each change variant's own copy
+  json zaehlung = json::array();
+};
+
+// One task's variants: each one accepted is a warning where the task is, marked as a variant's.
+// The rows written out pass exactly where the solution gives the same on both datasets; when
+// that was said already (`gleich_gesagt`), it is counted and not said twice.
+void varianten_melden(const std::string& db, varianten_lauf& v, const json& a, size_t nr, const sql_optionen& o,
+                      const zweiter_datensatz* zweit, bool gleich_gesagt, json& hinweise) {
+  varianten_bilanz b = varianten_pruefen(db, v.arbeits_db, a, o, zweit);
+  if (b.zahl == 0) return;
+  v.zaehlung.push_back({{"aufgaben_nr", nr}, {"zahl", b.zahl}, {"nicht_erkannt", b.unerkannt.size()}});
+  if (gleich_gesagt && b.ausgeschrieben_unerkannt) b.unerkannt.pop_back();
+  for (const auto& g : b.unerkannt) {
+    json h = befund("Aufgabe " + std::to_string(nr) + ": " + g, ort_aufgabe(nr));
+    h["variante"] = true;
+    hinweise.push_back(std::move(h));
+  }
+}
+
 void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen o, const zweiter_datensatz* zweit,
-                      json& fehler, json& hinweise, lauf* l) {
+                      json& fehler, json& hinweise, lauf* l, varianten_lauf* varianten) {
   stumme_konsole still;
   const anweisungs_ergebnis nichts{};
   if (l) {
@@ -182,6 +208,16 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen 
     const bool geprueft = test_verlangt(a);
     const bool mit_test = geprueft && (typ == "INSERT" || typ == "DELETE" || typ == "UPDATE" || typ == "CREATE TABLE");
     const std::string loesung = text_oder_leer(a, "sql-loesung");
+    const size_t fehler_vorher = fehler.size();
+    if (geprueft && typ == "CREATE TABLE") {
+      static const std::map<std::string, std::string> namen = {
+          {"tabelle", "Tabelle"}, {"attribute", "Attribute"}, {"pk", "Primärschlüssel"}, {"fk", "Fremdschlüssel"}};
+      for (const auto& k : leere_create_tests(a))
+        hinweise.push_back(befund(wer + ": Die Testabfrage für " + namen.at(k) +
+                                      " ist leer und gilt darum immer als bestanden, wie der Kursspieler sie zählt. Für eine Tabelle ohne " +
+                                      (k == "fk" ? "Fremdschlüssel" : "diese Regel") + " ist das richtig; sonst fehlt hier eine Prüfung.",
+                                  ort_aufgabe(nr)));
+    }
     try {
       if (mit_test && urteil_erfolgreich(sql_testen(still, db, a, nichts, o))) {
         // It checks nothing: whoever does nothing has solved the task.
@@ -195,6 +231,9 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen 
         }
         continue;
       }
+      // A change's variants start from the database its solution found.
+      const bool aenderung = varianten && mit_test && (typ == "UPDATE" || typ == "DELETE");
+      if (aenderung) datenbank_kopieren(db, varianten->vorher_db);
       anweisungs_ergebnis r = sql_ausfuehren(still, loesung, db, false, o);
       if (r.fehlermeldung) {
         fehler.push_back(befund(wer + ": Die Musterlösung bricht ab: " + *r.fehlermeldung, ort_aufgabe(nr)));
@@ -211,13 +250,18 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen 
           hinweise.push_back(befund(wer + ": Die Musterlösung liefert keine Zeilen. Dann gilt jede Abfrage ohne Zeilen als richtig.", ort_aufgabe(nr)));
         if (!urteil_erfolgreich(sql_testen(still, db, a, r, o)))
           fehler.push_back(befund(wer + ": Die Musterlösung besteht ihre eigene Prüfung nicht (etwa weil ihr Ergebnis bei jedem Lauf anders ausfällt).", ort_aufgabe(nr)));
+        const size_t hinweise_vorher = hinweise.size();
         if (zweit) zweite_pruefen(a, wer, nr, typ, r, *zweit, o, fehler, hinweise);
+        // Variants of a solution that fails its own check would only repeat that error.
+        if (varianten && fehler.size() == fehler_vorher)
+          varianten_melden(db, *varianten, a, nr, o, zweit, hinweise.size() > hinweise_vorher, hinweise);
       } else if (mit_test && !urteil_erfolgreich(sql_testen(still, db, a, r, o))) {
         std::string f = testfehler(db, a, o);
         fehler.push_back(befund(wer + ": Nach der Musterlösung besteht die Prüfung nicht" + (f.empty() ? "." : ": " + f), ort_aufgabe(nr)));
       } else if (mit_test && typ != "CREATE TABLE" && zweit) {
         zweite_pruefen(a, wer, nr, typ, r, *zweit, o, fehler, hinweise);
       }
+      if (aenderung && fehler.size() == fehler_vorher) varianten_melden(varianten->vorher_db, *varianten, a, nr, o, zweit, false, hinweise);
     } catch (const std::exception&) {
       // A key the checker needs is missing or no text: the page's own check names it.
     }
@@ -281,7 +325,10 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
   }
   if (fs::exists(ziel / "progress.db", ec)) {
     std::string text = "Im Kursordner „" + name + "“ liegt ein Fortschrittsspeicher (progress.db): Dort hat schon jemand gelernt.";
-    if (kursdateien.size() == 1) {
+    // The runner's rule for when progress follows ids, on the tasks as they will be written.
+    if (aufgaben_ids(json::array({{{"aufgaben", aufgaben_liste(body)}}}))) {
+      text += " " + std::string(eingaben_wandern) + ".";
+    } else if (kursdateien.size() == 1) {
       try {
         json alt = kursdatei_lesen(ziel / kursdateien[0]);
         size_t alt_zahl = 0;
@@ -289,7 +336,7 @@ void ordner_pruefen(builder_kontext& k, const json& body, json& fehler, json& hi
         size_t neu_zahl = aufgaben_liste(body).size();
         if (alt_zahl != neu_zahl)
           text += " Der Export ändert die Zahl der Aufgaben (" + std::to_string(alt_zahl) + " → " + std::to_string(neu_zahl) +
-                  "); beim nächsten Öffnen beginnt der Kursspieler mit leerem Fortschritt, alle gespeicherten Eingaben sind dann verloren.";
+                  "); beim nächsten Öffnen beginnt der Kursspieler mit leerem Fortschritt und legt die bisherigen Eingaben im Kursordner beiseite.";
       } catch (const std::exception&) {
         // an unreadable course file: the plain warning says enough
       }
@@ -348,6 +395,17 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
       vorige.push_back({{"aufgaben_nr", i + 1}, {"fehlermeldung", r.fehlermeldung ? json(*r.fehlermeldung) : json(nullptr)}});
     }
   }
+  // Before the learner's SQL, which may change the database the variants are judged on.
+  json varianten = nullptr;
+  if (body.value("varianten", false) == true) {
+    try {
+      varianten_bilanz b = varianten_pruefen(db, ordner.datei("variante.db"), a, o, zweite.daten ? &*zweite.daten : nullptr);
+      varianten = {{"zahl", b.zahl}, {"nicht_erkannt", b.unerkannt}};
+    } catch (const std::exception&) {
+      if (abgebrochen()) return abgebrochen_antworten(res);
+      // A task the checker cannot read: its own check below says so.
+    }
+  }
   // The trial is one run on a fresh database: its writes are all the second dataset replays.
   std::vector<std::string> schreibende;
   sql_optionen lerner = o;
@@ -363,6 +421,7 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
   }
   if (abgebrochen()) return abgebrochen_antworten(res);
   json antwort = {{"success", true}, {"vorige", vorige}, {"ergebnis", ergebnis.als_json()}, {"typ", a.value("sql-typ", json(nullptr))}, {"test", test}};
+  if (!varianten.is_null()) antwort["varianten"] = varianten;
   std::string text;
   try {
     text = json_text(antwort);
@@ -397,6 +456,7 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
   ordner_pruefen(k, body, fehler, hinweise);
 
   json skript = nullptr;
+  std::optional<varianten_lauf> varianten;
   if (!leer_text(text_oder_leer(body, "skript")) || !text_oder_leer(body, "db").empty()) {
     probe_ordner ordner;
     const std::string db = ordner.db();
@@ -419,11 +479,17 @@ void pruefen(builder_kontext& k, const json& body, httplib::Response& res) {
         if (std::string u = tabellen_unterschied(db, zweite.daten->db); !u.empty())
           hinweise.push_back(befund("Das Prüfskript baut nicht dieselben Tabellen wie das SQL-Skript: " + u, db_ort));
       }
-      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), zweite.daten ? &*zweite.daten : nullptr, fehler, hinweise, l);
+      // On unless the request says otherwise; the page always asks for it.
+      if (body.value("varianten", true) != false) {
+        varianten = varianten_lauf{ordner.datei("vorher.db"), ordner.datei("variante.db")};
+      }
+      aufgaben_pruefen(aufgaben, db, kurs_optionen(body), zweite.daten ? &*zweite.daten : nullptr, fehler, hinweise, l,
+                       varianten ? &*varianten : nullptr);
     }
   }
   if (l && l->abgebrochen()) return abgebrochen_antworten(res);
-  json_antwort(res, {{"success", true}, {"fehler", fehler}, {"hinweise", hinweise}, {"skript_fehler", skript}});
+  json_antwort(res, {{"success", true}, {"fehler", fehler}, {"hinweise", hinweise}, {"skript_fehler", skript},
+                     {"varianten", varianten ? varianten->zaehlung : json::array()}});
 }
 
 void test_verlangt_route(builder_kontext&, const json& body, httplib::Response& res) {

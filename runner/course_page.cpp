@@ -149,6 +149,11 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   d.set("db_erklaerung", json_text(kurs.db_erklaerung));
   d.set("geloest", json_text(json(stand.geloest)));
   d.set("alter_stand", stand.alter_stand);
+  // Both only where they say something, so a page without them stays as it was.
+  d.set("gefolgt", stand.gefolgt);
+  const std::string frueher = frueherer_stand(z.ordner_name, z.inhalt);
+  d.set("hat_frueheren_stand", !frueher.empty());
+  d.set("frueherer_stand", frueher);
   d.set("titel_text", kurs.kurs_name.is_string() ? kurs.kurs_name.get<std::string>()
                       : kurs.kurs_name.is_null() ? std::string()
                                                  : json_text(kurs.kurs_name));

@@ -98,3 +98,16 @@ void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response
   }
   json_antwort(res, {{"success", true}});
 }
+
+// Takes back a store moved aside: only one the course page offered (frueherer_stand), of the
+// open course, whose page must name it; the page opens the course again to read it.
+void eingaben_wiederherstellen(runner_kontext& k, const json& body, httplib::Response& res) {
+  if (!body.is_object() || !body.contains("ordner")) throw anfrage_fehler("'ordner' fehlt");
+  const json& name = body.at("stand");
+  if (!name.is_string()) throw anfrage_fehler("'stand' ist kein Text: " + json_text(name));
+  std::lock_guard lock(k.zustand.mutex);
+  if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
+  if (k.zustand.ordner_name.empty()) throw anfrage_fehler("Es ist kein Kurs geöffnet.");
+  frueheren_stand_holen(*k.ausgabe, k.zustand.ordner_name, k.zustand.inhalt, name.get<std::string>());
+  json_antwort(res, {{"success", true}});
+}

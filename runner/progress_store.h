@@ -27,7 +27,8 @@ std::string text_form(const json& wert);
 // As text_form, for a key of a record that may be missing.
 std::string text_form(const json& datensatz, const char* key);
 
-// Makes "progress.db" in `ordner` with one row per task; changes no task record.
+// Makes "progress.db" in `ordner` with one row per task (and their ids in a course with ids);
+// changes no task record.
 void progress_db_erzeugen(konsole& aus, const std::string& ordner, const kurs_inhalt& inhalt);
 
 // The new-store defaults: `verstanden` keeps a non-empty value of the task's own, else "None";
@@ -35,10 +36,12 @@ void progress_db_erzeugen(konsole& aus, const std::string& ordner, const kurs_in
 void neue_store_vorgaben(kurs_inhalt& inhalt);
 
 // What loading tells besides the task records: the name the old store was moved aside under
-// ("" when nothing was moved) and the solved marks.
+// ("" when nothing was moved, or when every row of it followed its task), the solved marks, and
+// whether the rows followed their tasks' ids.
 struct geladener_stand {
   std::string alter_stand;
   std::vector<int64_t> geloest;
+  bool gefolgt = false;
 };
 
 // Merges the stored input into the task records. A store whose row count differs from the
@@ -48,7 +51,24 @@ struct geladener_stand {
 // the learner's earlier answers stay on disk, with a console line naming the file. A file that
 // SQLite cannot read, or a read that runs out of time, throws and leaves the file as it is.
 // Fills `stand` when given (the marks read on the same connection).
+//
+// A course whose tasks all carry distinct ids (aufgaben_ids, sql/fortschritt_speicher.h) keeps
+// them beside the rows. A store without ids whose count fits keeps its rows by position and
+// gets the ids; one whose ids are not the course's, in order, is moved aside just the same, but
+// the new store takes over each row, its solved mark and its writes by id: from the old store,
+// or else from the stores moved aside before (newest first), so that a task removed and added
+// again gets its input back. Other tasks start as in a new store.
 void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, geladener_stand* stand = nullptr);
+
+// The newest store moved aside that the course could take back as it is, or "": for a course
+// with ids one without ids whose row count fits (rows with ids follow by themselves), otherwise
+// one whose row count fits. Reads only.
+std::string frueherer_stand(const std::string& ordner, const kurs_inhalt& inhalt);
+
+// Makes the store moved aside as `name` the course's store again; the current one is moved
+// aside first, so nothing is lost. The next loading reads it. Throws anfrage_fehler when
+// `name` is not a store that frueherer_stand would offer.
+void frueheren_stand_holen(konsole& aus, const std::string& ordner, const kurs_inhalt& inhalt, const std::string& name);
 
 // Sets one column of the row `aufgaben_nr` in the store of `ordner`. A missing store is not
 // created: an empty file would make every later opening of the course fail.

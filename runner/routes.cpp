@@ -13,6 +13,7 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
       {"/db-zuruecksetzen", db_zuruecksetzen},
       {"/unterschied", unterschied},
       {"/geloest-setzen", geloest_setzen_route},
+      {"/eingaben-wiederherstellen", eingaben_wiederherstellen},
       {"/diagramm-pruefen", diagramm_pruefen},
       {"/bericht-speichern", bericht_speichern},
   };

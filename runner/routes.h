@@ -33,6 +33,7 @@ void mc_quiz_speichern(runner_kontext& k, std::string_view text, const json& bod
 void erd_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
 void notizen_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res);
 void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response& res);
+void eingaben_wiederherstellen(runner_kontext& k, const json& body, httplib::Response& res);
 // diagramm_pruefen.cpp
 void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& res);
 // report.cpp

@@ -7,7 +7,8 @@
 //   node scripts/kurs-bauen.mjs [--videos DIR] [--sichtbar]
 //
 // Videos come from DIR (what scripts/videos-machen wrote) or else from the course folder in
-// demo/ as it is. The check must report neither errors nor warnings, or nothing is replaced.
+// demo/ as it is. The check must report neither errors nor warnings, or nothing is replaced;
+// typical wrong answers that the course's data lets through are listed but stop nothing.
 import { spawn } from "node:child_process";
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -173,8 +174,11 @@ async function pruefen(seite) {
   const bericht = seite.getByTestId("pruefung");
   await bericht.locator(".meldung.erfolg, .befunde").first().waitFor({ timeout: 120000 });
   const fehler = await bericht.locator(".befunde.fehler li").allInnerTexts();
-  const warnungen = await bericht.locator(".befunde.hinweise li").allInnerTexts();
-  return { fehler, warnungen };
+  const warnungen = await bericht.locator(".befunde.hinweise li:not(.variante)").allInnerTexts();
+  // Wrong answers that the course's data accepts: told, but they do not stop the export until
+  // the data is mended to catch them.
+  const varianten = await bericht.locator(".befunde.hinweise li.variante").allInnerTexts();
+  return { fehler, warnungen, varianten };
 }
 
 async function exportieren(seite) {
@@ -200,6 +204,7 @@ async function main() {
     if (befund.fehler.length || befund.warnungen.length) {
       throw new Error(`Die Prüfung meldet:\n${[...befund.fehler, ...befund.warnungen].join("\n")}`);
     }
+    if (befund.varianten.length) schritt(`Typische Fehler, die die Daten durchlassen (${befund.varianten.length}):\n${befund.varianten.join("\n")}`);
     await exportieren(seite);
     if (fehlerSeite.length) throw new Error(`Fehler in der Seite:\n${fehlerSeite.join("\n")}`);
     const exportiert = join(basis, kurs.name);

@@ -653,6 +653,18 @@ json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, c
   return nullptr;
 }
 
+std::vector<std::string> leere_create_tests(const json& aufgabe) {
+  static const char* const schluessel[4][2] = {
+      {"test-create1", "tabelle"}, {"test-create2", "attribute"}, {"test-create3", "pk"}, {"test-create4", "fk"}};
+  std::vector<std::string> leer;
+  for (const auto& [test_schluessel, ergebnis_schluessel] : schluessel) {
+    auto it = aufgabe.find(test_schluessel);
+    if (it != aufgabe.end() && it->is_string() && sql_aufteilen(kommentarzeilen_entfernen(it->get<std::string>())).empty())
+      leer.push_back(ergebnis_schluessel);
+  }
+  return leer;
+}
+
 std::optional<beurteilte_anweisung> beurteilt(const anweisungs_ergebnis& e) {
   if (!e.letzte_anweisung || *e.letzte_anweisung >= e.tupel.size()) return std::nullopt;
   return beurteilte_anweisung{e.tupel[*e.letzte_anweisung], e.letzte_spalten};
@@ -713,6 +725,8 @@ unterschied_ergebnis unterschied_ermitteln(konsole& aus, const std::string& db_n
   r["spalten_erhalten"] = ist_a.spalten.size();
   return {std::move(r), std::nullopt};
 }
+
+bool reihenfolge_zaehlt(const std::string& loesung, const pruef_regeln& r) { return geordnet_vergleichen(loesung, r); }
 
 pruef_regeln pruef_regeln_lesen(const json& aufgabe) {
   pruef_regeln r;

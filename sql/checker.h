@@ -75,6 +75,12 @@ struct loesungs_ablage {
 json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& optionen, const zweiter_datensatz* zweiter);
 
+// The CREATE TABLE test queries of `aufgabe` that hold no statement once comment lines are
+// dropped, by their result key ("tabelle", "attribute", "pk", "fk"): such a test always passes
+// (no statement returns an empty row list). The builder's check says so, as it may be meant (a
+// table without foreign keys) or an oversight; its trial run judges by the same rule.
+std::vector<std::string> leere_create_tests(const json& aufgabe);
+
 // The check policy of a task, its optional key "pruefung": {"reihenfolge": "auto" | "egal" |
 // "streng", "spaltennamen": "egal" | "streng", "nachkommastellen": n}; each member absent is
 // today's rule. "auto" compares rows in order when the solution's text holds "order by";
@@ -92,6 +98,8 @@ struct pruef_regeln {
 };
 // Throws server_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
+// Whether a SELECT check under rules `r` compares the rows in order, for the solution `loesung`.
+bool reihenfolge_zaehlt(const std::string& loesung, const pruef_regeln& r);
 
 // The statement of a run that a check judges: the last piece that held a statement, so that a
 // comment after the last ";" is not taken for the answer (a failed run's one row list counts as

@@ -19,16 +19,31 @@ struct gespeichert {
   std::set<int64_t> geloest;
 };
 
+// A course with ids, read from a store with ids: each task's row found by its id, as the runner
+// would take it over (a task the store does not hold yet has an empty row, not solved).
+std::optional<gespeichert> nach_ids_lesen(sqlite3* db, const std::vector<std::string>& ids) {
+  if (!ids_tabelle_da(db)) return std::nullopt;
+  gespeichert g;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    auto z = zeile_zur_id(db, ids[i]);
+    g.zeilen.push_back(z ? z->zeile : fortschritt_zeile{});
+    if (z && ist_geloest(db, z->nr)) g.geloest.insert(static_cast<int64_t>(i + 1));
+  }
+  return g;
+}
+
 // Nothing when there is no store, it is not of the runner's shape or it cannot be read: a
 // report still lists the tasks. `anzahl` is the course's task count; a store with more rows
 // is read only as far as telling so.
-std::optional<gespeichert> store_lesen(const fs::path& ordner, size_t anzahl) {
+std::optional<gespeichert> store_lesen(const fs::path& ordner, size_t anzahl, const std::optional<std::vector<std::string>>& ids) {
   fs::path datei = ordner / "progress.db";
   std::error_code ec;
   if (!fs::is_regular_file(datei, ec)) return std::nullopt;
   try {
     fortschritt_verbindung v(utf8_aus_pfad(datei), SQLITE_OPEN_READONLY);
     if (!fortschritt_form_passt(v.get())) return std::nullopt;
+    if (ids)
+      if (auto g = nach_ids_lesen(v.get(), *ids)) return g;
     gespeichert g;
     g.zeilen = fortschritt_zeilen_lesen(v.get(), anzahl + 1);
     for (int64_t nr : geloest_lesen(v.get(), anzahl)) g.geloest.insert(nr);
@@ -83,7 +98,8 @@ json fortschritt_lesen(const fs::path& ordner) {
   size_t anzahl = 0;
   for (const auto& l : levels)
     if (l.is_object() && l.contains("aufgaben") && l["aufgaben"].is_array()) anzahl += l["aufgaben"].size();
-  auto store = store_lesen(ordner, anzahl);
+  const auto ids = aufgaben_ids(levels);
+  auto store = store_lesen(ordner, anzahl, ids);
   if (store && store->zeilen.size() != anzahl) store.reset();
 
   json aus_levels = json::array();
@@ -95,7 +111,9 @@ json fortschritt_lesen(const fs::path& ordner) {
         ++nr;
         const fortschritt_zeile* z = store ? &store->zeilen[static_cast<size_t>(nr - 1)] : nullptr;
         auto wert = [&](size_t i) { return z ? (*z)[i] : json(nullptr); };
-        json e = {{"nr", nr}, {"titel", a.is_object() ? titel_von(a) : json(nullptr)}};
+        json e = {{"nr", nr}};
+        if (ids) e["aufgaben_id"] = (*ids)[static_cast<size_t>(nr - 1)];
+        e["titel"] = a.is_object() ? titel_von(a) : json(nullptr);
         e["geloest"] = store ? json(store->geloest.count(nr) > 0) : json(nullptr);
         // Nothing judges such a task, so "not solved" would be no verdict: whether it was
         // answered is told instead.

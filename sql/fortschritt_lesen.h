@@ -6,7 +6,7 @@
 //
 // The result, keys in this order:
 //   {"kurs": title or null, "fortschritt_gespeichert": bool,
-//    "levels": [{"titel": ..., "aufgaben": [{"nr", "titel", "geloest", "verstanden",
+//    "levels": [{"titel": ..., "aufgaben": [{"nr", "aufgaben_id", "titel", "geloest", "verstanden",
 //                 and per kind the task takes: "sql", "text", "quiz", "mc", "erd"; "notizen"}]}]}
 // "geloest" is null when there is no store (a store without the table `geloest` has none
 // solved). A task that nothing judges (no judged SQL, no multiple-choice quiz, no ER model:
@@ -15,7 +15,10 @@
 // learner ticked (the page's own text when that is not a list, or nests too deep to be read). A
 // store whose row count does not fit the course, or that is not of the runner's shape, holds no
 // usable progress (the runner would start it anew): it counts as missing, and every value is
-// null. The store is read with the bounds of sql/fortschritt_speicher.h.
+// null. "aufgaben_id" is there only in a course whose tasks all carry distinct ids
+// (aufgaben_ids); a store with ids is then read by id, each task getting its own row wherever
+// the store holds it, as the runner would take it over, whatever the count. The store is read
+// with the bounds of sql/fortschritt_speicher.h.
 //
 // Opens the store read-only and never creates or changes a file. Throws server_fehler or
 // os_fehler (frame/error.h) when the course file cannot be read. Callers in the runner hold the runner-state mutex.

@@ -110,35 +110,104 @@ bool fortschritt_form_passt(sqlite3* db) {
   std::string geloest = art_von(db, "geloest");
   if (!geloest.empty() && !(geloest == "table" && spalten_genau(db, "geloest", {"aufgaben_nr"}))) return false;
   std::string aenderungen = art_von(db, "aenderungen");
-  return aenderungen.empty() || (aenderungen == "table" && spalten_genau(db, "aenderungen", {"aufgaben_nr", "sql"}));
+  if (!aenderungen.empty() && !(aenderungen == "table" && spalten_genau(db, "aenderungen", {"aufgaben_nr", "sql"})))
+    return false;
+  std::string ids = art_von(db, "aufgaben_ids");
+  return ids.empty() || (ids == "table" && spalten_genau(db, "aufgaben_ids", {"aufgaben_nr", "aufgaben_id"}));
 }
 
-std::vector<fortschritt_zeile> fortschritt_zeilen_lesen(sqlite3* db, std::size_t hoechstens) {
-  std::string sql = "SELECT ";
+namespace {
+
+std::string spalten_liste(const char* vorsatz) {
+  std::string sql;
   for (size_t i = 0; i < fortschritt_spalten; ++i)
-    sql += std::string(i ? ", " : "") + spalten_name(static_cast<fortschritt_spalte>(i));
-  abfrage sel(db, sql + " FROM aufgaben ORDER BY aufgaben_nr LIMIT ?");
+    sql += std::string(i ? ", " : "") + vorsatz + spalten_name(static_cast<fortschritt_spalte>(i));
+  return sql;
+}
+
+fortschritt_zeile zeile_aus(abfrage& sel) {
+  fortschritt_zeile z;
+  for (size_t i = 0; i < fortschritt_spalten; ++i) {
+    const int s = static_cast<int>(i);
+    if (sqlite3_column_type(sel.st.get(), s) != SQLITE_NULL) z[i] = sel.text(s);
+  }
+  return z;
+}
+
+bool tabelle_da(sqlite3* db, const char* name) {
+  abfrage gibt(db, std::string("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") + name + "'");
+  return gibt.schritt() && sqlite3_column_int64(gibt.st.get(), 0) > 0;
+}
+
+}  // namespace
+
+std::vector<fortschritt_zeile> fortschritt_zeilen_lesen(sqlite3* db, std::size_t hoechstens) {
+  abfrage sel(db, "SELECT " + spalten_liste("") + " FROM aufgaben ORDER BY aufgaben_nr LIMIT ?");
   sel.zahl(1, static_cast<std::int64_t>(hoechstens));
   std::vector<fortschritt_zeile> zeilen;
-  while (sel.schritt()) {
-    fortschritt_zeile z;
-    for (size_t i = 0; i < fortschritt_spalten; ++i) {
-      const int s = static_cast<int>(i);
-      if (sqlite3_column_type(sel.st.get(), s) != SQLITE_NULL) z[i] = sel.text(s);
-    }
-    zeilen.push_back(std::move(z));
-  }
+  while (sel.schritt()) zeilen.push_back(zeile_aus(sel));
   return zeilen;
 }
 
 std::vector<std::int64_t> geloest_lesen(sqlite3* db, std::size_t n) {
   std::vector<std::int64_t> nummern;
-  abfrage gibt(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'geloest'");
-  if (!gibt.schritt() || sqlite3_column_int64(gibt.st.get(), 0) == 0) return nummern;
+  if (!tabelle_da(db, "geloest")) return nummern;
   abfrage sel(db,
               "SELECT DISTINCT aufgaben_nr FROM geloest WHERE aufgaben_nr BETWEEN 1 AND ?1 ORDER BY aufgaben_nr "
               "LIMIT ?1");
   sel.zahl(1, static_cast<std::int64_t>(n));
   while (sel.schritt()) nummern.push_back(sqlite3_column_int64(sel.st.get(), 0));
   return nummern;
+}
+
+std::optional<std::vector<std::string>> aufgaben_ids(const json& levels) {
+  std::vector<std::string> ids;
+  std::set<std::string> gesehen;
+  if (!levels.is_array()) return std::nullopt;
+  for (const auto& l : levels) {
+    if (!l.is_object() || !l.contains("aufgaben") || !l["aufgaben"].is_array()) continue;
+    for (const auto& a : l["aufgaben"]) {
+      auto it = a.is_object() ? a.find("aufgaben-id") : a.end();
+      if (!a.is_object() || it == a.end() || !it->is_string()) return std::nullopt;
+      const std::string& id = it->get_ref<const std::string&>();
+      if (id.empty() || !gesehen.insert(id).second) return std::nullopt;
+      ids.push_back(id);
+    }
+  }
+  if (ids.empty()) return std::nullopt;  // a course without tasks has nothing to follow
+  return ids;
+}
+
+bool ids_tabelle_da(sqlite3* db) { return tabelle_da(db, "aufgaben_ids"); }
+
+std::vector<std::string> ids_lesen(sqlite3* db, std::size_t n) {
+  std::vector<std::string> ids(n);
+  if (!ids_tabelle_da(db)) return ids;
+  abfrage sel(db,
+              "SELECT aufgaben_nr, aufgaben_id FROM aufgaben_ids WHERE aufgaben_nr BETWEEN 1 AND ?1 "
+              "AND aufgaben_id IS NOT NULL ORDER BY aufgaben_nr LIMIT ?1");
+  sel.zahl(1, static_cast<std::int64_t>(n));
+  while (sel.schritt()) {
+    std::int64_t nr = sqlite3_column_int64(sel.st.get(), 0);
+    if (nr >= 1 && static_cast<std::size_t>(nr) <= n) ids[static_cast<size_t>(nr - 1)] = sel.text(1);
+  }
+  return ids;
+}
+
+std::optional<zeile_mit_nr> zeile_zur_id(sqlite3* db, const std::string& id) {
+  if (!ids_tabelle_da(db)) return std::nullopt;
+  abfrage sel(db, "SELECT " + spalten_liste("a.") +
+                      ", a.aufgaben_nr FROM aufgaben_ids i JOIN aufgaben a ON a.aufgaben_nr = i.aufgaben_nr "
+                      "WHERE i.aufgaben_id = ? ORDER BY a.aufgaben_nr LIMIT 1");
+  if (sqlite3_bind_text(sel.st.get(), 1, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    fehler(db);
+  if (!sel.schritt()) return std::nullopt;
+  return zeile_mit_nr{sqlite3_column_int64(sel.st.get(), static_cast<int>(fortschritt_spalten)), zeile_aus(sel)};
+}
+
+bool ist_geloest(sqlite3* db, std::int64_t nr) {
+  if (!tabelle_da(db, "geloest")) return false;
+  abfrage sel(db, "SELECT 1 FROM geloest WHERE aufgaben_nr = ? LIMIT 1");
+  sel.zahl(1, nr);
+  return sel.schritt();
 }

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ class fortschritt_verbindung {
 // Whether the store is of the runner's shape: `aufgaben` a real table (not a view, not a
 // virtual table) whose columns are exactly `aufgaben_nr` and the seven, none of them generated;
 // `geloest`, when there, a real table with the one column `aufgaben_nr`; `aenderungen`, when
-// there, a real table with exactly `aufgaben_nr` and `sql`; and no view or trigger
+// there, a real table with exactly `aufgaben_nr` and `sql`; `aufgaben_ids`, when there, a real
+// table with exactly `aufgaben_nr` and `aufgaben_id`; and no view or trigger
 // anywhere. A trigger would run its own SQL on every save; a view can yield rows without end.
 // False for another shape; throws when the file cannot be read at all (not an SQLite database).
 bool fortschritt_form_passt(sqlite3* db);
@@ -70,3 +72,29 @@ std::vector<fortschritt_zeile> fortschritt_zeilen_lesen(sqlite3* db, std::size_t
 // The solved marks within 1..n, ascending, each once; none while the store has no table
 // `geloest` (the runner makes it with the first mark).
 std::vector<std::int64_t> geloest_lesen(sqlite3* db, std::size_t n);
+
+// Progress follows a task's id ("aufgaben-id" in the course file) rather than its position, but
+// only in a course whose every task carries one, a non-empty text, and no two alike: the ids
+// in task order then, nothing otherwise (the rows stay bound to their positions). `levels` is
+// the course file's list; members that are not of the usual shape count as tasks without id.
+std::optional<std::vector<std::string>> aufgaben_ids(const json& levels);
+// What both programs tell of learners' work in such a course, when it is exported and opened.
+inline constexpr const char* eingaben_wandern = "Die Eingaben der Lernenden wandern mit ihren Aufgaben";
+
+// The ids live in a table of their own, `aufgaben_ids` (aufgaben_nr INTEGER PRIMARY KEY,
+// aufgaben_id TEXT), so that `aufgaben` keeps its columns and a runner that knows no ids reads
+// the store as it always did. Whether the store has it:
+bool ids_tabelle_da(sqlite3* db);
+// The ids of rows 1..n by position, "" where a row has none.
+std::vector<std::string> ids_lesen(sqlite3* db, std::size_t n);
+
+// A row found by its task's id: its number in that store and its columns.
+struct zeile_mit_nr {
+  std::int64_t nr;
+  fortschritt_zeile zeile;
+};
+// The row whose id is `id` (the lowest number should a foreign store hold it twice), or nothing;
+// nothing as well when the store has no id table.
+std::optional<zeile_mit_nr> zeile_zur_id(sqlite3* db, const std::string& id);
+// Whether row `nr` is marked solved.
+bool ist_geloest(sqlite3* db, std::int64_t nr);

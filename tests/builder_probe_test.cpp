@@ -152,6 +152,17 @@ TEST_F(probe_test, PruefenKenntDenZielordnerUndDieNamen) {
   auto hinweise = texte(a["hinweise"]);
   EXPECT_TRUE(enthaelt(hinweise, "Fortschrittsspeicher (progress.db)"));
   EXPECT_TRUE(enthaelt(hinweise, "ändert die Zahl der Aufgaben (1 → 2)"));
+  EXPECT_TRUE(enthaelt(hinweise, "legt die bisherigen Eingaben im Kursordner beiseite"));
+  {
+    // Tasks with ids: whatever the count, the work follows them, and the hint says so alone.
+    json mit_ids = body;
+    mit_ids["aufgaben"] = json::array({{{"aufgaben-id", "a"}}, {{"aufgaben-id", "b"}}});
+    auto h = texte(antwort(b.post("/pruefen", mit_ids))["hinweise"]);
+    EXPECT_TRUE(enthaelt(h, "Dort hat schon jemand gelernt. Die Eingaben der Lernenden wandern mit ihren Aufgaben."));
+    EXPECT_FALSE(enthaelt(h, "ändert die Zahl der Aufgaben"));
+    mit_ids["aufgaben"][1]["aufgaben-id"] = "a";  // two alike: the count rule again
+    EXPECT_TRUE(enthaelt(texte(antwort(b.post("/pruefen", mit_ids))["hinweise"]), "ändert die Zahl der Aufgaben"));
+  }
   EXPECT_TRUE(enthaelt(hinweise, "entfernt die Datenbankdatei „kurs.db“"));
   body["db_mitliefern"] = true;
   EXPECT_FALSE(enthaelt(texte(antwort(b.post("/pruefen", body))["hinweise"]), "entfernt die Datenbankdatei"));
@@ -374,4 +385,22 @@ TEST_F(probe_test, LangeLaeufeZeigenIhrenStandUndLassenSichAbbrechen) {
   auto r = b.post("/lauf-stand", {{"lauf", 7}});
   ASSERT_TRUE(r);
   EXPECT_NE(r->status, 200);
+}
+
+// An empty CREATE TABLE test passes in the trial as in the runner; "Prüfen" says so as a note,
+// since it may be meant (a table without foreign keys) or an oversight.
+TEST_F(probe_test, LeereCreateTestsSindEinHinweis) {
+  json aufgabe = sql_aufgabe({{"sql-typ", "CREATE TABLE"}, {"sql-loesung", "CREATE TABLE ag (id INTEGER PRIMARY KEY)"},
+                              {"test-create1", "SELECT 1 FROM sqlite_master WHERE name = 'ag'"},
+                              {"test-create2", "SELECT 1"}, {"test-create3", "SELECT 1 FROM pragma_table_info('ag') WHERE pk = 1"},
+                              {"test-create4", "-- keine Fremdschlüssel"}});
+  json body = {{"kurs_name", "Kurs"}, {"skript_name", "kurs.sql"}, {"db_name", "kurs.db"}, {"skript", skript},
+               {"aufgaben", json::array({aufgabe})}};
+  json a = antwort(b.post("/pruefen", body));
+  EXPECT_EQ(a["fehler"], json::array()) << a.dump(2);
+  EXPECT_TRUE(enthaelt(texte(a["hinweise"]), "Aufgabe 1: Die Testabfrage für Fremdschlüssel ist leer und gilt darum immer als bestanden"));
+  // The trial run counts it as passed, by the same rule.
+  json p = antwort(b.post("/probelauf", {{"skript", skript}, {"aufgaben", json::array({aufgabe})}, {"aufgaben_nr", 1},
+                                         {"sql", "CREATE TABLE ag (id INTEGER PRIMARY KEY)"}}));
+  EXPECT_EQ(p["test"]["fk"], true) << p.dump(2);
 }

@@ -406,3 +406,107 @@ TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
   ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
   EXPECT_EQ(db_zeilen(u.ordner / "neu.db", "SELECT name FROM kunde ORDER BY id").size(), 2u);
 }
+
+TEST(CoursePage, EditedCourseBetweenOpenings) {
+  // The learner writes a note in every task; the author then edits the course. Without ids
+  // everything is as it always was: rows by position while the count fits, a new store else,
+  // the same console lines and the same page. With ids the notes follow their tasks.
+  using aenderung = void (*)(json& levels);
+  struct fall {
+    const char* name;
+    aenderung bearbeiten;
+    std::vector<int> ohne_ids, mit_ids;  // per task afterwards: the old position of its note (0: none)
+  };
+  const fall faelle[] = {
+      {"swap", [](json& l) { std::swap(l[0]["aufgaben"][0], l[0]["aufgaben"][1]); }, {1, 2, 3, 4, 5}, {2, 1, 3, 4, 5}},
+      {"move across levels",
+       [](json& l) {
+         l[1]["aufgaben"].push_back(l[0]["aufgaben"][2]);
+         l[0]["aufgaben"].erase(2);
+       },
+       {1, 2, 3, 4, 5}, {1, 2, 4, 5, 3}},
+      {"append", [](json& l) { l[1]["aufgaben"].push_back({{"text", "Neu"}, {"aufgaben-id", "neu"}}); },
+       {0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 0}},
+  };
+  for (const auto& f : faelle) {
+    for (bool ids : {false, true}) {
+      SCOPED_TRACE(std::string(f.name) + (ids ? ", with ids" : ", without ids"));
+      json kurs = beispiel_kurs();
+      int n = 0;
+      for (auto& l : kurs["levels"])
+        for (auto& a : l["aufgaben"])
+          if (ids) a["aufgaben-id"] = "id" + std::to_string(++n);
+      kurs_umgebung u(kurs);
+      ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+      for (int nr = 1; nr <= 5; ++nr) {
+        auto res = u.r.post("/notizen-speichern", {{"aufgaben_nr", nr}, {"notizen", "N" + std::to_string(nr)}, {"ordner", "kurs1"}});
+        EXPECT_EQ(res->body, R"({"success": true})");
+      }
+      f.bearbeiten(kurs["levels"]);
+      if (!ids) kurs["levels"][1]["aufgaben"].back().erase("aufgaben-id");
+      schreibe(u.ordner / "kurs.json", kurs.dump(2));
+      u.r.aus.leeren();
+      auto res = kurs_oeffnen(u.r, "kurs1");
+      ASSERT_EQ(res->status, 200);
+
+      const auto& erwartet = ids ? f.mit_ids : f.ohne_ids;
+      json levels = seiten_json(res->body, "levels");
+      std::vector<json> notizen, soll;
+      size_t i = 0;
+      for (const auto& l : levels)
+        for (const auto& a : l["aufgaben"]) {
+          notizen.push_back(a["notizen"]);
+          const int alt = erwartet.at(i++);
+          soll.push_back(alt ? json("N" + std::to_string(alt)) : a.value("text", "") == "Warum?" ? json("vom Autor") : json(""));
+        }
+      EXPECT_EQ(notizen, soll);
+
+      const std::string alter_stand = seiten_attribut(res->body, "alter-stand");
+      const std::string ende = res->body.substr(res->body.find("data-alter-stand="));
+      const bool neu = erwartet.front() == 0;
+      std::vector<std::string> zeilen{"Lade den gespeicherten Fortschritt..."};
+      if (!ids) {
+        // Byte for byte the page and the lines of a course without ids.
+        EXPECT_EQ(ende.substr(0, ende.find('\n')), "data-alter-stand=\"" + alter_stand + "\"></div>");
+        if (neu) {
+          zeilen.push_back("Bisheriger Fortschritt wird als '" + alter_stand + "' aufbewahrt");
+          zeilen.push_back("Progress-DB für Ordner '" + u.ordner_name() + "' wird neu erstellt...");
+        } else {
+          EXPECT_EQ(alter_stand, "");
+        }
+        EXPECT_EQ(u.r.aus.zeilen(), zeilen);
+      } else {
+        // Every row came along, so there is nothing to look for in the file moved aside.
+        EXPECT_EQ(alter_stand, "");
+        EXPECT_EQ(ende.substr(0, ende.find('\n')), "data-alter-stand=\"\" data-gefolgt=\"1\"></div>");
+        ASSERT_EQ(u.r.aus.zeilen().size(), 4u);
+        EXPECT_EQ(u.r.aus.zeilen()[3], "Die Eingaben der Lernenden wandern mit ihren Aufgaben: 5 von " +
+                                           std::to_string(erwartet.size()) + " Aufgaben übernommen");
+      }
+    }
+  }
+}
+
+TEST(CoursePage, AStoreMovedAsideComesBackOnRequest) {
+  kurs_umgebung u;
+  ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
+  u.r.post("/notizen-speichern", {{"aufgaben_nr", 1}, {"notizen", "meine"}, {"ordner", "kurs1"}});
+  json kurs = beispiel_kurs();
+  kurs["levels"][1]["aufgaben"].push_back({{"text", "Neu"}});
+  schreibe(u.ordner / "kurs.json", kurs.dump(2));
+  auto res = kurs_oeffnen(u.r, "kurs1");
+  EXPECT_EQ(res->body.find("data-frueherer-stand"), std::string::npos);  // five rows for six tasks
+  schreibe(u.ordner / "kurs.json", beispiel_kurs().dump(2));
+  res = kurs_oeffnen(u.r, "kurs1");
+  const std::string name = seiten_attribut(res->body, "frueherer-stand");
+  ASSERT_FALSE(name.empty());
+
+  EXPECT_EQ(u.r.post("/eingaben-wiederherstellen", {{"stand", name}, {"ordner", "kurs2"}})->status, 409);
+  EXPECT_EQ(u.r.post("/eingaben-wiederherstellen", {{"stand", name}})->status, 500);
+  EXPECT_EQ(u.r.post("/eingaben-wiederherstellen", {{"stand", "progress.db"}, {"ordner", "kurs1"}})->status, 500);
+  EXPECT_TRUE(fs::exists(u.ordner / name));
+  res = u.r.post("/eingaben-wiederherstellen", {{"stand", name}, {"ordner", "kurs1"}});
+  EXPECT_EQ(res->body, R"({"success": true})");
+  res = kurs_oeffnen(u.r, "kurs1");
+  EXPECT_EQ(seiten_json(res->body, "levels")[0]["aufgaben"][0]["notizen"], "meine");
+}

@@ -210,6 +210,8 @@ TEST(ProgressStore, StoreShape) {
       {"a trigger", tabelle + "CREATE TRIGGER t AFTER UPDATE ON aufgaben BEGIN DELETE FROM aufgaben; END;", false},
       {"a view elsewhere", tabelle + "CREATE VIEW v AS SELECT 1;", false},
       {"marks of another shape", tabelle + "CREATE TABLE geloest (aufgaben_nr, wann);", false},
+      {"with ids", tabelle + "CREATE TABLE aufgaben_ids (aufgaben_nr INTEGER PRIMARY KEY, aufgaben_id TEXT);", true},
+      {"ids of another shape", tabelle + "CREATE TABLE aufgaben_ids (aufgaben_nr, aufgaben_id, mehr);", false},
       {"no table aufgaben", "CREATE TABLE andere (x);", false},
   };
   for (const auto& f : faelle) {
@@ -268,4 +270,227 @@ TEST(ProgressStore, NothingOfTheSchemaRunsAndEveryReadIsBounded) {
   EXPECT_EQ(sqlite3_exec(kurz.get(), "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r",
                          nullptr, nullptr, nullptr),
             SQLITE_INTERRUPT);
+}
+
+namespace {
+
+// A course of text tasks laid out as `levels`, each task named by its id ("" for none).
+kurs_inhalt kurs_mit(const std::vector<std::vector<std::string>>& levels) {
+  json l = json::array();
+  for (const auto& level : levels) {
+    json aufgaben = json::array();
+    for (const auto& id : level) {
+      json a = {{"text-nutzereingabe", "start"}};
+      if (!id.empty()) a["aufgaben-id"] = id;
+      aufgaben.push_back(std::move(a));
+    }
+    l.push_back({{"aufgaben", std::move(aufgaben)}});
+  }
+  return kurs_inhalt(std::move(l));
+}
+
+// The learner's work in the store made for `vorher`: every task answered with the name of its
+// position, the first one solved and with a write for the second dataset.
+void lernen(const fs::path& ordner, const kurs_inhalt& vorher) {
+  mitschrift aus;
+  kurs_inhalt k = vorher;
+  progress_db_erzeugen(aus.k, ordner.string(), k);
+  for (size_t nr = 1; nr <= k.anzahl(); ++nr)
+    progress_db_updaten(ordner.string(), fortschritt_spalte::eingabe, "Eingabe " + std::to_string(nr),
+                        static_cast<int64_t>(nr));
+  geloest_setzen(ordner.string(), 1, true);
+  aenderungen_anhaengen(ordner.string(), 1, {"INSERT INTO t VALUES (1)"});
+}
+
+using layout = std::vector<std::vector<std::string>>;
+
+// The writes kept for the second dataset, as "nr:sql" (NULL: not all known), "" for none.
+std::string schreibungen(const fs::path& ordner) {
+  if (db_zeilen(ordner / "progress.db", "SELECT count(*) FROM sqlite_master WHERE name = 'aenderungen'")[0][0] == "0")
+    return "";
+  auto z = db_zeilen(ordner / "progress.db",
+                     "SELECT group_concat(aufgaben_nr || ':' || ifnull(sql, 'NULL')) FROM aenderungen");
+  return z[0][0] == "NULL" ? "" : z[0][0];
+}
+
+std::vector<std::string> ids_im_store(const fs::path& ordner) {
+  std::vector<std::string> ids;
+  for (auto& z : db_zeilen(ordner / "progress.db", "SELECT aufgaben_id FROM aufgaben_ids ORDER BY aufgaben_nr"))
+    ids.push_back(z[0]);
+  return ids;
+}
+
+}  // namespace
+
+TEST(ProgressStore, RowsFollowTheirIds) {
+  // The learner worked in `vorher`; the course is then opened as `nachher`. `erwartet` names,
+  // per task of `nachher`, the old position whose input it holds (0: a fresh row).
+  const layout vorher = {{"a", "b", "c"}, {"d", "e"}};
+  struct fall {
+    const char* name;
+    layout nachher;
+    std::vector<int> erwartet;
+    bool beiseite;  // the store is moved aside and the page is told so
+  };
+  const fall faelle[] = {
+      {"unchanged", vorher, {1, 2, 3, 4, 5}, false},
+      {"move within a level", {{"b", "a", "c"}, {"d", "e"}}, {2, 1, 3, 4, 5}, false},
+      {"move across levels", {{"a", "b"}, {"d", "e", "c"}}, {1, 2, 4, 5, 3}, false},
+      {"swap", {{"a", "c", "b"}, {"d", "e"}}, {1, 3, 2, 4, 5}, false},
+      {"append", {{"a", "b", "c"}, {"d", "e", "f"}}, {1, 2, 3, 4, 5, 0}, false},
+      {"delete", {{"a", "c"}, {"d", "e"}}, {1, 3, 4, 5}, true},
+      {"ids changed under the same count", {{"a", "x", "c"}, {"d", "e"}}, {1, 0, 3, 4, 5}, true},
+      {"no ids: same count keeps positions", {{"", "", ""}, {"", ""}}, {1, 2, 3, 4, 5}, false},
+      {"no ids: another count starts anew", {{"", "", ""}, {"", "", ""}}, {0, 0, 0, 0, 0, 0}, true},
+      {"some without id: positions", {{"b", "a", ""}, {"d", "e"}}, {1, 2, 3, 4, 5}, false},
+      {"duplicate ids: positions", {{"b", "a", "a"}, {"d", "e"}}, {1, 2, 3, 4, 5}, false},
+      {"duplicate ids, another count: anew", {{"b", "a", "a"}, {"d"}}, {0, 0, 0, 0}, true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
+    temp_ordner t;
+    lernen(t.pfad, kurs_mit(vorher));
+    kurs_inhalt k = kurs_mit(f.nachher);
+    mitschrift aus;
+    geladener_stand stand;
+    progress_laden(aus.k, t.pfad.string(), k, &stand);
+
+    std::vector<int64_t> geloest;
+    for (size_t i = 0; i < f.erwartet.size(); ++i) {
+      const int alt = f.erwartet[i];
+      const int64_t nr = static_cast<int64_t>(i + 1);
+      const std::string text = alt ? "Eingabe " + std::to_string(alt) : "start";
+      EXPECT_EQ(k.aufgabe(nr)["text-nutzereingabe"], text) << "task " << nr;
+      EXPECT_EQ(store_wert(t.pfad, "eingabe", nr), text) << "task " << nr;
+      if (alt == 1) geloest.push_back(nr);
+    }
+    EXPECT_EQ(stand.geloest, geloest) << "the solved mark follows its task";
+    // The write kept for the second dataset follows it as well, and no other task has one.
+    EXPECT_EQ(schreibungen(t.pfad), geloest.empty() ? "" : std::to_string(geloest[0]) + ":INSERT INTO t VALUES (1)");
+    EXPECT_EQ(stand.alter_stand.empty(), !f.beiseite) << stand.alter_stand;
+    // The store then fits the course: opening it again changes nothing.
+    mitschrift wieder;
+    kurs_inhalt k2 = kurs_mit(f.nachher);
+    geladener_stand stand2;
+    progress_laden(wieder.k, t.pfad.string(), k2, &stand2);
+    EXPECT_EQ(wieder.zeilen(), std::vector<std::string>{"Lade den gespeicherten Fortschritt..."});
+    EXPECT_EQ(k2.levels(), k.levels());
+  }
+}
+
+TEST(ProgressStore, ARemovedTaskGetsItsInputBackWhenItReturns) {
+  temp_ordner t;
+  const std::string ordner = t.pfad.string();
+  lernen(t.pfad, kurs_mit({{"a", "b", "c"}, {"d", "e"}}));
+  mitschrift aus;
+  kurs_inhalt ohne = kurs_mit({{"b"}, {"d", "e"}});
+  geladener_stand stand;
+  progress_laden(aus.k, ordner, ohne, &stand);
+  ASSERT_FALSE(stand.alter_stand.empty());
+  EXPECT_EQ(aus.zeilen().back(), "Die Eingaben der Lernenden wandern mit ihren Aufgaben: 3 von 3 Aufgaben übernommen");
+  progress_db_updaten(ordner, fortschritt_spalte::eingabe, "später", 2);  // d, meanwhile
+
+  // a and c come back from the store moved aside, in new places; d keeps what came later.
+  kurs_inhalt wieder = kurs_mit({{"c", "b"}, {"d", "a", "e"}});
+  geladener_stand stand2;
+  progress_laden(aus.k, ordner, wieder, &stand2);
+  const char* erwartet[] = {"Eingabe 3", "Eingabe 2", "später", "Eingabe 1", "Eingabe 5"};
+  for (int nr = 1; nr <= 5; ++nr) EXPECT_EQ(store_wert(t.pfad, "eingabe", nr), erwartet[nr - 1]) << nr;
+  EXPECT_EQ(stand2.geloest, std::vector<int64_t>{4});
+  // The database may have been reset since a's writes were kept: the second dataset judges
+  // nothing for it until the next reset rather than replay a history that may not hold.
+  EXPECT_EQ(schreibungen(t.pfad), "4:NULL");
+  EXPECT_EQ(aenderungen_anhaengen(ordner, 4, {}), std::nullopt);
+  EXPECT_EQ(ids_im_store(t.pfad), (std::vector<std::string>{"c", "b", "d", "a", "e"}));
+}
+
+TEST(ProgressStore, AStoreWithoutIdsKeepsItsRowsByPositionAndGetsTheIds) {
+  temp_ordner t;
+  lernen(t.pfad, kurs_mit({{"", "", ""}}));
+  ASSERT_EQ(db_zeilen(t.pfad / "progress.db", "SELECT count(*) FROM sqlite_master WHERE name = 'aufgaben_ids'")[0][0], "0");
+  mitschrift aus;
+  kurs_inhalt k = kurs_mit({{"a", "b", "c"}});
+  progress_laden(aus.k, t.pfad.string(), k);
+  EXPECT_EQ(aus.zeilen(), std::vector<std::string>{"Lade den gespeicherten Fortschritt..."});
+  EXPECT_EQ(k.aufgabe(2)["text-nutzereingabe"], "Eingabe 2");
+  EXPECT_EQ(ids_im_store(t.pfad), (std::vector<std::string>{"a", "b", "c"}));
+  {
+    // Still a store of the runner's shape, and `aufgaben` holds just its columns.
+    fortschritt_verbindung v((t.pfad / "progress.db").string(), SQLITE_OPEN_READONLY);
+    EXPECT_TRUE(fortschritt_form_passt(v.get()));
+    EXPECT_EQ(fortschritt_zeilen_lesen(v.get(), 4).size(), 3u);
+  }
+  // From now on the rows follow.
+  kurs_inhalt getauscht = kurs_mit({{"c", "b", "a"}});
+  progress_laden(aus.k, t.pfad.string(), getauscht);
+  EXPECT_EQ(getauscht.aufgabe(1)["text-nutzereingabe"], "Eingabe 3");
+  EXPECT_EQ(getauscht.aufgabe(3)["text-nutzereingabe"], "Eingabe 1");
+}
+
+TEST(ProgressStore, AStoreMovedAsideIsOfferedBackWhereItFits) {
+  temp_ordner t;
+  const std::string ordner = t.pfad.string();
+  mitschrift aus;
+  // Without ids: a task added sets the store aside; removed again, that store fits once more.
+  lernen(t.pfad, kurs_mit({{"", ""}}));
+  kurs_inhalt drei = kurs_mit({{"", "", ""}});
+  progress_laden(aus.k, ordner, drei);
+  EXPECT_EQ(frueherer_stand(ordner, drei), "");
+  kurs_inhalt zwei = kurs_mit({{"", ""}});
+  geladener_stand stand;
+  progress_laden(aus.k, ordner, zwei, &stand);
+  const std::string angeboten = frueherer_stand(ordner, zwei);
+  ASSERT_FALSE(angeboten.empty());
+  EXPECT_NE(angeboten, stand.alter_stand) << "the three-row store does not fit";
+  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, stand.alter_stand), anfrage_fehler);
+  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, "../progress.db"), anfrage_fehler);
+  frueheren_stand_holen(aus.k, ordner, zwei, angeboten);
+  EXPECT_FALSE(fs::exists(t.pfad / angeboten));
+  kurs_inhalt zurueck = kurs_mit({{"", ""}});
+  progress_laden(aus.k, ordner, zurueck);
+  EXPECT_EQ(zurueck.aufgabe(2)["text-nutzereingabe"], "Eingabe 2");
+
+  // With ids, stores that carry ids are never offered: their rows follow by themselves.
+  temp_ordner u;
+  lernen(u.pfad, kurs_mit({{"a", "b"}}));
+  kurs_inhalt mehr = kurs_mit({{"a", "b", "c"}});
+  progress_laden(aus.k, u.pfad.string(), mehr);
+  kurs_inhalt weniger = kurs_mit({{"a", "b"}});
+  progress_laden(aus.k, u.pfad.string(), weniger);
+  EXPECT_EQ(frueherer_stand(u.pfad.string(), weniger), "");
+}
+
+TEST(ProgressStore, TheReportFindsEachTaskByItsId) {
+  // The course was changed after the learner's last opening: the report reads the store as
+  // the runner will take it over.
+  temp_ordner t;
+  json kurs = beispiel_kurs();
+  int n = 0;
+  for (auto& l : kurs["levels"])
+    for (auto& a : l["aufgaben"]) a["aufgaben-id"] = "id" + std::to_string(++n);
+  fs::path ordner = kurs_anlegen(t.pfad, "kurs", kurs);
+  lernen(ordner, kurs_inhalt(kurs["levels"]));
+  std::swap(kurs["levels"][0]["aufgaben"][0], kurs["levels"][1]["aufgaben"][0]);
+  kurs["levels"][1]["aufgaben"].push_back({{"text", "Neu"}, {"aufgaben-id", "neu"}});
+  schreibe(ordner / "kurs.json", kurs.dump(2));
+
+  json bericht = fortschritt_lesen(ordner);
+  EXPECT_EQ(bericht["fortschritt_gespeichert"], true);
+  const json& erste = bericht["levels"][0]["aufgaben"][0];
+  const json& vierte = bericht["levels"][1]["aufgaben"][0];
+  EXPECT_EQ(erste["aufgaben_id"], "id4");
+  EXPECT_EQ(erste["geloest"], false);
+  EXPECT_EQ(vierte["aufgaben_id"], "id1");
+  EXPECT_EQ(vierte["geloest"], true);
+  EXPECT_EQ(vierte["notizen"], "");
+  const json& neu = bericht["levels"][1]["aufgaben"][2];
+  EXPECT_EQ(neu["geloest"], false);
+  EXPECT_EQ(neu["notizen"], nullptr);
+  // Without ids the count decides, as before: six tasks, five rows, no stored progress.
+  for (auto& l : kurs["levels"])
+    for (auto& a : l["aufgaben"]) a.erase("aufgaben-id");
+  schreibe(ordner / "kurs.json", kurs.dump(2));
+  bericht = fortschritt_lesen(ordner);
+  EXPECT_EQ(bericht["fortschritt_gespeichert"], false);
+  EXPECT_FALSE(bericht["levels"][0]["aufgaben"][0].contains("aufgaben_id"));
 }

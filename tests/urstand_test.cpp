@@ -27,7 +27,7 @@ void db_mit_kunde(const fs::path& datei, const std::string& name) {
   if (e.fehlermeldung) throw std::runtime_error(*e.fehlermeldung);
 }
 
-struct sitzung : kurs_umgebung {
+struct urstand_sitzung : kurs_umgebung {
   using kurs_umgebung::kurs_umgebung;
   int oeffnen() const { return kurs_oeffnen(r, "kurs1")->status; }
   json post(const std::string& pfad, const json& body) const { return json::parse(r.post(pfad, body)->body); }
@@ -76,7 +76,7 @@ TEST(Urstand, LinksAreReplacedNeverFollowed) {
     SCOPED_TRACE(f.name);
     json kurs = beispiel_kurs();
     kurs["pruef-skript"] = "pruef.sql";
-    sitzung u(kurs);
+    urstand_sitzung u(kurs);
     schreibe(u.ordner / "pruef.sql", "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT);\nINSERT INTO kunde (name) VALUES ('Cem');\n");
     if (f.mitgeliefert) db_mit_kunde(u.ordner / "kurs.db", "Mitgeliefert");
     if (f.vorher_oeffnen) {
@@ -137,7 +137,7 @@ TEST(Urstand, LearnersChangesAreNeverTakenForTheShippedDatabase) {
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
-    sitzung u;
+    urstand_sitzung u;
     if (f.mitgeliefert) db_mit_kunde(u.ordner / "kurs.db", "Mitgeliefert");
     ASSERT_EQ(u.oeffnen(), 200);
     for (const auto& sql : f.sql) ASSERT_EQ(u.abfrage(sql, 5)["ergebnis"].value("fehlermeldung", json()), json()) << sql;
@@ -161,7 +161,7 @@ TEST(Urstand, LearnersChangesAreNeverTakenForTheShippedDatabase) {
 TEST(Urstand, NewShippedDatabaseTakesTheCopysPlace) {
   for (bool vorher_mitgeliefert : {true, false}) {
     SCOPED_TRACE(vorher_mitgeliefert ? "shipped before" : "built before");
-    sitzung u;
+    urstand_sitzung u;
     if (vorher_mitgeliefert) db_mit_kunde(u.ordner / "kurs.db", "Alt");
     ASSERT_EQ(u.oeffnen(), 200);
     u.abfrage("DELETE FROM kunde", 5);
@@ -191,7 +191,7 @@ TEST(Urstand, TwoRunnersOpeningAFreshCourseAtOnceLeaveItsDatabase) {
                              "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 300000) INSERT INTO zahl SELECT n FROM r;\n";
   for (int runde = 0; runde < 3; ++runde) {
     SCOPED_TRACE(runde);
-    sitzung u(beispiel_kurs(), skript);
+    urstand_sitzung u(beispiel_kurs(), skript);
     ASSERT_EQ(u.oeffnen(), 200);
     fs::remove(u.ordner / "kurs.db");
     fs::remove(u.ordner / "progress.db");
@@ -224,7 +224,7 @@ TEST(Urstand, TwoRunnersOpeningAFreshCourseAtOnceLeaveItsDatabase) {
 // What a killed build left is removed by a later build once it is an hour old; a younger one
 // may be another runner's build in progress and stays.
 TEST(Urstand, LeftoverBuildFilesGoOnceTheyAreOld) {
-  sitzung u;
+  urstand_sitzung u;
   const fs::path alt = u.ordner / "kurs.db.im-aufbau.0123", jung = u.ordner / "kurs.db.im-aufbau.4567";
   schreibe(alt, "Rest");
   schreibe(jung, "Rest");
@@ -259,7 +259,7 @@ TEST(Urstand, ContentHashIsSha256InAnyPieces) {
 TEST(Urstand, SecondDatasetIsBuiltAgainOnlyWhenItsScriptChanged) {
   json kurs = beispiel_kurs();
   kurs["pruef-skript"] = "pruef.sql";
-  sitzung u(kurs);
+  urstand_sitzung u(kurs);
   const std::string skript = "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT);\nINSERT INTO kunde (name) VALUES ('Cem');\n";
   schreibe(u.ordner / "pruef.sql", skript);
   const fs::path db = u.ordner / ".urstand" / "pruef.sql.db";
@@ -294,7 +294,7 @@ TEST(Urstand, SecondDatasetIsBuiltAgainOnlyWhenItsScriptChanged) {
 TEST(Urstand, RecordWithContentHashesIsReadByThemOnce) {
   for (bool ersetzt : {false, true}) {
     SCOPED_TRACE(ersetzt ? "replaced from outside" : "the learner's changes");
-    sitzung u;
+    urstand_sitzung u;
     db_mit_kunde(u.ordner / "kurs.db", "Mitgeliefert");
     ASSERT_EQ(u.oeffnen(), 200);
     u.abfrage("UPDATE kunde SET name = 'Lerner'", 5);

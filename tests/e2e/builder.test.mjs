@@ -4,7 +4,7 @@
 // change while the learner's saved input stays.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, realpathSync, writeFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -183,9 +183,10 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await dialog.waitFor();
     const fehlertext = await dialog.locator(".befunde.fehler").innerText();
     assert.match(fehlertext, /Kursname darf kein „\/“ enthalten/);
-    assert.match(fehlertext, /Aufgabe 3 .*es fehlt die Testabfrage für Fremdschlüssel/);
     assert.match(fehlertext, /Aufgabe 6 .*keine falsche Antwort/);
-    assert.equal(await dialog.locator(".befunde.fehler li").count(), 3, fehlertext);
+    assert.equal(await dialog.locator(".befunde.fehler li").count(), 2, fehlertext);
+    // An empty test passes, as in the trial run and the runner: a note, not an error.
+    assert.match(await dialog.locator(".befunde.hinweise").innerText(), /Aufgabe 3: Die Testabfrage für Fremdschlüssel ist leer und gilt darum immer als bestanden/);
     await bild(autor, "05-pruefung-fehler");
     await dialog.getByRole("button", { name: "Schließen" }).click();
     assert.equal(readdirSync(basis).length, 0, "ein abgelehnter Export schreibt nichts");
@@ -212,6 +213,8 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     // failed and lets the author try again once the cause is gone.
     await autor.getByTestId("exportieren").click();
     await autor.getByTestId("export-starten").waitFor();
+    // The dialog names the whole path it writes to.
+    assert.equal(await autor.getByTestId("export-zielpfad").innerText(), `${realpathSync(basis)}/${KURS}`);
     writeFileSync(join(basis, KURS), "im Weg");
     await autor.getByTestId("export-starten").click();
     const meldung = autor.getByTestId("export-dialog").locator(".meldung.fehler");
@@ -317,6 +320,10 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     await autor.locator(".navi-warnung").waitFor({ state: "detached" });
     await autor.getByTestId("loesch-hinweis").waitFor();
     await bild(autor, "11c-loeschen-rueckgaengig");
+    // Its button can be read: dark text on the light button, not the notice's white.
+    const [schrift, grund] = await autor.getByTestId("rueckgaengig").evaluate((k) => [getComputedStyle(k).color, getComputedStyle(k).backgroundColor]);
+    assert.notEqual(schrift, grund);
+    assert.notEqual(schrift, "rgb(255, 255, 255)");
     await autor.keyboard.press("Control+z");
     await autor.locator(".navi-warnung").waitFor();
     await autor.getByTestId("navi-aufgabe-8").waitFor();
@@ -400,11 +407,17 @@ test("ein von Hand geschriebener Kurs übersteht Laden und Export Schlüssel fü
   await seite.getByTestId("export-starten").click();
   await seite.getByTestId("export-erfolg").waitFor({ timeout: 30000 });
 
-  // The export goes into a folder named after the course; only level numbers may be new, and
-  // a task that had none gets it at its end.
+  // The export goes into a folder named after the course; only level numbers and task ids may
+  // be new, and a task that had none gets them at its end.
   const ziel = join(basis, vorher["kurs-name"]);
   const nachher = JSON.parse(readFileSync(join(ziel, `${vorher["kurs-name"]}.json`), "utf8"));
-  vorher.levels.forEach((level, li) => level.aufgaben.forEach((a) => { a["level-nr"] = li + 1; }));
+  const ids = nachher.levels.flatMap((l) => l.aufgaben.map((a) => a["aufgaben-id"]));
+  assert.ok(ids.every((id) => /^[0-9a-z]{8}$/.test(id)), ids.join(" "));
+  assert.equal(new Set(ids).size, ids.length);
+  vorher.levels.forEach((level, li) => level.aufgaben.forEach((a, ai) => {
+    a["level-nr"] = li + 1;
+    a["aufgaben-id"] ??= nachher.levels[li].aufgaben[ai]["aufgaben-id"];
+  }));
   assert.deepEqual(nachher, vorher);
   assert.equal(JSON.stringify(nachher), JSON.stringify(vorher), "die Schlüssel stehen in ihrer Reihenfolge");
   assert.equal(readFileSync(join(ziel, vorher["sql-skript"]), "utf8"), readFileSync(join(basis, demo, vorher["sql-skript"]), "utf8").replace(/\r\n?/g, "\n"));

@@ -17,7 +17,7 @@ const nullstellen = (seite) => seite.evaluate(() => {
   return stellen;
 });
 
-test("die Panels zeigen kein „null“, wo ein Teil fehlt", { timeout: 120000 }, async (t) => {
+test("die Panels zeigen kein „null“ und folgen dem, was der Autor tut", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "ansicht-"));
   cpSync(join(wurzel, "demo", "SQL von Anfang an"), join(basis, "SQL von Anfang an"), { recursive: true });
   const builder = await builderStarten(basis);
@@ -34,10 +34,18 @@ test("die Panels zeigen kein „null“, wo ein Teil fehlt", { timeout: 120000 }
   await seite.getByTestId("db-quelle").waitFor();
   assert.deepEqual(await nullstellen(seite), [], "Datenbank");
   await seite.getByTestId("pruefen").click();
-  await seite.getByText("Alles in Ordnung: Der Kurs kann exportiert werden.").waitFor({ timeout: 60000 });
+  await seite.getByText(/Der Kurs kann exportiert werden/).waitFor({ timeout: 60000 });
   assert.deepEqual(await nullstellen(seite), [], "Prüfung");
   // The logo leads back to the start screen, with its class overview.
   await seite.getByTestId("zur-startseite").click();
   await seite.getByTestId("klassen-uebersicht").waitFor();
+
+  // The database panel's note follows the script as it is typed, without reopening the panel.
+  await seite.getByTestId("neuer-kurs").click();
+  await seite.getByTestId("navi-datenbank").click();
+  await seite.getByTestId("db-quelle").getByText(/weder ein SQL-Skript noch eine Datenbankdatei/).waitFor();
+  await seite.locator('[data-testid="sql-skript-editor"] .cm-content').click();
+  await seite.keyboard.insertText("CREATE TABLE t (a);");
+  await seite.getByTestId("db-quelle").getByText(/frische Datenbank, die der Kursspieler aus dem SQL-Skript baut/).waitFor();
   assert.deepEqual(seite.fehler, []);
 });

@@ -6,7 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import {
   neuer_kurs, neue_aufgabe, neues_level, pruefen, kursdatei, level_nummern_setzen, test_setzen,
-  sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript, alle_aufgaben,
+  sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript, alle_aufgaben, create_vorlagen,
 } from "../../builder/static/js/modell.js";
 import { body_mit_datei } from "../../builder/static/js/netz.js";
 
@@ -59,7 +59,6 @@ test("die Prüfung findet, woran der Kursspieler oder eine Aufgabe scheitern wü
     /weder ein SQL-Skript noch eine Datenbankdatei/,
     /Aufgabe 1 .*SELECT-Aufgabe wird automatisch geprüft, hat aber keine Musterlösung/,
     /Aufgabe 2: Das Multiple-Choice-Quiz hat keine falsche Antwort/,
-    /Aufgabe 3: .*es fehlt die Testabfrage für Fremdschlüssel\./,
     /Aufgabe 4: Die INSERT-Aufgabe .* keine Testabfrage/,
     /Aufgabe 5: Das Video „fehlt\.mp4“ gehört nicht zum Kurs/,
   ];
@@ -122,7 +121,9 @@ test("die Kursdatei trägt die Dateinamen, die Levelnummern und alle fremden Sch
   assert.deepEqual(Object.keys(daten), ["kurs-name", "eigenes", "db-name", "sql-skript", "levels", "custom-css", "sql-hilfe", "erd-hilfe"]);
   assert.equal(daten["db-name"], "Alt.db");
   assert.equal(daten["sql-skript"], "Alt.sql");
-  assert.deepEqual(daten.levels[1].aufgaben[0], { "titel": "A", "level-nr": 2, "fremd": true, "verstanden": "True" });
+  // A loaded task without an id gets one at its end, and keeps it through the move.
+  assert.match(a["aufgaben-id"], /^[0-9a-z]{8}$/);
+  assert.deepEqual(daten.levels[1].aufgaben[0], { "titel": "A", "level-nr": 2, "fremd": true, "verstanden": "True", "aufgaben-id": a["aufgaben-id"] });
   assert.equal(geladen["db-name"], "", "die Seite behält den leeren Namen; gefüllt wird nur, was gesendet wird");
 });
 
@@ -148,7 +149,7 @@ test("Eingaben ab- und wieder einschalten bringt zurück, was geschrieben war", 
   a["sql-nutzereingabe"] = "SELECT";
   a["sql-loesung"] = "SELECT 1;";
   sql_setzen(a, false);
-  assert.deepEqual(Object.keys(a), ["titel", "text", "videos", "level-nr"]);
+  assert.deepEqual(Object.keys(a), ["aufgaben-id", "titel", "text", "videos", "level-nr"]);
   sql_setzen(a, true);
   assert.equal(a["sql-nutzereingabe"], "SELECT");
   assert.equal(a["sql-loesung"], "SELECT 1;");
@@ -191,4 +192,18 @@ test("eine große Datei reist in Stücken, die zusammen genau ihre Bytes ergeben
   assert.ok(video.base64.startsWith(prefix));
   assert.deepEqual(Buffer.from(video.base64.slice(prefix.length), "base64"), Buffer.from(bytes));
   assert.equal(video.base64.slice(prefix.length), Buffer.from(bytes).toString("base64"), "one base64 text, padded only at its end");
+});
+
+test("the CREATE TABLE examples name the table, columns, key and foreign keys of the model solution", () => {
+  const v = create_vorlagen("-- Gutscheine\nCREATE TABLE gutscheine (\n  id INTEGER PRIMARY KEY,\n  code TEXT NOT NULL UNIQUE,\n  kunde_id INTEGER REFERENCES kunden(id),\n  wert REAL CHECK (wert > 0)\n);");
+  assert.equal(v["test-create1"], "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'gutscheine';");
+  assert.match(v["test-create2"], /name IN \('id', 'code', 'kunde_id', 'wert'\)\) = 4/);
+  assert.match(v["test-create3"], /pk > 0 AND name IN \('id'\)\) = 1/);
+  assert.equal(v["test-create4"], "SELECT 1 FROM pragma_foreign_key_list('gutscheine') WHERE \"table\" = 'kunden' AND \"from\" = 'kunde_id';");
+  // Table rules, and a table without foreign keys: a comment, which counts as an empty test.
+  const w = create_vorlagen("CREATE TABLE ag (a INTEGER, b TEXT, PRIMARY KEY (a, b))");
+  assert.match(w["test-create3"], /name IN \('a', 'b'\)\) = 2/);
+  assert.match(w["test-create4"], /^-- /);
+  // Without a solution the placeholders stay.
+  assert.match(create_vorlagen("")["test-create1"], /name = 'tabelle'/);
 });

@@ -1,12 +1,20 @@
 // Tasks as a file of their own, to carry them from one course into another: the task records
 // as the course file holds them, without what learners entered.
-import { LERNSTAND } from "./modell.js";
+import { LERNSTAND, neue_id } from "./modell.js";
 
 const ART = "kursbaukasten-aufgaben";
 
 export function ohne_lernstand(a) {
   const kopie = structuredClone(a);
   for (const s of LERNSTAND) delete kopie[s];
+  return kopie;
+}
+
+// A task made from another one (a copy, a task from a file) is a task of its own: the
+// learners' progress must not take it for the original, so it gets an id of its own.
+export function als_neue_aufgabe(a) {
+  const kopie = ohne_lernstand(a);
+  kopie["aufgaben-id"] = neue_id();
   return kopie;
 }
 
@@ -35,5 +43,5 @@ export async function aufgaben_einlesen(datei) {
   if (!daten || daten.art !== ART || !Array.isArray(daten.aufgaben) || !daten.aufgaben.every((a) => a && typeof a === "object" && !Array.isArray(a))) {
     throw new Error(`„${datei.name}“ ist keine Aufgabendatei des Kursbaukastens.`);
   }
-  return daten.aufgaben.map(ohne_lernstand);
+  return daten.aufgaben.map(als_neue_aufgabe);
 }

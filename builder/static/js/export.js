@@ -24,7 +24,7 @@ export function ort_text(ort) {
 }
 
 export function befund_liste(eintraege, klasse, schliessen) {
-  return h("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => h("li", {},
+  return h("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => h("li", { class: e.variante ? "variante" : null },
     h("span", {}, e.text),
     h("button", { type: "button", class: "knopf klein leise", onclick: () => { schliessen?.(); waehlen(e.ort); } }, ort_text(e.ort)))));
 }
@@ -85,7 +85,9 @@ export async function export_dialog() {
   const ziel_zeichnen = () => {
     ziel.replaceChildren();
     if (!ist_windows()) {
-      ziel.append(h("p", {}, "Der Kurs wird in den Ordner ", h("strong", {}, `„${name}“`), " im Startordner des Kursbaukastens geschrieben (dem Ordner, in dem das Programm gestartet wurde)."));
+      const basis = document.body.dataset.basisOrdner;
+      ziel.append(h("p", {}, "Der Kurs wird in den Ordner ", h("strong", {}, `„${name}“`), " im Startordner des Kursbaukastens geschrieben (dem Ordner, in dem das Programm gestartet wurde)",
+        basis ? [":", h("br"), h("code", { class: "zielpfad", "data-testid": "export-zielpfad" }, `${basis.replace(/\/+$/, "")}/${name}`)] : "."));
       return;
     }
     const braucht_wahl = app.basis && !app.ziel_gewaehlt;

@@ -7,7 +7,7 @@ import { senden } from "./netz.js";
 import { app, ist_windows } from "./zustand.js";
 
 const lernende = [];  // {name, bericht}
-let auswahl = null;   // {lernender, nr}
+let auswahl = null;   // {lernender, zeile}
 
 // A report carries its data as JSON in an escaped attribute; a parsed document runs nothing.
 export function bericht_lesen(html) {
@@ -21,6 +21,21 @@ export function bericht_lesen(html) {
 
 function aufgaben(bericht) {
   return bericht.levels.flatMap((l, li) => l.aufgaben.map((a) => ({ ...a, level: li, level_titel: l.titel })));
+}
+
+// A task is the same in two sources when both give it the same id; where one of them has none
+// (a course without ids, a report written before them), its number decides, as it always did.
+const dieselbe = (a, z) => (a.aufgaben_id && z.aufgaben_id ? a.aufgaben_id === z.aufgaben_id : a.nr === z.nr);
+const finden = (bericht, z) => aufgaben(bericht).find((a) => dieselbe(a, z));
+
+// The rows of a course's table: the tasks of its first source, then any task with an id that
+// only a later source has (the course gained it since).
+function zeilen_von(nummern) {
+  const zeilen = aufgaben(lernende[nummern[0]].bericht);
+  for (const i of nummern.slice(1))
+    for (const a of aufgaben(lernende[i].bericht))
+      if (a.aufgaben_id && !zeilen.some((z) => dieselbe(a, z))) zeilen.push(a);
+  return zeilen;
 }
 
 // A task that nothing judges (a text answer, say) carries "beantwortet" instead of a verdict;
@@ -44,9 +59,10 @@ function teil(titel, wert, code) {
 function einzelheiten(wurzel) {
   if (!auswahl) return wurzel.replaceChildren();
   const l = lernende[auswahl.lernender];
-  const a = aufgaben(l.bericht).find((x) => x.nr === auswahl.nr);
+  const a = finden(l.bericht, auswahl.zeile);
+  const nr = a?.nr ?? auswahl.zeile.nr;
   leeren(wurzel, h("section", { class: "karte", "data-testid": "klassen-einzelheiten" },
-    h("h3", {}, `${l.name} · Aufgabe ${auswahl.nr}${a?.titel ? ` „${a.titel}“` : ""}: ${marken_text(a)}`),
+    h("h3", {}, `${l.name} · Aufgabe ${nr}${a?.titel ? ` „${a.titel}“` : ""}: ${marken_text(a)}`),
     a ? [teil("Letzte SQL-Anweisung", a.sql, true), teil("Textantwort", a.text), teil("Antwort im Quiz", a.quiz),
       teil("Angekreuzt im Quiz", a.mc), teil("ER-Diagramm (Mermaid)", a.erd, true)]
       : h("p", { class: "hinweis" }, "Diese Aufgabe kommt im Bericht nicht vor.")));
@@ -61,7 +77,7 @@ function tabellen(ziel, details) {
     kurse.get(titel).push(i);
   });
   leeren(ziel, [...kurse].map(([titel, nummern]) => {
-    const zeilen = aufgaben(lernende[nummern[0]].bericht);
+    const zeilen = zeilen_von(nummern);
     // A store without solved marks gives no count, only the marks "–".
     const summe = (i) => {
       const liste = aufgaben(lernende[i].bericht);
@@ -70,19 +86,21 @@ function tabellen(ziel, details) {
     };
     return h("section", { class: "karte klassen-kurs" },
       h("h3", {}, titel),
+      nummern.length > 1 ? h("p", { class: "hinweis", "data-testid": "klassen-titelquelle" },
+        `Aufgabentitel und Reihenfolge aus „${lernende[nummern[0]].name}“; Aufgaben mit Aufgaben-ID werden über diese zugeordnet, andere über ihre Nummer.`) : null,
       h("div", { class: "klassen-rahmen" }, h("table", { class: "klassen-tabelle", "data-testid": "klassen-tabelle" },
         h("thead", {}, h("tr", {}, h("th", { scope: "col" }, "Aufgabe"),
           nummern.map((i) => h("th", { scope: "col" }, lernende[i].name, h("span", { class: "summe" }, summe(i)))))),
         h("tbody", {}, zeilen.map((z) => h("tr", {},
           h("th", { scope: "row" }, `${z.nr}. ${z.titel ?? `Aufgabe ${z.nr}`}`),
           nummern.map((i) => {
-            const a = aufgaben(lernende[i].bericht).find((x) => x.nr === z.nr);
-            const gewaehlt = auswahl?.lernender === i && auswahl?.nr === z.nr;
+            const a = finden(lernende[i].bericht, z);
+            const gewaehlt = auswahl?.lernender === i && dieselbe(auswahl.zeile, z);
             return h("td", {},
               h("button", {
                 type: "button", class: `klassen-zelle stand-${stand(a)}${gewaehlt ? " aktiv" : ""}`,
                 "aria-label": `${lernende[i].name}, Aufgabe ${z.nr}: ${marken_text(a)}`, "aria-pressed": String(gewaehlt),
-                onclick: () => { auswahl = { lernender: i, nr: z.nr }; tabellen(ziel, details); einzelheiten(details); },
+                onclick: () => { auswahl = { lernender: i, zeile: z }; tabellen(ziel, details); einzelheiten(details); },
               }, marke(a), a?.sql?.trim() ? h("span", { class: "sql-zeichen", "aria-hidden": "true" }, "SQL") : null));
           })))))));
   }));

@@ -7,7 +7,7 @@ import { holen, senden, groesse_text, NetzFehler } from "./netz.js";
 import { editoren_schliessen } from "./editor.js";
 import { neuer_kurs, kurs_vorbereiten, alle_aufgaben, pruefen, level_nummern_setzen, test_setzen } from "./modell.js";
 import { app, ist_windows, hoeren, geaendert, basis_setzen, pruef_umgebung, video_setzen, liste_lesen } from "./zustand.js";
-import { gesamt_pruefen } from "./pruefung.js";
+import { gesamt_pruefen, varianten_text } from "./pruefung.js";
 import { entwurf_sichern, entwurf_lesen, entwurf_loeschen, entwurf_zeit } from "./entwurf.js";
 import { vergessen } from "./rueckgaengig.js";
 import {
@@ -152,12 +152,16 @@ function navi_zeichnen() {
 function pruefung_panel() {
   const warten = h("section", { class: "karte" }, h("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"));
   const ergebnis = h("div", { "aria-live": "polite" }, warten);
-  gesamt_pruefen(warten).then(({ fehler, hinweise }) => {
+  gesamt_pruefen(warten).then(({ fehler, hinweise, varianten }) => {
     leeren(ergebnis,
       fehler.length === 0
         ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
         : h("section", { class: "karte" }, h("h3", {}, `Fehler (${fehler.length})`), h("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")),
-      hinweise.length ? h("section", { class: "karte" }, h("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null);
+      hinweise.length ? h("section", { class: "karte" }, h("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null,
+      varianten.length ? h("section", { class: "karte", "data-testid": "varianten" }, h("h3", {}, "Typische Fehler"),
+        h("p", { class: "hilfe" }, "Zu jeder geprüften Aufgabe laufen Abwandlungen der Musterlösung, wie Lernende sie falsch schreiben, auf beiden Datensätzen. Eine nicht erkannte steht oben unter den Hinweisen: Die Daten sollten eine Zeile enthalten, an der sie scheitert."),
+        h("ul", { class: "varianten-liste" }, varianten.map((v) => h("li", { class: v.nicht_erkannt ? "nicht-erkannt" : null, "data-aufgabe": v.aufgaben_nr },
+          `Aufgabe ${v.aufgaben_nr}: ${varianten_text(v)}`)))) : null);
     navi_zeichnen();
   }, (f) => ergebnis.replaceChildren(h("div", { class: f.abgebrochen ? "meldung hinweis" : "meldung fehler", "data-testid": f.abgebrochen ? "lauf-abgebrochen" : null }, f.message)));
   return h("div", { class: "panel", "data-testid": "pruefung" },

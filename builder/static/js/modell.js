@@ -54,9 +54,31 @@ export function neues_level(nr) {
   return { "titel": nr === 1 ? "Einstieg" : "", "beschreibung": "", "aufgaben": [] };
 }
 
+// A task's id, which the runner's progress follows when the task moves: 8 random base-36
+// characters, unique within a course by chance and made sure of by ids_vergeben.
+export function neue_id() {
+  const zufall = crypto.getRandomValues(new Uint8Array(8));
+  return Array.from(zufall, (b) => (b % 36).toString(36)).join("");
+}
+
+// Every task of `kurs` without an id of its own, or with one another task holds first, gets a
+// new one; the others keep theirs through every edit and export.
+export function ids_vergeben(kurs) {
+  const vergeben = new Set();
+  for (const a of alle_aufgaben(kurs)) {
+    let id = a["aufgaben-id"];
+    if (typeof id !== "string" || !id || vergeben.has(id)) {
+      do id = neue_id(); while (vergeben.has(id));
+      a["aufgaben-id"] = id;
+    }
+    vergeben.add(id);
+  }
+}
+
 // Most tasks of an SQL course ask for a judged query, so a new task starts as one.
 export function neue_aufgabe() {
   const a = {
+    "aufgaben-id": neue_id(),
     "titel": "",
     "text": "",
     "videos": [],
@@ -95,6 +117,7 @@ export function kurs_vorbereiten(kurs) {
     if (!Object.hasOwn(kurs, k)) kurs[k] = "";
   }
   level_nummern_setzen(kurs);
+  ids_vergeben(kurs);
   return notizen;
 }
 
@@ -351,8 +374,10 @@ function aufgabe_pruefen(a, wer, ort, f, h, umgebung) {
         if (!gut) f(`${wer}: Die Prüfregeln („pruefung“) kennt der Kursspieler so nicht; wählen Sie sie unter der Musterlösung neu.`, ort);
       }
       if (["INSERT", "DELETE", "UPDATE"].includes(typ) && leer(a["test-abfrage"])) f(`${wer}: Die ${typ}-Aufgabe wird automatisch geprüft, hat aber keine Testabfrage.`, ort);
+      // An empty CREATE TABLE test passes, in the trial as in the runner; the builder's own check
+      // (POST /pruefen) names it as a note, by the checker's rule. Only a missing key fails here.
       if (typ === "CREATE TABLE") {
-        const fehlt = CREATE_TESTS.filter(([k]) => leer(a[k])).map(([, t]) => t);
+        const fehlt = CREATE_TESTS.filter(([k]) => typeof a[k] !== "string").map(([, t]) => t);
         if (fehlt.length) f(`${wer}: Die CREATE-TABLE-Aufgabe wird automatisch geprüft; es fehlt die Testabfrage für ${liste(fehlt)}.`, ort);
       }
     }
@@ -407,4 +432,60 @@ export function schema_aus_skript(text) {
     schema[m[1]] = spalten;
   }
   return schema;
+}
+
+// Example test queries for the table the model solution creates, with its names: its columns,
+// its key and its foreign keys; the placeholders "tabelle" and "andere" only when the solution
+// names no table. A suggestion for the author to read and adapt, so a light reading of the
+// solution's text is enough.
+export function create_vorlagen(loesung) {
+  const text = (typeof loesung === "string" ? loesung : "").replace(/--[^\n]*/g, " ").replace(/\/\*[\s\S]*?\*\//g, " ");
+  const name_text = (n) => n.replace(/^["`[]|["`\]]$/g, "");
+  const kopf = /create\s+table\s+(?:if\s+not\s+exists\s+)?("[^"]+"|`[^`]+`|\[[^\]]+\]|[\w.]+)\s*\(/i.exec(text);
+  const q = (t) => `'${t.replaceAll("'", "''")}'`;
+  if (!kopf) {
+    return {
+      "test-create1": "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tabelle';",
+      "test-create2": "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('tabelle') WHERE name IN ('id', 'name')) = 2;",
+      "test-create3": "SELECT 1 FROM pragma_table_info('tabelle') WHERE pk = 1 AND name = 'id';",
+      "test-create4": "SELECT 1 FROM pragma_foreign_key_list('tabelle') WHERE \"table\" = 'andere' AND \"from\" = 'andere_id';",
+    };
+  }
+  const tabelle = name_text(kopf[1]);
+  // The parts of the column list, split at the commas outside parentheses.
+  const teile = [];
+  let tiefe = 1, stueck = "";
+  for (const z of text.slice(kopf.index + kopf[0].length)) {
+    if (z === "(") tiefe += 1;
+    if (z === ")" && --tiefe === 0) break;
+    if (z === "," && tiefe === 1) { teile.push(stueck.trim()); stueck = ""; } else stueck += z;
+  }
+  teile.push(stueck.trim());
+  const spalten = [], pk = [], fks = [];
+  for (const t of teile.filter(Boolean)) {
+    const tabellen_regel = /^(primary|foreign|unique|check|constraint)\b/i.test(t);
+    if (!tabellen_regel) {
+      const spalte = name_text(t.split(/\s+/)[0]);
+      spalten.push(spalte);
+      if (/primary\s+key/i.test(t)) pk.push(spalte);
+      const ref = /references\s+("[^"]+"|`[^`]+`|\[[^\]]+\]|[\w.]+)/i.exec(t);
+      if (ref) fks.push([spalte, name_text(ref[1])]);
+    } else {
+      const p = /primary\s+key\s*\(([^)]*)\)/i.exec(t);
+      if (p) pk.push(...p[1].split(",").map((x) => name_text(x.trim())));
+      const f = /foreign\s+key\s*\(([^)]*)\)\s*references\s+("[^"]+"|`[^`]+`|\[[^\]]+\]|[\w.]+)/i.exec(t);
+      if (f) fks.push([name_text(f[1].split(",")[0].trim()), name_text(f[2])]);
+    }
+  }
+  const t = q(tabelle);
+  return {
+    "test-create1": `SELECT name FROM sqlite_master WHERE type = 'table' AND name = ${t};`,
+    "test-create2": `SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info(${t}) WHERE name IN (${spalten.map(q).join(", ")})) = ${spalten.length}\n  AND (SELECT COUNT(*) FROM pragma_table_info(${t})) = ${spalten.length};`,
+    "test-create3": pk.length
+      ? `SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info(${t}) WHERE pk > 0 AND name IN (${pk.map(q).join(", ")})) = ${pk.length};`
+      : `-- Die Tabelle hat keinen eigenen Primärschlüssel.`,
+    "test-create4": fks.length
+      ? fks.map(([von, nach]) => `SELECT 1 FROM pragma_foreign_key_list(${t}) WHERE "table" = ${q(nach)} AND "from" = ${q(von)};`).join("\n")
+      : `-- Die Tabelle hat keine Fremdschlüssel.`,
+  };
 }

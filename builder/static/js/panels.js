@@ -7,7 +7,7 @@ import { sql_editor } from "./editor.js";
 import { vorschaubild_aus_datei } from "./bild.js";
 import { als_text, groesse_text, senden } from "./netz.js";
 import {
-  SQL_TYPEN, CREATE_TESTS, CREATE_VERHALTEN, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
+  SQL_TYPEN, CREATE_TESTS, CREATE_VERHALTEN, create_vorlagen, alle_aufgaben, hat_sql, hat_text, hat_erd, quiz_art, wird_geprueft, test_setzen, test_gewuenscht,
   sql_setzen, text_setzen, erd_setzen, quiz_setzen, pruefschluessel_setzen, neue_aufgabe, neues_level,
   level_nummern_setzen, skript_name, db_name, schema_aus_skript,
 } from "./modell.js";
@@ -15,8 +15,9 @@ import { app, geaendert, waehlen, neu_zeichnen, video_setzen, db_mitliefern } fr
 import { bestaetigen, melden, modal } from "./dialog.js";
 import { probelauf as probe_senden, ergebnis_zeigen, urteil_zeigen, skript_fehler_text } from "./probe.js";
 import { mit_stand, abgebrochen_meldung } from "./lauf.js";
+import { varianten_text } from "./pruefung.js";
 import { loeschen_merken } from "./rueckgaengig.js";
-import { aufgaben_speichern, aufgaben_einlesen, ohne_lernstand } from "./aufgaben_datei.js";
+import { aufgaben_speichern, aufgaben_einlesen, als_neue_aufgabe } from "./aufgaben_datei.js";
 
 
 // ---------------------------------------------------------------- form pieces
@@ -224,7 +225,17 @@ function skript_laden_knopf(feld, name_feld, schluessel, testid) {
 // names it for a failing statement.
 export function datenbank_panel(zeile, pruef_zeile) {
   const k = app.kurs;
-  const skript = sql_feld({ get t() { return app.skript_text; }, set t(v) { app.skript_text = v; } }, "t", {
+  // Whether there is a script decides what the learners get: the note below follows it, also
+  // when a script is typed or loaded from a file.
+  let db_zeigen = () => {};
+  const skript = sql_feld({
+    get t() { return app.skript_text; },
+    set t(v) {
+      const vorher = !!app.skript_text.trim();
+      app.skript_text = v;
+      if (vorher !== !!v.trim()) db_zeigen();
+    },
+  }, "t", {
     beschriftung: "SQL-Skript", hoehe: "22em", testid: "sql-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut die Kursdatenbank: CREATE TABLE und INSERT, durch „;“ getrennt. Der Kursspieler führt es aus, wenn im Kursordner noch keine Datenbankdatei liegt.",
   });
@@ -240,7 +251,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
   });
 
   const db_bereich = h("div", { class: "db-datei" });
-  const db_zeigen = () => {
+  db_zeigen = () => {
     const d = app.db;
     const mit = db_mitliefern();
     const skript_da = !!app.skript_text.trim();
@@ -587,12 +598,6 @@ const PRUEF_TEXTE = {
   UPDATE: "Läuft nach dem SQL der Lernenden. Bestanden, wenn jeder zurückgegebene Wert 1 ist, zum Beispiel: SELECT preis = 9.99 FROM artikel WHERE nr = 3;",
 };
 
-const CREATE_VORLAGEN = {
-  "test-create1": "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tabelle';",
-  "test-create2": "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('tabelle') WHERE name IN ('id', 'name')) = 2;",
-  "test-create3": "SELECT 1 FROM pragma_table_info('tabelle') WHERE pk = 1 AND name = 'id';",
-  "test-create4": "SELECT 1 FROM pragma_foreign_key_list('tabelle') WHERE \"table\" = 'andere' AND \"from\" = 'andere_id';",
-};
 
 // The check policy of a SELECT task ("pruefung"): each control at its first choice is the
 // usual rule and leaves its member out; a policy with no member left goes, so a task with the
@@ -653,8 +658,9 @@ function sql_karte(a) {
       const felder = CREATE_TESTS.map(([k, t]) => sql_feld(a, k, { beschriftung: `Test: ${t}`, testid: k, hoehe: "3.5em" }));
       pruefbereich.append(...felder);
       pruefbereich.append(h("div", { class: "knopfreihe" }, knopf("Beispiele in leere Tests einsetzen", () => {
-        CREATE_TESTS.forEach(([k], i) => { if (!a[k]?.trim()) felder[i].editor.setzen(CREATE_VORLAGEN[k]); });
-      }, { klasse: "knopf klein", titel: "Setzt Beispielabfragen für eine Tabelle „tabelle“ ein; passen Sie die Namen an." })));
+        const vorlagen = create_vorlagen(a["sql-loesung"]);
+        CREATE_TESTS.forEach(([k], i) => { if (!a[k]?.trim()) felder[i].editor.setzen(vorlagen[k]); });
+      }, { klasse: "knopf klein", titel: "Setzt Beispielabfragen für die Tabelle der Musterlösung ein (ohne Musterlösung für eine Tabelle „tabelle“); passen Sie sie an." })));
       pruefbereich.append(h("p", { class: "hilfe" }, "Freiwillig, und besser als Text zu vergleichen: Anweisungen, die nach dem SQL der Lernenden auf einer Kopie der Datenbank laufen. Jede der ersten Liste muss gelingen (eine SELECT-Abfrage muss eine Zeile liefern), jede der zweiten muss an einer Regel der Tabelle scheitern (CHECK, NOT NULL, UNIQUE, Schlüssel). So besteht CHECK (0 < wert) ebenso wie CHECK (wert > 0)."));
       pruefbereich.append(...CREATE_VERHALTEN.map(([k, t]) => sql_feld(a, k, { beschriftung: t, testid: k, hoehe: "4.5em" })));
     }
@@ -695,7 +701,7 @@ function sql_karte(a) {
 const probe_eingaben = new WeakMap();
 
 function probelauf(a) {
-  if (!probe_eingaben.has(a)) probe_eingaben.set(a, { text: typeof a["sql-nutzereingabe"] === "string" ? a["sql-nutzereingabe"] : "", vorige: false });
+  if (!probe_eingaben.has(a)) probe_eingaben.set(a, { text: typeof a["sql-nutzereingabe"] === "string" ? a["sql-nutzereingabe"] : "", vorige: false, varianten: false });
   const eingabe = probe_eingaben.get(a);
   const ergebnis = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "probe-ergebnis" });
   const los = async () => {
@@ -703,7 +709,7 @@ function probelauf(a) {
     ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Probedatenbank wird aufgebaut …"));
     let antwort;
     try {
-      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige, ergebnis);
+      antwort = await probe_senden(nr, eingabe.text, eingabe.vorige, ergebnis, eingabe.varianten);
     } catch (f) {
       ergebnis.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
       return;
@@ -728,10 +734,14 @@ function probelauf(a) {
         : "Keine der vorigen Aufgaben hat eine Musterlösung; die Datenbank ist, wie das Skript sie baut.") : null,
       vorige_fehler.length ? h("div", { class: "meldung fehler" }, vorige_fehler.map((v) => h("p", {}, `Die Musterlösung von Aufgabe ${v.aufgaben_nr} bricht ab: ${v.fehlermeldung}`))) : null,
       urteil_zeigen(antwort, a),
+      antwort.varianten ? h("div", { class: "probe-varianten", "data-testid": "probe-varianten" },
+        h("p", {}, `Abwandlungen der Musterlösung: ${varianten_text({ zahl: antwort.varianten.zahl, nicht_erkannt: antwort.varianten.nicht_erkannt.length })}.`),
+        antwort.varianten.nicht_erkannt.length ? h("ul", { class: "befunde hinweise" }, antwort.varianten.nicht_erkannt.map((t) => h("li", { class: "variante" }, t))) : null) : null,
       h("h4", {}, "SQL der Lernenden"),
       ergebnis_zeigen(antwort.ergebnis));
   };
   const vorige_id = neue_id();
+  const varianten_id = neue_id();
   return h("div", { class: "probelauf" },
     h("h4", {}, "Probelauf"),
     h("p", { class: "hilfe" }, "Der Kursbaukasten führt das SQL, das Lernende schreiben könnten, auf einer Probedatenbank aus dem SQL-Skript aus, dann die Prüfung, mit einem Prüfskript auch auf dessen zweitem Datensatz, und zeigt das Urteil mit den Worten des Kursspielers. Der Kursordner bleibt unberührt."),
@@ -740,7 +750,10 @@ function probelauf(a) {
       knopf("Probelauf starten", los, { klasse: "knopf haupt", testid: "probelauf" }),
       h("span", { class: "schalter" },
         h("input", { type: "checkbox", id: vorige_id, checked: eingabe.vorige, "data-testid": "probe-vorige", onchange: (e) => { eingabe.vorige = e.target.checked; } }),
-        h("label", { for: vorige_id, title: "Erst laufen die Musterlösungen der früheren Aufgaben, der Reihe nach: So finden Lernende die Datenbank vor, wenn sie hier ankommen." }, "wie nach den vorigen Aufgaben"))),
+        h("label", { for: vorige_id, title: "Erst laufen die Musterlösungen der früheren Aufgaben, der Reihe nach: So finden Lernende die Datenbank vor, wenn sie hier ankommen." }, "wie nach den vorigen Aufgaben")),
+      h("span", { class: "schalter" },
+        h("input", { type: "checkbox", id: varianten_id, checked: eingabe.varianten, "data-testid": "probe-varianten-an", onchange: (e) => { eingabe.varianten = e.target.checked; } }),
+        h("label", { for: varianten_id, title: "Dazu laufen Abwandlungen der Musterlösung, wie Lernende sie falsch schreiben (etwa <= statt <, JOIN statt LEFT JOIN, ohne DISTINCT), und der Probelauf nennt jede, die die Prüfung ebenso akzeptiert." }, "typische Fehler prüfen"))),
     ergebnis);
 }
 
@@ -972,7 +985,7 @@ export function aufgabe_panel(li, ai) {
         knopf("↓", () => aufgabe_verschieben(li, ai, 1), { titel: "Nach unten", aus: nr === gesamt, klasse: "knopf symbol" }),
         k.levels.length > 1 ? level_wahl : null,
         knopf("Duplizieren", () => {
-          const kopie = ohne_lernstand(a);
+          const kopie = als_neue_aufgabe(a);
           test_setzen(kopie, test_gewuenscht(a));
           if (typeof kopie.titel === "string") kopie.titel = `${kopie.titel} (Kopie)`.trim();
           k.levels[li].aufgaben.splice(ai + 1, 0, kopie);

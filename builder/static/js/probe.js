@@ -24,10 +24,11 @@ export async function datenbank_quelle() {
   return { skript: app.skript_text, pruef_skript, db: db.datei ? await als_data_url(db.datei) : db.data_url, fremdschluessel, transaktionen };
 }
 
-// One trial: {success, vorige, ergebnis, typ, test} or {success: false, fehler, skript_fehler?},
-// {success: false, abgebrochen: true} once cancelled; `ort` shows how far it is.
-export async function probelauf(aufgaben_nr, sql, vorige, ort) {
-  return mit_stand("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige }, ort);
+// One trial: {success, vorige, ergebnis, typ, test, varianten?} or {success: false, fehler,
+// skript_fehler?}, {success: false, abgebrochen: true} once cancelled; `ort` shows how far it is;
+// `varianten` asks for the check of the solution's variants as well.
+export async function probelauf(aufgaben_nr, sql, vorige, ort, varianten = false) {
+  return mit_stand("/probelauf", { ...(await datenbank_quelle()), aufgaben: alle_aufgaben(app.kurs), aufgaben_nr, sql, vorige, ...(varianten ? { varianten } : {}) }, ort);
 }
 
 function wert_text(w) {

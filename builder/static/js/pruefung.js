@@ -13,8 +13,15 @@ function ort_der_seite(ort) {
   return ort ?? { art: "kurs" };
 }
 
-// {fehler, hinweise, skript_fehler}; the program's findings first, since they say whether the
-// course runs at all. Kept in `app.befunde` for the marks in the navigation. `ort` shows how
+// The count of a task's variants as the check panel and the trial show it.
+export function varianten_text({ zahl, nicht_erkannt }) {
+  const wie = nicht_erkannt === 0 ? (zahl === 1 ? "erkannt" : "alle erkannt") : zahl === 1 ? "nicht erkannt" : `${nicht_erkannt} nicht erkannt`;
+  return `${zahl} ${zahl === 1 ? "Variante" : "Varianten"}, ${wie}`;
+}
+
+// {fehler, hinweise, skript_fehler, varianten}; the program's findings first, since they say
+// whether the course runs at all. Kept in `app.befunde` for the marks in the navigation. A
+// warning about a variant keeps its mark; `varianten` holds the count per task. `ort` shows how
 // far the program is; a cancelled check fails with a NetzFehler whose `abgebrochen` is set.
 export async function gesamt_pruefen(ort) {
   const kurs = app.kurs;
@@ -28,13 +35,14 @@ export async function gesamt_pruefen(ort) {
     f.abgebrochen = true;
     throw f;
   }
-  const umsetzen = (liste) => liste.map((b) => ({ text: b.text, ort: ort_der_seite(b.ort) }));
+  const umsetzen = (liste) => liste.map((b) => ({ text: b.text, ort: ort_der_seite(b.ort), ...(b.variante ? { variante: true } : {}) }));
   const programm = umsetzen(a.fehler);
   app.befunde = {
     fehler: [...programm, ...eigene.fehler],
     hinweise: [...umsetzen(a.hinweise), ...eigene.hinweise],
     skript_fehler: a.skript_fehler,
     programm_fehler: programm,
+    varianten: a.varianten ?? [],
   };
   return app.befunde;
 }

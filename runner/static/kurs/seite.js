@@ -52,6 +52,8 @@ kurs.levels.forEach((level, li) => {
 const ordner = kurs_ordner ?? "";
 const geloest = new Set((json_attribut(quelle, "geloest") ?? []).map(Number));
 const alter_stand = quelle.dataset.alterStand ?? "";
+const gefolgt = quelle.dataset.gefolgt === "1";
+const frueherer_stand = quelle.dataset.fruehererStand ?? "";
 
 const letzte_ergebnisse = new Map();
 let tabellen = [];
@@ -873,17 +875,51 @@ async function schema_laden() {
   }
 }
 
-// A progress store that no longer fitted the course was moved aside, not deleted.
+// A progress store that no longer fitted the course was moved aside, not deleted; in a course
+// whose tasks carry ids the input followed its tasks. A store moved aside that fits the course
+// again is offered back, until the learner closes the offer for that file.
 function alter_stand_zeigen() {
-  if (!alter_stand) return;
+  const abgelehnt_key = `kurs-frueherer-stand-abgelehnt:${ordner}`;
+  const anbieten = frueherer_stand && erinnern(abgelehnt_key) !== frueherer_stand;
+  if (!alter_stand && !gefolgt && !anbieten) return;
   const ort = document.getElementById("kurs-hinweis");
-  ort.replaceChildren(
-    el("p", {}, el("strong", {}, "Der Kurs wurde geändert. "),
+  const teile = [];
+  if (gefolgt) {
+    teile.push(el("p", {}, el("strong", {}, "Der Kurs wurde geändert. "), "Die Eingaben der Lernenden wandern mit ihren Aufgaben.",
+      alter_stand ? [" Die Eingaben entfernter Aufgaben liegen in der Datei ", el("code", {}, alter_stand), " im Kursordner."] : []));
+  } else if (alter_stand) {
+    teile.push(el("p", {}, el("strong", {}, "Der Kurs wurde geändert. "),
       "Deshalb hat dein Fortschritt neu begonnen. Deine früheren Antworten sind nicht verloren: Sie liegen in der Datei ",
-      el("code", {}, alter_stand), " im Kursordner."),
-    el("button", { type: "button", class: "knopf-symbol", "aria-label": "Hinweis schließen", onclick: () => { ort.hidden = true; } },
-      el("span", { "aria-hidden": "true" }, "✕")));
+      el("code", {}, alter_stand), " im Kursordner."));
+  }
+  if (anbieten) {
+    teile.push(el("p", {}, "Die früheren Eingaben in der Datei ", el("code", {}, frueherer_stand), " passen wieder zu diesem Kurs. ",
+      el("button", { type: "button", class: "knopf", "data-testid": "fruehere-eingaben", onclick: () => frueheren_stand_holen() }, "Frühere Eingaben wiederherstellen")));
+  }
+  teile.push(el("button", { type: "button", class: "knopf-symbol", "aria-label": "Hinweis schließen", onclick: () => {
+    ort.hidden = true;
+    if (anbieten) merken(abgelehnt_key, frueherer_stand);
+  } }, el("span", { "aria-hidden": "true" }, "✕")));
+  ort.replaceChildren(...teile);
   ort.hidden = false;
+}
+
+// The current input is kept as well: the runner moves its store aside before.
+async function frueheren_stand_holen() {
+  const ja = await bestaetigen({
+    titel: "Frühere Eingaben wiederherstellen?",
+    inhalt: [el("p", {}, "Der Kurs arbeitet dann wieder mit den Eingaben aus ", el("code", {}, frueherer_stand),
+      ". Deine jetzigen Eingaben werden dabei als eigene Datei im Kursordner aufbewahrt.")],
+    ja: "Wiederherstellen",
+  });
+  if (!ja) return;
+  try {
+    await alles_speichern();
+    const antwort = await senden("/eingaben-wiederherstellen", { stand: frueherer_stand });
+    if (antwort?.success) location.reload();
+  } catch {
+    // A failure leaves both stores as they were; the offer stays.
+  }
 }
 
 function start() {
