@@ -10,7 +10,8 @@
 // demo/ as it is. The check must report neither errors nor warnings, or nothing is replaced;
 // typical wrong answers that the course's data lets through are listed but stop nothing.
 import { spawn } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { createHash } from "node:crypto";
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -188,6 +189,19 @@ async function exportieren(seite) {
   await seite.getByTestId("export-erfolg").waitFor({ timeout: 120000 });
 }
 
+// The builder gives each new task a random id, and learners' progress follows those ids: the
+// course is entered anew at every run, so its ids must not change with it. Each task keeps the
+// id it has in kurs.mjs (`id`), else one made from its title, written into the exported file
+// in place of the random one, its text otherwise left as the builder wrote it.
+function idsFestlegen(datei) {
+  const ids = kurs.levels.flatMap((l) => l.aufgaben).map((a) => a.id ?? createHash("sha256").update(a.titel).digest("hex").slice(0, 8));
+  if (new Set(ids).size !== ids.length) throw new Error("Zwei Aufgaben hätten dieselbe Kennung; gib einer eine eigene `id`.");
+  let i = 0;
+  const text = readFileSync(datei, "utf8").replace(/"aufgaben-id": "[^"]*"/g, () => `"aufgaben-id": "${ids[i++]}"`);
+  if (i !== ids.length) throw new Error(`${i} Aufgabenkennungen im Export, ${ids.length} Aufgaben`);
+  writeFileSync(datei, text);
+}
+
 async function main() {
   const basis = mkdtempSync(join(tmpdir(), "kurs-bauen-"));
   const builder = await builderStarten(basis);
@@ -213,6 +227,7 @@ async function main() {
     const geschrieben = JSON.parse(readFileSync(join(exportiert, `${kurs.name}.json`), "utf8"));
     const aufgaben = geschrieben.levels.flatMap((l) => l.aufgaben).length;
     if (aufgaben !== zahl) throw new Error(`${aufgaben} Aufgaben exportiert, ${zahl} eingegeben`);
+    idsFestlegen(join(exportiert, `${kurs.name}.json`));
     rmSync(ziel, { recursive: true, force: true });
     cpSync(exportiert, ziel, { recursive: true, filter: (q) => !q.endsWith(".db") });
     schritt(`Fertig: ${zahl} Aufgaben in ${geschrieben.levels.length} Levels, exportiert nach demo/${kurs.name}`);
