@@ -378,6 +378,10 @@ TEST_F(probe_test, LangeLaeufeZeigenIhrenStandUndLassenSichAbbrechen) {
     EXPECT_EQ(antwort(b.post("/lauf-stand", {{"lauf", "lauf-1"}})), json::parse(R"({"success": true, "laeuft": false})"));
     for (const auto& p : vorher) dateien.erase(p);
     EXPECT_FALSE(dateien.empty());
+    // Windows takes a file away only once every handle on it is closed, which may come a moment
+    // after the answer; the wait is bounded.
+    auto uebrig = [&] { return std::any_of(dateien.begin(), dateien.end(), [](const fs::path& p) { return fs::exists(p); }); };
+    for (int i = 0; i < 100 && uebrig(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (const auto& p : dateien) EXPECT_FALSE(fs::exists(p)) << p << ": a cancelled run leaves no scratch database, nor a kept build";
   }
   // Nothing to cancel, or a name that is none: the routes say so and nothing else happens.
