@@ -8,7 +8,7 @@ import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, realpathSync,
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, builderStarten, runnerImOrdnerStarten } from "./umgebung.mjs";
+import { browserStarten, builderStarten, runnerImOrdnerStarten, builderUndBrowser } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const bilder = join(wurzel, "tests", "e2e", "screenshots");
@@ -392,13 +392,7 @@ test("ein von Hand geschriebener Kurs übersteht Laden und Export Schlüssel fü
   cpSync(join(wurzel, "demo", demo), join(basis, demo), { recursive: true, filter: (q) => !q.endsWith(".db") });
   const json_name = readdirSync(join(basis, demo)).find((n) => n.endsWith(".json"));
   const vorher = JSON.parse(readFileSync(join(basis, demo, json_name), "utf8"));
-  const builder = await builderStarten(basis);
-  const browser = await browserStarten();
-  t.after(async () => {
-    await browser.close();
-    await builder.beenden();
-    rmSync(basis, { recursive: true, force: true });
-  });
+  const { builder, browser } = await builderUndBrowser(t, basis);
   const seite = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId(`laden-${demo}`).click();

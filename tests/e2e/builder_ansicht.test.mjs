@@ -5,7 +5,7 @@ import { cpSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, builderStarten, seiteOeffnen } from "./umgebung.mjs";
+import { browserStarten, builderStarten, seiteOeffnen, builderUndBrowser } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
@@ -20,13 +20,7 @@ const nullstellen = (seite) => seite.evaluate(() => {
 test("die Panels zeigen kein „null“ und folgen dem, was der Autor tut", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "ansicht-"));
   cpSync(join(wurzel, "demo", "SQL von Anfang an"), join(basis, "SQL von Anfang an"), { recursive: true });
-  const builder = await builderStarten(basis);
-  const browser = await browserStarten();
-  t.after(async () => {
-    await browser.close();
-    await builder.beenden();
-    rmSync(basis, { recursive: true, force: true });
-  });
+  const { builder, browser } = await builderUndBrowser(t, basis);
   const seite = await seiteOeffnen(browser);
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId("laden-SQL von Anfang an").click();

@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, builderStarten, bildPfad } from "./umgebung.mjs";
+import { browserStarten, builderStarten, bildPfad, builderUndBrowser } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const DEMO = "sql-grundlagen";
@@ -17,13 +17,7 @@ test("Hinweise und Musterantwort entstehen in der Aufgabenkarte und stehen in de
   const basis = mkdtempSync(join(tmpdir(), "kursbaukasten-hinweise-"));
   cpSync(join(wurzel, "demo", DEMO), join(basis, DEMO), { recursive: true, filter: (q) => !q.endsWith(".db") });
   const vorher = JSON.parse(readFileSync(join(basis, DEMO, `${DEMO}.json`), "utf8"));
-  const builder = await builderStarten(basis);
-  const browser = await browserStarten();
-  t.after(async () => {
-    await browser.close();
-    await builder.beenden();
-    rmSync(basis, { recursive: true, force: true });
-  });
+  const { builder, browser } = await builderUndBrowser(t, basis);
   const seite = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   const seitenfehler = [];
   seite.on("pageerror", (f) => seitenfehler.push(f.message));

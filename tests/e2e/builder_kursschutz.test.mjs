@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, builderStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { browserStarten, builderStarten, seiteOeffnen, bildPfad, builderUndBrowser } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const FAELLE = JSON.parse(readFileSync(join(wurzel, "tests", "faelle", "urteile.json"), "utf8"));
@@ -25,13 +25,7 @@ const bild = (seite, name) => seite.screenshot({ path: bildPfad(`kursschutz-${na
 
 test("der Kursbaukasten schützt den Kurs des Autors", { timeout: 240000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "kursschutz-"));
-  const builder = await builderStarten(basis);
-  const browser = await browserStarten();
-  t.after(async () => {
-    await browser.close();
-    await builder.beenden();
-    rmSync(basis, { recursive: true, force: true });
-  });
+  const { builder, browser } = await builderUndBrowser(t, basis);
   let seite = await seiteOeffnen(browser);
   const kontext = seite.context();
 

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { browserStarten, builderStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { browserStarten, builderStarten, seiteOeffnen, bildPfad, builderUndBrowser } from "./umgebung.mjs";
 
 const KURS = "Grenzen";
 const tabelle = "CREATE TABLE p (id INTEGER PRIMARY KEY, name TEXT, preis REAL);\n";
@@ -29,13 +29,7 @@ function kurs_anlegen(basis) {
 test("Prüfen nennt eine Variante, die die Daten nicht erkennen", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "varianten-"));
   kurs_anlegen(basis);
-  const builder = await builderStarten(basis);
-  const browser = await browserStarten();
-  t.after(async () => {
-    await browser.close();
-    await builder.beenden();
-    rmSync(basis, { recursive: true, force: true });
-  });
+  const { builder, browser } = await builderUndBrowser(t, basis);
   const seite = await seiteOeffnen(browser);
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId(`laden-${KURS}`).click();

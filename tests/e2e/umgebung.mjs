@@ -106,6 +106,18 @@ export async function builderStarten(basis, { env } = {}) {
   return programmStarten(builderProgramm, basis, /die Adresse 127\.0\.0\.1:(\d+) ein/, { aufraeumen: false, env });
 }
 
+// The builder in `basis` and a browser, both ended with the test `t`, and `basis` removed then.
+export async function builderUndBrowser(t, basis) {
+  const builder = await builderStarten(basis);
+  const browser = await browserStarten();
+  t.after(async () => {
+    await browser.close();
+    await builder.beenden();
+    rmSync(basis, { recursive: true, force: true });
+  });
+  return { builder, browser };
+}
+
 export async function browserStarten() {
   return chromium.launch({ executablePath: browserPfad, headless: true, args: ["--no-sandbox"] });
 }
