@@ -93,14 +93,20 @@ TEST_F(demo, AWrongInsertIsUndoneByTheReset) {
   EXPECT_TRUE(geloest("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01')", 6));
 }
 
-// The shipped course with its second dataset: task 43 done as its text says, in three runs (the
-// DELETE that the foreign key refuses, then the order lines, then the orders), is solved there.
-TEST(ShippedCourse, ChangeInTheRunsItsTextAsksForIsSolved) {
+// The shipped course "SQL von Anfang an", copied as the folder "kurs" and opened in a runner.
+struct lieferkurs : ::testing::Test {
   temp_ordner basis;
   arbeitsordner cwd{basis.pfad};
   test_runner r;
-  fs::copy(fs::path(SOURCE_DIR) / "demo" / "SQL von Anfang an", basis.pfad / "kurs", fs::copy_options::recursive);
-  ASSERT_EQ(kurs_oeffnen(r, "kurs")->status, 200);
+  void SetUp() override {
+    fs::copy(fs::path(SOURCE_DIR) / "demo" / "SQL von Anfang an", basis.pfad / "kurs", fs::copy_options::recursive);
+    ASSERT_EQ(kurs_oeffnen(r, "kurs")->status, 200);
+  }
+};
+
+// The shipped course with its second dataset: task 43 done as its text says, in three runs (the
+// DELETE that the foreign key refuses, then the order lines, then the orders), is solved there.
+TEST_F(lieferkurs, ChangeInTheRunsItsTextAsksForIsSolved) {
   auto test = [&](const std::string& sql) {
     return json::parse(r.post("/query", {{"sql", sql}, {"aufgaben_nr", 43}, {"ordner", "kurs"}})->body)["test"];
   };
@@ -111,12 +117,7 @@ TEST(ShippedCourse, ChangeInTheRunsItsTextAsksForIsSolved) {
 
 // The shipped course's CREATE TABLE tasks judge the rules by what they do: a rule written
 // another way passes, a table that lets a wrong row in or has another type does not.
-TEST(ShippedCourse, CreateTableTasksJudgeWhatTheRulesDo) {
-  temp_ordner basis;
-  arbeitsordner cwd{basis.pfad};
-  test_runner r;
-  fs::copy(fs::path(SOURCE_DIR) / "demo" / "SQL von Anfang an", basis.pfad / "kurs", fs::copy_options::recursive);
-  ASSERT_EQ(kurs_oeffnen(r, "kurs")->status, 200);
+TEST_F(lieferkurs, CreateTableTasksJudgeWhatTheRulesDo) {
   json kurs = kursdatei_lesen(basis.pfad / "kurs" / "SQL von Anfang an.json");
   std::map<std::string, int> nummer;
   int n = 0;
