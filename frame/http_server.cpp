@@ -472,15 +472,19 @@ void http_server::koerper_platz_abgeben() {
   arbeiter_->auftrag([this, naechste] { bearbeiten(naechste); });
 }
 
-// Gives a whole request to a worker. When more requests than the bound already wait for one,
-// the newest is refused: the ones before it came first and are as likely a learner's.
-void http_server::abfertigen(std::shared_ptr<verbindung> v) {
+// Whether a whole request may go to a worker now. When more requests than the bound already
+// wait for one, the newest is refused: the ones before it came first and are as likely a
+// learner's. False too when it waits for a body reader's place.
+bool http_server::annehmen(std::shared_ptr<verbindung>& v) {
   if (arbeiter_->wartende() >= grenzen_.warteschlange_hoechstens) {
     abweisen(v->fd, 503);
-    return;
+    return false;
   }
-  if (!koerper_platz(v)) return;
-  arbeiter_->auftrag([this, v] { bearbeiten(v); });
+  return koerper_platz(v);
+}
+
+void http_server::abfertigen(std::shared_ptr<verbindung> v) {
+  if (annehmen(v)) arbeiter_->auftrag([this, v] { bearbeiten(v); });
 }
 
 // Closes waiting connections until `bleiben` are left: idle ones first, the longest idle
@@ -510,13 +514,8 @@ void http_server::raeumen(size_t bleiben) {
 bool http_server::weitergeben(std::vector<std::shared_ptr<verbindung>>& fertig) {
   // A request whose body a worker must read from the socket waits for its place instead.
   std::vector<std::shared_ptr<verbindung>> jetzt;
-  for (auto& v : fertig) {
-    if (arbeiter_->wartende() >= grenzen_.warteschlange_hoechstens) {
-      abweisen(v->fd, 503);
-    } else if (koerper_platz(v)) {
-      jetzt.push_back(std::move(v));
-    }
-  }
+  for (auto& v : fertig)
+    if (annehmen(v)) jetzt.push_back(std::move(v));
   fertig.clear();
   if (jetzt.empty()) return false;
   bool selbst = arbeiter_->auftrag_wenn_frei([this] { warten(); });

@@ -101,6 +101,7 @@ class http_server : public httplib::Server {
   bool ankommendes_lesen(verbindung& v);
   enum class lage { warten, fertig, weg };
   lage einschaetzen(verbindung& v);
+  bool annehmen(std::shared_ptr<verbindung>& v);
   void abfertigen(std::shared_ptr<verbindung> v);
   bool koerper_platz(std::shared_ptr<verbindung>& v);
   void koerper_platz_abgeben();

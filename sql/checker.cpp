@@ -527,6 +527,10 @@ std::optional<std::string> zeilen_pruefen(const std::string& db_name, const std:
   return std::nullopt;
 }
 
+// The four test queries of a CREATE TABLE task and the check result's key of each, in order.
+constexpr const char* create_tests[4][2] = {
+    {"test-create1", "tabelle"}, {"test-create2", "attribute"}, {"test-create3", "pk"}, {"test-create4", "fk"}};
+
 }  // namespace
 
 bool werte_gleich(const json& a, const json& b) {
@@ -626,12 +630,10 @@ json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, c
   }
 
   if (typ == "CREATE TABLE") {
-    static const char* const schluessel[4][2] = {
-        {"test-create1", "tabelle"}, {"test-create2", "attribute"}, {"test-create3", "pk"}, {"test-create4", "fk"}};
     json r = json::object();
     // A failing test query here usually means the table is not there yet: the learner's
     // part, not a sign that the database no longer fits.
-    for (const auto& [test_schluessel, ergebnis_schluessel] : schluessel) {
+    for (const auto& [test_schluessel, ergebnis_schluessel] : create_tests) {
       const std::string& test = sql_text(aufgabe, test_schluessel);
       r[ergebnis_schluessel] = alle_listen(sql_ausfuehren(aus, test, db_name, false, opt), true);
     }
@@ -654,10 +656,8 @@ json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, c
 }
 
 std::vector<std::string> leere_create_tests(const json& aufgabe) {
-  static const char* const schluessel[4][2] = {
-      {"test-create1", "tabelle"}, {"test-create2", "attribute"}, {"test-create3", "pk"}, {"test-create4", "fk"}};
   std::vector<std::string> leer;
-  for (const auto& [test_schluessel, ergebnis_schluessel] : schluessel) {
+  for (const auto& [test_schluessel, ergebnis_schluessel] : create_tests) {
     auto it = aufgabe.find(test_schluessel);
     if (it != aufgabe.end() && it->is_string() && sql_aufteilen(kommentarzeilen_entfernen(it->get<std::string>())).empty())
       leer.push_back(ergebnis_schluessel);
@@ -681,7 +681,7 @@ bool test_verlangt(const json& aufgabe) {
 bool urteil_erfolgreich(const json& test) {
   if (!test.is_object()) return false;
   if (auto it = test.find("erfolgreich"); it != test.end()) return *it == true;
-  for (const char* key : {"tabelle", "attribute", "pk", "fk"}) {
+  for (const auto& [test_schluessel, key] : create_tests) {
     auto it = test.find(key);
     if (it == test.end() || *it != true) return false;
   }

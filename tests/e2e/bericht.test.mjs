@@ -5,7 +5,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad, aufgabeWaehlen } from "./umgebung.mjs";
 
 let runner;
 let builder;
@@ -16,10 +16,7 @@ let berichtDatei;
 const ER_NR = 11;
 const SQL = "SELECT titel, jahr FROM buecher";
 
-async function aufgabe(nr) {
-  await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
-  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
-}
+const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
 
 async function pruefen() {
   const antwort = seite.waitForResponse((r) => r.url().endsWith("/diagramm-pruefen"));

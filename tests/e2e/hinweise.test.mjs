@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { cpSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { runnerStarten, browserStarten, seiteOeffnen, textAbwarten, barrierenFinden, bildPfad } from "./umgebung.mjs";
+import { runnerStarten, browserStarten, seiteOeffnen, textAbwarten, barrierenFinden, bildPfad, aufgabeWaehlen } from "./umgebung.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -34,10 +34,7 @@ let runner;
 let browser;
 let seite;
 
-async function aufgabe(nr) {
-  await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
-  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
-}
+const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
 
 const hinweis_koepfe = () => seite.locator(".abschnitt-hinweise .hinweis-kopf").allInnerTexts();
 

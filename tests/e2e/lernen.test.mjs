@@ -2,16 +2,13 @@
 // quizzes, an ER diagram, notes and marks, then a reload that must bring all of it back.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, textAbwarten } from "./umgebung.mjs";
+import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, textAbwarten, aufgabeWaehlen } from "./umgebung.mjs";
 
 let runner;
 let browser;
 let seite;
 
-async function aufgabe(nr) {
-  await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
-  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
-}
+const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
 
 // `warnung`: the run asks first (DELETE without WHERE, DROP TABLE) and is confirmed.
 async function sqlAusfuehren(text, { warnung = false } = {}) {

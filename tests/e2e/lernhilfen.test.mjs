@@ -5,17 +5,14 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, aufgabeWaehlen } from "./umgebung.mjs";
 
 let runner;
 let browser;
 let seite;
 const kursAdresse = () => `${runner.adresse}/kurs?ordner=sql-grundlagen`;
 
-async function aufgabe(nr) {
-  await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
-  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
-}
+const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
 
 async function eingeben(text) {
   await seite.click(".cm-content");

@@ -118,6 +118,12 @@ export async function builderUndBrowser(t, basis) {
   return { builder, browser };
 }
 
+// Opens task `nr` of the course page through its navigation and waits until it is the open one.
+export async function aufgabeWaehlen(seite, nr) {
+  await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
+  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
+}
+
 export async function browserStarten() {
   return chromium.launch({ executablePath: browserPfad, headless: true, args: ["--no-sandbox"] });
 }

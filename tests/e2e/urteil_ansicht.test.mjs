@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, barrierenFinden, textAbwarten } from "./umgebung.mjs";
+import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, barrierenFinden, textAbwarten, aufgabeWaehlen } from "./umgebung.mjs";
 
 const KURS = "SQL von Anfang an";
 const kursdatei = join(resolve(dirname(fileURLToPath(import.meta.url)), "../../demo"), KURS, `${KURS}.json`);
@@ -22,10 +22,7 @@ let browser;
 let seite;
 const kursAdresse = () => `${runner.adresse}/kurs?ordner=${encodeURIComponent(KURS)}`;
 
-async function aufgabe(nr) {
-  await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
-  await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
-}
+const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
 
 // Types and runs as a learner does, with the keys, so that the focus stays in the editor.
 async function ausfuehren(nr, sql) {
