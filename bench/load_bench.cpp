@@ -1,14 +1,27 @@
-// Throughput of the course runner under the load of `tests/load_test.cpp`: 32 clients, each on
-// a task of its own, mixing the six save routes, POST /query and the course page, over
-// loopback against the real route table. The test checks that nothing is lost under that
-// load; this program says how fast it goes. No baseline: requests/s of the mix, for runs to be
-// compared with each other.
+// The course runner's server under load, over loopback against the real route table and
+// connection layer:
+//
+//   The load of `tests/load_test.cpp`: 32 clients, each on a task of its own, mixing the six
+//   save routes, POST /query and the course page. The test checks that nothing is lost under
+//   that load; this program says how fast it goes. No baseline: requests/s of the mix, for runs
+//   to be compared with each other.
+//
+//   GET "/" on a fresh connection beside 200 connections that never send and 48 that send a
+//   header byte every 100 ms (more than there are workers)  vs  the same GET with no other
+//   connection. Goal: within 2x, slow clients cost GET "/" nothing that matters.
 #include "bench/bench_zeile.h"
 #include "frame/course_file.h"
+#include "frame/http_server.h"
 #include "runner/routes.h"
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -57,6 +70,70 @@ bool schritt(httplib::Client& c, int nr, int j) {
   }
 }
 
+// A connection to the server that sends nothing of its own; -1 when none could be made.
+int verbinden(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+// Median milliseconds of `runden` GET "/" on fresh connections; negative after a failure.
+double start_ms(int port, int runden) {
+  std::vector<double> ms;
+  for (int i = 0; i < runden; ++i) {
+    auto vorher = std::chrono::steady_clock::now();
+    httplib::Client c("127.0.0.1", port);
+    auto r = c.Get("/");
+    if (!r || r->status != 200) return -1;
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - vorher).count());
+  }
+  std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+  return ms[ms.size() / 2];
+}
+
+// GET "/" beside idle and trickling connections, against GET "/" alone.
+bool neben_langsamen(int port) {
+  constexpr int runden = 60;
+  double allein = start_ms(port, runden);
+  std::vector<int> untaetig, langsam;
+  for (int i = 0; i < 200; ++i) untaetig.push_back(verbinden(port));
+  for (int i = 0; i < 48; ++i) {
+    int fd = verbinden(port);
+    const char kopf[] = "GET / HTTP/1.1\r\nX-Langsam: ";
+    if (fd >= 0 && send(fd, kopf, sizeof kopf - 1, MSG_NOSIGNAL) < 0) {
+      close(fd);
+      fd = -1;
+    }
+    langsam.push_back(fd);
+  }
+  std::atomic<bool> fertig{false};
+  std::thread tropfen([&] {
+    while (!fertig) {
+      for (int fd : langsam)
+        if (fd >= 0) (void)send(fd, "x", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // all of them taken in
+  double daneben = start_ms(port, runden);
+  fertig = true;
+  tropfen.join();
+  bool alle = true;
+  for (auto* liste : {&untaetig, &langsam})
+    for (int fd : *liste) {
+      alle = alle && fd >= 0;
+      if (fd >= 0) close(fd);
+    }
+  if (!alle || allein < 0 || daneben < 0) return false;
+  bench_zeile("load.start_page_beside_248_slow_connections_ms", daneben, "ms", allein, "<=2");
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -75,9 +152,9 @@ int main() {
   plattform p = plattform_ermitteln();
   p.programm_ordner = p.programm_ordner.parent_path() / "pelmora";
   runner_kontext_einrichten(k, p, stumm);
-  httplib::Server srv;
+  http_server srv;
   runner_routen_einrichten(srv, k);
-  int port = srv.bind_to_any_port("127.0.0.1");
+  int port = srv.an_freien_port_binden("127.0.0.1");
   std::thread server([&] { srv.listen_after_bind(); });
   while (!srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
@@ -102,6 +179,7 @@ int main() {
     });
   for (auto& t : threads) t.join();
   double sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  bool langsam_ok = !fehler && neben_langsamen(port);
   srv.stop();
   server.join();
   fs::current_path(fs::temp_directory_path());
@@ -112,5 +190,9 @@ int main() {
     return 1;
   }
   bench_zeile("load.mixed_requests_per_s_32_clients", static_cast<double>(beantwortet) / sekunden, "1/s");
+  if (!langsam_ok) {
+    std::fprintf(stderr, "load: GET / beside slow connections failed\n");
+    return 1;
+  }
   return 0;
 }
