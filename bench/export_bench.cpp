@@ -53,7 +53,7 @@ struct server_prozess {
   int port = srv.an_freien_port_binden("127.0.0.1");
   if (write(fd, &port, sizeof port) != sizeof port) _exit(1);
   close(fd);
-  srv.listen_after_bind();
+  srv.bedienen();
   _exit(0);
 }
 

@@ -155,8 +155,7 @@ int main() {
   http_server srv;
   runner_routen_einrichten(srv, k);
   int port = srv.an_freien_port_binden("127.0.0.1");
-  std::thread server([&] { srv.listen_after_bind(); });
-  while (!srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::thread server([&] { srv.bedienen(); });
 
   auto client = [&] {
     httplib::Client c("127.0.0.1", port);
@@ -180,7 +179,7 @@ int main() {
   for (auto& t : threads) t.join();
   double sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   bool langsam_ok = !fehler && neben_langsamen(port);
-  srv.stop();
+  srv.anhalten();
   server.join();
   fs::current_path(fs::temp_directory_path());
   std::error_code ec;

@@ -81,8 +81,7 @@ struct umgebung {
     runner_kontext_einrichten(k, p, stumm);
     runner_routen_einrichten(srv, k);
     port = srv.an_freien_port_binden("127.0.0.1");
-    t = std::thread([this] { srv.listen_after_bind(); });
-    while (!srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    t = std::thread([this] { srv.bedienen(); });
 
     fs::current_path(basis);
     auto res = client().Get("/kurs?ordner=bench");
@@ -90,7 +89,7 @@ struct umgebung {
   }
 
   ~umgebung() {
-    srv.stop();
+    srv.anhalten();
     t.join();
     fs::current_path(fs::temp_directory_path());
     std::error_code ec;

@@ -9,7 +9,7 @@ void builder_kontext_einrichten(builder_kontext& k, const plattform& p, konsole&
   k.zustand.kurs_name = "";
 }
 
-void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
+void builder_routen_einrichten(http_server& srv, builder_kontext& k) {
   server_regeln regeln;
   regeln.static_ordner = k.static_ordner;
   regeln.nur_gleiche_seite = {"/ordner-auswahl"};

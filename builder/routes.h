@@ -3,11 +3,12 @@
 #pragma once
 
 #include "builder/state.h"
+#include "frame/http_server.h"
 #include "frame/json.h"
 
 #include <httplib.h>
 
-void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k);
+void builder_routen_einrichten(http_server& srv, builder_kontext& k);
 
 // index_page.cpp
 void startseite(builder_kontext& k, const httplib::Request& req, httplib::Response& res);

@@ -4,9 +4,9 @@
 #include "frame/netz.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstdio>
-#include <thread>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,7 +14,20 @@
 
 using uhr = std::chrono::steady_clock;
 
-enum class kopf_lage { unvollstaendig, vollstaendig, zu_gross };
+namespace {
+
+int millisekunden(uhr::duration d) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  return static_cast<int>(std::clamp<long long>(ms, 0, 24 * 3600 * 1000));
+}
+
+bool bereit(socket_t fd, short was, int ms) {
+  pollfd p{fd, was, 0};
+  int r = netz::warten(&p, 1, ms);
+  return r > 0 && (p.revents & (was | POLLHUP | POLLERR));
+}
+
+}  // namespace
 
 struct http_server::verbindung {
   explicit verbindung(socket_t f) : fd(f) {}
@@ -48,26 +61,25 @@ struct http_server::verbindung {
   bool schliessen = false;
   bool haelt_platz = false;          // counts among the body readers
   uhr::time_point koerper_beginn;    // when its worker began to read it
-  const server_grenzen* g = nullptr;
+  const httplib::Request* anfrage = nullptr;  // as the library handed it to the routes
 
   size_t offen() const { return puffer.size() - pos; }
-  void verdichten() {
-    if (pos == 0) return;
-    puffer.erase(0, pos);
-    pos = 0;
+  // Forgets the request just answered; what has arrived of the next one stays.
+  void naechste_anfrage() {
+    if (pos > 0) {
+      puffer.erase(0, pos);
+      pos = 0;
+    }
+    gesucht = zeilen = kopf_ende = 0;
+  }
+  // Until when the waiting side keeps it, from now on.
+  void frist_setzen(const server_grenzen& g) {
+    begonnen = offen() > 0;
+    frist = uhr::now() + (begonnen ? g.kopf_frist : g.leerlauf_frist);
   }
 };
 
 namespace {
-
-thread_local http_server::verbindung* aktuelle = nullptr;
-
-bool bereit(socket_t fd, short was, time_t sek, time_t usek) {
-  pollfd p{fd, was, 0};
-  int ms = static_cast<int>(sek * 1000 + usek / 1000);
-  int r = netz::warten(&p, 1, ms);
-  return r > 0 && (p.revents & (was | POLLHUP | POLLERR));
-}
 
 void adresse(const sockaddr_storage& a, std::string& ip, int& port) {
   char text[INET6_ADDRSTRLEN] = "";
@@ -84,7 +96,7 @@ void adresse(const sockaddr_storage& a, std::string& ip, int& port) {
 }
 
 // httplib's view of one connection: the bytes gathered while waiting come first, then the
-// socket, each read and write bounded by the server's timeouts.
+// socket, each read and write bounded by the server's times.
 //
 // httplib writes an answer's head and its body with a call each. Small writes are held here
 // until the next write, a read from the socket or the end of the request (`leeren`), so that
@@ -92,40 +104,30 @@ void adresse(const sockaddr_storage& a, std::string& ip, int& port) {
 // for the body, and the server makes one system call less.
 class strom : public httplib::Stream {
  public:
-  strom(http_server::verbindung& v, time_t rs, time_t ru, time_t ws, time_t wu)
-      : v_(v), rs_(rs), ru_(ru), ws_(ws), wu_(wu) {}
+  strom(http_server::verbindung& v, const server_grenzen& g) : v_(v), g_(g) {}
 
   static constexpr size_t halten_bis = 16 * 1024;
 
+  // With bytes held, a read sends them before it waits: the client may be waiting for them
+  // (an interim "100 Continue") before it sends more.
   bool is_readable() const override {
-    if (v_.offen() > 0) return true;
-    return leeren() && bereit(v_.fd, POLLIN, rs_, ru_);
+    return v_.offen() > 0 || !gehalten_.empty() || bereit(v_.fd, POLLIN, millisekunden(g_.lese_frist));
   }
-  bool is_writable() const override { return bereit(v_.fd, POLLOUT, ws_, wu_); }
+  bool is_writable() const override { return bereit(v_.fd, POLLOUT, millisekunden(g_.schreib_frist)); }
 
-  // Sends what is held (an interim answer such as "100 Continue" must be out before the body
-  // is awaited). False when the connection failed.
-  bool leeren() const {
-    while (!gehalten_.empty()) {
-      bool spaeter = false;
-      long n = netz::senden(v_.fd, gehalten_.data(), gehalten_.size(), spaeter);
-      if (n >= 0) {
-        gehalten_.erase(0, static_cast<size_t>(n));
-      } else if (!spaeter || !bereit(v_.fd, POLLOUT, ws_, wu_)) {
-        gehalten_.clear();
-        v_.schliessen = true;
-        return false;
-      }
-    }
-    return true;
+  // Sends what is held. False when the connection failed.
+  bool leeren() {
+    if (gehalten_.empty()) return true;
+    bool ok = senden(gehalten_.data(), gehalten_.size(), nullptr, 0);
+    gehalten_.clear();
+    return ok;
   }
 
   ssize_t read(char* ptr, size_t size) override {
     if (v_.offen() == 0) {
       if (!leeren()) return -1;
-      v_.puffer.clear();
+      v_.puffer.assign(64 * 1024, '\0');
       v_.pos = 0;
-      v_.puffer.resize(64 * 1024);
       long n;
       for (;;) {
         bool spaeter = false;
@@ -155,28 +157,9 @@ class strom : public httplib::Stream {
       gehalten_.append(ptr, size);
       return static_cast<ssize_t>(size);
     }
-    for (;;) {
-      bool spaeter = false;
-      size_t vorher = gehalten_.size();
-      long n = vorher == 0 ? netz::senden(v_.fd, ptr, size, spaeter)
-                           : netz::senden(v_.fd, gehalten_.data(), vorher, ptr, size, spaeter);
-      if (n >= 0) {
-        // The held bytes were reported written: all of them go before any of this write counts.
-        size_t k = static_cast<size_t>(n);
-        if (k < vorher) {
-          gehalten_.erase(0, k);
-          continue;
-        }
-        gehalten_.clear();
-        if (k > vorher) return static_cast<ssize_t>(k - vorher);
-        continue;
-      }
-      if (!spaeter || !bereit(v_.fd, POLLOUT, ws_, wu_)) {
-        gehalten_.clear();
-        v_.schliessen = true;
-        return -1;
-      }
-    }
+    bool ok = senden(gehalten_.data(), gehalten_.size(), ptr, size);
+    gehalten_.clear();
+    return ok ? static_cast<ssize_t>(size) : -1;
   }
 
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -192,32 +175,41 @@ class strom : public httplib::Stream {
   socket_t socket() const override { return v_.fd; }
 
  private:
-  // Waits for more of the body, no longer than httplib's read timeout and no longer than the
-  // body's pace allows: `koerper_frist` from the start, then a second for every `koerper_rate`
-  // bytes that came. A body that trickles in ends there, with its connection.
+  // All of `a`, then all of `b`, in as few sends as the socket takes; each wait for room
+  // within `schreib_frist`. A failure ends the connection after this request.
+  bool senden(const char* a, size_t na, const char* b, size_t nb) {
+    while (na + nb > 0) {
+      bool spaeter = false;
+      long n = na == 0   ? netz::senden(v_.fd, b, nb, spaeter)
+               : nb == 0 ? netz::senden(v_.fd, a, na, spaeter)
+                         : netz::senden(v_.fd, a, na, b, nb, spaeter);
+      if (n >= 0) {
+        size_t k = static_cast<size_t>(n), ka = std::min(k, na);
+        a += ka, na -= ka, k -= ka;
+        b += k, nb -= k;
+      } else if (!spaeter || !bereit(v_.fd, POLLOUT, millisekunden(g_.schreib_frist))) {
+        v_.schliessen = true;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Waits for more of the body, no longer than `lese_frist` and no longer than the body's
+  // pace allows: `koerper_frist` from the start, then a second for every `koerper_rate` bytes
+  // that came. A body that trickles in ends there, with its connection.
   bool koerper_abwarten() const {
-    const server_grenzen& g = *v_.g;
     size_t koerper = v_.gelesen > v_.kopf_ende ? v_.gelesen - v_.kopf_ende : 0;
-    auto frist = v_.koerper_beginn + g.koerper_frist +
-                 std::chrono::milliseconds(static_cast<long long>(koerper / std::max<size_t>(g.koerper_rate / 1000, 1)));
-    long long rest = std::chrono::duration_cast<std::chrono::milliseconds>(frist - uhr::now()).count();
-    long long lesefrist = static_cast<long long>(rs_) * 1000 + ru_ / 1000;
-    if (rest <= 0) return false;
-    pollfd p{v_.fd, POLLIN, 0};
-    int r = netz::warten(&p, 1, static_cast<int>(std::min(rest, lesefrist)));
-    return r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+    auto frist = v_.koerper_beginn + g_.koerper_frist +
+                 std::chrono::milliseconds(static_cast<long long>(koerper / std::max<size_t>(g_.koerper_rate / 1000, 1)));
+    auto rest = frist - uhr::now();
+    if (rest <= uhr::duration::zero()) return false;
+    return bereit(v_.fd, POLLIN, millisekunden(std::min<uhr::duration>(rest, g_.lese_frist)));
   }
 
   http_server::verbindung& v_;
-  time_t rs_, ru_, ws_, wu_;
-  mutable std::string gehalten_;
-};
-
-// httplib hands each accepted socket to its task queue; this one passes it on at once, so the
-// accepting thread never waits for a client.
-struct sofort : httplib::TaskQueue {
-  void enqueue(std::function<void()> fn) override { fn(); }
-  void shutdown() override {}
+  const server_grenzen& g_;
+  std::string gehalten_;
 };
 
 bool gleich_gross_klein(std::string_view a, std::string_view b) {
@@ -283,48 +275,63 @@ bool rahmen_lesen(std::string_view kopf, http_server::verbindung& v, const serve
 }  // namespace
 
 http_server::http_server(const server_grenzen& g) : grenzen_(g) {
-  new_task_queue = [] { return new sofort; };
+  // The library makes the listening socket (`binden`); this is how it becomes ours to wait on.
+  set_socket_options([this](socket_t s) {
+    netz::lauscher_einstellen(s);
+    lauscher_ = s;
+  });
   // The answers' Keep-Alive header tells what the waiting side does.
   set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(g.leerlauf_frist).count());
   set_keep_alive_max_count(1000000);
   if (!netz::wecker_anlegen(wecker_)) throw server_fehler("pipe2 schlug fehl");
-  // One worker more than may answer at once: the one that waits.
-  arbeiter_ = std::make_unique<arbeiter_stapel>(g.arbeiter + 1);
-  arbeiter_->auftrag([this] { warten(); });
+  arbeiter_ = std::make_unique<arbeiter_schlange>(std::max<size_t>(g.arbeiter, 1));
 }
 
 http_server::~http_server() {
-  stop();
+  anhalten();
+  assert(warter_.load() == std::thread::id() && "bedienen must have returned");
+  arbeiter_->beenden();  // requests being answered end with their answer, those waiting at once
   {
     std::lock_guard l(m_);
-    ende_ = true;
-    neu_.clear();
+    zurueck_.clear();
     koerper_wartend_.clear();
   }
-  netz::wecken(wecker_[1]);
-  arbeiter_->beenden();  // the waiting ends with the wake-up, answers with their requests
-  wartend_.clear();
+  if (gebunden_ && lauscher_ != INVALID_SOCKET) netz::schliessen(lauscher_);
   netz::wecker_schliessen(wecker_);
 }
 
-bool http_server::binden(const std::string& host, int port) {
-  if (!bind_to_port(host, port)) return false;
-  ::listen(svr_sock_, 512);  // a second listen only changes the queue length
+// Bound by the library, whose answers from a content provider are written only while it
+// holds a bound socket (it takes an unbound server for one that is shutting down).
+bool http_server::binden(const std::string& ip, int port) {
+  if (gebunden_) return false;
+  gebunden_ = port == 0 ? (port = bind_to_any_port(ip)) > 0 : bind_to_port(ip, port);
+  if (!gebunden_) return false;
+  // A longer queue of connections not yet accepted than the library's five: a burst of
+  // connections (a browser opens several at once) waited for the system's connection retry,
+  // a second or more. A second listen only changes the queue's length.
+  ::listen(lauscher_, 512);
+  netz::nicht_blockierend(lauscher_);
+  port_ = port;
   return true;
 }
 
-int http_server::an_freien_port_binden(const std::string& host) {
-  int port = bind_to_any_port(host);
-  if (port > 0) ::listen(svr_sock_, 512);
-  return port;
+int http_server::an_freien_port_binden(const std::string& ip) { return binden(ip, 0) ? port_ : -1; }
+
+void http_server::anhalten() {
+  ende_ = true;
+  netz::wecken(wecker_[1]);
 }
 
-void http_server::anfrage_body_grenze(size_t bytes) {
-  if (aktuelle) aktuelle->body_grenze = bytes;
+void http_server::anfrage_body_grenze(const httplib::Request& req, size_t bytes) {
+  std::lock_guard l(m_);
+  auto it = anfragen_.find(&req);
+  if (it != anfragen_.end()) it->second->body_grenze = bytes;
 }
 
-void http_server::nach_antwort_schliessen() {
-  if (aktuelle) aktuelle->schliessen = true;
+void http_server::nach_antwort_schliessen(const httplib::Request& req) {
+  std::lock_guard l(m_);
+  auto it = anfragen_.find(&req);
+  if (it != anfragen_.end()) it->second->schliessen = true;
 }
 
 void http_server::abweisen(socket_t fd, int status) {
@@ -337,38 +344,6 @@ void http_server::abweisen(socket_t fd, int status) {
                   "Content-Length: " + std::to_string(std::strlen(text)) + "\r\nConnection: close\r\n\r\n" + text;
   bool spaeter = false;
   (void)netz::senden(fd, a.data(), a.size(), spaeter);
-}
-
-bool http_server::process_and_close_socket(socket_t sock) {
-  netz::ohne_verzoegerung(sock);
-  netz::nicht_blockierend(sock);
-  auto v = std::make_shared<verbindung>(sock);
-  v->g = &grenzen_;
-  // The request has mostly arrived with the connection: then it need not wait its turn.
-  if (!ankommendes_lesen(*v)) return true;
-  if (!v->puffer.empty()) {
-    switch (einschaetzen(*v)) {
-      case lage::fertig: abfertigen(std::move(v)); return true;
-      case lage::weg: return true;
-      case lage::warten: break;
-    }
-  }
-  zurueckgeben(std::move(v), false);
-  return true;
-}
-
-void http_server::zurueckgeben(std::shared_ptr<verbindung> v, bool vom_arbeiter) {
-  v->verdichten();
-  v->gesucht = v->zeilen = v->kopf_ende = 0;
-  v->begonnen = v->offen() > 0;
-  v->frist = uhr::now() + (v->begonnen ? grenzen_.kopf_frist : grenzen_.leerlauf_frist);
-  {
-    std::lock_guard l(m_);
-    if (ende_) return;  // the connection closes with the last reference
-    neu_.push_back(std::move(v));
-    if (vom_arbeiter) abloesen_ = true;
-  }
-  netz::wecken(wecker_[1]);
 }
 
 // Takes what has arrived without waiting, up to the header bound, or up to the end of a body
@@ -409,19 +384,13 @@ bool http_server::kopf_pruefen(verbindung& v) {
   return false;
 }
 
-namespace {
-bool zu_gross(const http_server::verbindung& v, const server_grenzen& g) {
-  return v.zeilen > g.kopf_zeilen + 2 || v.puffer.size() >= g.kopf_bytes;
-}
-}  // namespace
-
 // Where a connection with bytes of a request stands (its buffer holds them from the start):
 // still to wait for, whole (the header block and a body that is gathered here), or answered
 // 400 or 431 and to be closed. A client that has closed its side sends nothing more.
 http_server::lage http_server::einschaetzen(verbindung& v) {
   if (!v.kopf_ende) {
     if (!kopf_pruefen(v)) {
-      if (zu_gross(v, grenzen_)) {
+      if (v.zeilen > grenzen_.kopf_zeilen + 2 || v.puffer.size() >= grenzen_.kopf_bytes) {
         abweisen(v.fd, 431);
         return lage::weg;
       }
@@ -438,7 +407,7 @@ http_server::lage http_server::einschaetzen(verbindung& v) {
 
 // A worker reading a body from the socket waits on the client. Only so many may do that at
 // once, so that slow bodies, however many, leave workers for everything else; the others
-// wait their turn here, without a worker. False when `v` waits.
+// wait their turn here, without a worker. False when `v` waits or was refused.
 bool http_server::koerper_platz(std::shared_ptr<verbindung>& v) {
   if (!v->vom_socket || v->haelt_platz) return true;
   std::lock_guard l(m_);
@@ -450,7 +419,6 @@ bool http_server::koerper_platz(std::shared_ptr<verbindung>& v) {
   }
   if (koerper_wartend_.size() >= grenzen_.warteschlange_hoechstens) {
     abweisen(v->fd, 503);
-    v.reset();
     return false;
   }
   koerper_wartend_.push_back(std::move(v));
@@ -461,6 +429,7 @@ void http_server::koerper_platz_abgeben() {
   std::shared_ptr<verbindung> naechste;
   {
     std::lock_guard l(m_);
+    assert(koerper_leser_ > 0 && koerper_leser_ <= std::max<size_t>(grenzen_.koerper_leser, 1));
     if (koerper_wartend_.empty() || ende_) {
       --koerper_leser_;
       return;
@@ -484,18 +453,20 @@ bool http_server::annehmen(std::shared_ptr<verbindung>& v) {
 }
 
 void http_server::abfertigen(std::shared_ptr<verbindung> v) {
+  assert(v->kopf_ende > 0);
   if (annehmen(v)) arbeiter_->auftrag([this, v] { bearbeiten(v); });
 }
 
 // Closes waiting connections until `bleiben` are left: idle ones first, the longest idle
 // first, then those with a request begun, the oldest first. A flood of idle connections thus
 // never costs a request on its way.
-void http_server::raeumen(size_t bleiben) {
-  if (wartend_.size() <= bleiben) return;
-  size_t weg = wartend_.size() - bleiben;
+void http_server::raeumen(std::vector<std::shared_ptr<verbindung>>& wartend, size_t bleiben) {
+  assert(ist_warter());
+  if (wartend.size() <= bleiben) return;
+  size_t weg = wartend.size() - bleiben;
   std::vector<std::shared_ptr<verbindung>> rest;
   rest.reserve(bleiben);
-  for (auto& v : wartend_) {
+  for (auto& v : wartend) {
     if (weg > 0 && !v->begonnen) {
       --weg;
       v.reset();
@@ -504,97 +475,97 @@ void http_server::raeumen(size_t bleiben) {
     }
   }
   if (weg > 0) rest.erase(rest.begin(), rest.begin() + static_cast<long>(weg));
-  wartend_.swap(rest);
+  wartend.swap(rest);
 }
 
-// The waiting side runs on one worker at a time. When a whole request has come, that worker
-// hands the waiting on to an idle one and answers the request itself: the request then waits
-// for one thread to wake (the one in poll), not for that one and then a worker. With every
-// worker busy the request waits for one like any task, and the waiting goes on here.
-bool http_server::weitergeben(std::vector<std::shared_ptr<verbindung>>& fertig) {
-  // A request whose body a worker must read from the socket waits for its place instead.
-  std::vector<std::shared_ptr<verbindung>> jetzt;
-  for (auto& v : fertig)
-    if (annehmen(v)) jetzt.push_back(std::move(v));
-  fertig.clear();
-  if (jetzt.empty()) return false;
-  bool selbst = arbeiter_->auftrag_wenn_frei([this] { warten(); });
-  for (size_t i = selbst ? 1 : 0; i < jetzt.size(); ++i) arbeiter_->auftrag([this, v = jetzt[i]] { bearbeiten(v); });
-  if (selbst) bearbeiten(std::move(jetzt[0]));
-  return selbst;
-}
-
-void http_server::warten() {
-  std::vector<pollfd> fds;
-  std::vector<std::shared_ptr<verbindung>> fertig;
-  std::string letzter_fehler;
+// Takes the connections that wait to be accepted. The request has mostly arrived with its
+// connection: then it goes to a worker at once. False when accepting failed (too many open
+// sockets, for one), and a pause should come before the next try.
+bool http_server::neue_annehmen(std::vector<std::shared_ptr<verbindung>>& wartend) {
+  assert(ist_warter());
   for (;;) {
-    bool abtreten;
+    bool spaeter = false;
+    socket_t fd = netz::annehmen(lauscher_, spaeter);
+    if (fd == INVALID_SOCKET) return spaeter;
+    auto v = std::make_shared<verbindung>(fd);
+    if (!ankommendes_lesen(*v)) continue;
+    if (!v->puffer.empty()) {
+      switch (einschaetzen(*v)) {
+        case lage::fertig: abfertigen(std::move(v)); continue;
+        case lage::weg: continue;
+        case lage::warten: break;
+      }
+    }
+    v->frist_setzen(grenzen_);
+    wartend.push_back(std::move(v));
+  }
+}
+
+// The wait itself failed (too many sockets for the process, no memory for the wait): fewer
+// connections may fit, and without the wait no request would ever be taken again. Said once
+// for each new cause.
+void http_server::warten_fehlgeschlagen(std::vector<std::shared_ptr<verbindung>>& wartend,
+                                        std::string& letzter_fehler) {
+  std::string fehler = netz::letzter_fehler();
+  if (fehler != letzter_fehler) {
+    std::string zeile = "Das Warten auf " + std::to_string(wartend.size()) + " Verbindungen schlug fehl (" +
+                        fehler + "); die Hälfte wird geschlossen.\n";
+    std::fwrite(zeile.data(), 1, zeile.size(), stderr);
+    std::fflush(stderr);
+    letzter_fehler = fehler;
+  }
+  raeumen(wartend, wartend.size() / 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+bool http_server::bedienen() {
+  if (!gebunden_ || lauscher_ == INVALID_SOCKET) return false;
+  assert(warter_.load() == std::thread::id() && "one thread serves at a time");
+  warter_ = std::this_thread::get_id();
+  // Only this thread holds them, between their requests.
+  std::vector<std::shared_ptr<verbindung>> wartend;
+  std::vector<pollfd> fds;
+  std::string letzter_fehler;
+  uhr::time_point annehmen_ab;  // after a failed accept, none before this
+  while (!ende_) {
+    std::deque<std::shared_ptr<verbindung>> zurueck;
     {
       std::lock_guard l(m_);
-      if (ende_) return;
-      for (auto& v : neu_) wartend_.push_back(std::move(v));
-      neu_.clear();
-      abtreten = std::exchange(abloesen_, false);
+      zurueck.swap(zurueck_);
     }
-    // A worker that has just given its connection back is idle now, and warmer than this
-    // one (its caches and its allocator's memory hold the last answer): it takes the waiting
-    // over, and so answers the next request of a learner who clicks again.
-    if (abtreten && arbeiter_->auftrag_wenn_frei([this] { warten(); })) return;
-    // A connection handed back with a request begun in its buffer may hold it whole already.
-    std::vector<std::shared_ptr<verbindung>> weiter;
-    for (auto& v : wartend_) {
-      if (!v->begonnen) {
-        weiter.push_back(std::move(v));
-        continue;
-      }
-      switch (einschaetzen(*v)) {
-        case lage::fertig: fertig.push_back(std::move(v)); break;
-        case lage::warten: weiter.push_back(std::move(v)); break;
-        case lage::weg: v.reset(); break;  // closes it now, not once the wait below ends
-      }
+    // One given back with a request begun in its buffer may hold it whole already.
+    for (auto& v : zurueck) {
+      lage l = v->begonnen ? einschaetzen(*v) : lage::warten;
+      if (l == lage::fertig) abfertigen(std::move(v));
+      else if (l == lage::warten) wartend.push_back(std::move(v));
     }
-    wartend_.swap(weiter);
-    raeumen(grenzen_.wartende_hoechstens);
-    if (!fertig.empty()) {
-      if (weitergeben(fertig)) return;
-      continue;
-    }
+    zurueck.clear();  // closes those answered 400 or 431 now, not once the wait below ends
+    raeumen(wartend, grenzen_.wartende_hoechstens);
 
     auto jetzt = uhr::now();
     auto naechste = jetzt + std::chrono::hours(1);
+    bool lauschen = jetzt >= annehmen_ab;
+    if (!lauschen) naechste = annehmen_ab;
     fds.assign(1, pollfd{wecker_[0], POLLIN, 0});
-    for (auto& v : wartend_) {
+    if (lauschen) fds.push_back(pollfd{lauscher_, POLLIN, 0});
+    const size_t erste = fds.size();
+    for (auto& v : wartend) {
       fds.push_back(pollfd{v->fd, POLLIN, 0});
       naechste = std::min(naechste, v->frist);
     }
-    int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(naechste - jetzt).count()) + 1;
-    int r = netz::warten(fds.data(), fds.size(), std::max(ms, 0));
-    if (r < 0) {
-      // The wait itself failed (too many sockets for the process, no memory for the wait):
-      // fewer connections may fit, and without the wait no request would ever be taken again.
-      std::string fehler = netz::letzter_fehler();
-      size_t schliessen = (wartend_.size() + 1) / 2;
-      if (fehler != letzter_fehler) {
-        std::string zeile = "Das Warten auf " + std::to_string(wartend_.size()) +
-                            " Verbindungen schlug fehl (" + fehler + "); die Hälfte wird geschlossen.\n";
-        std::fwrite(zeile.data(), 1, zeile.size(), stderr);
-        std::fflush(stderr);
-        letzter_fehler = fehler;
-      }
-      raeumen(wartend_.size() - schliessen);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (netz::warten(fds.data(), fds.size(), millisekunden(naechste - jetzt) + 1) < 0) {
+      warten_fehlgeschlagen(wartend, letzter_fehler);
       continue;
     }
     letzter_fehler.clear();
     if (fds[0].revents & POLLIN) netz::wecker_leeren(wecker_[0]);
     jetzt = uhr::now();
     std::vector<std::shared_ptr<verbindung>> bleiben;
-    bleiben.reserve(wartend_.size());
-    for (size_t i = 0; i < wartend_.size(); ++i) {
-      auto& v = wartend_[i];
+    bleiben.reserve(wartend.size());
+    for (size_t i = 0; i < wartend.size(); ++i) {
+      auto& v = wartend[i];
       bool weg = false;
-      if (fds[i + 1].revents) {
+      if (fds[erste + i].revents) {
         weg = !ankommendes_lesen(*v);
         if (!v->begonnen && !v->puffer.empty()) {
           v->begonnen = true;
@@ -602,7 +573,7 @@ void http_server::warten() {
         }
         if (!weg && !v->puffer.empty()) {
           switch (einschaetzen(*v)) {
-            case lage::fertig: fertig.push_back(std::move(v)); continue;
+            case lage::fertig: abfertigen(std::move(v)); continue;
             case lage::weg: weg = true; break;
             case lage::warten: break;
           }
@@ -611,26 +582,39 @@ void http_server::warten() {
       if (!weg && v->frist <= jetzt) weg = true;
       if (!weg) bleiben.push_back(std::move(v));
     }
-    wartend_.swap(bleiben);
-    if (!fertig.empty() && weitergeben(fertig)) return;
+    wartend.swap(bleiben);
+    if (lauschen && fds[1].revents && !neue_annehmen(wartend)) annehmen_ab = jetzt + std::chrono::milliseconds(10);
   }
+  // New connections are refused from now on; those that wait close here.
+  netz::schliessen(lauscher_);
+  lauscher_ = INVALID_SOCKET;
+  wartend.clear();
+  warter_ = std::thread::id();
+  return true;
 }
 
 void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
-  strom s(*v, read_timeout_sec_, read_timeout_usec_, write_timeout_sec_, write_timeout_usec_);
+  assert(!ist_warter());
+  strom s(*v, grenzen_);
+  // The routes name their request; by it they find its connection (anfrage_body_grenze).
+  auto anmelden = [this, &v](httplib::Request& req) {
+    std::lock_guard l(m_);
+    anfragen_[&req] = v.get();
+    v->anfrage = &req;
+  };
   for (;;) {
-    {
-      std::lock_guard l(m_);
-      if (ende_) return;
-    }
+    if (ende_) return;
     v->gelesen = 0;
     v->body_grenze = grenzen_.body_grenze;
     v->schliessen = false;
     v->koerper_beginn = uhr::now();
-    aktuelle = v.get();
     bool zu = false;
-    bool ok = process_request(s, svr_sock_ == INVALID_SOCKET, zu, nullptr);
-    aktuelle = nullptr;
+    bool ok = process_request(s, ende_, zu, anmelden);
+    {
+      std::lock_guard l(m_);
+      if (v->anfrage) anfragen_.erase(v->anfrage);
+      v->anfrage = nullptr;
+    }
     // A body not read to its end (a refusal before it, a route that left it) would be read
     // as the next request: the connection ends with this answer. A chunked body is never
     // taken for whole here, since only the library knows where it ended.
@@ -640,12 +624,10 @@ void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
       koerper_platz_abgeben();
     }
     if (!s.leeren()) return;
-    if (!ok || zu || v->schliessen || ungelesen || svr_sock_ == INVALID_SOCKET) return;
-    // A pipelined request may already be here whole, and a client that goes on at once sends
-    // the next within moments; otherwise the connection waits again without a worker.
-    v->verdichten();
-    v->gesucht = v->zeilen = v->kopf_ende = 0;
-    if (v->offen() == 0 && (v->ende_gesehen || (bereit(v->fd, POLLIN, 0, 5000) && !ankommendes_lesen(*v)))) return;
+    if (!ok || zu || v->schliessen || ungelesen || ende_) return;
+    // A pipelined request may be here whole already; otherwise the connection waits again,
+    // without a worker.
+    v->naechste_anfrage();
     if (v->offen() == 0) break;
     lage l = einschaetzen(*v);
     if (l == lage::weg) return;
@@ -653,5 +635,16 @@ void http_server::bearbeiten(std::shared_ptr<verbindung> v) {
     if (!koerper_platz(v)) return;  // its body waits for a place, without this worker
   }
   if (v->ende_gesehen) return;  // nothing more can come
-  zurueckgeben(std::move(v), true);
+  zurueckgeben(std::move(v));
+}
+
+void http_server::zurueckgeben(std::shared_ptr<verbindung> v) {
+  assert(!v->haelt_platz);
+  v->frist_setzen(grenzen_);
+  if (ende_) return;  // the connection closes with the last reference, outside the lock
+  {
+    std::lock_guard l(m_);
+    zurueck_.push_back(std::move(v));
+  }
+  netz::wecken(wecker_[1]);
 }

@@ -1,13 +1,15 @@
-// The HTTP server of both programs: httplib's request handling on connections that this class
-// manages itself, so that idle and slow clients cannot starve the workers.
+// The HTTP server of both programs: httplib's routing and request handling on connections
+// that this class accepts and holds itself, so that idle and slow clients cannot starve the
+// workers.
 //
 // httplib gives each connection a worker thread from its first byte to its last, idle
 // keep-alive time and headers that trickle in included: a few clients that send nothing, or
-// one header byte now and then, took every worker. Here one otherwise idle worker at a time
-// holds every connection between requests and gathers each request's header block without
-// blocking; a worker answers only once a whole header block is in (the waiting one itself,
-// which hands the waiting to another), and is given back after the answer. So idle
-// connections cost a file descriptor and a little memory, nothing more.
+// one header byte now and then, took every worker. Here one thread, the one in `bedienen`,
+// waits on the listening socket and on every connection between requests, and gathers each
+// request's header block without blocking. A whole request goes to a queue that `arbeiter`
+// workers take in turn (frame/arbeiter_schlange.h); after the answer the worker gives the
+// connection back to the waiting thread, unless the next request is already whole in what
+// has arrived. So idle connections cost a file descriptor and a little memory, nothing more.
 //
 // Bounds of the waiting side: a header block (request line and header lines) of at most
 // `kopf_bytes` bytes and `kopf_zeilen` lines, answered 431 and closed above that; the whole
@@ -22,7 +24,8 @@
 // each body at a pace of at least `koerper_rate` bytes per second after `koerper_frist`, and
 // at most `body_grenze` bytes of body per request (the pre-routing step can raise that for a
 // route that reads its body as it arrives). When more than `warteschlange_hoechstens`
-// complete requests wait for a worker, the newest is answered 503 and closed.
+// complete requests wait for a worker, the newest is answered 503 and closed. A worker's
+// single read or write waits at most `lese_frist` or `schreib_frist`.
 //
 // The framing of every request is checked before any of it reaches the library: two
 // Content-Length or Host headers, Content-Length beside Transfer-Encoding, a transfer coding
@@ -33,20 +36,31 @@
 // the answer, so no body is ever read as a request of its own. A request that arrived whole
 // before the client closed its sending side is still answered.
 //
-// Construct, add routes, bind and listen as with httplib::Server; stop() ends listening, the
-// destructor closes every connection and joins the threads.
+// Of the library the public API is used (routing, binding through `set_socket_options`) and
+// `process_request`, the one entry to its request handling for a stream of our own, a
+// protected member; tests/http_bibliothek_test.cpp holds the library to what this class
+// relies on. Its own listening and stopping stay unused.
+//
+// Construct, add routes, bind (the port is held from then on; connections wait in the
+// system's queue), then `bedienen` in the thread that is to wait; `anhalten` from any thread
+// makes it return. The destructor closes every connection and joins the workers; `bedienen`
+// must have returned by then.
 #pragma once
 
-#include "frame/arbeiter_stapel.h"
+#include "frame/arbeiter_schlange.h"
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 struct server_grenzen {
@@ -62,6 +76,8 @@ struct server_grenzen {
   std::chrono::milliseconds koerper_frist{10000};
   size_t koerper_rate = 64 * 1024;
   size_t warteschlange_hoechstens = 64;
+  std::chrono::milliseconds lese_frist{5000};
+  std::chrono::milliseconds schreib_frist{5000};
 };
 
 class http_server : public httplib::Server {
@@ -69,54 +85,76 @@ class http_server : public httplib::Server {
   explicit http_server(const server_grenzen& g = {});
   ~http_server() override;
 
-  // bind_to_port / bind_to_any_port with a longer queue of connections not yet accepted: the
-  // library's five made a burst of connections (a browser opens several at once) wait for
-  // the system's connection retry, a second or more.
-  bool binden(const std::string& host, int port);
-  int an_freien_port_binden(const std::string& host);
+  // Binds `ip` (numeric IPv4) at `port` and listens, the port this server's alone; false when
+  // it is taken. `an_freien_port_binden` takes a free port and returns it, or -1. Once only.
+  bool binden(const std::string& ip, int port);
+  int an_freien_port_binden(const std::string& ip);
+
+  // Serves in the calling thread until `anhalten`; false when nothing was bound.
+  bool bedienen();
+  // From any thread, also before `bedienen` (which then returns at once). Requests being
+  // answered end with their answer.
+  void anhalten();
 
   const server_grenzen& grenzen() const { return grenzen_; }
-  void body_grenze_setzen(size_t bytes) { grenzen_.body_grenze = bytes; }  // before listening
+  void body_grenze_setzen(size_t bytes) { grenzen_.body_grenze = bytes; }  // before serving
   // Header lines (each ending in CRLF) that the answers written here without the library
-  // (400, 431, 503) carry besides their own; before listening.
+  // (400, 431, 503) carry besides their own; before serving.
   void abweisungs_kopf_setzen(std::string zeilen) { abweisungs_kopf_ = std::move(zeilen); }
 
-  // For the request that the calling thread is handling (from a route or the pre-routing
-  // step; without effect elsewhere): the most body bytes it may read, and that its connection
+  // For a request this server is handling, `req` as the pre-routing step or a route got it
+  // (without effect for any other): the most body bytes it may read, and that its connection
   // is to be closed after the answer (because its body is left unread).
-  static void anfrage_body_grenze(size_t bytes);
-  static void nach_antwort_schliessen();
+  void anfrage_body_grenze(const httplib::Request& req, size_t bytes);
+  void nach_antwort_schliessen(const httplib::Request& req);
 
   static constexpr size_t unbegrenzt = std::numeric_limits<size_t>::max();
 
   struct verbindung;
 
  private:
-  bool process_and_close_socket(socket_t sock) override;
-  void warten();
-  bool weitergeben(std::vector<std::shared_ptr<verbindung>>& fertig);
-  void bearbeiten(std::shared_ptr<verbindung> v);
-  void zurueckgeben(std::shared_ptr<verbindung> v, bool vom_arbeiter);
-  bool kopf_pruefen(verbindung& v);
-  bool ankommendes_lesen(verbindung& v);
+  // The library's own transport, which would serve each connection on a thread of its own.
+  using httplib::Server::bind_to_any_port;
+  using httplib::Server::bind_to_port;
+  using httplib::Server::is_running;
+  using httplib::Server::set_socket_options;
+  using httplib::Server::listen;
+  using httplib::Server::listen_after_bind;
+  using httplib::Server::stop;
+
   enum class lage { warten, fertig, weg };
+
+  // The waiting thread's side.
+  bool neue_annehmen(std::vector<std::shared_ptr<verbindung>>& wartend);
+  void warten_fehlgeschlagen(std::vector<std::shared_ptr<verbindung>>& wartend, std::string& letzter_fehler);
+  void raeumen(std::vector<std::shared_ptr<verbindung>>& wartend, size_t bleiben);
+  bool ankommendes_lesen(verbindung& v);
+  bool kopf_pruefen(verbindung& v);
   lage einschaetzen(verbindung& v);
+  void abweisen(socket_t fd, int status);
   bool annehmen(std::shared_ptr<verbindung>& v);
   void abfertigen(std::shared_ptr<verbindung> v);
   bool koerper_platz(std::shared_ptr<verbindung>& v);
   void koerper_platz_abgeben();
-  void abweisen(socket_t fd, int status);
-  void raeumen(size_t bleiben);
+  bool ist_warter() const { return std::this_thread::get_id() == warter_.load(); }
+
+  // A worker's side.
+  void bearbeiten(std::shared_ptr<verbindung> v);
+  void zurueckgeben(std::shared_ptr<verbindung> v);
 
   server_grenzen grenzen_;
-  std::mutex m_;
-  std::deque<std::shared_ptr<verbindung>> neu_;  // from accept and from the workers
-  bool ende_ = false;
-  bool abloesen_ = false;  // a worker gave a connection back since the waiting one last looked
+  socket_t lauscher_ = INVALID_SOCKET;
+  bool gebunden_ = false;
+  int port_ = -1;
   socket_t wecker_[2] = {INVALID_SOCKET, INVALID_SOCKET};
-  std::unique_ptr<arbeiter_stapel> arbeiter_;
-  std::vector<std::shared_ptr<verbindung>> wartend_;  // only touched by the worker that waits
-  size_t koerper_leser_ = 0;  // workers reading a body from the socket, under m_
-  std::deque<std::shared_ptr<verbindung>> koerper_wartend_;  // their turn to come, under m_
+  std::atomic<bool> ende_{false};
+  std::atomic<std::thread::id> warter_{};  // the thread in `bedienen`, for the checks of debug builds
   std::string abweisungs_kopf_;
+  std::unique_ptr<arbeiter_schlange> arbeiter_;
+
+  std::mutex m_;  // guards what follows
+  std::deque<std::shared_ptr<verbindung>> zurueck_;  // given back by the workers
+  size_t koerper_leser_ = 0;  // workers reading a body from the socket
+  std::deque<std::shared_ptr<verbindung>> koerper_wartend_;  // their turn to come
+  std::unordered_map<const httplib::Request*, verbindung*> anfragen_;  // being handled
 };

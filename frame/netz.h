@@ -1,6 +1,7 @@
 // The socket calls of the HTTP server (frame/http_server.cpp) that differ between systems:
-// error codes, non-blocking mode, waiting on many sockets, and the wake-up of the waiting
-// thread. netz_posix.cpp and netz_windows.cpp implement them. Safe from any thread.
+// the listening socket, error codes, non-blocking mode, waiting on many sockets, and the
+// wake-up of the waiting thread. netz_posix.cpp and netz_windows.cpp implement them. Safe from
+// any thread.
 #pragma once
 
 #include <httplib.h>  // socket_t, and on Windows the socket headers with pollfd
@@ -13,6 +14,15 @@
 #include <string>
 
 namespace netz {
+
+// Lets a listening socket have its port to itself, before it is bound: never shared with
+// another socket that binds it too, and free again at once after a restart.
+void lauscher_einstellen(socket_t s);
+
+// accept without waiting: the connection, non-blocking and without Nagle's delay, or
+// INVALID_SOCKET; then `warten_noetig` tells "none waits" (or one that went away before it was
+// taken) from a failure such as too many open sockets.
+socket_t annehmen(socket_t lauscher, bool& warten_noetig);
 
 // recv / send without waiting: bytes moved, 0 when the peer has closed (recv only), or -1;
 // after -1 `warten_noetig` tells a socket that is merely not ready from a failed one.

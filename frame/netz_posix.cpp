@@ -13,6 +13,34 @@
 
 namespace netz {
 
+namespace {
+// Not inherited by programs started from this process, or they would hold the port on.
+void nicht_vererben(socket_t s) { ::fcntl(s, F_SETFD, ::fcntl(s, F_GETFD) | FD_CLOEXEC); }
+}  // namespace
+
+void lauscher_einstellen(socket_t s) {
+  nicht_vererben(s);
+  // SO_REUSEADDR alone: it lets a restart bind while old connections linger, and never lets a
+  // second socket listen on the port (the library's default adds SO_REUSEPORT, which would).
+  int ja = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
+}
+
+socket_t annehmen(socket_t lauscher, bool& warten_noetig) {
+  for (;;) {
+    socket_t s = ::accept(lauscher, nullptr, nullptr);
+    if (s != INVALID_SOCKET) {
+      nicht_vererben(s);
+      nicht_blockierend(s);
+      ohne_verzoegerung(s);
+      return s;
+    }
+    if (errno == EINTR) continue;
+    warten_noetig = errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EPROTO;
+    return INVALID_SOCKET;
+  }
+}
+
 long empfangen(socket_t s, char* puffer, size_t n, bool& warten_noetig) {
   for (;;) {
     ssize_t r = ::recv(s, puffer, n, 0);

@@ -15,6 +15,28 @@ bool warten_fehler() {
 int laenge(size_t n) { return n > 0x7fffffff ? 0x7fffffff : static_cast<int>(n); }
 }  // namespace
 
+void lauscher_einstellen(socket_t s) {
+  // Without it Windows lets a second socket bind a port that is taken (SO_REUSEADDR there
+  // means sharing), so a second program could steal the first one's connections.
+  BOOL ja = TRUE;
+  ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&ja), sizeof ja);
+}
+
+socket_t annehmen(socket_t lauscher, bool& warten_noetig) {
+  for (;;) {
+    SOCKET s = ::accept(lauscher, nullptr, nullptr);
+    if (s != INVALID_SOCKET) {
+      nicht_blockierend(s);
+      ohne_verzoegerung(s);
+      return s;
+    }
+    int e = WSAGetLastError();
+    if (e == WSAEINTR) continue;
+    warten_noetig = e == WSAEWOULDBLOCK || e == WSAECONNRESET;
+    return INVALID_SOCKET;
+  }
+}
+
 long empfangen(socket_t s, char* puffer, size_t n, bool& warten_noetig) {
   for (;;) {
     int r = ::recv(s, puffer, laenge(n), 0);

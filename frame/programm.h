@@ -42,9 +42,9 @@ httplib::Server::Handler json_seiten_route(Kontext& k, Handler h) {
 // console control handler runs on a thread of its own and may still run as `main` returns.
 template <class Kontext>
 int programm_main(void (*einrichten)(Kontext&, const plattform&, konsole&),
-                  void (*routen)(httplib::Server&, Kontext&), const std::string& startmeldung) {
+                  void (*routen)(http_server&, Kontext&), const std::string& startmeldung) {
   static konsole ausgabe;
   static Kontext k;
   einrichten(k, plattform_ermitteln(), ausgabe);
-  return programm_starten(ausgabe, startmeldung, [routen](httplib::Server& srv) { routen(srv, k); });
+  return programm_starten(ausgabe, startmeldung, [routen](http_server& srv) { routen(srv, k); });
 }

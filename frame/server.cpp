@@ -39,13 +39,14 @@ bool enthalten(const std::vector<std::string>& liste, const std::string& pfad) {
 // a body above the bound would otherwise be read whole first (into memory, for the routes
 // that take their body at once). Such a body is never read, so its connection cannot carry
 // another request and is closed after the answer.
-bool body_vorab_erlaubt(const server_regeln& regeln, const httplib::Request& req, httplib::Response& res) {
+bool body_vorab_erlaubt(const server_regeln& regeln, http_server& srv, const httplib::Request& req,
+                        httplib::Response& res) {
   bool strom = req.method == "POST" && enthalten(regeln.strom_pfade, req.path);
-  http_server::anfrage_body_grenze(strom ? http_server::unbegrenzt : regeln.body_grenze);
+  srv.anfrage_body_grenze(req, strom ? http_server::unbegrenzt : regeln.body_grenze);
   auto verweigern = [&](int status) {
     res.status = status;
     const_cast<httplib::Request&>(req).set_header("Connection", "close");
-    http_server::nach_antwort_schliessen();
+    srv.nach_antwort_schliessen(req);
     return false;
   };
   if (req.method == "POST" && enthalten(regeln.json_pfade, req.path) &&
@@ -84,8 +85,8 @@ namespace {
 
 // The refusals that come before routing, and before any of a body is read. True when `res`
 // is the answer. A refused request's body stays unread, so its connection ends with the answer.
-bool vorab_abgewiesen(const server_regeln& regeln, const std::string& regeln_text, const httplib::Request& req,
-                      httplib::Response& res) {
+bool vorab_abgewiesen(const server_regeln& regeln, const std::string& regeln_text, http_server& srv,
+                      const httplib::Request& req, httplib::Response& res) {
   // Set first, so that refusals carry it too; the handlers add to these headers. Once: this
   // runs a second time for a request that waited for "100 Continue".
   if (!res.has_header("Content-Security-Policy")) res.set_header("Content-Security-Policy", regeln_text);
@@ -93,7 +94,7 @@ bool vorab_abgewiesen(const server_regeln& regeln, const std::string& regeln_tex
     res.status = 403;
     res.set_content(text, text_plain);
     const_cast<httplib::Request&>(req).set_header("Connection", "close");
-    http_server::nach_antwort_schliessen();
+    srv.nach_antwort_schliessen(req);
     return true;
   };
   if (!host_erlaubt(req)) return verboten("Nur Anfragen an 127.0.0.1 oder localhost werden bedient.");
@@ -103,29 +104,24 @@ bool vorab_abgewiesen(const server_regeln& regeln, const std::string& regeln_tex
   const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
   if (fremde_seite(req) && enthalten(regeln.nur_gleiche_seite, req.path))
     return verboten("Diese Aktion ist nur von den Seiten dieses Programms aus erlaubt.");
-  return !body_vorab_erlaubt(regeln, req, res);
+  return !body_vorab_erlaubt(regeln, srv, req, res);
 }
 
 }  // namespace
 
-void server_einrichten(httplib::Server& srv, const server_regeln& regeln) {
-  // Headers and body leave in separate writes; with Nagle's algorithm the body then waits for
-  // the browser's delayed ACK, some 40 ms on every answer.
-  srv.set_tcp_nodelay(true);
-  srv.set_socket_options(socket_einstellen);
-
+void server_einrichten(http_server& srv, const server_regeln& regeln) {
   std::string regeln_text = inhalts_regeln(regeln.webassembly);
   // The answers that the connection layer writes itself carry the policy too.
-  if (auto* h = dynamic_cast<http_server*>(&srv)) h->abweisungs_kopf_setzen("Content-Security-Policy: " + regeln_text + "\r\n");
-  srv.set_pre_routing_handler([regeln, regeln_text](const httplib::Request& req, httplib::Response& res) {
-    return vorab_abgewiesen(regeln, regeln_text, req, res) ? httplib::Server::HandlerResponse::Handled
-                                                           : httplib::Server::HandlerResponse::Unhandled;
+  srv.abweisungs_kopf_setzen("Content-Security-Policy: " + regeln_text + "\r\n");
+  srv.set_pre_routing_handler([regeln, regeln_text, &srv](const httplib::Request& req, httplib::Response& res) {
+    return vorab_abgewiesen(regeln, regeln_text, srv, req, res) ? httplib::Server::HandlerResponse::Handled
+                                                                : httplib::Server::HandlerResponse::Unhandled;
   });
   // The library answers "100 Continue" before routing; a client then sends the body of a
   // request that is refused. So the refusals come first, and a refused request gets its
   // refusal instead.
-  srv.set_expect_100_continue_handler([regeln, regeln_text](const httplib::Request& req, httplib::Response& res) {
-    return vorab_abgewiesen(regeln, regeln_text, req, res) ? res.status : 100;
+  srv.set_expect_100_continue_handler([regeln, regeln_text, &srv](const httplib::Request& req, httplib::Response& res) {
+    return vorab_abgewiesen(regeln, regeln_text, srv, req, res) ? res.status : 100;
   });
 
   srv.set_mount_point("/static", utf8_aus_pfad(regeln.static_ordner));
@@ -209,22 +205,25 @@ void ende_nach(std::chrono::milliseconds frist) {
 bool an_port_binden(http_server& srv, int port) { return srv.binden("127.0.0.1", port); }
 
 int programm_starten(konsole& aus, const std::string& startmeldung,
-                     const std::function<void(httplib::Server&)>& einrichten) {
+                     const std::function<void(http_server&)>& einrichten) {
   prozess_vorbereiten();
   for (int port = 1024; port <= 35999; ++port) {
     if (port_wird_genutzt(port)) {
       aus.zeile(einsetzen("Port {} belegt", std::to_string(port)));
       continue;
     }
-    aus.zeile(einsetzen(startmeldung, std::to_string(port)));
     http_server srv;
     einrichten(srv);
+    // Bound before the start message, so the address it names is one this program holds: a
+    // browser, or a program that waits for the line, finds it listening (connections made
+    // before serving begins wait in the system's queue). Another program that took the port
+    // since the probe leaves this one without it, and without the line.
     if (!an_port_binden(srv, port)) {
       std::cerr << "Der Server kann nicht an 127.0.0.1:" << port << " lauschen." << std::endl;
       return 1;
     }
-    bool ok = bedienen_bis_stopp(srv);
-    return ok ? 0 : 1;
+    aus.zeile(einsetzen(startmeldung, std::to_string(port)));
+    return bedienen_bis_stopp(srv) ? 0 : 1;
   }
   return 0;
 }

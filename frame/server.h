@@ -1,15 +1,15 @@
 // Start-up and the rules every route of both programs shares.
 //
 // `programm_starten` is the main loop of each program: it probes ports 1024..35999 in order,
-// prints one busy line per port in use, prints the start message for the first free port and
-// serves on 127.0.0.1 there until SIGINT or SIGTERM (or the console events on Windows), which
-// end the process within half a second even while requests still run (server_plattform.h).
+// prints one busy line per port in use, binds the first free port on 127.0.0.1, prints the
+// start message for it and serves there until SIGINT or SIGTERM (or the console events on
+// Windows), which end the process within half a second even while requests still run
+// (server_plattform.h).
 // `server_einrichten` puts the common rules on a server before its routes are added: the
 // Host-header check against DNS rebinding, the refusal of state-changing routes to other sites,
 // the body rules that hold before a body is read (media type, size), the /static/ mount, error
 // pages, and the exception handler that answers 500, reports on stderr and keeps serving.
-// Called from main and from tests, before the server starts; the server is an http_server
-// (frame/http_server.h) in both.
+// Called from main and from tests, before the server starts.
 #pragma once
 
 #include "frame/console.h"
@@ -42,7 +42,7 @@ struct server_regeln {
 // The Content-Security-Policy header every answer carries (see server.cpp for the reasons).
 std::string inhalts_regeln(bool webassembly);
 
-void server_einrichten(httplib::Server& srv, const server_regeln& regeln);
+void server_einrichten(http_server& srv, const server_regeln& regeln);
 
 // Binds to 127.0.0.1 without SO_REUSEPORT, so a taken port fails instead of being shared.
 bool an_port_binden(http_server& srv, int port);
@@ -61,6 +61,6 @@ void nicht_erlaubt(httplib::Server& srv, const std::string& pfad, const std::vec
 
 // The start-up loop. `startmeldung` holds "{}" for the port; `einrichten` adds the routes.
 // Returns the exit status: 0 after a normal stop or when every port was busy, 1 when the
-// server could not listen on the port it chose.
+// server could not listen on the port it chose (then without the start message).
 int programm_starten(konsole& aus, const std::string& startmeldung,
-                     const std::function<void(httplib::Server&)>& einrichten);
+                     const std::function<void(http_server&)>& einrichten);

@@ -1,23 +1,18 @@
 // What start-up and stop do differently on each system; server_posix.cpp and
-// server_windows.cpp implement it, server.cpp uses it. Called from the start-up loop only,
-// except `socket_einstellen`, which the server calls for each listening socket.
+// server_windows.cpp implement it, server.cpp uses it. Called from the start-up loop only.
 #pragma once
 
-#include <httplib.h>
+#include "frame/http_server.h"
 
 #include <chrono>
 
 // Before any thread starts: how the console is written, and how an interrupt will arrive.
 void prozess_vorbereiten();
 
-// Lets the listening socket have its port to itself: never shared with another socket that
-// binds it too, and free again at once after a restart.
-void socket_einstellen(socket_t sock);
-
 // Serves on the bound server until the console interrupts it (Ctrl+C, or a termination
 // request); true after a normal stop. The process ends within `stopp_frist` of the request
 // (see `ende_nach`).
-bool bedienen_bis_stopp(httplib::Server& srv);
+bool bedienen_bis_stopp(http_server& srv);
 
 // How long a stop may wait for the requests still in flight.
 inline constexpr std::chrono::milliseconds stopp_frist{500};

@@ -33,12 +33,6 @@ void prozess_vorbereiten() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-void socket_einstellen(socket_t sock) {
-  // The library's default adds SO_REUSEPORT, with which a second server binds a taken port.
-  int ja = 1;
-  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
-}
-
 bool port_wird_genutzt(int port) {
   addrinfo hinweis{};
   hinweis.ai_family = AF_INET;
@@ -67,7 +61,7 @@ bool port_wird_genutzt(int port) {
   return belegt;
 }
 
-bool bedienen_bis_stopp(httplib::Server& srv) {
+bool bedienen_bis_stopp(http_server& srv) {
   sigset_t signale = stopp_signale();
   std::atomic<bool> fertig{false};
   std::thread waechter([&] {
@@ -75,10 +69,9 @@ bool bedienen_bis_stopp(httplib::Server& srv) {
     sigwait(&signale, &sig);
     if (fertig) return;
     ende_nach(stopp_frist);
-    while (!srv.is_running() && !fertig) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    srv.stop();
+    srv.anhalten();
   });
-  bool ok = srv.listen_after_bind();
+  bool ok = srv.bedienen();
   fertig = true;
   pthread_kill(waechter.native_handle(), SIGTERM);  // wakes sigwait if the stop came otherwise
   waechter.join();

@@ -57,13 +57,6 @@ void prozess_vorbereiten() {
   SetConsoleCtrlHandler(steuerung, TRUE);
 }
 
-void socket_einstellen(socket_t sock) {
-  // Without it Windows lets a second socket bind a port that is taken (SO_REUSEADDR there
-  // means sharing), so a second program could steal the first one's connections.
-  BOOL ja = TRUE;
-  setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&ja), sizeof ja);
-}
-
 bool port_wird_genutzt(int port) {
   addrinfo hinweis{};
   hinweis.ai_family = AF_INET;
@@ -97,16 +90,15 @@ bool port_wird_genutzt(int port) {
   return belegt;
 }
 
-bool bedienen_bis_stopp(httplib::Server& srv) {
+bool bedienen_bis_stopp(http_server& srv) {
   std::atomic<bool> fertig{false};
   std::thread waechter([&] {
     WaitForSingleObject(stopp_ereignis, INFINITE);
     if (fertig) return;
     ende_nach(stopp_frist);
-    while (!srv.is_running() && !fertig) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    srv.stop();
+    srv.anhalten();
   });
-  bool ok = srv.listen_after_bind();
+  bool ok = srv.bedienen();
   fertig = true;
   SetEvent(stopp_ereignis);  // wakes the waiting thread if the stop came otherwise
   waechter.join();

@@ -91,8 +91,7 @@ http_server& server() {
     s->Get("/kanarienvogel", vogel);
     s->Post("/kanarienvogel", vogel);
     port = s->an_freien_port_binden("127.0.0.1");
-    std::thread([s] { s->listen_after_bind(); }).detach();
-    while (!s->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread([s] { s->bedienen(); }).detach();
     return s;
   }();
   return *srv;

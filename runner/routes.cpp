@@ -2,7 +2,7 @@
 
 #include "frame/programm.h"
 
-void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
+void runner_routen_einrichten(http_server& srv, runner_kontext& k) {
   server_regeln regeln;
   regeln.static_ordner = k.static_ordner;
   regeln.nur_gleiche_seite = {"/kurs", "/ordner-importieren"};

@@ -3,13 +3,14 @@
 // own comment says.
 #pragma once
 
+#include "frame/http_server.h"
 #include "runner/course_binding.h"
 #include "runner/state.h"
 
 #include <httplib.h>
 
 // Puts the common server rules and every route of the runner on `srv`.
-void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k);
+void runner_routen_einrichten(http_server& srv, runner_kontext& k);
 
 // course_list.cpp
 void startseite(runner_kontext& k, const httplib::Request& req, httplib::Response& res);

@@ -158,7 +158,7 @@ TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
 }
 
 TEST(FrameRules, UnhandledErrorAnswers500AndServingGoesOn) {
-  test_server s([](httplib::Server& srv) {
+  test_server s([](http_server& srv) {
     server_regeln regeln;
     server_einrichten(srv, regeln);
     srv.Get("/kaputt", [](const httplib::Request&, httplib::Response&) { throw std::runtime_error("geheim"); });

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 plattform test_plattform(const std::string& system, const std::string& programm) {
   plattform p;
   p.system = system;
@@ -11,15 +13,15 @@ plattform test_plattform(const std::string& system, const std::string& programm)
   return p;
 }
 
-test_server::test_server(const std::function<void(httplib::Server&)>& einrichten, const server_grenzen& g) : srv(g) {
+test_server::test_server(const std::function<void(http_server&)>& einrichten, const server_grenzen& g) : srv(g) {
   einrichten(srv);
   port = srv.an_freien_port_binden("127.0.0.1");
-  t_ = std::thread([this] { srv.listen_after_bind(); });
-  while (!srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (port <= 0) throw std::runtime_error("kein freier Port");
+  t_ = std::thread([this] { srv.bedienen(); });
 }
 
 test_server::~test_server() {
-  srv.stop();
+  srv.anhalten();
   t_.join();
 }
 
@@ -31,7 +33,7 @@ httplib::Client test_server::client() const {
 
 test_runner::test_runner(const std::string& system, const server_grenzen& g) {
   runner_kontext_einrichten(k, test_plattform(system, "runner"), aus.k);
-  server = std::make_unique<test_server>([this](httplib::Server& s) { runner_routen_einrichten(s, k); }, g);
+  server = std::make_unique<test_server>([this](http_server& s) { runner_routen_einrichten(s, k); }, g);
 }
 
 httplib::Result test_runner::post(const std::string& pfad, const json& body) const {
@@ -40,7 +42,7 @@ httplib::Result test_runner::post(const std::string& pfad, const json& body) con
 
 test_builder::test_builder(const std::string& system, const server_grenzen& g) {
   builder_kontext_einrichten(k, test_plattform(system, "builder"), aus.k);
-  server = std::make_unique<test_server>([this](httplib::Server& s) { builder_routen_einrichten(s, k); }, g);
+  server = std::make_unique<test_server>([this](http_server& s) { builder_routen_einrichten(s, k); }, g);
 }
 
 httplib::Result test_builder::post(const std::string& pfad, const json& body) const {

@@ -22,9 +22,10 @@
 // A plattform for tests: the given system name, the source tree's templates and static files.
 plattform test_plattform(const std::string& system, const std::string& programm = "runner");
 
-// An httplib server that runs on a free loopback port until destroyed.
+// A server of the programs' kind (frame/http_server.h) that runs on a free loopback port until
+// destroyed; it accepts connections from the end of its constructor on.
 struct test_server {
-  explicit test_server(const std::function<void(httplib::Server&)>& einrichten, const server_grenzen& g = {});
+  explicit test_server(const std::function<void(http_server&)>& einrichten, const server_grenzen& g = {});
   ~test_server();
   httplib::Client client() const;  // with Host 127.0.0.1:port, as a browser sends it
   int port = 0;
