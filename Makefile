@@ -79,9 +79,7 @@ windows:
 # earlier run (whose X server is gone) and ends its own before the browser test. Its prefix is
 # a copy of the prepared one, made once (about 1 s and 700 MB), in which Wine is told that no
 # window manager runs: otherwise it waited for one 2 s each time a window closed, 4 s for
-# every answer of the dialog. Within a prefix the tests' starters start one program at a time:
-# they tell a start of theirs from someone else's by the prefix's Wine server, which holds the
-# listening sockets of every program of the prefix.
+# every answer of the dialog.
 # The prefix is made once before ctest starts tests in parallel; first starts race otherwise.
 # Wine's server and system programs, started with a session's first program, keep that
 # program's standard output and error open, so ctest waited for such a test until the session

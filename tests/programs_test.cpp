@@ -236,6 +236,53 @@ TEST(Programs, StopEndsTheProgramWhateverRuns) {
   }
 }
 
+// The start message names a port the program holds. The first port the probe finds free is
+// held here by a socket that does not listen (so the probe's connection is refused), and the
+// program cannot bind it: it ends with status 1 and the line saying so, without the message.
+TEST(Programs, NoStartMessageForAPortThatCannotBeBound) {
+  for (int versuch = 0; versuch < 5; ++versuch) {
+    int fd = -1;
+    for (int p = 1024; p < 1200 && fd < 0; ++p) {
+      fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(p));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        fd = -1;
+      }
+    }
+    ASSERT_GE(fd, 0);
+    temp_ordner basis;
+    const fs::path aus = basis.pfad / "aus.txt", fehler = basis.pfad / "fehler.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(basis.pfad.c_str()) != 0 || !freopen(aus.c_str(), "w", stdout) || !freopen(fehler.c_str(), "w", stderr))
+        _exit(127);
+      execl(PELMORA_BIN, PELMORA_BIN, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    for (int i = 0; i < 2000 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (kill(pid, 0) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    close(fd);
+    std::string ausgabe = lies(aus), meldungen = lies(fehler);
+    // A lower port that another program left meanwhile, free to the program and not to this
+    // test's plain bind (one in TIME_WAIT): then it started there, and the test starts over.
+    if (ausgabe.find("Öffne im Browser") != std::string::npos) continue;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ausgabe.find("127.0.0.1"), std::string::npos) << ausgabe;
+    EXPECT_TRUE(std::regex_search(meldungen, std::regex("Der Server kann nicht an 127\\.0\\.0\\.1:\\d+ lauschen\\.")))
+        << meldungen;
+    return;
+  }
+  FAIL() << "the runner found a port to serve on each time";
+}
+
 TEST(Programs, TakenPortIsNotShared) {
   gehaltene_ports gehalten;
   ASSERT_TRUE(gehalten.halten(0));

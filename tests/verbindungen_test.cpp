@@ -240,25 +240,32 @@ TEST_F(verbindung_test, EineAntwortGehtAlsEinStueck) {
   test_server s([&](httplib::Server& srv) {
     srv.Get("/klein", [](const httplib::Request&, httplib::Response& res) { res.set_content("klein", "text/plain"); });
     srv.Get("/gross", [&](const httplib::Request&, httplib::Response& res) { res.set_content(gross, "text/plain"); });
+    srv.Get("/geliefert", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(9, "text/plain", [](size_t off, size_t n, httplib::DataSink& sink) {
+        return sink.write("geliefert" + off, n);
+      });
+    });
     srv.Post("/echo", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
   });
   socket_t fd = verbinden("127.0.0.1", s.port);
   socket_liste l{{fd}};
   // Head and body leave in one send: the first read never finds the head alone, and a small
-  // answer is whole in it. Repeated, since a head sent by itself is alone only now and then.
+  // answer is whole in it, one from a content provider too. Repeated, since a head sent by
+  // itself is alone only now and then.
   for (int i = 0; i < 20; ++i) {
-    for (const std::string pfad : {"/klein", "/gross"}) {
+    for (const std::string pfad : {"/klein", "/gross", "/geliefert"}) {
       SCOPED_TRACE(pfad);
       ASSERT_TRUE(alles_senden(fd, get(s.port, pfad)));
       std::string erstes;
       ASSERT_EQ(lesen(fd, erstes), gelesen::daten);
       size_t kopf = erstes.find("\r\n\r\n");
       ASSERT_NE(kopf, std::string::npos);
-      if (pfad == "/klein") EXPECT_EQ(erstes.substr(kopf + 4), "klein");
+      const std::string& koerper = pfad == "/gross" ? gross : pfad.substr(1);
+      if (pfad != "/gross") EXPECT_EQ(erstes.substr(kopf + 4), koerper);
       else EXPECT_GT(erstes.size(), kopf + 4);
       std::string a = antwort_lesen(fd, erstes);
       ASSERT_EQ(roh_status(a), 200);
-      EXPECT_EQ(a.substr(a.find("\r\n\r\n") + 4), pfad == "/klein" ? "klein" : gross);
+      EXPECT_EQ(a.substr(a.find("\r\n\r\n") + 4), koerper);
     }
   }
   // An interim answer is not held back: the client sends the body only once it has come.

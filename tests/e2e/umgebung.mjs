@@ -7,7 +7,6 @@ import { fileURLToPath } from "node:url";
 import { createRequire } from "node:module";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
-import { bisLauscht, wineServer } from "../support/lauschen.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
@@ -22,8 +21,8 @@ export const nebeneinander = Number(process.env.JOBS || availableParallelism()) 
 const starter = process.env.PELMORA_STARTER;
 const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
-// One start of `pfad` in `basis`: resolves with the port once the program serves on it, with 0
-// when it lost its port to another program (see programmStarten). `env`: its environment.
+// One start of `pfad` in `basis`: resolves with the port of its start message, with 0 when it
+// lost its port to another program (see programmStarten). `env`: its environment.
 function einmalStarten(pfad, basis, startmeldung, env = process.env) {
   const prozess = starter
     ? spawn(starter, [pfad], { cwd: basis, env, stdio: ["ignore", "pipe", "pipe"] })
@@ -33,19 +32,16 @@ function einmalStarten(pfad, basis, startmeldung, env = process.env) {
     let gemeldet = 0;
     let uhr = setTimeout(() => { prozess.kill("SIGKILL"); fehler(new Error("kein Start:\n" + lauf.ausgabe)); }, 60000);
     const fertig = (wert) => { clearTimeout(uhr); uhr = null; ok(wert); };
-    const pruefen = async () => {
-      if (await bisLauscht(prozess, gemeldet, () => [prozess.pid, ...(starter ? wineServer() : [])], () => uhr !== null)) fertig(gemeldet);
-    };
     prozess.stdout.on("data", (stueck) => {
       lauf.ausgabe += stueck;
       const m = startmeldung.exec(lauf.ausgabe);
-      if (m && !gemeldet) { gemeldet = Number(m[1]); pruefen(); }
+      if (m && !gemeldet) { gemeldet = Number(m[1]); fertig(gemeldet); }
     });
     prozess.stderr.on("data", (stueck) => { lauf.ausgabe += stueck; });
     // "close" comes after the last output, which tells why the program ended.
     prozess.on("close", (code) => {
       if (!uhr) return;
-      if (gemeldet && code === 1 && /kann nicht an 127\.0\.0\.1:\d+ lauschen/.test(lauf.ausgabe)) return fertig(0);
+      if (!gemeldet && code === 1 && /kann nicht an 127\.0\.0\.1:\d+ lauschen/.test(lauf.ausgabe)) return fertig(0);
       clearTimeout(uhr);
       fehler(new Error(`beendet mit ${code}:\n${lauf.ausgabe}`));
     });
@@ -53,12 +49,12 @@ function einmalStarten(pfad, basis, startmeldung, env = process.env) {
   return lauf;
 }
 
-// Starts `pfad` in `basis` and resolves once it serves on the port its start message names;
-// `beenden` stops it and, with `aufraeumen`, removes the folder.
-// Programs probe for the first free port from 1024 on and print the start message before they
-// listen, so two started at the same moment (by test files side by side, or by someone else on
-// this machine) can choose the same port: the later one cannot listen and ends with status 1,
-// and until then the address it named is the other one's. Such a start is made again.
+// Starts `pfad` in `basis` and resolves once it has printed its start message: from then on it
+// holds the port the message names. `beenden` stops it and, with `aufraeumen`, removes the
+// folder. Programs probe for the first free port from 1024 on, so two started at the same
+// moment (by test files side by side, or by someone else on this machine) can choose the same
+// port: the later one cannot bind it and ends with status 1, without the message. Such a
+// start is made again.
 async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true, env } = {}) {
   if (!existsSync(pfad)) throw new Error(`${pfad} fehlt: erst bauen (make build)`);
   for (let versuch = 0; ; versuch += 1) {

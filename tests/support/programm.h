@@ -19,8 +19,6 @@
 #include <condition_variable>
 #include <fstream>
 #include <regex>
-#include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -46,8 +44,8 @@ struct laufendes_programm {
 
   // Programs probe for the first free port from 1024 on, so two of them started at the same
   // moment (by other tests, or by someone else on this machine) can choose the same one; the
-  // later one then cannot listen and ends. The start is tried again until our own program is
-  // the one that serves.
+  // later one then cannot bind it and ends without its start message. The start is tried again
+  // until our own program prints it: it holds the port it names from before that line on.
   // A constructor that throws runs no destructor, only the members' ones, and destroying a
   // reader thread still running ends the whole test binary: every way out of here that is not
   // a served start ends the child and joins its reader first.
@@ -110,48 +108,7 @@ struct laufendes_programm {
       beenden(SIGKILL);
       return false;
     }
-    // The message comes just before the server listens, and another program may have taken the
-    // port in between (then ours ends). Whether ours is the one that serves is asked of the
-    // system: it must hold a socket listening on the port.
-    for (int i = 0; i < 4000 && laeuft(); ++i) {
-      if (lauscht_auf(pid, port)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    beenden(SIGKILL);
-    return false;
-  }
-
-  // True when process `pid` holds a TCP socket listening on `port` (Linux: the socket table in
-  // /proc/net/tcp, matched by inode to the process's open files).
-  static bool lauscht_auf(pid_t pid, int port) {
-    std::set<std::string> lauschende;
-    std::ifstream tabelle("/proc/net/tcp");
-    std::string zeile;
-    std::getline(tabelle, zeile);  // column heads
-    while (std::getline(tabelle, zeile)) {
-      std::istringstream felder(zeile);
-      std::string nr, lokal, fern, zustand, x, inode;
-      felder >> nr >> lokal >> fern >> zustand >> x >> x >> x >> x >> x >> inode;
-      size_t doppelpunkt = lokal.find(':');
-      if (zustand == "0A" && doppelpunkt != std::string::npos &&
-          std::stoi(lokal.substr(doppelpunkt + 1), nullptr, 16) == port)
-        lauschende.insert("socket:[" + inode + "]");
-    }
-    if (lauschende.empty()) return false;
-    // The process may end while its files are listed; that is an answer, not a fault.
-    std::error_code ec;
-    for (fs::directory_iterator e("/proc/" + std::to_string(pid) + "/fd", ec), ende; !ec && e != ende; e.increment(ec)) {
-      std::error_code ec2;
-      if (lauschende.count(fs::read_symlink(e->path(), ec2).string())) return true;
-    }
-    return false;
-  }
-
-  bool laeuft() {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == 0) return true;
-    pid = -1;
-    return false;
+    return true;
   }
 
  public:

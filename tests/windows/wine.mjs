@@ -6,7 +6,6 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bisLauscht, wineServer } from "../support/lauschen.mjs";
 
 export const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const wine = process.env.WINE64 ?? "/usr/lib/wine/wine64";
@@ -43,19 +42,17 @@ function einmalStarten(name, cwd, umgebung) {
   };
 }
 
-// Programs probe from port 1024 on and print the start message just before they listen, so one
-// started at the same moment by someone else on this machine can take the chosen port first;
-// ours then ends, and is started again. A start counts once the socket listening on the port is
-// ours: the Wine server of our prefix holds it (see lauschen.mjs).
+// Programs probe from port 1024 on and bind the chosen port before they print the start
+// message, so a start counts once the message is out. One started at the same moment by
+// someone else on this machine can take the chosen port first; ours then ends without the
+// message, and is started again.
 export async function starten(name, cwd, umgebung = {}) {
-  const prefix = umgebung.WINEPREFIX ?? process.env.WINEPREFIX;
   for (let versuch = 0; versuch < 10; versuch += 1) {
     const p = einmalStarten(name, cwd, umgebung);
     const uhr = setTimeout(() => p.prozess.kill("SIGKILL"), 60000);
     const port = await p.port;
-    const dient = port !== 0 && (await bisLauscht(p.prozess, port, () => [p.prozess.pid, ...wineServer(prefix)]));
     clearTimeout(uhr);
-    if (dient) {
+    if (port !== 0) {
       return {
         ...p,
         portNr: port,
