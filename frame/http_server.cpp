@@ -230,8 +230,11 @@ std::string_view ohne_raender(std::string_view t) {
 // (the ground of request smuggling), a body where none belongs, or a header line the library
 // would take apart otherwise than this reading does.
 bool rahmen_lesen(std::string_view kopf, http_server::verbindung& v, const server_grenzen& g) {
+  // The library skips a line that ends in a bare line feed, where this reading would end the
+  // block at an empty one: so every line must end in CRLF.
   size_t ende = kopf.find('\n');
   std::string_view erste = kopf.substr(0, ende);
+  if (erste.empty() || erste.back() != '\r') return false;
   std::string_view methode = erste.substr(0, erste.find(' '));
   int hosts = 0, laengen = 0, kodierungen = 0;
   bool fortsetzen = false;
@@ -242,7 +245,8 @@ bool rahmen_lesen(std::string_view kopf, http_server::verbindung& v, const serve
     if (ende == std::string_view::npos) ende = kopf.size();
     std::string_view zeile = kopf.substr(pos, ende - pos);
     pos = ende + 1;
-    if (!zeile.empty() && zeile.back() == '\r') zeile.remove_suffix(1);
+    if (zeile.empty() || zeile.back() != '\r') return false;
+    zeile.remove_suffix(1);
     if (zeile.empty()) break;
     if (zeile.front() == ' ' || zeile.front() == '\t') return false;  // a folded line
     size_t doppelpunkt = zeile.find(':');

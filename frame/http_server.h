@@ -31,7 +31,7 @@
 // Content-Length or Host headers, Content-Length beside Transfer-Encoding, a transfer coding
 // other than chunked, a length that is not a number, a body on GET, HEAD or OPTIONS, or a
 // header line the library would read otherwise than this check (a folded line, a space
-// before the colon) answer 400 and close. A connection whose request body was not read whole
+// before the colon, a line that ends in a bare line feed) answer 400 and close. A connection whose request body was not read whole
 // (a refusal before the body, a route that did not read it, a chunked body) is closed after
 // the answer, so no body is ever read as a request of its own. A request that arrived whole
 // before the client closed its sending side is still answered.

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,51 +237,40 @@ TEST(Programs, StopEndsTheProgramWhateverRuns) {
   }
 }
 
-// The start message names a port the program holds. The first port the probe finds free is
-// held here by a socket that does not listen (so the probe's connection is refused), and the
-// program cannot bind it: it ends with status 1 and the line saying so, without the message.
+// The start message names a port the program holds. In a network of its own, port 1024 is held
+// by a socket that is bound and does not listen, which the program inherits: the probe finds
+// the port free (nothing accepts there) and the bind fails, so the program ends with status 1
+// and the line saying so, without the message. (A port held so on this machine's network would
+// stop every program that other tests start meanwhile.)
 TEST(Programs, NoStartMessageForAPortThatCannotBeBound) {
-  for (int versuch = 0; versuch < 5; ++versuch) {
-    int fd = -1;
-    for (int p = 1024; p < 1200 && fd < 0; ++p) {
-      fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(static_cast<uint16_t>(p));
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        fd = -1;
-      }
-    }
-    ASSERT_GE(fd, 0);
-    temp_ordner basis;
-    const fs::path aus = basis.pfad / "aus.txt", fehler = basis.pfad / "fehler.txt";
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(basis.pfad.c_str()) != 0 || !freopen(aus.c_str(), "w", stdout) || !freopen(fehler.c_str(), "w", stderr))
-        _exit(127);
-      execl(PELMORA_BIN, PELMORA_BIN, static_cast<char*>(nullptr));
+  temp_ordner basis;
+  const fs::path aus = basis.pfad / "aus.txt", fehler = basis.pfad / "fehler.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) _exit(126);
+    int halter = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(1024);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (halter < 0 || bind(halter, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(126);
+    if (chdir(basis.pfad.c_str()) != 0 || !freopen(aus.c_str(), "w", stdout) || !freopen(fehler.c_str(), "w", stderr))
       _exit(127);
-    }
-    int status = 0;
-    for (int i = 0; i < 2000 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (kill(pid, 0) == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    close(fd);
-    std::string ausgabe = lies(aus), meldungen = lies(fehler);
-    // A lower port that another program left meanwhile, free to the program and not to this
-    // test's plain bind (one in TIME_WAIT): then it started there, and the test starts over.
-    if (ausgabe.find("Öffne im Browser") != std::string::npos) continue;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_EQ(ausgabe.find("127.0.0.1"), std::string::npos) << ausgabe;
-    EXPECT_TRUE(std::regex_search(meldungen, std::regex("Der Server kann nicht an 127\\.0\\.0\\.1:\\d+ lauschen\\.")))
-        << meldungen;
-    return;
+    execl(PELMORA_BIN, PELMORA_BIN, static_cast<char*>(nullptr));
+    _exit(127);
   }
-  FAIL() << "the runner found a port to serve on each time";
+  int status = 0;
+  bool beendet = false;
+  for (int i = 0; i < 2000 && !(beendet = waitpid(pid, &status, WNOHANG) == pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!beendet) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "no network of its own for a process here";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(lies(aus), "");
+  EXPECT_EQ(lies(fehler), "Der Server kann nicht an 127.0.0.1:1024 lauschen.\n");
 }
 
 TEST(Programs, TakenPortIsNotShared) {

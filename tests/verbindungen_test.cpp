@@ -381,6 +381,10 @@ TEST_F(verbindung_test, ZweideutigeRahmenWerdenAbgewiesen) {
       {"Länge keine Zahl", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nContent-Length: +5\r\n\r\n" + innen},
       {"Leerzeichen vor dem Doppelpunkt", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nContent-Length : " + n + "\r\n\r\n" + innen},
       {"gefaltete Zeile", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\r\nX-A: 1\r\n  Content-Length: " + n + "\r\n\r\n" + innen},
+      // The library skips a line ending in a bare LF; an empty one is no end of the block to it.
+      {"leere Zeile ohne CR", "GET / HTTP/1.1\r\n" + h + "\nX: 1\r\nContent-Length: " + n + "\r\nExpect: 100-continue\r\n\r\n" + innen},
+      {"Zeile ohne CR", "POST /query HTTP/1.1\r\n" + h + "Content-Type: application/json\nContent-Length: " + n + "\r\n\r\n" + innen},
+      {"Anfragezeile ohne CR", "POST /query HTTP/1.1\n" + h + "Content-Type: application/json\r\nContent-Length: " + n + "\r\n\r\n" + innen},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
