@@ -907,6 +907,7 @@ function eigenes_diagramm_probe(a, muster) {
     },
   }, "Dieses Diagramm prüfen");
   const knoten = feld("Probediagramm", eingabe, "Ein Diagramm, wie Lernende es schreiben könnten; „Dieses Diagramm prüfen“ zeigt, was der Kursspieler ihnen dazu sagt. Es wird nicht exportiert.", id);
+  knoten.classList.add("erd-probe-eigenes");
   knoten.append(h("div", { class: "knopfreihe erd-probe-reihe" }, knopf), ergebnis);
   return knoten;
 }
