@@ -9,7 +9,7 @@ bool kurs_passt(const runner_zustand& z, const json& body) {
   if (it == body.end()) return true;
   // Before the first opening no reference is kept, so nothing matches: the page offers to
   // reopen its course, which is what a restarted runner needs.
-  return it->is_string() && !z.ordner_ref.empty() && it->get_ref<const std::string&>() == z.ordner_ref;
+  return it->is_string() && !z.kurs->ordner_ref.empty() && it->get_ref<const std::string&>() == z.kurs->ordner_ref;
 }
 
 void kurs_gewechselt(httplib::Response& res) {

@@ -34,6 +34,6 @@ void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& re
                                              "). Bitte sag der Person Bescheid, die den Kurs erstellt hat."}});
   bool gleich = p.unterschiede.empty();
   // A matching diagram solves the task, as a successful query does; a later miss keeps the mark.
-  if (gleich) geloest_setzen(z.ordner_name, nr, true);
+  if (gleich) geloest_setzen(z.kurs->ordner_name, nr, true);
   json_antwort(res, {{"success", true}, {"unterschiede", std::move(p.unterschiede)}, {"gleich", gleich}});
 }

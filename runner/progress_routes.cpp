@@ -42,7 +42,7 @@ std::optional<json> speichern(runner_kontext& k, std::string_view text, const js
   json gespeichert = r.als_text ? json(gross ? *gross : text_form(wert)) : wert;
   aufgabe[r.aufgaben_key] = gespeichert;
   if (gross && !r.als_text) throw anfrage_fehler("Zahl zu groß für eine SQLite-Ganzzahl: " + *gross);
-  progress_db_updaten(k.zustand.ordner_name, r.spalte, gespeichert, nr);
+  progress_db_updaten(k.zustand.kurs->ordner_name, r.spalte, gespeichert, nr);
   return loesungen ? aufgabe.at("quiz-loesungen") : json();
 }
 
@@ -94,7 +94,7 @@ void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response
     std::lock_guard lock(k.zustand.mutex);
     if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
     k.zustand.inhalt.aufgabe(nr);
-    geloest_setzen(k.zustand.ordner_name, nr, geloest.get<bool>());
+    geloest_setzen(k.zustand.kurs->ordner_name, nr, geloest.get<bool>());
   }
   json_antwort(res, {{"success", true}});
 }
@@ -107,7 +107,7 @@ void eingaben_wiederherstellen(runner_kontext& k, const json& body, httplib::Res
   if (!name.is_string()) throw anfrage_fehler("'stand' ist kein Text: " + json_text(name));
   std::lock_guard lock(k.zustand.mutex);
   if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
-  if (k.zustand.ordner_name.empty()) throw anfrage_fehler("Es ist kein Kurs geöffnet.");
-  frueheren_stand_holen(*k.ausgabe, k.zustand.ordner_name, k.zustand.inhalt, name.get<std::string>());
+  if (k.zustand.kurs->ordner_name.empty()) throw anfrage_fehler("Es ist kein Kurs geöffnet.");
+  frueheren_stand_holen(*k.ausgabe, k.zustand.kurs->ordner_name, k.zustand.inhalt, name.get<std::string>());
   json_antwort(res, {{"success", true}});
 }
