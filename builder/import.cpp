@@ -252,7 +252,7 @@ void schluessel(std::string& aus, std::string_view name) {
 void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res) {
   builder_zustand& z = k.zustand;
   std::unique_lock sperre(z.mutex);
-  if (!body.is_object()) throw anfrage_fehler("Der Inhalt der Anfrage ist kein JSON-Objekt");
+  if (!body.is_object()) throw server_fehler("Der Inhalt der Anfrage ist kein JSON-Objekt");
   if (body.contains("ordner_name") && !body.at("ordner_name").is_null()) {
     const std::string& name = body.at("ordner_name").get_ref<const std::string&>();
     if (!name.empty()) z.ordner = name;

@@ -69,7 +69,7 @@ void pruef_db_bauen(konsole& aus, offener_kurs& z, const std::string& skript, st
 }  // namespace
 
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_param("ordner")) throw anfrage_fehler("Parameter 'ordner' fehlt");
+  if (!req.has_param("ordner")) throw server_fehler("Parameter 'ordner' fehlt");
   std::string ordner_ref = req.get_param_value("ordner");
   if (!ordner_ref_erlaubt(k.platt, ordner_ref)) {
     res.status = 404;

@@ -442,8 +442,8 @@ TEST(ProgressStore, AStoreMovedAsideIsOfferedBackWhereItFits) {
   const std::string angeboten = frueherer_stand(ordner, zwei);
   ASSERT_FALSE(angeboten.empty());
   EXPECT_NE(angeboten, stand.alter_stand) << "the three-row store does not fit";
-  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, stand.alter_stand), anfrage_fehler);
-  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, "../progress.db"), anfrage_fehler);
+  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, stand.alter_stand), server_fehler);
+  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, "../progress.db"), server_fehler);
   frueheren_stand_holen(aus.k, ordner, zwei, angeboten);
   EXPECT_FALSE(fs::exists(t.pfad / angeboten));
   kurs_inhalt zurueck = kurs_mit({{"", ""}});
