@@ -95,6 +95,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   const std::string nicht_ladbar = "Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden";
   if (!kurs.geladen) throw server_fehler(nicht_ladbar);
   kurs_inhalt inhalt = std::move(kurs.inhalt);
+  z.kursdatei = kurs.kursdatei;
+  z.kursdatei_merkmal = kurs.kursdatei.empty() ? "" : db_merkmal_lesen(kurs.kursdatei).text();
   z.db_name = kurs.db_name;
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;

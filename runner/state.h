@@ -33,6 +33,10 @@ struct offener_kurs {
   // The folder reference the course was opened with, exactly as GET "/kurs" got it; the course
   // page hands it back as "ordner" (course_binding.h).
   std::string ordner_ref;
+  // The course file as it was opened: its path and its mark (runner/urstand.h, db_merkmal's
+  // text), so a course written again since is told apart (course_binding.h).
+  std::string kursdatei;
+  std::string kursdatei_merkmal;
   std::string db_name;
   // Its script, for the reset, and whether its course file turns foreign keys on for every
   // connection to its database.
