@@ -97,6 +97,6 @@ std::string datei_pruefsumme(const std::filesystem::path& datei) {
   std::vector<char> puffer(1 << 16);
   std::size_t n;
   while ((n = std::fread(puffer.data(), 1, puffer.size(), f.get())) > 0) s.dazu(std::string_view(puffer.data(), n));
-  if (std::ferror(f.get())) throw os_fehler(EIO, datei);
+  if (std::ferror(f.get())) throw server_fehler(os_fehlertext(EIO, datei));
   return s.hex();
 }

@@ -5,8 +5,8 @@
 //
 // Neither prints: what went wrong comes back in the value, and the caller prints it. A value
 // rather than a thrown kind, because every caller handles it on the spot and goes on: the
-// course page still takes the empty record into the runner state before the request fails, a
-// build that did not go through is told and the opening or reset carries on or answers.
+// course page prints why the course is not loadable before the request fails, a build that
+// did not go through is told and the opening or reset carries on or answers.
 #pragma once
 
 #include "frame/json.h"

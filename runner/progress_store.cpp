@@ -452,7 +452,7 @@ void frueheren_stand_holen(konsole& aus, const std::string& ordner, const kurs_i
   const auto namen = beiseite_gelegte(ordner);
   if (std::find(namen.begin(), namen.end(), name) == namen.end() ||
       !nimmt_zurueck(ordner, name, inhalt, aufgaben_ids(inhalt.levels()).has_value()))
-    throw anfrage_fehler("Diese früheren Eingaben passen nicht zum Kurs: " + name);
+    throw server_fehler("Diese früheren Eingaben passen nicht zum Kurs: " + name);
   std::error_code ec;
   if (fs::exists(pfad_aus_utf8(store_pfad(ordner)), ec))
     aus.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", beiseite_legen(ordner)));

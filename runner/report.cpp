@@ -118,7 +118,7 @@ seiten_daten aufgabe_daten(const json& a, const json& zeichnungen) {
 }  // namespace
 
 void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  if (!body.is_object()) throw anfrage_fehler("keine Daten für den Bericht");
+  if (!body.is_object()) throw server_fehler("keine Daten für den Bericht");
   const std::string& ref = body.at("ordner").get_ref<const std::string&>();
   if (!ordner_ref_erlaubt(k.platt, ref))
     return json_antwort(res, {{"success", false}, {"fehler", "Diesen Kursordner gibt es hier nicht."}});

@@ -97,7 +97,7 @@ fs::path urstand_ordner(konsole& aus, const std::string& ordner_name) {
   }
   // Another runner may make it at the same moment.
   fs::create_directory(p, ec);
-  if (!fs::is_directory(fs::symlink_status(p, ec))) throw os_fehler(ec ? ec.value() : ENOTDIR, p);
+  if (!fs::is_directory(fs::symlink_status(p, ec))) throw server_fehler(os_fehlertext(ec ? ec.value() : ENOTDIR, p));
   return p;
 }
 
