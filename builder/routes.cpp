@@ -24,6 +24,7 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
       {"/fortschritt-laden", fortschritt_laden},
       {"/diagramm-pruefen", diagramm_probe},
       {"/db-datei-entfernen", db_datei_entfernen},
+      {"/kurs-weitergeben", kurs_weitergeben},
       {"/probelauf", probelauf},
       {"/pruefen", pruefen},
       {"/test-verlangt", test_verlangt_route},
@@ -64,7 +65,7 @@ void builder_routen_einrichten(httplib::Server& srv, builder_kontext& k) {
   const std::string get_pfade = "/|/ordner-auswahl|/videos-laden|/static/.*";
   const std::string post_pfade =
       "/kurs-daten-speichern|/sql-skript-speichern|/pruef-skript-speichern|/db-datei-speichern|/videos-speichern|/ordnerdaten-laden|"
-      "/fortschritt-laden|/diagramm-pruefen|/db-datei-entfernen|/probelauf|/pruefen|/test-verlangt|/namen-pruefen|/lauf-stand|/lauf-abbrechen";
+      "/fortschritt-laden|/diagramm-pruefen|/db-datei-entfernen|/kurs-weitergeben|/probelauf|/pruefen|/test-verlangt|/namen-pruefen|/lauf-stand|/lauf-abbrechen";
   nicht_erlaubt(srv, get_pfade, {"POST", "PUT", "DELETE", "PATCH", "OPTIONS"});
   nicht_erlaubt(srv, post_pfade, {"GET", "PUT", "DELETE", "PATCH", "OPTIONS"});
 }
