@@ -108,7 +108,7 @@ std::string pruefsumme::hex() {
   return s;
 }
 
-void crc32::dazu(std::string_view bytes) {
+void crc32_summe::dazu(std::string_view bytes) {
   const auto& t = crc_tafel.t;
   auto p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t n = bytes.size();

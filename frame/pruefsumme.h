@@ -32,7 +32,7 @@ class pruefsumme {
 std::string datei_pruefsumme(const std::filesystem::path& datei);
 
 // CRC-32 with the polynomial of zip archives (0xEDB88320, reflected), fed in pieces.
-class crc32 {
+class crc32_summe {
  public:
   void dazu(std::string_view bytes);
   std::uint32_t wert() const { return ~stand_; }

@@ -109,7 +109,7 @@ void zip_schreiben(neue_datei& ziel, const std::vector<zip_eintrag>& eintraege) 
     if (!e.quelle.empty()) {
       g.zeit = dos_zeit_von(e.quelle);
       f.reset(lesen_oeffnen(e.quelle));
-      crc32 c;
+      crc32_summe c;
       if (durchlesen(f.get(), e.quelle, puffer, [&](std::string_view b) { c.dazu(b); }) != groessen[i])
         throw server_fehler("Die Datei hat sich beim Packen geändert: '" + utf8_aus_pfad(e.quelle) + "'");
       g.crc = c.wert();
@@ -121,7 +121,7 @@ void zip_schreiben(neue_datei& ziel, const std::vector<zip_eintrag>& eintraege) 
     kopf += e.name;
     ziel.schreiben(kopf);
     if (f) {
-      crc32 c;
+      crc32_summe c;
       std::uint64_t n = durchlesen(f.get(), e.quelle, puffer, [&](std::string_view b) {
         c.dazu(b);
         ziel.schreiben(b);
