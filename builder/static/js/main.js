@@ -17,6 +17,7 @@ import {
 import { export_dialog, befund_liste } from "./export.js";
 import { klassen_uebersicht } from "./klassen.js";
 import { zip_laden_knopf } from "./weitergeben.js";
+import { druck_panel } from "./druck.js";
 
 const wurzel = document.getElementById("app");
 const kopfzeile = h("header", { class: "kopfzeile" });
@@ -42,6 +43,7 @@ function kopf_zeichnen() {
         app.geaendert ? "nicht exportierte Änderungen" : app.stand === "exportiert" ? "alles exportiert" : app.stand === "geladen" ? "unverändert seit dem Laden" : "")) : h("div", { class: "kurstitel" }),
     offen ? h("div", { class: "knopfreihe" },
       h("button", { type: "button", class: "knopf", onclick: start_zeigen }, "Kurs öffnen…"),
+      h("button", { type: "button", class: "knopf", "data-testid": "drucken", onclick: () => waehlen_intern({ art: "druck" }) }, "Drucken"),
       h("button", { type: "button", class: "knopf", "data-testid": "pruefen", onclick: () => { gepruft = true; waehlen_intern({ art: "pruefung" }); } }, "Prüfen"),
       h("button", { type: "button", class: "knopf haupt", "data-testid": "exportieren", onclick: () => { gepruft = true; navi_zeichnen(); export_dialog(); } }, "Exportieren")) : null);
 }
@@ -180,6 +182,7 @@ function panel_bauen(ort) {
   if (ort.art === "datenbank") return datenbank_panel(ort.zeile, ort.pruef_zeile);
   if (ort.art === "videos") return videos_panel();
   if (ort.art === "pruefung") return pruefung_panel();
+  if (ort.art === "druck") return druck_panel();
   app.auswahl = { art: "kurs" };
   return kurs_panel();
 }
