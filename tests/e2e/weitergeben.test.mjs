@@ -154,7 +154,7 @@ describe("Kurs weitergeben und importieren", () => {
     { name: "Handkurs.zip", was: "gepackt, ohne Ordner", eintraege: [["Handkurs.json", kursdatei("Handkurs")], ["w.sql", SKRIPT]], ordner: "Handkurs" },
     { name: "boese.zip", was: "mit ../ im Namen", eintraege: [["boese/boese.json", kursdatei("Böse")], ["boese/../../boese.txt", "x"]], fehler: /führt aus seinem Ordner hinaus/ },
     { name: "schraeg.zip", was: "mit umgekehrtem Schrägstrich", eintraege: [["schraeg\\schraeg.json", kursdatei("Schräg")]], fehler: /umgekehrten Schrägstrich/ },
-    { name: "absolut.zip", was: "mit absolutem Pfad", eintraege: [["/tmp/absolut.json", kursdatei("Absolut")]], fehler: /absoluter Pfad/ },
+    { name: "absolut.zip", was: "mit absolutem Pfad", eintraege: [["/kurse/absolut.json", kursdatei("Absolut")]], fehler: /absoluter Pfad/ },
     { name: "laufwerk.zip", was: "mit Laufwerksbuchstaben", eintraege: [["C:/kurs/k.json", kursdatei("C")]], fehler: /absoluter Pfad/ },
     { name: "kein-kurs.zip", was: "ohne Kursdatei", eintraege: [["nur/w.sql", SKRIPT]], fehler: /genau eine Kursdatei/ },
   ];
