@@ -91,11 +91,6 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
 std::filesystem::path pruef_db_pfad(const std::string& ordner_name, const std::string& pruef_skript);
 std::filesystem::path pruef_arbeit_pfad(const std::string& ordner_name, const std::string& pruef_skript);
 
-// Where the course keeps an untouched copy of a database that came with it, for the reset
-// (runner/urstand.h): a hidden folder in the course folder, which neither the course list nor
-// course loading looks into (they read only entries ending in ".json").
-std::filesystem::path urstand_pfad(const std::string& ordner_name, const std::string& db_name);
-
 // Copies `von` over `nach` through a new file beside `nach` (frame/datei_ersetzen.h), so `nach`
 // is whole at every moment and a link at `nach` is replaced, never written through; removes the
 // journal files of the old `nach`, which must not be applied to the new one. `von` is opened as

@@ -18,13 +18,14 @@
 #include "runner/course_binding.h"
 #include "runner/routes.h"
 #include "sql/fortschritt_lesen.h"
+#include "sql/lerner_dateien.h"
 
 #include <ctime>
 #include <stdexcept>
 
 namespace {
 
-const char* const bericht_datei = "fortschritt-bericht.html";
+const std::string bericht_datei(bericht_datei_name);
 
 // Only an image the page drew: an SVG as base64, nothing that could run or fetch in the report.
 bool zeichnung_erlaubt(const json& w) {
