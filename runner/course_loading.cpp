@@ -106,6 +106,7 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
     if (!name.empty() && !bleibt_im_ordner(pfad_aus_utf8(ordner_ref), name))
       throw server_fehler(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
   }
+  kurs.kursdatei = pfad_verbinden(p, ordner_ref, namen.front());
   kurs.db_name = pfad_verbinden(p, ordner_ref, kurs.db_datei);
   kurs.sql_skript = pfad_verbinden(p, ordner_ref, skript);
   if (!pruef_name.empty()) kurs.pruef_skript = pfad_verbinden(p, ordner_ref, pruef_name);
@@ -252,10 +253,6 @@ fs::path pruef_db_pfad(const std::string& ordner_name, const std::string& pruef_
 
 fs::path pruef_arbeit_pfad(const std::string& ordner_name, const std::string& pruef_skript) {
   return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(utf8_aus_pfad(pfad_aus_utf8(pruef_skript).filename()) + ".arbeit.db");
-}
-
-fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name) {
-  return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
 }
 
 void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {

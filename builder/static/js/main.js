@@ -16,6 +16,8 @@ import {
 } from "./panels.js";
 import { export_dialog, befund_liste } from "./export.js";
 import { klassen_uebersicht } from "./klassen.js";
+import { zip_laden_knopf } from "./weitergeben.js";
+import { druck_panel } from "./druck.js";
 
 const wurzel = document.getElementById("app");
 const kopfzeile = h("header", { class: "kopfzeile" });
@@ -41,6 +43,7 @@ function kopf_zeichnen() {
         app.geaendert ? "nicht exportierte Änderungen" : app.stand === "exportiert" ? "alles exportiert" : app.stand === "geladen" ? "unverändert seit dem Laden" : "")) : h("div", { class: "kurstitel" }),
     offen ? h("div", { class: "knopfreihe" },
       h("button", { type: "button", class: "knopf", onclick: start_zeigen }, "Kurs öffnen…"),
+      h("button", { type: "button", class: "knopf", "data-testid": "drucken", onclick: () => waehlen_intern({ art: "druck" }) }, "Drucken"),
       h("button", { type: "button", class: "knopf", "data-testid": "pruefen", onclick: () => { gepruft = true; waehlen_intern({ art: "pruefung" }); } }, "Prüfen"),
       h("button", { type: "button", class: "knopf haupt", "data-testid": "exportieren", onclick: () => { gepruft = true; navi_zeichnen(); export_dialog(); } }, "Exportieren")) : null);
 }
@@ -179,6 +182,7 @@ function panel_bauen(ort) {
   if (ort.art === "datenbank") return datenbank_panel(ort.zeile, ort.pruef_zeile);
   if (ort.art === "videos") return videos_panel();
   if (ort.art === "pruefung") return pruefung_panel();
+  if (ort.art === "druck") return druck_panel();
   app.auswahl = { art: "kurs" };
   return kurs_panel();
 }
@@ -412,7 +416,8 @@ async function start_zeigen() {
         }, "Neuer Kurs")),
       h("section", { class: "karte" },
         h("h2", {}, "Vorhandenen Kurs bearbeiten"),
-        kurse),
+        kurse,
+        h("p", { class: "zip-laden" }, zip_laden_knopf(kurs_laden))),
       h("section", { class: "karte" },
         h("h2", {}, "Klassenübersicht"),
         h("p", {}, "Fortschrittsberichte oder Kursordner der Lernenden nebeneinander: wer welche Aufgabe gelöst hat und mit welchem SQL."),
