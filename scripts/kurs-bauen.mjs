@@ -18,6 +18,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { kurs } from "../kurse/hofladen/kurs.mjs";
+import { varianten_sortieren } from "./varianten_gruende.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const quelle = join(wurzel, "kurse", "hofladen");
@@ -180,30 +181,6 @@ async function pruefen(seite) {
   const warnungen = await bericht.locator(".befunde.hinweise li:not(.variante)").allInnerTexts();
   const varianten = await bericht.locator(".befunde.hinweise li.variante").allInnerTexts();
   return { fehler, warnungen, varianten };
-}
-
-// Wrong answers that the course's data accepts ("Aufgabe N: … `variant` wird ebenso akzeptiert."),
-// split into those whose task gives a reason why no data can catch them and those it does not;
-// a reason whose variant no longer survives is named as well, so that the list stays true.
-function varianten_sortieren(zeilen, aufgaben) {
-  const begruendet = [];
-  const offen = [];
-  const benutzt = new Set();
-  for (const zeile of zeilen) {
-    const text = zeile.replace(/\s*Zur Aufgabe\s*$/, "");
-    const nr = Number(/^Aufgabe (\d+):/.exec(text)?.[1]);
-    const gruende = aufgaben[nr - 1]?.durchgelassen ?? {};
-    const variante = Object.keys(gruende).find((v) => text.includes(`\`${v}\``));
-    if (variante === undefined) offen.push(text);
-    else {
-      benutzt.add(`${nr}\u0000${variante}`);
-      begruendet.push(`${text}\n    Begründung: ${gruende[variante]}`);
-    }
-  }
-  const veraltet = aufgaben.flatMap((a, i) => Object.keys(a.durchgelassen ?? {})
-    .filter((v) => !benutzt.has(`${i + 1}\u0000${v}`))
-    .map((v) => `Aufgabe ${i + 1}: \`${v}\` ist begründet, wird aber gar nicht mehr akzeptiert.`));
-  return { begruendet, offen, veraltet };
 }
 
 async function exportieren(seite) {

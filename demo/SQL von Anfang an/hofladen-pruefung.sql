@@ -112,7 +112,7 @@ INSERT INTO produkte (id, name, kategorie_id, lieferant_id, preis, einheit, best
     (11, 'Tomaten', 2, 2, 4.31, 'kg', 33),
     (12, 'Vollmilch', 3, 3, 1.39, 'Liter', 116),
     (13, 'Naturjoghurt', 3, 3, 1.07, '500 g', 109),
-    (14, 'Bergkäse', 3, NULL, 26.40, 'kg', 57),
+    (14, 'Bergkäse', 3, NULL, 31.90, 'kg', 57),
     (15, 'Butter', 3, 3, 2.59, '250 g', 100),
     (16, 'Quark', 3, 3, 1.82, '500 g', 88),
     (17, 'Frischkäse Kräuter', 3, 10, 2.69, '200 g', 71),

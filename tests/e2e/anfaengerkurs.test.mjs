@@ -1,13 +1,16 @@
 // The beginner course as shipped in demo/: a learner who types every model answer into the
 // course page sees every judged task marked solved; one who types the typical wrong answers
 // of each level sees none of them judged solved; and the builder's page, loading the shipped
-// folder, finds neither errors nor warnings but the variants its data cannot tell apart.
+// folder, finds neither errors nor warnings, and no wrong answer that its data lets through
+// but those for which the course's source gives a reason.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { kurs as kursquelle } from "../../kurse/hofladen/kurs.mjs";
+import { varianten_sortieren } from "../../scripts/varianten_gruende.mjs";
 import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad, nebeneinander } from "./umgebung.mjs";
 
 const KURS = "SQL von Anfang an";
@@ -77,6 +80,8 @@ const FALSCH = [
     "Bestellung 21 ist angekommen": "UPDATE bestellungen SET status = 'geliefert' WHERE id = 21;",
     "Doppelt angemeldet": "DELETE FROM kunden WHERE vorname = 'Marie' AND nachname = 'Roth';",
     "Stornierte Bestellungen entfernen": "DELETE FROM bestellungen WHERE status = 'storniert';",
+    // the change looked at and taken back: nothing is left of it
+    "Erst ansehen, dann festschreiben": "BEGIN;\nUPDATE mitarbeiter SET rolle = 'Verkauf', chef_id = 2 WHERE id = 7;\nROLLBACK;",
   },
   { // Tabellen anlegen und ändern
     "Eine Tabelle für Gutscheine": "CREATE TABLE gutscheine (id INTEGER PRIMARY KEY, code TEXT, kunde_id INTEGER, wert REAL, eingeloest INTEGER);",
@@ -227,7 +232,7 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
     assert.deepEqual(seite.fehler.filter((f) => !/status of 4\d\d/.test(f)), []);
   });
 
-  test("die Prüfung des Kursbaukastens findet am ausgelieferten Kurs nichts als Varianten, die seine Daten durchlassen", { timeout: 180000 }, async (t) => {
+  test("die Prüfung des Kursbaukastens findet am ausgelieferten Kurs nichts als begründete Varianten, die seine Daten durchlassen", { timeout: 180000 }, async (t) => {
     const basis = mkdtempSync(join(tmpdir(), "anfaengerkurs-"));
     cpSync(ordner, join(basis, KURS), { recursive: true });
     const builder = await builderStarten(basis);
@@ -241,6 +246,10 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
     // The variants its data lets through are the course data's to mend; anything else is a fault.
     const hinweise = bericht.locator(".befunde.hinweise li");
     assert.equal(await hinweise.count(), await bericht.locator(".befunde.hinweise li.variante").count(), await bericht.innerText());
+    // Each variant that gets through has its reason in the course's source, the rule that
+    // scripts/kurs-bauen.mjs holds the export to.
+    const varianten = varianten_sortieren(await bericht.locator(".befunde.hinweise li.variante").allInnerTexts(), kursquelle.levels.flatMap((l) => l.aufgaben));
+    assert.deepEqual([...varianten.offen, ...varianten.veraltet], []);
     assert.equal(await bericht.locator(".befunde.fehler li").count(), 0, await bericht.innerText());
     assert.match(await bericht.locator(".meldung.erfolg").innerText(), /^(Alles in Ordnung|Keine Fehler): Der Kurs kann exportiert werden\./);
     assert.deepEqual(seite.fehler, []);
