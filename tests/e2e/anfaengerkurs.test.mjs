@@ -1,6 +1,7 @@
 // The beginner course as shipped in demo/: a learner who types every model answer into the
 // course page sees every judged task marked solved; one who types the typical wrong answers
-// of each level sees none of them judged solved; and the builder's page, loading the shipped
+// of each level sees none of them judged solved; the answers of the case table marked for the
+// browser get the verdicts a teacher expects in the page; and the builder's page, loading the shipped
 // folder, finds neither errors nor warnings, and no wrong answer that its data lets through
 // but those for which the course's source gives a reason.
 import { after, before, describe, test } from "node:test";
@@ -18,6 +19,9 @@ const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const ordner = join(wurzel, "demo", KURS);
 const kursdatei = JSON.parse(readFileSync(join(ordner, `${KURS}.json`), "utf8"));
 const aufgaben = kursdatei.levels.flatMap((l) => l.aufgaben).map((a, i) => ({ ...a, nr: i + 1 }));
+// Learners' answers per task kind with the verdict a teacher expects (the C++ test of the
+// shipped course runs every SQL and diagram case of it through the runner's check).
+const antworten = JSON.parse(readFileSync(join(wurzel, "tests", "faelle", "lernenden_antworten.json"), "utf8"));
 
 // What the course page can judge: SQL with a check, multiple choice, a diagram with a model.
 const beurteilt = (a) => (a["sql-typ"] && a["sql-test"] === true) || a["quiz-art"] === "multiple-choice" || typeof a["erd-loesung"] === "string";
@@ -127,6 +131,7 @@ async function sqlAusfuehren(seite, text) {
 }
 
 async function ankreuzen(seite, texte) {
+  for (const box of await seite.locator(".quiz-option input").all()) await box.uncheck();
   for (const text of texte) {
     await seite.locator(".quiz-option").filter({ has: seite.locator(".quiz-text", { hasText: new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`) }) }).locator("input").check();
   }
@@ -147,6 +152,29 @@ async function diagrammPruefen(seite, text) {
 // The numbers of the tasks the navigation marks solved.
 async function geloeste(seite) {
   return (await seite.locator(".nav-aufgaben li.geloest").evaluateAll((l) => l.map((e) => Number(e.dataset.nr)))).sort((a, b) => a - b);
+}
+
+// One case of the table as the page shows it: whether the verdict accepts the answer. A text
+// answer counts as accepted when, once saved, the page offers the model answer beside it.
+async function urteilImBrowser(seite, art, fall) {
+  if (art === "Quiz") {
+    await ankreuzen(seite, fall.eingabe);
+    return (await seite.textContent(".quiz-auswertung .urteil-titel")) === "Alles richtig!";
+  }
+  if (art === "ER") {
+    await diagrammPruefen(seite, fall.eingabe);
+    return /stimmt mit der Musterlösung überein/.test(await seite.textContent(".erd-pruefung .urteil"));
+  }
+  if (art === "Text") {
+    const gespeichert = seite.waitForResponse((r) => r.url().endsWith("/text-speichern"));
+    await seite.fill(".abschnitt-text textarea", fall.eingabe);
+    await seite.locator(".abschnitt-text textarea").blur();
+    await gespeichert;
+    return seite.locator(".abschnitt-text details.musterantwort").isVisible();
+  }
+  let urteil = "";
+  for (const sql of fall.laeufe ?? [fall.eingabe]) urteil = await sqlAusfuehren(seite, sql);
+  return /Richtig!/.test(urteil);
 }
 
 async function kursOeffnen(seite, runner) {
@@ -229,6 +257,29 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
     await seite.reload();
     await seite.waitForSelector(".nav-aufgaben");
     assert.deepEqual(await geloeste(seite), []);
+    assert.deepEqual(seite.fehler.filter((f) => !/status of 4\d\d/.test(f)), []);
+  });
+
+  test("Antworten von Lernenden bekommen auf der Kursseite das Urteil, das eine Lehrkraft erwartet", { timeout: 300000 }, async (t) => {
+    const runner = await runnerStarten({ kurse: [KURS] });
+    t.after(() => runner.beenden());
+    const seite = await seiteOeffnen(browser);
+    await kursOeffnen(seite, runner);
+    const titel = new Map(aufgaben.map((a) => [a.titel, a]));
+    const arten = new Set();
+    for (const { art, faelle } of antworten.arten) {
+      for (const fall of faelle.filter((f) => f.im_browser)) {
+        const a = titel.get(fall.aufgabe);
+        assert.ok(a, `keine Aufgabe „${fall.aufgabe}“`);
+        // Each case starts on the course database as built, as in the C++ test.
+        const zurueck = await fetch(`${runner.adresse}/db-zuruecksetzen`, { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" });
+        assert.deepEqual(await zurueck.json(), { success: true });
+        await aufgabeWaehlen(seite, a.nr);
+        assert.equal(await urteilImBrowser(seite, art, fall), fall.angenommen, `${art}, „${fall.aufgabe}“: ${fall.warum}`);
+        arten.add(art);
+      }
+    }
+    assert.deepEqual([...arten].sort(), antworten.arten.map((a) => a.art).sort());
     assert.deepEqual(seite.fehler.filter((f) => !/status of 4\d\d/.test(f)), []);
   });
 
