@@ -150,7 +150,7 @@ test("die Klassenübersicht als CSV-Datei und auf Papier", { timeout: 120000 }, 
   for (const testid of ["klassen-csv", "klassen-drucken", "klassen-berichte"])
     assert.equal(await seite.getByTestId(testid).isVisible(), false, testid);
   // The cells are buttons on screen and the marks on paper.
-  assert.deepEqual(await seite.locator("[data-testid=klassen-tabelle] tbody tr").first().locator("td").allInnerTexts(), ["✓\nSQL", "✗\nSQL"]);
+  assert.deepEqual(await seite.locator("[data-testid=klassen-tabelle] tbody tr").first().locator("td").allInnerTexts(), ["✓\nSQL", "✗\nSQL", "✗\nSQL"]);
   assert.equal(await seite.getByTestId("klassen-titelquelle").isVisible(), true);
   await seite.screenshot({ path: bildPfad("klassen-papier.png"), fullPage: true });
   assert.deepEqual(seite.fehler, []);
