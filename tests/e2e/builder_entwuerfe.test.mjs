@@ -30,10 +30,15 @@ function kurs_anlegen(basis, name) {
 // The drafts the browser holds for the page, as the store keeps them.
 const gespeichert = (seite) => seite.evaluate(() => new Promise((ok, fehler) => {
   const r = indexedDB.open("kursbaukasten");
-  r.onerror = () => fehler(r.error);
+  // Read only: a database this made before the page did would lack the page's store.
+  r.onupgradeneeded = () => r.transaction.abort();
+  r.onerror = () => ok([]);
   r.onsuccess = () => {
     const alle = r.result.transaction("entwuerfe").objectStore("entwuerfe").getAll();
-    alle.onsuccess = () => ok(alle.result.map((e) => ({ schluessel: e.schluessel, titel: e.titel, kurs: JSON.parse(e.kurs), skript_text: e.skript_text })));
+    alle.onsuccess = () => {
+      r.result.close();
+      ok(alle.result.map((e) => ({ schluessel: e.schluessel, titel: e.titel, kurs: JSON.parse(e.kurs), skript_text: e.skript_text })));
+    };
     alle.onerror = () => fehler(alle.error);
   };
 }));
