@@ -13,6 +13,13 @@
 
 #include <httplib.h>
 
+// True when the open course is no longer in its folder as it was opened: its course file was
+// written since (the builder exported the course again) or its database is gone (an export
+// removes one the runner built). The page's course is then out of date, and opening the course
+// again is the way on; a reset would build the database for tasks the course may no longer have.
+// False while no course is open.
+bool kurs_veraltet(const runner_zustand& z);
+
 // True when `body` carries no "ordner" (or is no object), or when its "ordner" is the
 // reference the open course was opened with.
 bool kurs_passt(const runner_zustand& z, const json& body);

@@ -106,6 +106,7 @@ kurs_datensatz laden(const plattform& p, const std::string& ordner_ref) {
     if (!name.empty() && !bleibt_im_ordner(pfad_aus_utf8(ordner_ref), name))
       throw server_fehler(std::string("'") + key + "' der Kursdatei führt aus dem Kursordner hinaus: '" + name + "'");
   }
+  kurs.kursdatei = pfad_verbinden(p, ordner_ref, namen.front());
   kurs.db_name = pfad_verbinden(p, ordner_ref, kurs.db_datei);
   kurs.sql_skript = pfad_verbinden(p, ordner_ref, skript);
   if (!pruef_name.empty()) kurs.pruef_skript = pfad_verbinden(p, ordner_ref, pruef_name);

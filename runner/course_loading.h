@@ -31,6 +31,7 @@ struct kurs_datensatz {
   json kurs_name;
   json db_erklaerung;
   json lizenztext;
+  std::string kursdatei;    // the folder reference joined with the course file's own name
   std::string db_name;      // the folder reference joined with the course file's db-name
   std::string db_datei;     // the course file's own db-name
   std::string sql_skript;   // the folder reference joined with the course file's sql-skript

@@ -92,6 +92,8 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
     k.ausgabe->zeile("Kein korrektes Kurs-Verzeichnis.\n");
   }
   z.inhalt = std::move(kurs.inhalt);
+  z.kursdatei = kurs.kursdatei;
+  z.kursdatei_merkmal = kurs.kursdatei.empty() ? "" : db_merkmal_lesen(kurs.kursdatei).text();
   z.db_name = kurs.db_name;
   z.schema.vergessen();
   z.sql_skript = kurs.sql_skript;

@@ -155,6 +155,8 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
     s.roh("]");
     // Only then, so that the answer of every other run stays as it was.
     if (ergebnis.transaktion_zurueckgenommen) s.roh(", \"transaktion_zurueckgenommen\": true");
+    // Likewise only for a page whose course was written again since it was opened.
+    if (kurs_veraltet(z)) s.roh(", \"neu_oeffnen\": true");
     s.roh("}");
   }
   res.status = 200;

@@ -30,6 +30,10 @@ struct runner_zustand {
   // course page hands it back as "ordner" (course_binding.h). Set together with ordner_name.
   std::string ordner_ref;
   kurs_inhalt inhalt;
+  // The course file as it was opened: its path and its mark (runner/urstand.h, db_merkmal's
+  // text), so a course written again since is told apart (course_binding.h).
+  std::string kursdatei;
+  std::string kursdatei_merkmal;
   std::string db_name;
   // The folder chooser's handle while a dialog is open (frame/folder_chooser.h).
   void* root = nullptr;

@@ -2,6 +2,7 @@
 // course database, a database that goes missing or whose build was cut short, the difference to
 // the expected result, the stop, the changed rows, foreign keys, the folder binding of each
 // route, and a progress store that is moved aside instead of deleted.
+#include "frame/course_file.h"
 #include "kurs_fixture.h"
 #include "runner/progress_store.h"
 #include "sql/sql_runner.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -238,6 +240,42 @@ TEST(VerdictRoutes, MissingDatabaseIsToldAndNeverMadeEmpty) {
   u.oeffnen();
   EXPECT_EQ(u.r.aus.zeilen().front(), "DB wird erstellt...");
   EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
+}
+
+// A page left open while the course is exported again gets one way on, opening the course
+// again, and only then: every other answer ends as before.
+TEST(VerdictRoutes, ACourseWrittenAgainAsksToBeOpenedAgain) {
+  json umbenannt = beispiel_kurs();
+  umbenannt["levels"][0]["aufgaben"][0]["titel"] = "Neu";
+  const struct {
+    const char* fall;
+    std::function<void(const fs::path&)> aendern;
+    bool neu_oeffnen;
+  } faelle[] = {
+      {"unverändert", [](const fs::path&) {}, false},
+      {"Datenbank entfernt", [](const fs::path& o) { fs::remove(o / "kurs.db"); }, true},
+      {"Kursdatei mit denselben Bytes neu geschrieben", [](const fs::path& o) { schreibe(o / "kurs.json", datei_lesen(o / "kurs.json")); }, true},
+      {"Kursdatei geändert", [&](const fs::path& o) { schreibe(o / "kurs.json", umbenannt.dump(2)); }, true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.fall);
+    sitzung u;
+    u.oeffnen();
+    const json vorher = u.abfrage("SELECT * FROM kunde", 1);
+    EXPECT_FALSE(vorher.contains("neu_oeffnen"));
+    f.aendern(u.ordner);
+    json a = u.abfrage("SELECT * FROM kunde", 1);
+    EXPECT_EQ(a.contains("neu_oeffnen"), f.neu_oeffnen);
+    if (f.neu_oeffnen) {
+      EXPECT_EQ(a["neu_oeffnen"], true);
+      EXPECT_EQ(std::prev(a.end()).key(), "neu_oeffnen");
+    } else {
+      EXPECT_EQ(a, vorher);
+    }
+    // Opened again, the page is up to date.
+    u.oeffnen();
+    EXPECT_FALSE(u.abfrage("SELECT * FROM kunde", 1).contains("neu_oeffnen"));
+  }
 }
 
 TEST(VerdictRoutes, BuildCutShortLeavesNoDatabaseAndIsRepeated) {

@@ -271,3 +271,16 @@ export function unterschied_saetze(u) {
   if (s.length === 0) s.push("Es ist kein Unterschied zu finden.");
   return s;
 }
+
+// The verdict on one answer of "/diagramm-pruefen" ({success, gleich, unterschiede} or
+// {success: false, fehler}): a verdict whose `punkte` are the differences, each one a miss.
+export function diagramm_urteil(antwort) {
+  if (!antwort.success) return { art: "fehler", titel: "Das Diagramm kann nicht geprüft werden.", punkte: [hinweis(antwort.fehler ?? "")] };
+  if (antwort.gleich) return { art: "erfolg", titel: "Dein Diagramm stimmt mit der Musterlösung überein.", punkte: [] };
+  const n = antwort.unterschiede.length;
+  return {
+    art: "teilweise",
+    titel: n === 1 ? "Noch nicht ganz: ein Unterschied zur Musterlösung." : `Noch nicht ganz: ${n} Unterschiede zur Musterlösung.`,
+    punkte: antwort.unterschiede.map((text) => ({ ok: false, text })),
+  };
+}

@@ -1,7 +1,8 @@
 // The class overview: the progress reports learners handed in (HTML files written by the
 // course runner) and course folders of the start folder with their progress store, side by
 // side as a table of tasks × learners. Reports are read in this page; folders through the
-// builder program on this computer. Nothing leaves the computer.
+// builder program on this computer. Nothing leaves the computer: the table is printed from the
+// page and saved as CSV by the page itself (a download), for a spreadsheet.
 import { h, leeren, datei_knopf } from "./dom.js";
 import { senden } from "./netz.js";
 import { app, ist_windows } from "./zustand.js";
@@ -46,6 +47,46 @@ const marke = (a) => (stand(a) === "ja" ? "✓" : stand(a) === "nein" ? "✗" : 
 const marken_text = (a) => (a?.geloest === true ? "gelöst" : offen_gefragt(a) ? (a.beantwortet === true ? "beantwortet" : "noch nicht beantwortet")
   : a?.geloest === false ? "nicht gelöst" : "unbekannt");
 
+const zeilen_titel = (z) => `${z.nr}. ${z.titel ?? `Aufgabe ${z.nr}`}`;
+// A store without solved marks gives no count, only the marks "–".
+const mit_marken = (bericht) => aufgaben(bericht).some((a) => typeof a.geloest === "boolean");
+
+// A text as one field of a CSV line: quoted where it holds the separator, a quote or a line
+// break, its quotes doubled.
+export function csv_feld(wert) {
+  const text = String(wert ?? "");
+  return /[;"\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+}
+
+// The file as spreadsheets in German settings open it: UTF-8 with a byte-order mark (else
+// umlauts come out garbled), semicolons between fields, CR LF after each line.
+export function csv_text(tabelle) {
+  return "\uFEFF" + tabelle.map((zeile) => zeile.map(csv_feld).join(";") + "\r\n").join("");
+}
+
+// One row per learner, one column per task of the course's table, then the count solved.
+function csv_tabelle(nummern) {
+  const zeilen = zeilen_von(nummern);
+  return [["Lernende", ...zeilen.map(zeilen_titel), "Gelöst"],
+    ...nummern.map((i) => {
+      const { name, bericht } = lernende[i];
+      const werte = zeilen.map((z) => {
+        const a = finden(bericht, z);
+        return a?.geloest === true ? "gelöst" : offen_gefragt(a) && a.beantwortet === true ? "beantwortet" : "";
+      });
+      return [name, ...werte, mit_marken(bericht) ? String(werte.filter((w) => w === "gelöst").length) : ""];
+    })];
+}
+
+function csv_speichern(titel, nummern) {
+  const url = URL.createObjectURL(new Blob([csv_text(csv_tabelle(nummern))], { type: "text/csv;charset=utf-8" }));
+  const a = h("a", { href: url, download: `Klassenübersicht ${titel.replace(/[<>:"/\\|?*\u0000-\u001f]/g, "_")}.csv` });
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+}
+
 function teil(titel, wert, code) {
   if (wert === undefined) return null;
   const leer = wert == null || (typeof wert === "string" && !wert.trim()) || (Array.isArray(wert) && !wert.length);
@@ -61,7 +102,7 @@ function einzelheiten(wurzel) {
   const l = lernende[auswahl.lernender];
   const a = finden(l.bericht, auswahl.zeile);
   const nr = a?.nr ?? auswahl.zeile.nr;
-  leeren(wurzel, h("section", { class: "karte", "data-testid": "klassen-einzelheiten" },
+  leeren(wurzel, h("section", { class: "karte klassen-einzelheiten", "data-testid": "klassen-einzelheiten" },
     h("h3", {}, `${l.name} · Aufgabe ${nr}${a?.titel ? ` „${a.titel}“` : ""}: ${marken_text(a)}`),
     a ? [teil("Letzte SQL-Anweisung", a.sql, true), teil("Textantwort", a.text), teil("Antwort im Quiz", a.quiz),
       teil("Angekreuzt im Quiz", a.mc), teil("ER-Diagramm (Mermaid)", a.erd, true)]
@@ -78,21 +119,22 @@ function tabellen(ziel, details) {
   });
   leeren(ziel, [...kurse].map(([titel, nummern]) => {
     const zeilen = zeilen_von(nummern);
-    // A store without solved marks gives no count, only the marks "–".
     const summe = (i) => {
       const liste = aufgaben(lernende[i].bericht);
-      return liste.some((a) => typeof a.geloest === "boolean")
+      return mit_marken(lernende[i].bericht)
         ? `${liste.filter((a) => a.geloest === true).length}/${liste.filter((a) => !offen_gefragt(a)).length} gelöst` : "–";
     };
     return h("section", { class: "karte klassen-kurs" },
       h("h3", {}, titel),
+      h("div", { class: "knopfreihe" },
+        h("button", { type: "button", class: "knopf klein", "data-testid": "klassen-csv", onclick: () => csv_speichern(titel, nummern) }, "Als CSV speichern")),
       nummern.length > 1 ? h("p", { class: "hinweis", "data-testid": "klassen-titelquelle" },
         `Aufgabentitel und Reihenfolge aus „${lernende[nummern[0]].name}“; Aufgaben mit Aufgaben-ID werden über diese zugeordnet, andere über ihre Nummer.`) : null,
       h("div", { class: "klassen-rahmen" }, h("table", { class: "klassen-tabelle", "data-testid": "klassen-tabelle" },
         h("thead", {}, h("tr", {}, h("th", { scope: "col" }, "Aufgabe"),
           nummern.map((i) => h("th", { scope: "col" }, lernende[i].name, h("span", { class: "summe" }, summe(i)))))),
         h("tbody", {}, zeilen.map((z) => h("tr", {},
-          h("th", { scope: "row" }, `${z.nr}. ${z.titel ?? `Aufgabe ${z.nr}`}`),
+          h("th", { scope: "row" }, zeilen_titel(z)),
           nummern.map((i) => {
             const a = finden(lernende[i].bericht, z);
             const gewaehlt = auswahl?.lernender === i && dieselbe(auswahl.zeile, z);
@@ -150,7 +192,8 @@ export function klassen_uebersicht(wurzel, { zurueck }) {
     h("section", { class: "karte" },
       h("div", { class: "knopfreihe" },
         datei_knopf("Berichte öffnen…", { accept: ".html,.htm,text/html", mehrere: true, klasse: "knopf haupt", bei_wahl: berichte, testid: "klassen-berichte" }),
-        h("button", { type: "button", class: "knopf", onclick: () => { lernende.length = 0; auswahl = null; zeigen(); } }, "Leeren")),
+        h("button", { type: "button", class: "knopf", onclick: () => { lernende.length = 0; auswahl = null; zeigen(); } }, "Leeren"),
+        h("button", { type: "button", class: "knopf", "data-testid": "klassen-drucken", onclick: () => print() }, "Drucken …")),
       ordner_wahl, meldung),
     ziel, details,
     h("p", { class: "zurueck" }, h("button", { type: "button", class: "knopf leise", onclick: zurueck }, "Zurück"))));

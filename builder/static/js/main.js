@@ -19,6 +19,7 @@ import {
 } from "./panels.js";
 import { export_dialog, befund_liste } from "./export.js";
 import { klassen_uebersicht } from "./klassen.js";
+import { druck_panel } from "./druck.js";
 
 const wurzel = document.getElementById("app");
 const kopfzeile = h("header", { class: "kopfzeile" });
@@ -47,6 +48,7 @@ function kopf_zeichnen() {
         app.geaendert ? "nicht exportierte Änderungen" : app.stand === "exportiert" ? "alles exportiert" : app.stand === "geladen" ? "unverändert seit dem Laden" : "")) : h("div", { class: "kurstitel" }),
     offen ? h("div", { class: "knopfreihe" },
       h("button", { type: "button", class: "knopf", onclick: start_zeigen }, "Kurs öffnen…"),
+      h("button", { type: "button", class: "knopf", "data-testid": "drucken", onclick: () => waehlen_intern({ art: "druck" }) }, "Drucken"),
       h("button", { type: "button", class: "knopf", "data-testid": "pruefen", onclick: () => { gepruft = true; waehlen_intern({ art: "pruefung" }); } }, "Prüfen"),
       h("button", { type: "button", class: "knopf haupt", "data-testid": "exportieren", onclick: () => { gepruft = true; navi_zeichnen(); export_dialog(); } }, "Exportieren")) : null);
 }
@@ -196,6 +198,7 @@ function panel_bauen(ort) {
   if (ort.art === "datenbank") return datenbank_panel(ort.zeile, ort.pruef_zeile);
   if (ort.art === "videos") return videos_panel();
   if (ort.art === "pruefung") return pruefung_panel();
+  if (ort.art === "druck") return druck_panel();
   app.auswahl = { art: "kurs" };
   return kurs_panel();
 }

@@ -13,7 +13,8 @@ import {
 } from "./modell.js";
 import { app, geaendert, waehlen, neu_zeichnen, video_setzen, db_mitliefern } from "./zustand.js";
 import { bestaetigen, melden, modal } from "./dialog.js";
-import { probelauf as probe_senden, ergebnis_zeigen, urteil_zeigen, skript_fehler_text } from "./probe.js";
+import { probelauf as probe_senden, ergebnis_zeigen, urteil_zeigen, urteil_kasten, skript_fehler_text } from "./probe.js";
+import { diagramm_urteil } from "/static/urteil_texte.js";
 import { mit_stand, abgebrochen_meldung } from "./lauf.js";
 import { varianten_text } from "./pruefung.js";
 import { loeschen_merken } from "./rueckgaengig.js";
@@ -287,43 +288,50 @@ export function datenbank_panel(zeile, pruef_zeile) {
   db_zeigen();
 
   const probe = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "skript-probe-ergebnis" });
-  const skript_fehler_zeigen = (f, feld, wer) => {
-    probe.replaceChildren(h("div", { class: "meldung fehler" }, skript_fehler_text(f, wer),
+  const pruef_probe = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "pruef-skript-probe-ergebnis" });
+  const skript_fehler_zeigen = (ort, f, feld, wer) => {
+    ort.replaceChildren(h("div", { class: "meldung fehler" }, skript_fehler_text(f, wer),
       h("div", {}, knopf(`Zu Zeile ${f.zeile}${wer ? " des Prüfskripts" : ""}`, () => feld.editor.zeile_zeigen(f.zeile), { klasse: "knopf klein" }))));
     feld.editor.zeile_zeigen(f.zeile);
   };
-  const probieren = knopf("Skript ausprobieren", async () => {
-    const mit_pruef = !!app.pruef_text.trim();
-    probe.replaceChildren(h("p", { class: "hilfe" }, mit_pruef ? "Die Skripte laufen …" : "Das Skript läuft …"));
-    // The second script is sent only to the first run: once it has run through, the counts need
-    // only the first database.
-    const lauf = (sql, pruef_skript = "") => mit_stand("/probelauf", {
-      skript: app.skript_text, pruef_skript, fremdschluessel: k.fremdschluessel === true, aufgaben: [{}], aufgaben_nr: 1, sql,
-    }, probe);
+  // Runs `text` as the first script on an empty scratch database and shows in `ort` its tables
+  // with their rows, or the statement that fails. `pruef_text`: the second script, run beside it
+  // (only by the first run: once it has run through, the counts need only the first database).
+  // `pruef`: `text` is the second script itself, tried on its own.
+  const ausprobieren = async (ort, text, { pruef_text = "", pruef = false } = {}) => {
+    const mit_pruef = !!pruef_text.trim();
+    ort.replaceChildren(h("p", { class: "hilfe" }, mit_pruef ? "Die Skripte laufen …" : pruef ? "Das Prüfskript läuft …" : "Das Skript läuft …"));
+    const lauf = (sql, zweites = "") => mit_stand("/probelauf", {
+      skript: text, pruef_skript: zweites, fremdschluessel: k.fremdschluessel === true, aufgaben: [{}], aufgaben_nr: 1, sql,
+    }, ort);
     try {
-      const namen = await lauf("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name", app.pruef_text);
+      const namen = await lauf("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name", pruef_text);
       if (!namen.success) {
-        if (namen.abgebrochen) probe.replaceChildren(abgebrochen_meldung("Das Ausprobieren"));
-        else if (namen.skript_fehler) skript_fehler_zeigen(namen.skript_fehler, skript);
-        else if (namen.pruef_skript_fehler) skript_fehler_zeigen(namen.pruef_skript_fehler, pruef, "Das Prüfskript");
-        else probe.replaceChildren(h("div", { class: "meldung fehler" }, namen.fehler));
+        if (namen.abgebrochen) ort.replaceChildren(abgebrochen_meldung("Das Ausprobieren"));
+        else if (namen.skript_fehler) skript_fehler_zeigen(ort, namen.skript_fehler, pruef ? pruef_feld : skript, pruef ? "Das Prüfskript" : undefined);
+        else if (namen.pruef_skript_fehler) skript_fehler_zeigen(ort, namen.pruef_skript_fehler, pruef_feld, "Das Prüfskript");
+        else ort.replaceChildren(h("div", { class: "meldung fehler" }, namen.fehler));
         return;
       }
       const tabellen = namen.ergebnis.tupel[0].map(([n]) => n);
       const gezaehlt = tabellen.length ? await lauf(tabellen.map((t) => `SELECT COUNT(*) FROM "${t.replaceAll('"', '""')}"`).join(";\n")) : null;
       if (gezaehlt?.abgebrochen) {
-        probe.replaceChildren(abgebrochen_meldung("Das Ausprobieren"));
+        ort.replaceChildren(abgebrochen_meldung("Das Ausprobieren"));
         return;
       }
       const zahlen = gezaehlt ? gezaehlt.ergebnis.tupel.map((l) => l[0]?.[0]) : [];
-      probe.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, "Das Skript läuft fehlerfrei. "),
+      ort.replaceChildren(h("div", { class: "meldung erfolg" }, h("strong", {}, pruef ? "Das Prüfskript läuft fehlerfrei. " : "Das Skript läuft fehlerfrei. "),
         tabellen.length ? `Tabellen: ${tabellen.map((t, i) => `${t} (${zahlen[i]} Zeilen)`).join(", ")}.` : "Es legt aber keine Tabelle an.",
         mit_pruef ? h("p", {}, "Auch das Prüfskript läuft fehlerfrei.") : null,
-        db_mitliefern() ? h("p", {}, "Der Kursspieler nutzt allerdings die mitgelieferte Datenbankdatei und führt das Skript nicht aus.") : null));
+        !pruef && db_mitliefern() ? h("p", {}, "Der Kursspieler nutzt allerdings die mitgelieferte Datenbankdatei und führt das Skript nicht aus.") : null));
     } catch (f) {
-      probe.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
+      ort.replaceChildren(h("div", { class: "meldung fehler" }, f.message));
     }
-  }, { testid: "skript-probe", titel: "Führt das SQL-Skript und, wenn es eines gibt, das Prüfskript im Kursbaukasten je auf einer leeren Probedatenbank aus, wie der Kursspieler es täte." });
+  };
+  const probieren = knopf("Skript ausprobieren", () => ausprobieren(probe, app.skript_text, { pruef_text: app.pruef_text }),
+    { testid: "skript-probe", titel: "Führt das SQL-Skript und, wenn es eines gibt, das Prüfskript im Kursbaukasten je auf einer leeren Probedatenbank aus, wie der Kursspieler es täte." });
+  const pruef_probieren = knopf("Prüfskript ausprobieren", () => ausprobieren(pruef_probe, app.pruef_text, { pruef: true }),
+    { testid: "pruef-skript-probe", titel: "Führt nur das Prüfskript im Kursbaukasten auf einer leeren Probedatenbank aus, wie der Kursspieler den zweiten Datensatz baut." });
 
   // The runner reads the key; without this switch an author could only set it by hand.
   const fk_id = neue_id();
@@ -337,7 +345,7 @@ export function datenbank_panel(zeile, pruef_zeile) {
     h("input", { type: "checkbox", id: ta_id, checked: k.transaktionen === true, "data-testid": "transaktionen",
       onchange: (e) => { if (e.target.checked) k.transaktionen = true; else delete k.transaktionen; geaendert(); } }),
     h("label", { for: ta_id }, "Transaktionen erlauben (nach BEGIN laufen die folgenden Anweisungen bis COMMIT oder ROLLBACK in derselben Transaktion; eine am Ende noch offene wird zurückgenommen)"));
-  const pruef = sql_feld({ get t() { return app.pruef_text; }, set t(v) { app.pruef_text = v; } }, "t", {
+  const pruef_feld = sql_feld({ get t() { return app.pruef_text; }, set t(v) { app.pruef_text = v; } }, "t", {
     beschriftung: "Prüfskript", hoehe: "14em", testid: "pruef-skript-editor", schema: {}, klasse: "lang",
     hilfe: "Baut dieselben Tabellen wie das SQL-Skript, mit anderen Zeilen. Der Kursspieler prüft jede Antwort auch dort: Wer das Ergebnis fest hinschreibt (etwa SELECT 'Emil'), besteht dann nicht. Die Lernenden sehen diese Daten nie. Leer lassen für keinen zweiten Datensatz.",
   });
@@ -345,13 +353,13 @@ export function datenbank_panel(zeile, pruef_zeile) {
     beschriftung: "Dateiname des Prüfskripts", testid: "pruef-skript-name", platzhalter: `${k["kurs-name"] || "Kursname"}-pruef.sql`,
     hilfe: "Leer lassen für den Kursnamen mit „-pruef.sql“.",
   });
-  if (pruef_zeile) requestAnimationFrame(() => pruef.editor.zeile_zeigen(pruef_zeile));
+  if (pruef_zeile) requestAnimationFrame(() => pruef_feld.editor.zeile_zeigen(pruef_zeile));
 
   return h("div", { class: "panel" },
     kopf("Datenbank", "Die Datenbank, auf der die Lernenden ihr SQL ausführen."),
     abschnitt(null, skript, h("div", { class: "knopfreihe" }, laden, probieren), probe, skriptname, fremdschluessel, transaktionen),
-    abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef,
-      h("div", { class: "knopfreihe" }, skript_laden_knopf(pruef, pruefname, "pruef-skript", "pruef-datei")), pruefname),
+    abschnitt("Zweiter Datensatz für die Prüfung (freiwillig)", pruef_feld,
+      h("div", { class: "knopfreihe" }, skript_laden_knopf(pruef_feld, pruefname, "pruef-skript", "pruef-datei"), pruef_probieren), pruef_probe, pruefname),
     abschnitt("Fertige Datenbankdatei (freiwillig)",
       h("p", { class: "hilfe" }, "Eine mitgelieferte Datenbankdatei nutzt der Kursspieler statt des Skripts. Ohne sie baut er die Datenbank beim ersten Öffnen aus dem Skript."),
       db_bereich, dbname),
@@ -868,7 +876,39 @@ function erd_loesung_feld(a) {
   }, "Mit dem Starttext prüfen");
   const knoten = feld("Musterdiagramm zum Prüfen (freiwillig)", eingabe,
     "Mit einem Musterdiagramm bekommen die Lernenden den Knopf „Diagramm prüfen“: Der Kursspieler vergleicht Entitäten, Attribute, PK/FK-Marken und Beziehungen mit Kardinalitäten; Groß- und Kleinschreibung und Leerzeichen in Namen zählen nicht, Typen und Beschriftungen auch nicht.", id);
-  knoten.append(h("div", { class: "knopfreihe erd-probe-reihe" }, probe), ergebnis);
+  knoten.append(h("div", { class: "knopfreihe erd-probe-reihe" }, probe), ergebnis, eigenes_diagramm_probe(a, eingabe));
+  return knoten;
+}
+
+// A diagram the author types as a learner might write it, kept per task while the page is open
+// (it is no part of the course).
+const probe_diagramme = new WeakMap();
+
+// Judges the typed diagram against the model as the runner judges a learner's (the same reader
+// and comparison in the builder program) and shows the verdict in the runner's words.
+function eigenes_diagramm_probe(a, muster) {
+  const id = neue_id();
+  const eingabe = h("textarea", {
+    id, rows: 6, class: "code", spellcheck: "false", "data-testid": "erd-probe-text",
+    placeholder: "erDiagram\n  KUNDE ||--o{ BESTELLUNG : gibt_auf",
+    value: probe_diagramme.get(a) ?? "",
+    oninput: () => probe_diagramme.set(a, eingabe.value),
+  });
+  const ergebnis = h("div", { class: "probe-ergebnis", "aria-live": "polite", "data-testid": "erd-probe-eigenes-ergebnis" });
+  const zeigen = (u) => leeren(ergebnis, urteil_kasten(u));
+  const knopf = h("button", {
+    type: "button", class: "knopf klein", "data-testid": "erd-probe-eigenes",
+    onclick: async () => {
+      try {
+        zeigen(diagramm_urteil(await senden("/diagramm-pruefen", { "erd-loesung": muster.value, erd: eingabe.value })));
+      } catch (f) {
+        zeigen(diagramm_urteil({ success: false, fehler: f.message }));
+      }
+    },
+  }, "Dieses Diagramm prüfen");
+  const knoten = feld("Probediagramm", eingabe, "Ein Diagramm, wie Lernende es schreiben könnten; „Dieses Diagramm prüfen“ zeigt, was der Kursspieler ihnen dazu sagt. Es wird nicht exportiert.", id);
+  knoten.classList.add("erd-probe-eigenes");
+  knoten.append(h("div", { class: "knopfreihe erd-probe-reihe" }, knopf), ergebnis);
   return knoten;
 }
 

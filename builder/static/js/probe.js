@@ -63,8 +63,12 @@ export function ergebnis_zeigen(ergebnis) {
 
 // The verdict box in the runner's words; `data-test` carries the check result itself.
 export function urteil_zeigen(antwort, aufgabe) {
-  const u = urteil_fassen(antwort, aufgabe);
-  return h("div", { class: `urteil-kasten urteil-${u.art}`, role: "status", "data-testid": "probe-urteil", "data-test": JSON.stringify(antwort.test ?? null) },
+  return urteil_kasten(urteil_fassen(antwort, aufgabe), { testid: "probe-urteil", test: JSON.stringify(antwort.test ?? null) });
+}
+
+// A verdict of the shared module ({art, titel, punkte}) as a box.
+export function urteil_kasten(u, { testid, test } = {}) {
+  return h("div", { class: `urteil-kasten urteil-${u.art}`, role: "status", "data-testid": testid, "data-test": test },
     h("p", { class: "urteil-titel" }, u.titel),
     u.punkte.length ? h("ul", { class: "urteil-punkte" }, u.punkte.map((p) => h("li", { class: p.ok === true ? "ok" : p.ok === false ? "nicht-ok" : "hinweis-punkt" },
       p.ok === null ? null : h("span", { class: "zeichen", "aria-hidden": "true" }, p.ok ? "✓" : "✗"), p.text))) : null);

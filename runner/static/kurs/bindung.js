@@ -3,7 +3,7 @@
 // says so and offers to open its own course again with one click. What the learner typed and
 // could not save travels through the tab's sessionStorage and is put back into the reopened page.
 import { el, kurs_ordner, senden } from "./hilfen.js";
-import { ungespeichert } from "./speichern.js";
+import { alles_speichern, ungespeichert } from "./speichern.js";
 import { editor_texte } from "./sql_editor.js";
 
 const ablage = `kurs-entwurf:${kurs_ordner}`;
@@ -35,6 +35,17 @@ function anbieten() {
 }
 
 addEventListener("kurs-gewechselt", anbieten);
+
+// The open course was written again since this page was opened (the runner says so in its
+// answer). Its tasks may have moved, so nothing is carried over by task number: what is pending
+// is saved into the store as it was, which the opening then matches to the new tasks.
+export async function kurs_neu_oeffnen() {
+  try {
+    await alles_speichern();
+  } finally {
+    location.reload();
+  }
+}
 
 // Puts back what a reopen carried over, into the task records before the page is built, and
 // saves it in the course that is now open again.

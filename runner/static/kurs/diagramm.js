@@ -1,6 +1,7 @@
 // Mermaid drawings: the learner's own ER diagrams and the diagram of the course database.
 // The library is large, so it is loaded the first time a diagram is shown.
 import { el, neue_id, senden } from "./hilfen.js";
+import { diagramm_urteil } from "../urteil_texte.js";
 
 let bibliothek = null;
 let reihe = Promise.resolve();
@@ -107,26 +108,17 @@ export function schema_diagramm(tabellen) {
 export function diagramm_pruefung(nr, text) {
   const ausgabe = el("div", { class: "erd-pruefung", "aria-live": "polite" });
   const knopf = el("button", { type: "button", class: "knopf knopf-zweit", "data-testid": "diagramm-pruefen" }, "Diagramm prüfen");
+  const zeigen = (u) => ausgabe.replaceChildren(el("div", { class: `urteil urteil-${u.art}`, role: u.art === "fehler" ? "alert" : null },
+    el("p", { class: "urteil-titel" }, u.titel),
+    u.art === "fehler" ? el("p", {}, u.punkte[0].text)
+      : u.punkte.length ? el("ul", { class: "erd-unterschiede" }, u.punkte.map((p) => el("li", {}, p.text))) : null));
   knopf.addEventListener("click", async () => {
     knopf.disabled = true;
     knopf.classList.add("laeuft");
     try {
-      const antwort = await senden("/diagramm-pruefen", { aufgaben_nr: nr, erd: text() });
-      if (!antwort.success) {
-        ausgabe.replaceChildren(el("div", { class: "urteil urteil-fehler", role: "alert" },
-          el("p", { class: "urteil-titel" }, "Das Diagramm kann nicht geprüft werden."), el("p", {}, antwort.fehler ?? "")));
-      } else if (antwort.gleich) {
-        ausgabe.replaceChildren(el("div", { class: "urteil urteil-erfolg" },
-          el("p", { class: "urteil-titel" }, "Dein Diagramm stimmt mit der Musterlösung überein.")));
-      } else {
-        const n = antwort.unterschiede.length;
-        ausgabe.replaceChildren(el("div", { class: "urteil urteil-teilweise" },
-          el("p", { class: "urteil-titel" }, n === 1 ? "Noch nicht ganz: ein Unterschied zur Musterlösung." : `Noch nicht ganz: ${n} Unterschiede zur Musterlösung.`),
-          el("ul", { class: "erd-unterschiede" }, antwort.unterschiede.map((u) => el("li", {}, u)))));
-      }
+      zeigen(diagramm_urteil(await senden("/diagramm-pruefen", { aufgaben_nr: nr, erd: text() })));
     } catch (fehler) {
-      ausgabe.replaceChildren(el("div", { class: "urteil urteil-fehler", role: "alert" },
-        el("p", { class: "urteil-titel" }, "Das Diagramm kann nicht geprüft werden."), el("p", {}, fehler.message)));
+      zeigen(diagramm_urteil({ success: false, fehler: fehler.message }));
     } finally {
       knopf.disabled = false;
       knopf.classList.remove("laeuft");

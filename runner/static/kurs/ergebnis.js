@@ -182,6 +182,12 @@ function seitlich_rollbar(rahmen, huelle, kopf) {
   new ResizeObserver(pruefen).observe(huelle);
 }
 
+const KURS_NEU = {
+  art: "fehler",
+  titel: "Der Kurs wurde inzwischen geändert.",
+  punkte: [{ ok: null, text: "Öffne den Kurs neu, um mit seiner jetzigen Fassung weiterzuarbeiten. Deine gespeicherten Eingaben bleiben dabei erhalten." }],
+};
+
 const JA = "✓";
 const NEIN = "✗";
 
@@ -193,17 +199,22 @@ function punkt_zeigen({ ok, text }) {
 // Renders one answer of "/query" into `ziel`; returns a stopper for the row building.
 // `arten`: the first keyword of each statement that ran (for "3 Zeilen gelöscht");
 // `zuruecksetzen()` and `unterschied()` (a promise of the "/unterschied" answer) offer the
-// ways on that a verdict may call for; `einblenden`: the verdict is new, so it is scrolled
-// into view.
-export function ergebnis_zeigen(ziel, antwort, aufgabe, { bei_erfolg, arten = [], zuruecksetzen, unterschied, einblenden = false } = {}) {
+// ways on that a verdict may call for, `neu_oeffnen()` the one for a course written again since
+// the page was opened; `einblenden`: the verdict is new, so it is scrolled into view.
+export function ergebnis_zeigen(ziel, antwort, aufgabe, { bei_erfolg, arten = [], zuruecksetzen, unterschied, neu_oeffnen, einblenden = false } = {}) {
   const ergebnis = antwort.ergebnis ?? { tupel: [], spalten: [], fehlermeldung: null };
-  const u = urteil_fassen(antwort, aufgabe);
+  // The page's course is out of date: judged against tasks the course may no longer have, and
+  // a reset would build the database for them, so opening it again is the one way on.
+  const u = antwort.neu_oeffnen ? KURS_NEU : urteil_fassen(antwort, aufgabe);
   const kasten = el("div", { class: `urteil urteil-${u.art}`, role: "status" },
     el("p", { class: "urteil-titel" }, u.titel),
     u.punkte.length ? el("ul", { class: "urteil-punkte" }, u.punkte.map(punkt_zeigen)) : null);
   if (u.art === "erfolg" && bei_erfolg) {
     const k = bei_erfolg();
     if (k) kasten.append(k);
+  }
+  if (antwort.neu_oeffnen && neu_oeffnen) {
+    kasten.append(el("button", { type: "button", class: "knopf knopf-haupt", "data-testid": "kurs-neu-oeffnen", onclick: neu_oeffnen }, "Kurs neu öffnen"));
   }
   if (u.zuruecksetzen && zuruecksetzen) {
     kasten.append(el("button", { type: "button", class: "knopf knopf-zweit", onclick: zuruecksetzen }, "Datenbank zurücksetzen …"));

@@ -13,7 +13,7 @@ import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
 import { bestaetigen } from "./dialog.js";
 import { urteil_fassen, regel_zeile, wird_geprueft, sql_geprueft } from "../urteil_texte.js";
-import { entwuerfe_zurueckholen } from "./bindung.js";
+import { entwuerfe_zurueckholen, kurs_neu_oeffnen } from "./bindung.js";
 
 const quelle = document.getElementById("kurs");
 
@@ -474,6 +474,7 @@ function sql_abschnitt(a) {
         onclick: (e) => { verstanden_umschalten(a); e.currentTarget.remove(); },
       }, "Als verstanden markieren")),
       zuruecksetzen: datenbank_zuruecksetzen,
+      neu_oeffnen: kurs_neu_oeffnen,
       unterschied: () => senden("/unterschied", { aufgaben_nr: a.nr, sql: antwort.sql ?? "" }),
     });
   }
