@@ -77,16 +77,20 @@ test("der Kursbaukasten schützt den Kurs des Autors", { timeout: 240000 }, asyn
     await seite.getByTestId("navi-aufgabe-1").click();
     await seite.getByTestId("aufgabe-titel").fill("Alles aus t");
     // Kept a moment after the change, not only when the tab goes.
-    await seite.waitForFunction(() => new Promise((ok) => {
+    const im_entwurf = () => seite.evaluate(() => new Promise((ok) => {
       const r = indexedDB.open("kursbaukasten");
       // Read only: a database this made before the page did would lack the page's store.
       r.onupgradeneeded = () => r.transaction.abort();
+      r.onerror = () => ok(false);
       r.onsuccess = () => {
         const alle = r.result.transaction("entwuerfe").objectStore("entwuerfe").getAll();
         alle.onsuccess = () => { r.result.close(); ok(alle.result.some((e) => e.kurs.includes("Alles aus t"))); };
       };
-      r.onerror = () => ok(false);
     }));
+    for (let i = 0; !(await im_entwurf()); i += 1) {
+      assert.ok(i < 300, "kein Entwurf mit „Alles aus t“");
+      await new Promise((weiter) => setTimeout(weiter, 50));
+    }
     await seite.close({ runBeforeUnload: false });
     seite = await kontext.newPage();
     seite.on("pageerror", (e) => assert.fail(String(e)));
