@@ -23,8 +23,8 @@
 inline constexpr std::string_view data_url_praefix = "data:application/octet-stream;base64,";
 
 // The data came with a request: a fault of the client.
-struct base64_fehler : anfrage_fehler {
-  using anfrage_fehler::anfrage_fehler;
+struct base64_fehler : server_fehler {
+  using server_fehler::server_fehler;
 };
 
 // Number of characters that encoding `bytes` bytes gives.

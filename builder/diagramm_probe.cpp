@@ -11,7 +11,7 @@
 void diagramm_probe(builder_kontext&, const json& body, httplib::Response& res) {
   const json& muster = body.at("erd-loesung");
   const json& erd = body.at("erd");
-  if (!muster.is_string() || !erd.is_string()) throw anfrage_fehler("erd-loesung und erd müssen Text sein");
+  if (!muster.is_string() || !erd.is_string()) throw server_fehler("erd-loesung und erd müssen Text sein");
   er_pruefung p = er_pruefen(muster.get_ref<const std::string&>(), erd.get_ref<const std::string&>());
   if (!p.muster_fehler.empty())
     return json_antwort(res, {{"success", false}, {"fehler", "Das Musterdiagramm ist fehlerhaft: " + p.muster_fehler}});

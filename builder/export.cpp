@@ -130,7 +130,7 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
 
   const json& daten = body.at("base64");
   strom_wert* s = b.strom(daten);
-  if (!s) throw anfrage_fehler("\"base64\" ist kein Text");
+  if (!s) throw server_fehler("\"base64\" ist kein Text");
   if (s->laenge == 0) return antwort(res, true);
   const std::string& name = body.at("name").get_ref<const std::string&>();
   bool eigener = enthaelt(name, ".db") || enthaelt(name, ".sqlite");
@@ -152,7 +152,7 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
   strom_body b;
   if (strom_body_lesen(req, leser, {"videos", "*", "base64"}, vid, b, res) != body_lage::gelesen) return;
   const json& videos = b.wert.at("videos");
-  if (!videos.is_array()) throw anfrage_fehler("\"videos\" ist keine Liste");
+  if (!videos.is_array()) throw server_fehler("\"videos\" ist keine Liste");
 
   for (const auto& e : videos) {
     if (!e.is_object() || !e.contains("base64") || !e.contains("name") || !e["name"].is_string()) continue;
@@ -162,10 +162,10 @@ void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::
   }
 
   for (const auto& e : videos) {
-    if (!e.is_object()) throw anfrage_fehler("Ein Element von \"videos\" ist kein Objekt");
+    if (!e.is_object()) throw server_fehler("Ein Element von \"videos\" ist kein Objekt");
     const json& daten = e.at("base64");
     strom_wert* s = b.strom(daten);
-    if (!s) throw anfrage_fehler("\"base64\" eines Videos ist kein Text");
+    if (!s) throw server_fehler("\"base64\" eines Videos ist kein Text");
     if (!s->hat_base64) continue;
     const std::string& name = e.at("name").get_ref<const std::string&>();
     if (!s->dekodiert) throw base64_fehler(s->fehler);

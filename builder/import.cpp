@@ -15,9 +15,10 @@
 
 namespace fs = std::filesystem;
 
-// Both routes hold the state mutex for their whole run, the sending of their answer included:
-// the answer is written while the files are read, so the lock travels with it and is
-// released when the server is done with the answer.
+// Both routes hold the state mutex while they read the state and open the files the answer
+// carries, and release it before the answer is sent: a slow client would otherwise hold every
+// other builder route for as long as hundreds of megabytes take to reach it. The open files
+// are all the answer needs; a file replaced meanwhile still sends the bytes it had when opened.
 //
 // A database file or a video can be hundreds of megabytes, and the answer carries it as base64
 // text. The answer is therefore never built in memory: each file is opened when the request
@@ -58,7 +59,6 @@ struct antwort_teil {
 
 struct antwort_strom {
   std::vector<antwort_teil> teile;
-  std::unique_lock<std::mutex> sperre;
   size_t gesendet = 0;
   size_t teil = 0;
   size_t pos = 0;  // within the current piece: bytes of text sent, or bytes of the file read
@@ -105,22 +105,21 @@ struct antwort_strom {
   }
 };
 
-// `pfad` names the route in the line that reports a failure: the status line is out by then,
-// so the client only sees the answer break off.
-void strom_antwort(httplib::Response& res, std::shared_ptr<antwort_strom> a, const char* pfad) {
+// `methode` and `pfad` name the route in the line that reports a failure: the status line is
+// out by then, so the client only sees the answer break off.
+void strom_antwort(httplib::Response& res, std::shared_ptr<antwort_strom> a, const char* methode, const char* pfad) {
   res.status = 200;
   size_t n = a->laenge();
   res.set_content_provider(
       n, "application/json",
-      [a, pfad](size_t offset, size_t, httplib::DataSink& sink) {
+      [a, methode, pfad](size_t offset, size_t, httplib::DataSink& sink) {
         try {
           return a->weiter(offset, sink);
         } catch (const std::exception& e) {
-          fehler_melden("POST", pfad, e.what());
+          fehler_melden(methode, pfad, e.what());
           return false;
         }
-      },
-      [a](bool) mutable { a->sperre = {}; });
+      });
 }
 
 std::string name_text(const json& name) { return name.is_string() ? name.get<std::string>() : json_text(name); }
@@ -253,7 +252,7 @@ void schluessel(std::string& aus, std::string_view name) {
 void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& res) {
   builder_zustand& z = k.zustand;
   std::unique_lock sperre(z.mutex);
-  if (!body.is_object()) throw anfrage_fehler("Der Inhalt der Anfrage ist kein JSON-Objekt");
+  if (!body.is_object()) throw server_fehler("Der Inhalt der Anfrage ist kein JSON-Objekt");
   if (body.contains("ordner_name") && !body.at("ordner_name").is_null()) {
     const std::string& name = body.at("ordner_name").get_ref<const std::string&>();
     if (!name.empty()) z.ordner = name;
@@ -311,8 +310,8 @@ void ordnerdaten_laden(builder_kontext& k, const json& body, httplib::Response& 
     json_anhaengen(ende, json(abgelehnte));
   }
   a->teile.push_back({ende + "}", nullptr});
-  a->sperre = std::move(sperre);
-  strom_antwort(res, std::move(a), "/ordnerdaten-laden");
+  sperre.unlock();
+  strom_antwort(res, std::move(a), "POST", "/ordnerdaten-laden");
 }
 
 void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response& res) {
@@ -353,6 +352,6 @@ void videos_laden(builder_kontext& k, const httplib::Request&, httplib::Response
   }
   text += "]}";
   a->teile.push_back({std::move(text), nullptr});
-  a->sperre = std::move(sperre);
-  strom_antwort(res, std::move(a), "/videos-laden");
+  sperre.unlock();
+  strom_antwort(res, std::move(a), "GET", "/videos-laden");
 }

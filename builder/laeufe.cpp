@@ -12,7 +12,7 @@ std::string lauf_name(const json& body) {
   auto it = body.find("lauf");
   if (it == body.end()) return "";
   if (!it->is_string() || it->get_ref<const std::string&>().empty() || it->get_ref<const std::string&>().size() > name_hoechstens)
-    throw anfrage_fehler("\"lauf\" ist kein Name eines Laufs");
+    throw server_fehler("\"lauf\" ist kein Name eines Laufs");
   return it->get<std::string>();
 }
 

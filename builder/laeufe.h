@@ -50,7 +50,7 @@ class laeufe {
   };
 
   // Registers the run the body names; a name that is not a short text is refused
-  // (anfrage_fehler). A name in use passes to the newer run.
+  // (server_fehler). A name in use passes to the newer run.
   anmeldung anmelden(const json& body);
   // {"laeuft": false}, or {"laeuft": true, "schritt", "erledigt", "gesamt"}.
   json stand(const std::string& name);

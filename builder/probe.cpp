@@ -11,6 +11,7 @@
 #include "frame/course_file.h"
 #include "frame/dateiname.h"
 #include "frame/error.h"
+#include "frame/server.h"
 #include "frame/text.h"
 #include "sql/checker.h"
 #include "sql/connection.h"
@@ -99,7 +100,7 @@ zweite_probe zweite_bauen(builder_kontext& k, const json& body, const probe_ordn
 
 const json& aufgaben_liste(const json& body) {
   const json& a = body.at("aufgaben");
-  if (!a.is_array()) throw anfrage_fehler("\"aufgaben\" ist keine Liste");
+  if (!a.is_array()) throw server_fehler("\"aufgaben\" ist keine Liste");
   return a;
 }
 
@@ -108,6 +109,19 @@ bool nimmt_sql(const json& a) { return a.is_object() && a.contains("sql-nutzerei
 json ort_aufgabe(size_t nr) { return json{{"art", "aufgabe"}, {"aufgaben_nr", nr}}; }
 
 json befund(std::string text, json ort) { return json{{"text", std::move(text)}, {"ort", std::move(ort)}}; }
+
+// Called in a catch block. A task the check cannot read is the page's to name (its own check of
+// the keys says so); any other failure of a check (a database that cannot be copied or opened)
+// is the program's and goes to stderr, so that it does not pass for a missing key.
+void pruef_fehler_melden(const char* pfad, const std::string& wer) {
+  try {
+    throw;
+  } catch (const aufgaben_fehler&) {
+  } catch (const json::exception&) {
+  } catch (const std::exception& e) {
+    fehler_melden("POST", pfad, wer + ": " + e.what());
+  }
+}
 
 // The first failure message of the test queries of a task, to say why its check fails.
 std::string testfehler(const std::string& db, const json& a, const sql_optionen& o) {
@@ -263,7 +277,7 @@ void aufgaben_pruefen(const json& aufgaben, const std::string& db, sql_optionen 
       }
       if (aenderung && fehler.size() == fehler_vorher) varianten_melden(varianten->vorher_db, *varianten, a, nr, o, zweit, false, hinweise);
     } catch (const std::exception&) {
-      // A key the checker needs is missing or no text: the page's own check names it.
+      if (!(l && l->abgebrochen())) pruef_fehler_melden("/pruefen", wer);
     }
   }
 }
@@ -357,7 +371,7 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
   const json& aufgaben = aufgaben_liste(body);
   const json& nr_wert = body.at("aufgaben_nr");
   size_t nr = nr_wert.is_number_unsigned() ? nr_wert.get<size_t>() : 0;
-  if (nr < 1 || nr > aufgaben.size()) throw anfrage_fehler("ungültige Aufgabennummer: " + json_text(nr_wert));
+  if (nr < 1 || nr > aufgaben.size()) throw server_fehler("ungültige Aufgabennummer: " + json_text(nr_wert));
   const json& a = aufgaben[nr - 1];
   const std::string& sql = body.at("sql").get_ref<const std::string&>();
 
@@ -404,6 +418,7 @@ void probelauf(builder_kontext& k, const json& body, httplib::Response& res) {
     } catch (const std::exception&) {
       if (abgebrochen()) return abgebrochen_antworten(res);
       // A task the checker cannot read: its own check below says so.
+      pruef_fehler_melden("/probelauf", "Varianten");
     }
   }
   // The trial is one run on a fresh database: its writes are all the second dataset replays.

@@ -23,6 +23,9 @@ void db_datei_speichern(builder_kontext& k, const httplib::Request& req, httplib
 void videos_speichern(builder_kontext& k, const httplib::Request& req, httplib::Response& res,
                       const httplib::ContentReader& leser);
 void db_datei_entfernen(builder_kontext& k, const json& body, httplib::Response& res);
+// weitergeben.cpp: POST "/kurs-weitergeben" {} writes the course folder, without its
+// learners' files, as one zip beside it
+void kurs_weitergeben(builder_kontext& k, const json& body, httplib::Response& res);
 // probe.cpp: the trial run of a task and the check before an export, on scratch databases
 void probelauf(builder_kontext& k, const json& body, httplib::Response& res);
 void pruefen(builder_kontext& k, const json& body, httplib::Response& res);

@@ -2,7 +2,7 @@
 // both programs agree on. Used by the runner's course list and course loading and by the
 // builder's index, export and import. Plain functions; they touch only the files named.
 //
-// Readers throw server_fehler or os_fehler (frame/error.h; or std::filesystem::filesystem_error)
+// Readers throw server_fehler (frame/error.h; or std::filesystem::filesystem_error)
 // with a message fit for the console; each caller reports that in its own way.
 #pragma once
 

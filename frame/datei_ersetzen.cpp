@@ -26,5 +26,5 @@ void stueckweise_kopieren(std::FILE* quelle, const fs::path& quelle_pfad, neue_d
   std::vector<char> puffer(1 << 20);
   std::size_t n;
   while ((n = std::fread(puffer.data(), 1, puffer.size(), quelle)) > 0) ziel.schreiben(std::string_view(puffer.data(), n));
-  if (std::ferror(quelle)) throw os_fehler(EIO, quelle_pfad);
+  if (std::ferror(quelle)) throw server_fehler(os_fehlertext(EIO, quelle_pfad));
 }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void errno_werfen(int e, const fs::path& p) { throw os_fehler(e, p); }
+[[noreturn]] void errno_werfen(int e, const fs::path& p) { throw server_fehler(os_fehlertext(e, p)); }
 
 // The rename is only durable once the folder's entry list is on disk. Some file systems do not
 // sync folders at all; the new file is in place by then, so that is no failure of the write.

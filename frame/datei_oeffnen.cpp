@@ -16,7 +16,7 @@ void keine_gewoehnliche_datei(const fs::path& p) {
 void eintrag_pruefen(const fs::path& p) {
   std::error_code ec;
   auto st = fs::status(p, ec);
-  if (fs::is_directory(st)) throw os_fehler(EISDIR, p);
+  if (fs::is_directory(st)) throw server_fehler(os_fehlertext(EISDIR, p));
   if (fs::exists(st) && !fs::is_regular_file(st)) keine_gewoehnliche_datei(p);
 }
 

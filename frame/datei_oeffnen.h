@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 
-// The open file, read-only and binary. Throws with a message fit for the console: os_fehler
-// (frame/error.h) "[Errno 21] Is a directory: '...'" for a folder, "[Errno N] ...: '...'" when it
-// cannot be opened; server_fehler "Keine gewöhnliche Datei: '...'" for anything else that is no
-// regular file.
+// The open file, read-only and binary. Throws server_fehler (frame/error.h) with a message fit
+// for the console: "[Errno 21] Is a directory: '...'" for a folder, "[Errno N] ...: '...'" when
+// it cannot be opened, "Keine gewöhnliche Datei: '...'" for anything else that is no regular
+// file.
 std::FILE* lesen_oeffnen(const std::filesystem::path& datei);
 
 // The check before the open, shared by both systems' openers: throws the refusals that the
@@ -34,5 +34,5 @@ bool echte_datei(const std::filesystem::path& pfad);
 
 // The time of the last change of the file at `pfad`, in nanoseconds of the system's clock, as
 // finely as the file system keeps it (the C++ library of the Windows build gives whole seconds
-// only, in which a file rewritten at once looks unchanged). Throws os_fehler when there is none.
+// only, in which a file rewritten at once looks unchanged). Throws server_fehler when there is none.
 long long aenderungszeit_ns(const std::filesystem::path& pfad);

@@ -13,11 +13,11 @@ namespace fs = std::filesystem;
 std::FILE* lesen_oeffnen(const fs::path& p) {
   eintrag_pruefen(p);
   int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw os_fehler(errno, p);
+  if (fd < 0) throw server_fehler(os_fehlertext(errno, p));
   struct stat s {};
   if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
     ::close(fd);
-    if (S_ISDIR(s.st_mode)) throw os_fehler(EISDIR, p);
+    if (S_ISDIR(s.st_mode)) throw server_fehler(os_fehlertext(EISDIR, p));
     keine_gewoehnliche_datei(p);
   }
   // Reads of a regular file never wait anyway; the flag only guarded the open.
@@ -26,13 +26,13 @@ std::FILE* lesen_oeffnen(const fs::path& p) {
   if (!f) {
     int e = errno;
     ::close(fd);
-    throw os_fehler(e, p);
+    throw server_fehler(os_fehlertext(e, p));
   }
   return f;
 }
 
 long long aenderungszeit_ns(const fs::path& p) {
   struct stat s {};
-  if (::stat(p.c_str(), &s) != 0) throw os_fehler(errno, p);
+  if (::stat(p.c_str(), &s) != 0) throw server_fehler(os_fehlertext(errno, p));
   return static_cast<long long>(s.st_mtim.tv_sec) * 1'000'000'000LL + s.st_mtim.tv_nsec;
 }

@@ -17,11 +17,11 @@ namespace fs = std::filesystem;
 std::FILE* lesen_oeffnen(const fs::path& p) {
   eintrag_pruefen(p);
   std::FILE* f = _wfopen(p.c_str(), L"rb");
-  if (!f) throw os_fehler(errno, p);
+  if (!f) throw server_fehler(os_fehlertext(errno, p));
   struct _stat64 s {};
   if (_fstat64(_fileno(f), &s) != 0 || (s.st_mode & _S_IFMT) != _S_IFREG) {
     std::fclose(f);
-    if ((s.st_mode & _S_IFMT) == _S_IFDIR) throw os_fehler(EISDIR, p);
+    if ((s.st_mode & _S_IFMT) == _S_IFDIR) throw server_fehler(os_fehlertext(EISDIR, p));
     keine_gewoehnliche_datei(p);
   }
   return f;
@@ -29,7 +29,7 @@ std::FILE* lesen_oeffnen(const fs::path& p) {
 
 long long aenderungszeit_ns(const fs::path& p) {
   WIN32_FILE_ATTRIBUTE_DATA d{};
-  if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &d)) throw os_fehler(ENOENT, p);
+  if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &d)) throw server_fehler(os_fehlertext(ENOENT, p));
   // 100-nanosecond steps since 1601.
   const unsigned long long t = (static_cast<unsigned long long>(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
   return static_cast<long long>(t) * 100;

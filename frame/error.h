@@ -1,16 +1,15 @@
-// How both programs fail: three kinds, each an exception, so that work that cannot go on
-// throws one and the caller that can still do something (a console line, a
-// {"success": false} answer, a skipped entry) catches the kind it handles. What reaches the
-// server's exception handler is answered 500 and reported on stderr, whatever its kind:
-// the answers of every route are fixed, and none tells the kinds apart.
+// How both programs fail: work that cannot go on throws server_fehler, and the caller that can
+// still do something (a console line, a {"success": false} answer, a skipped entry) catches it.
+// What reaches the server's exception handler is answered 500 and reported on stderr: the
+// answers of every route are fixed, and none depends on why the work stopped, so a request
+// that is not one the route takes (a missing or mistyped key, a number that names no task)
+// fails the same way as a store that cannot be written. A kind of its own exists only where a
+// caller tells it apart (the missing course database, an ER text that is no diagram, a value
+// without JSON form, a task the check cannot read).
 //
-// - os_fehler: the operating system refused work on a file. Its text is
-//   "[Errno N] message: 'path'", the form in which both programs report a file they could not
-//   open, read or write (console lines and answers carry it unchanged).
-// - anfrage_fehler: the request is not one the route takes: a missing or mistyped key, a
-//   number that names no task, data that does not decode. Nothing was changed because of it.
-// - server_fehler: the program's own side failed: a course folder that cannot be loaded, a
-//   database or store that cannot be read or written.
+// A file the operating system refused to open, read or write is reported with the text of
+// os_fehlertext, "[Errno N] message: 'path'", the form in which both programs report it
+// (console lines and answers carry it unchanged).
 //
 // Failures that a caller always handles on the spot are values instead, and the work that
 // finds them prints nothing: the caller prints what it carries (the results of
@@ -22,17 +21,9 @@
 #include <stdexcept>
 #include <string>
 
-// The text of an os_fehler: `nummer` is an errno value, `pfad` the file it concerns. Safe from
-// any thread (the system's message is copied at once).
+// The text for a file the system refused: `nummer` is an errno value, `pfad` the file it
+// concerns. Safe from any thread (the system's message is copied at once).
 std::string os_fehlertext(int nummer, const std::filesystem::path& pfad);
-
-struct os_fehler : std::runtime_error {
-  os_fehler(int nummer, const std::filesystem::path& pfad) : std::runtime_error(os_fehlertext(nummer, pfad)) {}
-};
-
-struct anfrage_fehler : std::invalid_argument {
-  using std::invalid_argument::invalid_argument;
-};
 
 struct server_fehler : std::runtime_error {
   using std::runtime_error::runtime_error;

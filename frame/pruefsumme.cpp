@@ -20,6 +20,23 @@ constexpr std::uint32_t k[64] = {
     0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3, 0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208,
     0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
+// CRC-32 eight bytes at a time ("slicing by eight"): table 0 is the plain byte table, table k
+// the effect of a byte followed by k zero bytes. A byte at a time read videos at a third of the
+// speed of the disk cache.
+struct crc_tafeln {
+  std::uint32_t t[8][256];
+  constexpr crc_tafeln() : t{} {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int j = 0; j < 8; ++j) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[0][i] = c;
+    }
+    for (std::uint32_t i = 0; i < 256; ++i)
+      for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+  }
+};
+constexpr crc_tafeln crc_tafel{};
+
 constexpr std::uint32_t drehen(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 }  // namespace
@@ -91,12 +108,26 @@ std::string pruefsumme::hex() {
   return s;
 }
 
+void crc32_summe::dazu(std::string_view bytes) {
+  const auto& t = crc_tafel.t;
+  auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  std::uint32_t c = stand_;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint32_t a = c ^ (std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+    c = t[7][a & 0xFF] ^ t[6][(a >> 8) & 0xFF] ^ t[5][(a >> 16) & 0xFF] ^ t[4][a >> 24] ^ t[3][p[4]] ^ t[2][p[5]] ^
+        t[1][p[6]] ^ t[0][p[7]];
+  }
+  for (; n > 0; ++p, --n) c = t[0][(c ^ *p) & 0xFF] ^ (c >> 8);
+  stand_ = c;
+}
+
 std::string datei_pruefsumme(const std::filesystem::path& datei) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(datei), &std::fclose);
   pruefsumme s;
   std::vector<char> puffer(1 << 16);
   std::size_t n;
   while ((n = std::fread(puffer.data(), 1, puffer.size(), f.get())) > 0) s.dazu(std::string_view(puffer.data(), n));
-  if (std::ferror(f.get())) throw os_fehler(EIO, datei);
+  if (std::ferror(f.get())) throw server_fehler(os_fehlertext(EIO, datei));
   return s.hex();
 }

@@ -1,6 +1,7 @@
 #include "frame/server.h"
 
 #include "frame/body.h"
+#include "frame/ordner_einlesen.h"
 #include "frame/pfad.h"
 #include "frame/server_plattform.h"
 #include "frame/text.h"
@@ -51,6 +52,11 @@ bool body_vorab_erlaubt(const server_regeln& regeln, const httplib::Request& req
   if (req.method == "POST" && enthalten(regeln.json_pfade, req.path) &&
       !json_medientyp(req.get_header_value("Content-Type"))) {
     falscher_medientyp(res);
+    return verweigern(415);
+  }
+  if (req.method == "POST" && enthalten(regeln.binaer_pfade, req.path) &&
+      !ordner_einlesen_medientyp_passt(req.get_header_value("Content-Type"))) {
+    res.set_content("Die Anfrage muss Dateien senden (application/octet-stream).", text_plain);
     return verweigern(415);
   }
   if (!strom && req.has_header("Content-Length")) {

@@ -31,6 +31,9 @@ struct server_regeln {
   std::vector<std::string> json_pfade;
   // POST paths that read their body as it arrives, so that its size never reaches memory.
   std::vector<std::string> strom_pfade;
+  // POST paths whose body must be application/octet-stream (frame/ordner_einlesen.h), checked
+  // as the JSON media type is: another site's page cannot send that type without asking first.
+  std::vector<std::string> binaer_pfade;
   // The longest body any other request may send, in bytes; a longer one is answered 413
   // unread, and one without a length ends the connection at that point.
   size_t body_grenze = 16 * 1024 * 1024;

@@ -13,16 +13,17 @@ bool kurs_passt(const runner_zustand& z, const json& body) {
   if (it == body.end()) return true;
   // Before the first opening no reference is kept, so nothing matches: the page offers to
   // reopen its course, which is what a restarted runner needs.
-  return it->is_string() && !z.ordner_ref.empty() && it->get_ref<const std::string&>() == z.ordner_ref;
+  return it->is_string() && !z.kurs->ordner_ref.empty() && it->get_ref<const std::string&>() == z.kurs->ordner_ref;
 }
 
 bool kurs_veraltet(const runner_zustand& z) {
-  if (z.kursdatei.empty()) return false;
+  const offener_kurs& kurs = *z.kurs;
+  if (kurs.kursdatei.empty()) return false;
   std::error_code ec;
-  if (!z.db_name.empty() && !std::filesystem::exists(pfad_aus_utf8(z.db_name), ec)) return true;
+  if (!kurs.db_name.empty() && !std::filesystem::exists(pfad_aus_utf8(kurs.db_name), ec)) return true;
   // The mark changes with every write of the file, one with the same bytes included: every
   // export writes the course file, also one that changed only the script beside it.
-  return db_merkmal_lesen(z.kursdatei).text() != z.kursdatei_merkmal;
+  return db_merkmal_lesen(kurs.kursdatei).text() != kurs.kursdatei_merkmal;
 }
 
 void kurs_gewechselt(httplib::Response& res) {

@@ -23,7 +23,7 @@ json& kurs_inhalt::aufgabe(int64_t nr) {
 
 const json& kurs_inhalt::aufgabe(int64_t nr) const {
   if (nr < 1 || static_cast<uint64_t>(nr) > orte_.size())
-    throw anfrage_fehler("Aufgabe " + std::to_string(nr) + " gibt es nicht (" + std::to_string(orte_.size()) +
+    throw server_fehler("Aufgabe " + std::to_string(nr) + " gibt es nicht (" + std::to_string(orte_.size()) +
                             " Aufgaben)");
   return ort(static_cast<size_t>(nr - 1));
 }
@@ -31,7 +31,7 @@ const json& kurs_inhalt::aufgabe(int64_t nr) const {
 namespace {
 
 [[noreturn]] void keine_nummer(const json& w) {
-  throw anfrage_fehler("ungültige Aufgabennummer: " + json_text(w));
+  throw server_fehler("ungültige Aufgabennummer: " + json_text(w));
 }
 
 }  // namespace

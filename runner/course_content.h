@@ -24,7 +24,7 @@ class kurs_inhalt {
   const json& levels() const { return levels_; }
   size_t anzahl() const { return orte_.size(); }
 
-  // Throws anfrage_fehler unless 1 <= nr <= anzahl(): the number came with a request.
+  // Throws server_fehler unless 1 <= nr <= anzahl(): the number came with a request.
   json& aufgabe(int64_t nr);
   const json& aufgabe(int64_t nr) const;
 
@@ -48,6 +48,6 @@ class kurs_inhalt {
 // How a request names a task. `ganzzahl`: a JSON integer only. `umwandlung`: also a fraction,
 // cut toward zero, and decimal text with optional sign and surrounding white space. A value
 // beyond int64 is clamped, so that the range check of `aufgabe` reports it; anything else
-// throws anfrage_fehler("ungültige Aufgabennummer: <value>").
+// throws server_fehler("ungültige Aufgabennummer: <value>").
 enum class nr_art { ganzzahl, umwandlung };
 int64_t aufgaben_nummer(const json& wert, nr_art art = nr_art::ganzzahl);

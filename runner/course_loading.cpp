@@ -255,10 +255,6 @@ fs::path pruef_arbeit_pfad(const std::string& ordner_name, const std::string& pr
   return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(utf8_aus_pfad(pfad_aus_utf8(pruef_skript).filename()) + ".arbeit.db");
 }
 
-fs::path urstand_pfad(const std::string& ordner_name, const std::string& db_name) {
-  return pfad_aus_utf8(ordner_name) / ".urstand" / pfad_aus_utf8(db_name).filename();
-}
-
 void db_datei_ersetzen(const fs::path& von, const fs::path& nach) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> quelle(lesen_oeffnen(von), &std::fclose);
   datei_ersetzen(nach, [&](neue_datei& neu) {

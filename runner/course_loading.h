@@ -5,8 +5,8 @@
 //
 // Neither prints: what went wrong comes back in the value, and the caller prints it. A value
 // rather than a thrown kind, because every caller handles it on the spot and goes on: the
-// course page still takes the empty record into the runner state before the request fails, a
-// build that did not go through is told and the opening or reset carries on or answers.
+// course page prints why the course is not loadable before the request fails, a build that
+// did not go through is told and the opening or reset carries on or answers.
 #pragma once
 
 #include "frame/json.h"
@@ -90,11 +90,6 @@ db_bau db_erzeugen(const std::string& db_pfad, const std::string& skript_pfad, b
 // the learner's view.
 std::filesystem::path pruef_db_pfad(const std::string& ordner_name, const std::string& pruef_skript);
 std::filesystem::path pruef_arbeit_pfad(const std::string& ordner_name, const std::string& pruef_skript);
-
-// Where the course keeps an untouched copy of a database that came with it, for the reset
-// (runner/urstand.h): a hidden folder in the course folder, which neither the course list nor
-// course loading looks into (they read only entries ending in ".json").
-std::filesystem::path urstand_pfad(const std::string& ordner_name, const std::string& db_name);
 
 // Copies `von` over `nach` through a new file beside `nach` (frame/datei_ersetzen.h), so `nach`
 // is whole at every moment and a link at `nach` is replaced, never written through; removes the

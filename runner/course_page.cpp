@@ -1,8 +1,9 @@
-// GET "/kurs": opens the course named by `ordner` and renders its page. The runner state is
-// replaced step by step under the mutex, so that a failure part-way leaves exactly what the
-// steps before it assigned, and no other request ever sees a half-opened course. The builds from
-// a script happen under it too: each is bounded (`skript_frist`), and every request that needs
-// the runner state waits for them.
+// GET "/kurs": opens the course named by `ordner` and renders its page. The course is built
+// aside as a whole record and becomes the open one only once every step went through, so a
+// failure part-way leaves the course that was open before, as it was (what the steps wrote to
+// the new course's folder stays). The opening holds the mutex throughout, builds from a script
+// included: each is bounded (`skript_frist`), and every request that needs the runner state
+// waits for them, so none works on files the opening is writing.
 #include "frame/course_file.h"
 #include "frame/error.h"
 #include "frame/pages.h"
@@ -33,9 +34,7 @@ bool hat_progress_db(const std::string& ordner) {
 // script). A script that is missing, or a build cut short (one that ran out of its time included), leaves the course without a second dataset (the course
 // file's author sees that in the builder's check); one that fails part-way leaves what it built,
 // and the checks whose solutions then fail there judge nothing.
-void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript, std::chrono::milliseconds frist) {
-  z.pruef_db.clear();
-  z.pruef_arbeit.clear();
+void pruef_db_bauen(konsole& aus, offener_kurs& z, const std::string& skript, std::chrono::milliseconds frist) {
   if (skript.empty()) return;
   std::error_code ec;
   if (!fs::is_regular_file(pfad_aus_utf8(skript), ec)) {
@@ -70,7 +69,7 @@ void pruef_db_bauen(konsole& aus, runner_zustand& z, const std::string& skript, 
 }  // namespace
 
 void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
-  if (!req.has_param("ordner")) throw anfrage_fehler("Parameter 'ordner' fehlt");
+  if (!req.has_param("ordner")) throw server_fehler("Parameter 'ordner' fehlt");
   std::string ordner_ref = req.get_param_value("ordner");
   if (!ordner_ref_erlaubt(k.platt, ordner_ref)) {
     res.status = 404;
@@ -81,8 +80,10 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   res.set_header("Cache-Control", "no-store");
   std::string basis = utf8_aus_pfad(basis_ordner(k.platt));
 
-  runner_zustand& z = k.zustand;
-  std::lock_guard lock(z.mutex);
+  std::lock_guard lock(k.zustand.mutex);
+  k.zustand.schema.vergessen();
+  auto neu = std::make_shared<offener_kurs>();
+  offener_kurs& z = *neu;
   z.ordner_name = pfad_verbinden(k.platt, basis, ordner_ref);
   z.ordner_ref = ordner_ref;
 
@@ -91,20 +92,19 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
     k.ausgabe->zeile(kurs.fehler);
     k.ausgabe->zeile("Kein korrektes Kurs-Verzeichnis.\n");
   }
-  z.inhalt = std::move(kurs.inhalt);
+  const std::string nicht_ladbar = "Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden";
+  if (!kurs.geladen) throw server_fehler(nicht_ladbar);
+  kurs_inhalt inhalt = std::move(kurs.inhalt);
   z.kursdatei = kurs.kursdatei;
   z.kursdatei_merkmal = kurs.kursdatei.empty() ? "" : db_merkmal_lesen(kurs.kursdatei).text();
   z.db_name = kurs.db_name;
-  z.schema.vergessen();
   z.sql_skript = kurs.sql_skript;
   z.fremdschluessel = kurs.fremdschluessel;
   z.transaktionen = kurs.transaktionen;
-  z.pruef_db.clear();
-  z.pruef_arbeit.clear();
-  const std::string nicht_ladbar = "Kurs im Ordner '" + ordner_ref + "' kann nicht geladen werden";
-  if (!kurs.geladen) throw server_fehler(nicht_ladbar);
 
   if (kurs.db_datei.empty()) {
+    // Open all the same, as far as it goes: its tasks, without a database or saved progress.
+    k.zustand.kurs_setzen(std::move(neu), std::move(inhalt));
     seite_antwort(res, "Anwendung kann nicht gestartet werden, da kein DB-Name hinterlegt wurde.");
     return;
   }
@@ -131,10 +131,10 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
 
   geladener_stand stand;
   if (erstes_oeffnen) {
-    progress_db_erzeugen(*k.ausgabe, z.ordner_name, z.inhalt);
-    neue_store_vorgaben(z.inhalt);
+    progress_db_erzeugen(*k.ausgabe, z.ordner_name, inhalt);
+    neue_store_vorgaben(inhalt);
   } else {
-    progress_laden(*k.ausgabe, z.ordner_name, z.inhalt, &stand);
+    progress_laden(*k.ausgabe, z.ordner_name, inhalt, &stand);
     // A database built afresh holds none of the learner's writes.
     if (gebaut) aenderungen_vergessen(z.ordner_name);
   }
@@ -142,7 +142,7 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   // Structured values travel as JSON text in escaped attributes; the page parses them.
   seiten_daten d;
   d.set("ordner", ordner_ref);
-  d.set("levels", json_text(z.inhalt.levels()));
+  d.set("levels", json_text(inhalt.levels()));
   d.set("custom_css", kurs.custom_css);
   d.set("sql_hilfe", json_text(kurs.sql_hilfe));
   d.set("erd_hilfe", json_text(kurs.erd_hilfe));
@@ -153,11 +153,13 @@ void kursseite_laden(runner_kontext& k, const httplib::Request& req, httplib::Re
   d.set("alter_stand", stand.alter_stand);
   // Both only where they say something, so a page without them stays as it was.
   d.set("gefolgt", stand.gefolgt);
-  const std::string frueher = frueherer_stand(z.ordner_name, z.inhalt);
+  const std::string frueher = frueherer_stand(z.ordner_name, inhalt);
   d.set("hat_frueheren_stand", !frueher.empty());
   d.set("frueherer_stand", frueher);
   d.set("titel_text", kurs.kurs_name.is_string() ? kurs.kurs_name.get<std::string>()
                       : kurs.kurs_name.is_null() ? std::string()
                                                  : json_text(kurs.kurs_name));
-  seite_antwort(res, seite_rendern(k.templates, "kurs.html", d));
+  std::string seite = seite_rendern(k.templates, "kurs.html", d);
+  k.zustand.kurs_setzen(std::move(neu), std::move(inhalt));
+  seite_antwort(res, std::move(seite));
 }

@@ -17,16 +17,17 @@ namespace fs = std::filesystem;
 
 // Holds the runner-state mutex throughout, so no query runs on the database meanwhile.
 void db_zuruecksetzen(runner_kontext& k, const json& body, httplib::Response& res) {
-  runner_zustand& z = k.zustand;
-  std::lock_guard lock(z.mutex);
-  if (!kurs_passt(z, body)) return kurs_gewechselt(res);
+  std::lock_guard lock(k.zustand.mutex);
+  if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
+  const std::shared_ptr<const offener_kurs> kurs = k.zustand.kurs;
+  const offener_kurs& z = *kurs;
   if (z.db_name.empty() || z.ordner_name.empty() || z.sql_skript.empty()) {
     json_antwort(res, {{"success", false}, {"fehler", "Es ist kein Kurs mit Datenbank geöffnet."}});
     return;
   }
   konsole& aus = *k.ausgabe;
   aus.zeile(einsetzen("DB {} wird zurückgesetzt...", z.db_name));
-  z.schema.vergessen();
+  k.zustand.schema.vergessen();
   bool fertig = false;
   std::string meldung;
   try {

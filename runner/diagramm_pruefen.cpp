@@ -25,7 +25,7 @@ void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& re
   // The page sends what its editor shows; without it the saved diagram is judged.
   auto gesendet = body.find("erd");
   const json& erd = gesendet != body.end() ? *gesendet : aufgabe.value("erd-nutzereingabe", json(""));
-  if (!erd.is_string() && !erd.is_null()) throw anfrage_fehler("erd ist kein Text");
+  if (!erd.is_string() && !erd.is_null()) throw server_fehler("erd ist kein Text");
 
   er_pruefung p = er_pruefen(loesung->get_ref<const std::string&>(), erd.is_string() ? erd.get_ref<const std::string&>() : "");
   if (!p.muster_fehler.empty())
@@ -34,6 +34,6 @@ void diagramm_pruefen(runner_kontext& k, const json& body, httplib::Response& re
                                              "). Bitte sag der Person Bescheid, die den Kurs erstellt hat."}});
   bool gleich = p.unterschiede.empty();
   // A matching diagram solves the task, as a successful query does; a later miss keeps the mark.
-  if (gleich) geloest_setzen(z.ordner_name, nr, true);
+  if (gleich) geloest_setzen(z.kurs->ordner_name, nr, true);
   json_antwort(res, {{"success", true}, {"unterschiede", std::move(p.unterschiede)}, {"gleich", gleich}});
 }

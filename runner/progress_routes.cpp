@@ -41,8 +41,8 @@ std::optional<json> speichern(runner_kontext& k, std::string_view text, const js
   json& aufgabe = k.zustand.inhalt.aufgabe(nr);
   json gespeichert = r.als_text ? json(gross ? *gross : text_form(wert)) : wert;
   aufgabe[r.aufgaben_key] = gespeichert;
-  if (gross && !r.als_text) throw anfrage_fehler("Zahl zu groß für eine SQLite-Ganzzahl: " + *gross);
-  progress_db_updaten(k.zustand.ordner_name, r.spalte, gespeichert, nr);
+  if (gross && !r.als_text) throw server_fehler("Zahl zu groß für eine SQLite-Ganzzahl: " + *gross);
+  progress_db_updaten(k.zustand.kurs->ordner_name, r.spalte, gespeichert, nr);
   return loesungen ? aufgabe.at("quiz-loesungen") : json();
 }
 
@@ -70,7 +70,7 @@ void quiz_eingabe_speichern(runner_kontext& k, std::string_view text, const json
 
 void mc_quiz_speichern(runner_kontext& k, std::string_view text, const json& body, httplib::Response& res) {
   // The answer carries the task's solutions, so a body without a task cannot be answered.
-  if (body.is_null()) throw anfrage_fehler("keine Daten für die Multiple-Choice-Antwort");
+  if (body.is_null()) throw server_fehler("keine Daten für die Multiple-Choice-Antwort");
   auto lsg = speichern(k, text, body, res,
                        {"geklickte-antworten", nr_art::umwandlung, "mc-antworten", fortschritt_spalte::mc_antworten, false},
                        true);
@@ -90,11 +90,11 @@ void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response
   if (!body.is_null()) {
     int64_t nr = aufgaben_nummer(body.at("aufgaben_nr"));
     const json& geloest = body.at("geloest");
-    if (!geloest.is_boolean()) throw anfrage_fehler("'geloest' ist kein Wahrheitswert: " + json_text(geloest));
+    if (!geloest.is_boolean()) throw server_fehler("'geloest' ist kein Wahrheitswert: " + json_text(geloest));
     std::lock_guard lock(k.zustand.mutex);
     if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
     k.zustand.inhalt.aufgabe(nr);
-    geloest_setzen(k.zustand.ordner_name, nr, geloest.get<bool>());
+    geloest_setzen(k.zustand.kurs->ordner_name, nr, geloest.get<bool>());
   }
   json_antwort(res, {{"success", true}});
 }
@@ -102,12 +102,12 @@ void geloest_setzen_route(runner_kontext& k, const json& body, httplib::Response
 // Takes back a store moved aside: only one the course page offered (frueherer_stand), of the
 // open course, whose page must name it; the page opens the course again to read it.
 void eingaben_wiederherstellen(runner_kontext& k, const json& body, httplib::Response& res) {
-  if (!body.is_object() || !body.contains("ordner")) throw anfrage_fehler("'ordner' fehlt");
+  if (!body.is_object() || !body.contains("ordner")) throw server_fehler("'ordner' fehlt");
   const json& name = body.at("stand");
-  if (!name.is_string()) throw anfrage_fehler("'stand' ist kein Text: " + json_text(name));
+  if (!name.is_string()) throw server_fehler("'stand' ist kein Text: " + json_text(name));
   std::lock_guard lock(k.zustand.mutex);
   if (!kurs_passt(k.zustand, body)) return kurs_gewechselt(res);
-  if (k.zustand.ordner_name.empty()) throw anfrage_fehler("Es ist kein Kurs geöffnet.");
-  frueheren_stand_holen(*k.ausgabe, k.zustand.ordner_name, k.zustand.inhalt, name.get<std::string>());
+  if (k.zustand.kurs->ordner_name.empty()) throw server_fehler("Es ist kein Kurs geöffnet.");
+  frueheren_stand_holen(*k.ausgabe, k.zustand.kurs->ordner_name, k.zustand.inhalt, name.get<std::string>());
   json_antwort(res, {{"success", true}});
 }

@@ -3,6 +3,7 @@
 #include "frame/pfad.h"
 #include "frame/error.h"
 #include "sql/connection.h"
+#include "sql/lerner_dateien.h"
 
 #include <sqlite3.h>
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const store_datei = "progress.db";
+const std::string store_datei(fortschritt_datei_name);
 
 // One connection for one operation, with throwing helpers; closing it rolls back whatever was
 // not committed.
@@ -242,7 +243,7 @@ std::optional<mitgenommen> mitnehmen(verbindung& v, const std::string& id, bool 
 // The stores moved aside in `ordner`, newest first (their names carry the time, then the
 // number added when that name was taken).
 std::vector<std::string> beiseite_gelegte(const std::string& ordner) {
-  static const std::regex muster(R"(progress-(\d{4}-\d{2}-\d{2}-\d{6})(?:-(\d{1,9}))?\.db)");
+  const std::regex& muster = beiseite_muster();
   std::vector<std::pair<std::pair<std::string, int>, std::string>> gefunden;
   std::error_code ec;
   for (fs::directory_iterator it(pfad_aus_utf8(ordner), ec), ende; !ec && it != ende; it.increment(ec)) {
@@ -452,7 +453,7 @@ void frueheren_stand_holen(konsole& aus, const std::string& ordner, const kurs_i
   const auto namen = beiseite_gelegte(ordner);
   if (std::find(namen.begin(), namen.end(), name) == namen.end() ||
       !nimmt_zurueck(ordner, name, inhalt, aufgaben_ids(inhalt.levels()).has_value()))
-    throw anfrage_fehler("Diese früheren Eingaben passen nicht zum Kurs: " + name);
+    throw server_fehler("Diese früheren Eingaben passen nicht zum Kurs: " + name);
   std::error_code ec;
   if (fs::exists(pfad_aus_utf8(store_pfad(ordner)), ec))
     aus.zeile(einsetzen("Bisheriger Fortschritt wird als '{}' aufbewahrt", beiseite_legen(ordner)));

@@ -66,7 +66,7 @@ void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt
 std::string frueherer_stand(const std::string& ordner, const kurs_inhalt& inhalt);
 
 // Makes the store moved aside as `name` the course's store again; the current one is moved
-// aside first, so nothing is lost. The next loading reads it. Throws anfrage_fehler when
+// aside first, so nothing is lost. The next loading reads it. Throws server_fehler when
 // `name` is not a store that frueherer_stand would offer.
 void frueheren_stand_holen(konsole& aus, const std::string& ordner, const kurs_inhalt& inhalt, const std::string& name);
 

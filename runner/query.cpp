@@ -27,8 +27,8 @@ namespace {
 // learner's own SQL, so a stop never turns into a failing solution.
 sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
   sql_optionen o;
-  o.fremdschluessel = z.fremdschluessel;
-  o.transaktionen = z.transaktionen;
+  o.fremdschluessel = z.kurs->fremdschluessel;
+  o.transaktionen = z.kurs->transaktionen;
   if (lerner) o.abbruch = &z.abbruch;
   o.katalog = &z.katalog;
   return o;
@@ -38,7 +38,7 @@ sql_optionen kurs_optionen(runner_zustand& z, bool lerner) {
 // as the runner left it follows (runner/urstand.h), also when a later step of the route fails.
 struct schreib_wache {
   konsole& aus;
-  runner_zustand& z;
+  const offener_kurs& z;
   const db_merkmal vorher = db_merkmal_lesen(z.db_name);
   bool geschrieben = false;
   ~schreib_wache() {
@@ -48,7 +48,7 @@ struct schreib_wache {
 
 }  // namespace
 
-// Holds the runner-state mutex from its first read of `db_name` until the answer is built.
+// Holds the runner-state mutex from its first read of the open course until the answer is built.
 void query(runner_kontext& k, const json& body, httplib::Response& res) {
   if (body.is_null()) {
     json_antwort(res, {{"success", false}});
@@ -59,12 +59,13 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   runner_zustand& z = k.zustand;
   std::lock_guard lock(z.mutex);
   if (!kurs_passt(z, body)) return kurs_gewechselt(res);
-  schreib_wache wache{*k.ausgabe, z};
+  const std::shared_ptr<const offener_kurs> kurs = z.kurs;
+  schreib_wache wache{*k.ausgabe, *kurs};
   sql_optionen lerner = kurs_optionen(z, true), pruefung = kurs_optionen(z, false);
   lerner.geschrieben = pruefung.geschrieben = &wache.geschrieben;
   std::vector<std::string> schreibende;
   lerner.schreibende = &schreibende;
-  anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, z.db_name, true, lerner);
+  anweisungs_ergebnis ergebnis = sql_ausfuehren(*k.ausgabe, sql, kurs->db_name, true, lerner);
 
   const json& nr_wert = body.at("aufgaben_nr");
   int64_t nr = aufgaben_nummer(nr_wert);
@@ -74,7 +75,7 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   if (auto typ = aufgabe.find("sql-typ"); typ != aufgabe.end() && (*typ == "INSERT" || *typ == "DELETE" || *typ == "UPDATE")) {
     // A store that cannot take them leaves the writes unknown, and the second dataset silent.
     try {
-      aenderungen = aenderungen_anhaengen(z.ordner_name, nr, schreibende);
+      aenderungen = aenderungen_anhaengen(kurs->ordner_name, nr, schreibende);
     } catch (const std::exception& fehler) {
       k.ausgabe->zeile(fehler.what());
     }
@@ -83,16 +84,16 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   json test = nullptr;
   if (test_verlangt(aufgabe)) {
     std::optional<zweiter_datensatz> zweiter;
-    if (!z.pruef_db.empty())
-      zweiter = zweiter_datensatz{z.pruef_db, z.pruef_arbeit, sql, kurs_optionen(z, true), z.pruef_ablage.get(), aenderungen};
-    test = sql_testen(*k.ausgabe, z.db_name, aufgabe, ergebnis, pruefung, zweiter ? &*zweiter : nullptr);
+    if (!kurs->pruef_db.empty())
+      zweiter = zweiter_datensatz{kurs->pruef_db, kurs->pruef_arbeit, sql, kurs_optionen(z, true), kurs->pruef_ablage.get(), aenderungen};
+    test = sql_testen(*k.ausgabe, kurs->db_name, aufgabe, ergebnis, pruefung, zweiter ? &*zweiter : nullptr);
   } else {
     k.ausgabe->zeile("Kein Test vorhanden");
   }
   // A missing database is already told in the result; there is nothing to list.
   const std::string* schema = nullptr;
   try {
-    schema = &z.schema.text(z.db_name, &z.katalog);
+    schema = &z.schema.text(kurs->db_name, &z.katalog);
   } catch (const kursdatenbank_fehlt&) {
   }
   // Copied before the save, which may add a key to the record and so move its members; a
@@ -104,9 +105,9 @@ void query(runner_kontext& k, const json& body, httplib::Response& res) {
   const std::optional<json> typ = kopie("sql-typ"), level = kopie("level-nr");
 
   aufgabe["sql-nutzereingabe"] = sql;
-  progress_db_updaten(z.ordner_name, fortschritt_spalte::sql_code, sql, nr);
+  progress_db_updaten(kurs->ordner_name, fortschritt_spalte::sql_code, sql, nr);
   // A solved task stays solved: a later attempt that fails does not take the mark away.
-  if (urteil_erfolgreich(test)) geloest_setzen(z.ordner_name, nr, true);
+  if (urteil_erfolgreich(test)) geloest_setzen(kurs->ordner_name, nr, true);
   if (!typ) aufgabe.at("sql-typ");
   if (!level) aufgabe.at("level-nr");
 
@@ -183,7 +184,7 @@ void unterschied(runner_kontext& k, const json& body, httplib::Response& res) {
   std::lock_guard lock(z.mutex);
   if (!kurs_passt(z, body)) return kurs_gewechselt(res);
   const json& aufgabe = z.inhalt.aufgabe(nr);
-  unterschied_ergebnis u = unterschied_ermitteln(*k.ausgabe, z.db_name, aufgabe, sql, kurs_optionen(z, true));
+  unterschied_ergebnis u = unterschied_ermitteln(*k.ausgabe, z.kurs->db_name, aufgabe, sql, kurs_optionen(z, true));
   if (u.fehler)
     json_antwort(res, {{"success", false}, {"fehler", *u.fehler}});
   else

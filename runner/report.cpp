@@ -18,13 +18,14 @@
 #include "runner/course_binding.h"
 #include "runner/routes.h"
 #include "sql/fortschritt_lesen.h"
+#include "sql/lerner_dateien.h"
 
 #include <ctime>
 #include <stdexcept>
 
 namespace {
 
-const char* const bericht_datei = "fortschritt-bericht.html";
+const std::string bericht_datei(bericht_datei_name);
 
 // Only an image the page drew: an SVG as base64, nothing that could run or fetch in the report.
 bool zeichnung_erlaubt(const json& w) {
@@ -118,7 +119,7 @@ seiten_daten aufgabe_daten(const json& a, const json& zeichnungen) {
 }  // namespace
 
 void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& res) {
-  if (!body.is_object()) throw anfrage_fehler("keine Daten für den Bericht");
+  if (!body.is_object()) throw server_fehler("keine Daten für den Bericht");
   const std::string& ref = body.at("ordner").get_ref<const std::string&>();
   if (!ordner_ref_erlaubt(k.platt, ref))
     return json_antwort(res, {{"success", false}, {"fehler", "Diesen Kursordner gibt es hier nicht."}});

@@ -1,11 +1,14 @@
 #include "runner/routes.h"
 
+#include "frame/ordner_einlesen.h"
 #include "frame/programm.h"
 
 void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
   server_regeln regeln;
   regeln.static_ordner = k.static_ordner;
-  regeln.nur_gleiche_seite = {"/kurs", "/ordner-importieren"};
+  regeln.nur_gleiche_seite = {"/kurs", "/ordner-importieren", "/kurs-importieren"};
+  regeln.strom_pfade = {"/kurs-importieren"};
+  regeln.binaer_pfade = {"/kurs-importieren"};
   using json_handler = void (*)(runner_kontext&, const json&, httplib::Response&);
   const std::vector<std::pair<std::string, json_handler>> json_routen = {
       {"/query", query},
@@ -45,6 +48,9 @@ void runner_routen_einrichten(httplib::Server& srv, runner_kontext& k) {
   srv.Get("/kurs", seite(kursseite_laden));
   srv.Get("/schema-abfrage", seite(schema_abfrage));
   srv.Get("/ordner-importieren", seite(ordner_importieren));
+  srv.Post("/kurs-importieren", [&k](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& leser) {
+    ordner_einlesen(k.platt, *k.ausgabe, res, leser);
+  });
   for (const auto& r : json_routen) srv.Post(r.first, json_seite(r.second));
   for (const auto& r : speicher_routen) srv.Post(r.first, speicher_seite(r.second));
 

@@ -11,7 +11,7 @@ void schema_abfrage(runner_kontext& k, const httplib::Request&, httplib::Respons
   std::lock_guard lock(k.zustand.mutex);
   json antwort = json::object();
   try {
-    antwort["schema"] = schema_ermitteln(k.zustand.db_name);
+    antwort["schema"] = schema_ermitteln(k.zustand.kurs->db_name);
   } catch (const kursdatenbank_fehlt& f) {
     json_antwort(res, {{"success", false}, {"fehler", f.what()}});
     return;

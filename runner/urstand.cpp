@@ -18,66 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct stand {
-  std::optional<std::string> mitgeliefert;
-  std::string zuletzt;
-  bool operator==(const stand&) const = default;
-};
-
-fs::path stand_pfad(const std::string& ordner_name, const std::string& db_name) {
-  fs::path kopie = urstand_pfad(ordner_name, db_name);
-  return kopie.replace_filename(utf8_aus_pfad(kopie.filename()) + ".stand");
-}
-
-// A record that is no regular file of its own, or not one that this code wrote, is none.
-std::optional<stand> stand_lesen(const fs::path& p) {
-  if (!echte_datei(p)) return std::nullopt;
-  json j = json::parse(datei_lesen(p), nullptr, false);
-  if (!j.is_object()) return std::nullopt;
-  auto m = j.find("mitgeliefert"), z = j.find("zuletzt");
-  if (m == j.end() || z == j.end() || !z->is_string() || !(m->is_string() || m->is_null())) return std::nullopt;
-  stand s;
-  if (m->is_string()) s.mitgeliefert = m->get<std::string>();
-  s.zuletzt = z->get<std::string>();
-  return s;
-}
-
-void stand_schreiben(konsole& aus, const std::string& ordner_name, const std::string& db_name, const stand& s) {
+void stand_schreiben(konsole& aus, const std::string& ordner_name, const std::string& db_name, const db_stand& s) {
   urstand_ordner(aus, ordner_name);
-  json j = {{"mitgeliefert", s.mitgeliefert ? json(*s.mitgeliefert) : json(nullptr)}, {"zuletzt", s.zuletzt}};
-  datei_ersetzen(stand_pfad(ordner_name, db_name), j.dump());
+  datei_ersetzen(db_stand_pfad(ordner_name, db_name), db_stand_text(s));
 }
-
-// Throws what opening the file throws.
-db_merkmal merkmal_lesen(const fs::path& p) {
-  db_merkmal m;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(lesen_oeffnen(p), &std::fclose);
-  m.groesse = fs::file_size(p);
-  m.zeit = aenderungszeit_ns(p);
-  if (std::fread(m.kopf.data(), 1, m.kopf.size(), f.get()) == 0) m.kopf = {};
-  return m;
-}
-
-// An entry of 64 hex digits is a content hash, as records held them before marks.
-bool ist_hash(const std::string& eintrag) {
-  return eintrag.size() == 64 && eintrag.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-// A file as the record's entries are compared with it: by its mark, or, for an entry from before
-// marks, by its content hash, read at most once.
-struct vergleich {
-  fs::path datei;
-  std::string merkmal;
-  std::optional<std::string> hash;
-
-  explicit vergleich(fs::path p) : datei(std::move(p)), merkmal(merkmal_lesen(datei).text()) {}
-  bool ist(const std::optional<std::string>& eintrag) {
-    if (!eintrag) return false;
-    if (!ist_hash(*eintrag)) return *eintrag == merkmal;
-    if (!hash) hash = datei_pruefsumme(datei);
-    return *hash == *eintrag;
-  }
-};
 
 fs::path pruef_stand_pfad(const fs::path& db) { return fs::path(db).replace_filename(utf8_aus_pfad(db.filename()) + ".stand"); }
 
@@ -97,20 +41,20 @@ fs::path urstand_ordner(konsole& aus, const std::string& ordner_name) {
   }
   // Another runner may make it at the same moment.
   fs::create_directory(p, ec);
-  if (!fs::is_directory(fs::symlink_status(p, ec))) throw os_fehler(ec ? ec.value() : ENOTDIR, p);
+  if (!fs::is_directory(fs::symlink_status(p, ec))) throw server_fehler(os_fehlertext(ec ? ec.value() : ENOTDIR, p));
   return p;
 }
 
 void urstand_oeffnen(konsole& aus, const std::string& ordner_name, const std::string& db_name, bool gebaut,
                      bool erstes_oeffnen) {
   const fs::path kopie = urstand_pfad(ordner_name, db_name);
-  std::optional<stand> alt;
-  stand neu;
+  std::optional<db_stand> alt;
+  db_stand neu;
   bool kopieren = false;
   try {
     urstand_ordner(aus, ordner_name);
-    alt = stand_lesen(stand_pfad(ordner_name, db_name));
-    vergleich db(pfad_aus_utf8(db_name));
+    alt = db_stand_lesen(db_stand_pfad(ordner_name, db_name));
+    db_vergleich db(pfad_aus_utf8(db_name));
     neu = {alt ? alt->mitgeliefert : std::nullopt, db.merkmal};
     if (gebaut) {
       // Built from the script: a copy the course shipped earlier stays the reset's.
@@ -125,7 +69,7 @@ void urstand_oeffnen(konsole& aus, const std::string& ordner_name, const std::st
     }
     // A copy kept from earlier: the record takes its mark, also in place of a content hash it held.
     if (!kopieren && !gebaut && echte_datei(kopie) && (!alt || (neu.mitgeliefert && ist_hash(*neu.mitgeliefert)))) {
-      vergleich k(kopie);
+      db_vergleich k(kopie);
       if (!alt || k.ist(neu.mitgeliefert)) neu.mitgeliefert = k.merkmal;
     }
   } catch (const std::exception& fehler) {
@@ -136,7 +80,7 @@ void urstand_oeffnen(konsole& aus, const std::string& ordner_name, const std::st
     try {
       aus.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen wird angelegt...", db_name));
       db_datei_ersetzen(pfad_aus_utf8(db_name), kopie);
-      neu.mitgeliefert = merkmal_lesen(kopie).text();
+      neu.mitgeliefert = db_merkmal_von(kopie).text();
     } catch (const std::exception& fehler) {
       aus.zeile(fehler.what());
       aus.zeile(einsetzen("Kopie der DB {} für das Zurücksetzen konnte nicht angelegt werden", db_name));
@@ -154,10 +98,10 @@ void urstand_oeffnen(konsole& aus, const std::string& ordner_name, const std::st
 std::optional<fs::path> urstand_fassung(konsole& aus, const std::string& ordner_name, const std::string& db_name) {
   try {
     urstand_ordner(aus, ordner_name);
-    auto s = stand_lesen(stand_pfad(ordner_name, db_name));
+    auto s = db_stand_lesen(db_stand_pfad(ordner_name, db_name));
     if (!s || !s->mitgeliefert) return std::nullopt;
     fs::path kopie = urstand_pfad(ordner_name, db_name);
-    if (echte_datei(kopie) && vergleich(kopie).ist(s->mitgeliefert)) return kopie;
+    if (echte_datei(kopie) && db_vergleich(kopie).ist(s->mitgeliefert)) return kopie;
     aus.zeile(einsetzen("Die Kopie {} ist nicht die mitgelieferte Fassung der DB und wird nicht verwendet", utf8_aus_pfad(kopie)));
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
@@ -167,10 +111,10 @@ std::optional<fs::path> urstand_fassung(konsole& aus, const std::string& ordner_
 
 void db_zuletzt_merken(konsole& aus, const std::string& ordner_name, const std::string& db_name) {
   try {
-    auto s = stand_lesen(stand_pfad(ordner_name, db_name));
+    auto s = db_stand_lesen(db_stand_pfad(ordner_name, db_name));
     // Without a record there is nothing to keep up to date: the next opening makes one.
     if (!s) return;
-    std::string neu = merkmal_lesen(pfad_aus_utf8(db_name)).text();
+    std::string neu = db_merkmal_von(pfad_aus_utf8(db_name)).text();
     if (neu == s->zuletzt) return;
     s->zuletzt = std::move(neu);
     stand_schreiben(aus, ordner_name, db_name, *s);
@@ -191,7 +135,7 @@ bool pruef_db_aktuell(const fs::path& db, const std::string& skript_hash) {
     const fs::path p = pruef_stand_pfad(db);
     if (!echte_datei(db) || !echte_datei(p)) return false;
     json j = json::parse(datei_lesen(p), nullptr, false);
-    return j.is_object() && j.value("skript", std::string()) == skript_hash && j.value("db", std::string()) == merkmal_lesen(db).text();
+    return j.is_object() && j.value("skript", std::string()) == skript_hash && j.value("db", std::string()) == db_merkmal_von(db).text();
   } catch (const std::exception&) {
     return false;
   }
@@ -199,27 +143,8 @@ bool pruef_db_aktuell(const fs::path& db, const std::string& skript_hash) {
 
 void pruef_db_merken(konsole& aus, const fs::path& db, const std::string& skript_hash) {
   try {
-    datei_ersetzen(pruef_stand_pfad(db), json{{"skript", skript_hash}, {"db", merkmal_lesen(db).text()}}.dump());
+    datei_ersetzen(pruef_stand_pfad(db), json{{"skript", skript_hash}, {"db", db_merkmal_von(db).text()}}.dump());
   } catch (const std::exception& fehler) {
     aus.zeile(fehler.what());
-  }
-}
-
-std::string db_merkmal::text() const {
-  static const char* const ziffern = "0123456789abcdef";
-  std::string s = std::to_string(groesse) + ":" + std::to_string(zeit) + ":";
-  for (char c : kopf) {
-    const auto b = static_cast<unsigned char>(c);
-    s += ziffern[b >> 4];
-    s += ziffern[b & 0xF];
-  }
-  return s;
-}
-
-db_merkmal db_merkmal_lesen(const std::string& db_name) {
-  try {
-    return merkmal_lesen(pfad_aus_utf8(db_name));
-  } catch (const std::exception&) {
-    return {};
   }
 }

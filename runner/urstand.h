@@ -37,6 +37,7 @@
 #pragma once
 
 #include "frame/console.h"
+#include "frame/db_stand.h"
 
 #include <array>
 #include <cstdint>
@@ -72,17 +73,3 @@ void db_zuletzt_merken(konsole& aus, const std::string& ordner_name, const std::
 std::string pruef_skript_hash(std::string_view skript, bool fremdschluessel);
 bool pruef_db_aktuell(const std::filesystem::path& db, const std::string& skript_hash);
 void pruef_db_merken(konsole& aus, const std::filesystem::path& db, const std::string& skript_hash);
-
-// What shows without reading the whole file that a run changed a database file: its size, its
-// time of change and SQLite's header, whose change counter every write moves in a rollback
-// journal (VACUUM and REINDEX commit no transaction that a commit hook would see). A missing
-// file gives the empty mark.
-struct db_merkmal {
-  std::uintmax_t groesse = 0;
-  long long zeit = 0;  // of the last change, in nanoseconds (frame/datei_oeffnen.h)
-  std::array<char, 100> kopf{};
-  bool operator==(const db_merkmal&) const = default;
-  // The mark as the record keeps it.
-  std::string text() const;
-};
-db_merkmal db_merkmal_lesen(const std::string& db_name);

@@ -185,17 +185,18 @@ struct lesestand {
 
 }  // namespace
 
-// Holds the mutex only while it reads `ordner_name`; the file is sent without it.
+// Holds the mutex only while it takes the open course; the file is sent without it.
 void download_file(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
   // The library would apply the request's ranges a second time, to our provider or to the
   // body of an error page; this handler answers ranges alone.
   const_cast<httplib::Request&>(req).ranges.clear();
 
-  std::string ordner;
+  std::shared_ptr<const offener_kurs> kurs;
   {
     std::lock_guard lock(k.zustand.mutex);
-    ordner = k.zustand.ordner_name;
+    kurs = k.zustand.kurs;
   }
+  const std::string& ordner = kurs->ordner_name;
   fs::path vid = ordner.empty() ? k.platt.programm_ordner / "vid" : pfad_aus_utf8(pfad_verbinden(k.platt, ordner, "vid"));
 
   std::string rel = req.matches.size() > 1 ? req.matches[1].str() : std::string();

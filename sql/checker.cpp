@@ -152,9 +152,9 @@ bool ungeordnet_gleich(const zeilen_liste& a, const zeilen_liste& b) {
 const std::string& sql_text(const json& aufgabe, const char* schluessel) {
   auto it = aufgabe.find(schluessel);
   if (it == aufgabe.end())
-    throw server_fehler(std::string("Der Aufgabe fehlt der Schlüssel \"") + schluessel + "\"");
+    throw aufgaben_fehler(std::string("Der Aufgabe fehlt der Schlüssel \"") + schluessel + "\"");
   if (!it->is_string())
-    throw server_fehler(std::string("Der Schlüssel \"") + schluessel + "\" der Aufgabe ist kein Text");
+    throw aufgaben_fehler(std::string("Der Schlüssel \"") + schluessel + "\" der Aufgabe ist kein Text");
   return it->get_ref<const std::string&>();
 }
 
@@ -381,7 +381,7 @@ json select_pruefen(konsole& aus, const std::string& db_name, const json& aufgab
   const std::string& loesung = sql_text(aufgabe, "sql-loesung");
   const pruef_regeln regeln = pruef_regeln_lesen(aufgabe);
   anweisungs_ergebnis soll = sql_ausfuehren(aus, loesung, db_name, false, opt);
-  if (!beurteilt(soll)) throw server_fehler("Die Musterlösung der Aufgabe enthält keine Anweisung");
+  if (!beurteilt(soll)) throw aufgaben_fehler("Die Musterlösung der Aufgabe enthält keine Anweisung");
 
   select_urteil u = select_vergleichen(&aus, loesung, soll, lerner, regeln);
   bool loesung_fehlerhaft = soll.fehlermeldung.has_value();
@@ -601,7 +601,7 @@ std::optional<bool> aenderung_zweitens(konsole& aus, const std::string& typ, con
 json sql_testen(konsole& aus, const std::string& db_name, const json& aufgabe, const anweisungs_ergebnis& ergebnis,
                 const sql_optionen& opt, const zweiter_datensatz* zweiter) {
   auto typ_it = aufgabe.find("sql-typ");
-  if (typ_it == aufgabe.end()) throw server_fehler("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
+  if (typ_it == aufgabe.end()) throw aufgaben_fehler("Der Aufgabe fehlt der Schlüssel \"sql-typ\"");
   if (!typ_it->is_string()) return nullptr;
   const std::string& typ = typ_it->get_ref<const std::string&>();
   const bool lerner_fehler = ergebnis.fehlermeldung.has_value();
@@ -732,11 +732,11 @@ pruef_regeln pruef_regeln_lesen(const json& aufgabe) {
   pruef_regeln r;
   auto it = aufgabe.find("pruefung");
   if (it == aufgabe.end() || it->is_null()) return r;
-  if (!it->is_object()) throw server_fehler("Der Schlüssel \"pruefung\" der Aufgabe ist kein Objekt");
+  if (!it->is_object()) throw aufgaben_fehler("Der Schlüssel \"pruefung\" der Aufgabe ist kein Objekt");
   r.vorhanden = true;
   const json& p = *it;
   auto falsch = [](const char* key) {
-    return server_fehler(std::string("\"") + key + "\" in \"pruefung\" der Aufgabe hat keinen erlaubten Wert");
+    return aufgaben_fehler(std::string("\"") + key + "\" in \"pruefung\" der Aufgabe hat keinen erlaubten Wert");
   };
   if (auto f = p.find("reihenfolge"); f != p.end()) {
     if (*f == "auto") r.reihenfolge = pruef_regeln::reihenfolge_art::automatisch;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frame/console.h"
+#include "frame/error.h"
 #include "frame/json.h"
 #include "sql/sql_runner.h"
 
@@ -16,11 +17,18 @@
 #include <unordered_map>
 #include <vector>
 
+// A task record the check cannot read: a key it needs is missing or holds a value it does not
+// allow, or a SELECT solution runs no statement. Its own kind, because the builder's check of a
+// course names such a task on the page, while every other failure of a check is the program's.
+struct aufgaben_fehler : server_fehler {
+  using server_fehler::server_fehler;
+};
+
 // The check result: for "SELECT" false (no learner statement) or {spalten, zeilen, erfolgreich};
 // for "INSERT", "DELETE", "UPDATE" {erfolgreich}; for "CREATE TABLE" {tabelle, attribute, pk,
 // fk}, then, for a task with "test-annehmen" or "test-abweisen" (statements its table must
 // accept, and ones a rule of it must refuse, tried on a copy in memory), {zeilen} and, when that
-// is false, {zeilen_fehler}: the German reason; null for any other kind. Throws server_fehler when a key it needs is missing or not a
+// is false, {zeilen_fehler}: the German reason; null for any other kind. Throws aufgaben_fehler when a key it needs is missing or not a
 // text, or when a SELECT solution runs no statement.
 //
 // A failure is never a success: a learner run that ended with an error gives `erfolgreich`
@@ -96,7 +104,7 @@ struct pruef_regeln {
   std::optional<int> nachkommastellen;
   bool vorhanden = false;  // the task has the key
 };
-// Throws server_fehler for a value the key does not allow.
+// Throws aufgaben_fehler for a value the key does not allow.
 pruef_regeln pruef_regeln_lesen(const json& aufgabe);
 // Whether a SELECT check under rules `r` compares the rows in order, for the solution `loesung`.
 bool reihenfolge_zaehlt(const std::string& loesung, const pruef_regeln& r);
@@ -139,7 +147,7 @@ bool zeilen_gleich(const json& a, const json& b);
 //
 // A difference that cannot be told is the result's `fehler`, a message for the learner: the
 // learner's SQL failed or ran no statement, the task is no SELECT task, or the solution fails.
-// A value, since the route that asks answers it on the spot. Throws server_fehler as
+// A value, since the route that asks answers it on the spot. Throws aufgaben_fehler as
 // sql_testen does for a bad task record.
 struct unterschied_ergebnis {
   json zaehlung;                      // the counts above; null when `fehler` is set

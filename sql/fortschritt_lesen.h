@@ -20,8 +20,9 @@
 // the store holds it, as the runner would take it over, whatever the count. The store is read
 // with the bounds of sql/fortschritt_speicher.h.
 //
-// Opens the store read-only and never creates or changes a file. Throws server_fehler or
-// os_fehler (frame/error.h) when the course file cannot be read. Callers in the runner hold the runner-state mutex.
+// Opens the store read-only and never creates or changes a file. Throws server_fehler
+// (frame/error.h) when the course file cannot be read. Callers in the runner hold the
+// runner-state mutex.
 #pragma once
 
 #include "frame/json.h"

@@ -609,12 +609,14 @@ void zeilen_liste::bytes_anhaengen(sql_art art, std::string_view b) {
 
 void zeilen_liste::zeile_kopieren(std::size_t zeile) {
   // Indexing, not iterators: the cells may move while the copy is appended.
+  assert(zeile < zeilen_ && zellen_.size() == zeilen_ * spalten_);
   zellen_.reserve(zellen_.size() + spalten_);
   for (std::size_t i = 0; i < spalten_; ++i) zellen_.push_back(zellen_[zeile * spalten_ + i]);
   ++zeilen_;
 }
 
 void zeilen_liste::zeile_fuellen(std::size_t zeile, std::string_view text) {
+  assert(zeile < zeilen_);
   // One copy of the bytes serves every value of the row.
   zelle c{{0}, static_cast<std::uint32_t>(text.size()), sql_art::text};
   c.anfang = bytes_.size();

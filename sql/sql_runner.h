@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cassert>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +46,9 @@ struct sql_wert {
 
 // The rows of one statement, every row with the same number of values. Stored flat, one small
 // cell per value and the bytes of all texts and BLOBs in one buffer: a large result then costs a
-// few allocations instead of one or two per value, and goes away as fast.
+// few allocations instead of one or two per value, and goes away as fast. Its bounds hold
+// between two calls: `size() * spalten()` cells, or one row more being filled, and every text
+// within the buffer (checked in debug builds).
 class zeilen_liste {
  public:
   explicit zeilen_liste(std::size_t spalten = 0) : spalten_(spalten) {}
@@ -54,6 +57,7 @@ class zeilen_liste {
   bool empty() const { return zeilen_ == 0; }
   std::size_t spalten() const { return spalten_; }
   sql_wert wert(std::size_t zeile, std::size_t spalte) const {
+    assert(zeile < zeilen_ && spalte < spalten_);
     const zelle& c = zellen_[zeile * spalten_ + spalte];
     sql_wert w;
     w.art = c.art;
@@ -76,7 +80,10 @@ class zeilen_liste {
     zellen_.push_back(c);
   }
   void bytes_anhaengen(sql_art art, std::string_view b);  // art: text or blob
-  void zeile_fertig() { ++zeilen_; }
+  void zeile_fertig() {
+    assert(zellen_.size() == (zeilen_ + 1) * spalten_);
+    ++zeilen_;
+  }
   // Appends a copy of row `zeile` of this list.
   void zeile_kopieren(std::size_t zeile);
   // Makes every value of row `zeile` the text `text`.

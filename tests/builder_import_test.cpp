@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -275,6 +279,74 @@ TEST_F(import_test, VideosLaden) {
   // The state mutex is free again after each streamed answer.
   std::unique_lock l(b.k.zustand.mutex, std::try_to_lock);
   EXPECT_TRUE(l.owns_lock());
+}
+
+// A client that reads "/videos-laden" slowly: it takes the first piece, then waits until it is
+// let go, and reads the rest.
+struct langsamer_leser {
+  std::promise<void> angefangen;
+  std::mutex m;
+  std::condition_variable cv;
+  bool weiter = false;
+  size_t empfangen = 0;
+  bool ganz = false;  // the whole answer arrived
+  std::thread faden;
+  explicit langsamer_leser(const test_builder& b) {
+    faden = std::thread([this, &b] {
+      ganz = static_cast<bool>(b.client().Get("/videos-laden", [this](const char*, size_t n) {
+        if (empfangen == 0) {
+          angefangen.set_value();
+          std::unique_lock l(m);
+          cv.wait(l, [this] { return weiter; });
+        }
+        empfangen += n;
+        return true;
+      }));
+    });
+    angefangen.get_future().wait();
+  }
+  void loslassen() {
+    {
+      std::lock_guard l(m);
+      weiter = true;
+    }
+    cv.notify_all();
+    faden.join();
+  }
+};
+
+// A client that reads a large streamed answer slowly holds up no other route: the state mutex is
+// free while the answer flows, and the other route answers before the stream ends. A file that
+// gets shorter meanwhile cuts the answer short, and a line on stderr names the route and file.
+TEST_F(import_test, LangsamerLeserHaeltKeineAndereRouteAuf) {
+  test_builder b;
+  b.k.zustand.ordner = "K";
+  fs::create_directories(basis.pfad / "K" / "vid");
+  const fs::path video = basis.pfad / "K" / "vid" / "gross.mp4";
+  const size_t groesse = 24 << 20;  // far more than the sockets' buffers take
+  schreibe(video, std::string(groesse, 'v'));
+
+  {
+    langsamer_leser leser(b);
+    // The bound is only a way out should the route wait for the reader.
+    httplib::Client c = b.client();
+    c.set_read_timeout(30, 0);
+    auto r = c.Post("/ordnerdaten-laden", "{}", "application/json");
+    EXPECT_TRUE(r && r->status == 200 && r->body == R"({"success": false})");
+    leser.loslassen();
+    EXPECT_TRUE(leser.ganz);
+    EXPECT_GT(leser.empfangen, base64_laenge(groesse));
+  }
+  {
+    langsamer_leser leser(b);
+    testing::internal::CaptureStderr();
+    fs::resize_file(video, 1 << 20);
+    leser.loslassen();
+    const std::string fehler = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(leser.ganz);
+    EXPECT_EQ(fehler, "Fehler bei GET /videos-laden: '" + utf8_aus_pfad(fs::path("K") / "vid" / "gross.mp4") +
+                          "' wurde beim Senden kürzer oder ließ sich nicht lesen\n");
+  }
 }
 
 // The second dataset's script goes out and comes back like the first; its keys appear in the

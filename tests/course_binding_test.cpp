@@ -130,7 +130,7 @@ TEST(CourseBinding, TheCoursePageCarriesItsReferenceAndIsNeverCached) {
   ASSERT_EQ(res->status, 200);
   EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
   EXPECT_EQ(seiten_attribut(res->body, "ordner"), "kurs1");
-  EXPECT_EQ(u.r.k.zustand.ordner_ref, "kurs1");
+  EXPECT_EQ(u.r.k.zustand.kurs->ordner_ref, "kurs1");
 }
 
 TEST(CourseBinding, OnlyFolderReferencesOfTheBaseFolderOpen) {
@@ -144,8 +144,8 @@ TEST(CourseBinding, OnlyFolderReferencesOfTheBaseFolderOpen) {
     auto res = kurs_oeffnen(u.r, ref);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 404);
-    EXPECT_EQ(u.r.k.zustand.ordner_ref, "kurs2");
-    EXPECT_EQ(u.r.k.zustand.ordner_name, utf8_aus_pfad(u.basis.pfad) + "/kurs2");
+    EXPECT_EQ(u.r.k.zustand.kurs->ordner_ref, "kurs2");
+    EXPECT_EQ(u.r.k.zustand.kurs->ordner_name, utf8_aus_pfad(u.basis.pfad) + "/kurs2");
     EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
   }
 
@@ -164,7 +164,7 @@ TEST(CourseBinding, PackagedMacOsTakesTheBaseFolderJoinedWithAName) {
   // The runner under test follows the rules of "darwin", where an absolute path begins with "/".
   if (voll.front() != '/') GTEST_SKIP() << "absolute Pfade beginnen hier mit einem Laufwerk";
   ASSERT_EQ(kurs_oeffnen(r, voll)->status, 200);
-  EXPECT_EQ(r.k.zustand.ordner_ref, voll);
+  EXPECT_EQ(r.k.zustand.kurs->ordner_ref, voll);
   EXPECT_EQ(r.post("/notizen-speichern", {{"aufgaben_nr", 1}, {"notizen", "N"}, {"ordner", voll}})->status, 200);
   EXPECT_EQ(r.post("/notizen-speichern", {{"aufgaben_nr", 1}, {"notizen", "N"}, {"ordner", "kurs1"}})->status, 409);
   EXPECT_EQ(kurs_oeffnen(r, (basis.pfad / "kurs1" / "vid").string())->status, 404);

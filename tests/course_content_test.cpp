@@ -21,10 +21,10 @@ TEST(CourseContent, NumbersRunThroughTheLevelsAndNothingElseIsATask) {
   ASSERT_EQ(k.anzahl(), 3u);
   for (int64_t nr = 1; nr <= 3; ++nr) EXPECT_EQ(k.aufgabe(nr)["t"], nr);
   EXPECT_EQ(&k.aufgabe(3), &k.levels()[2]["aufgaben"][0]);
-  for (int64_t nr : {int64_t{0}, int64_t{-1}, int64_t{4}, INT64_MAX, INT64_MIN}) EXPECT_THROW(k.aufgabe(nr), anfrage_fehler) << nr;
+  for (int64_t nr : {int64_t{0}, int64_t{-1}, int64_t{4}, INT64_MAX, INT64_MIN}) EXPECT_THROW(k.aufgabe(nr), server_fehler) << nr;
   EXPECT_EQ(kurs_inhalt().anzahl(), 0u);
   EXPECT_EQ(kurs_inhalt().levels(), json::array());
-  EXPECT_THROW(kurs_inhalt().aufgabe(1), anfrage_fehler);
+  EXPECT_THROW(kurs_inhalt().aufgabe(1), server_fehler);
   std::vector<int64_t> gesehen;
   k.fuer_jede([&](int64_t nr, json& a) {
     EXPECT_EQ(a["t"], nr);

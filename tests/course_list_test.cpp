@@ -71,5 +71,6 @@ TEST(CourseList, PackagedMacUsesFullPaths) {
   ASSERT_EQ(res->status, 200);
   std::string erwartet = httplib::detail::encode_query_param((basis.pfad / "k1").string());
   EXPECT_NE(res->body.find("/kurs?ordner=" + erwartet), std::string::npos);
+  ASSERT_GE(r.aus.zeilen().size(), 2u);
   EXPECT_EQ(r.aus.zeilen()[1], "Anwendung im Ordner '" + basis.pfad.string() + "' geöffnet");
 }

@@ -44,8 +44,8 @@ TEST(CoursePage, FirstOpeningBuildsEverythingAndRendersTheVariables) {
   // The state: the folder joined to the base folder, the database relative to the working
   // directory, and one record reachable both ways; task 4 is the first of the second level.
   runner_zustand& z = u.r.k.zustand;
-  EXPECT_EQ(z.ordner_name, u.ordner_name());
-  EXPECT_EQ(z.db_name, "kurs1/kurs.db");
+  EXPECT_EQ(z.kurs->ordner_name, u.ordner_name());
+  EXPECT_EQ(z.kurs->db_name, "kurs1/kurs.db");
   ASSERT_EQ(z.inhalt.anzahl(), 5u);
   EXPECT_EQ(&z.inhalt.aufgabe(4), &z.inhalt.levels()[1]["aufgaben"][0]);
 }
@@ -156,9 +156,7 @@ TEST(CoursePage, CourseNotLoadable) {
     auto zeilen = u.r.aus.zeilen();
     ASSERT_EQ(zeilen.size(), 2u);
     EXPECT_EQ(zeilen[1], "Kein korrektes Kurs-Verzeichnis.\n");
-    EXPECT_EQ(u.r.k.zustand.ordner_name, u.ordner_name());
-    EXPECT_TRUE(u.r.k.zustand.inhalt.anzahl() == 0);
-    EXPECT_EQ(u.r.k.zustand.db_name, "");
+    EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);  // the course open before stays open
     EXPECT_FALSE(fs::exists(u.ordner / "kurs.db"));
   }
 
@@ -210,7 +208,7 @@ TEST(CoursePage, SecondDatasetLines) {
     for (const auto& z : f.zeilen) erwartet.push_back(einsetzen(z, zweite));
     erwartet.push_back("Progress-DB für Ordner '" + u.ordner_name() + "' wird neu erstellt...");
     EXPECT_EQ(u.r.aus.zeilen(), erwartet);
-    EXPECT_EQ(!u.r.k.zustand.pruef_db.empty(), f.gebaut);
+    EXPECT_EQ(!u.r.k.zustand.kurs->pruef_db.empty(), f.gebaut);
     EXPECT_EQ(fs::exists(u.ordner / ".urstand" / "pruef.sql.db"), f.gebaut);
   }
 }
@@ -263,7 +261,7 @@ TEST(CoursePage, ScriptThatNeverEndsRunsOutOfTime) {
     EXPECT_EQ(u.r.aus.zeilen(), (std::vector<std::string>{"DB wird erstellt...", "Zweiter Datensatz für die Prüfung:",
                                                           "DB wird erstellt...", zeile(zweite, "kurs1/pruef.sql"),
                                                           "Progress-DB für Ordner '" + u.ordner_name() + "' wird neu erstellt..."}));
-    EXPECT_TRUE(u.r.k.zustand.pruef_db.empty());
+    EXPECT_TRUE(u.r.k.zustand.kurs->pruef_db.empty());
     EXPECT_FALSE(fs::exists(u.ordner / ".urstand" / "pruef.sql.db"));
     EXPECT_FALSE(fs::exists(u.ordner / ".urstand" / "pruef.sql.db.im-aufbau"));
   }
@@ -277,37 +275,59 @@ TEST(CoursePage, EmptyDbNameGivesTheMessagePage) {
   ASSERT_EQ(res->status, 200);
   EXPECT_EQ(res->body, "Anwendung kann nicht gestartet werden, da kein DB-Name hinterlegt wurde.");
   EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
-  EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/");
+  EXPECT_EQ(u.r.k.zustand.kurs->db_name, "kurs1/");
   EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
   EXPECT_FALSE(u.r.k.zustand.inhalt.aufgabe(1).contains("verstanden"));
   EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
   EXPECT_TRUE(u.r.aus.zeilen().empty());
 }
 
-TEST(CoursePage, FailuresAfterLoadingKeepTheNewCourseInTheState) {
-  {
+// An opening that fails after the course file was read (its store unreadable, its database
+// impossible to build) opens nothing: the course open before answers every route as it did,
+// its saved values in memory included, and a page of the failed course is told it is another.
+TEST(CoursePage, AFailedOpeningLeavesTheCourseOpenBefore) {
+  const std::string zu_lang(300, 'd');  // longer than any file name the system takes
+  json langer_name = beispiel_kurs();
+  langer_name["db-name"] = zu_lang;
+  struct fall {
+    const char* name;
+    json kurs;
+    const char* progress_db;  // written into kurs2's folder, when set
+    const char* pfad;         // the failing request
+  };
+  const fall faelle[] = {
+      {"store not SQLite", beispiel_kurs(), "kein SQLite", "/kurs?ordner=kurs2"},
+      {"database cannot be built", langer_name, nullptr, "/kurs?ordner=kurs2"},
+      {"course file not loadable", json::array(), nullptr, "/kurs?ordner=kurs2"},
+      {"no folder named", beispiel_kurs(), nullptr, "/kurs"},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.name);
     kurs_umgebung u;
-    schreibe(u.ordner / "progress.db", "kein SQLite");
-    EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
-    EXPECT_EQ(lies(u.ordner / "progress.db"), "kein SQLite");
-    EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/kurs.db");
-    EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
-  }
-  {
-    json kurs = beispiel_kurs();
-    const std::string zu_lang(300, 'd');  // longer than any file name the system takes
-    kurs["db-name"] = zu_lang;
-    kurs_umgebung u(kurs);
-    EXPECT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 500);
-    EXPECT_EQ(u.r.k.zustand.db_name, "kurs1/" + zu_lang);
-    EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
-  }
-  {
-    kurs_umgebung u;
+    fs::path zwei = kurs_anlegen(u.basis.pfad, "kurs2", f.kurs);
+    if (f.progress_db) schreibe(zwei / "progress.db", f.progress_db);
     ASSERT_EQ(kurs_oeffnen(u.r, "kurs1")->status, 200);
-    EXPECT_EQ(u.r.client().Get("/kurs")->status, 500);  // no `ordner`: nothing changes
-    EXPECT_EQ(u.r.k.zustand.ordner_name, u.ordner_name());
-    EXPECT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
+    ASSERT_EQ(u.r.post("/notizen-speichern", {{"aufgaben_nr", 1}, {"notizen", "N"}, {"ordner", "kurs1"}})->status, 200);
+    const auto vorher = u.r.k.zustand.kurs;
+
+    EXPECT_EQ(u.r.client().Get(f.pfad)->status, 500);
+    if (f.progress_db) {
+      EXPECT_EQ(lies(zwei / "progress.db"), f.progress_db);
+    }
+
+    EXPECT_EQ(u.r.k.zustand.kurs, vorher);
+    EXPECT_EQ(u.r.k.zustand.kurs->ordner_name, u.ordner_name());
+    ASSERT_EQ(u.r.k.zustand.inhalt.anzahl(), 5u);
+    EXPECT_EQ(u.r.k.zustand.inhalt.aufgabe(1)["notizen"], "N");
+    auto q = u.r.post("/query", {{"sql", "SELECT name FROM kunde ORDER BY id"}, {"aufgaben_nr", 1}, {"ordner", "kurs1"}});
+    ASSERT_TRUE(q);
+    ASSERT_EQ(q->status, 200);
+    json antwort = json::parse(q->body);
+    EXPECT_EQ(antwort["success"], true);
+    EXPECT_NE(antwort["ergebnis"].dump().find("Bernd"), std::string::npos) << q->body;
+    EXPECT_NE(antwort["schema"].dump().find("kunde"), std::string::npos);
+    EXPECT_EQ(u.r.post("/notizen-speichern", {{"aufgaben_nr", 2}, {"notizen", "M"}, {"ordner", "kurs2"}})->status, 409);
+    EXPECT_EQ(store_wert(u.ordner, "notizen", 1), "N");
   }
 }
 
@@ -318,7 +338,7 @@ TEST(CoursePage, AbsoluteFolderReferenceElsewhereIsRefused) {
   fs::path ordner = kurs_anlegen(anderswo.pfad, "weit");
   kurs_umgebung u;
   ASSERT_EQ(kurs_oeffnen(u.r, ordner.string())->status, 404);
-  EXPECT_EQ(u.r.k.zustand.ordner_name, "");
+  EXPECT_EQ(u.r.k.zustand.kurs->ordner_name, "");
   EXPECT_FALSE(fs::exists(ordner / "progress.db"));
   EXPECT_FALSE(fs::exists(ordner / "kurs.db"));
 }
@@ -388,7 +408,7 @@ TEST(CoursePage, FileNamesOfTheCourseFileStayInTheFolder) {
     ASSERT_EQ(zeilen.size(), 2u);
     EXPECT_NE(zeilen[0].find("Kursordner"), std::string::npos) << zeilen[0];
     EXPECT_EQ(zeilen[1], "Kein korrektes Kurs-Verzeichnis.\n");
-    EXPECT_EQ(u.r.k.zustand.db_name, "");
+    EXPECT_EQ(u.r.k.zustand.kurs->db_name, "");
     EXPECT_FALSE(fs::exists(u.ordner / "progress.db"));
     EXPECT_FALSE(fs::exists(u.basis.pfad / "kurs2" / "progress.db"));
   }

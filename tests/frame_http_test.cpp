@@ -147,12 +147,14 @@ TEST(FrameRules, ForeignHostAndCrossSiteAreRefused) {
   for (const auto& f : faelle) {
     httplib::Headers h = {{"Host", f.host}};
     if (!f.site.empty()) h.emplace("Sec-Fetch-Site", f.site);
-    r.k.zustand.ordner_ref = "vorher";
+    auto vorher = std::make_shared<offener_kurs>();
+    vorher->ordner_ref = "vorher";
+    r.k.zustand.kurs = vorher;
     auto res = f.head ? c.Head(f.pfad.c_str(), h) : c.Get(f.pfad.c_str(), h);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, f.status) << (f.head ? "HEAD " : "GET ") << f.host << " " << f.pfad << " " << f.site;
     if (f.status == 403) {
-      EXPECT_EQ(r.k.zustand.ordner_ref, "vorher") << "a refused request opened a course";
+      EXPECT_EQ(r.k.zustand.kurs->ordner_ref, "vorher") << "a refused request opened a course";
     }
   }
 }

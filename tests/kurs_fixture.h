@@ -88,11 +88,16 @@ inline std::vector<std::vector<std::string>> db_zeilen(const fs::path& datei, co
 }
 
 // One column of the progress store's row for a task.
-inline std::string store_wert(const fs::path& ordner, const std::string& spalte, int nr) {
-  auto z = db_zeilen(ordner / "progress.db",
-                     "SELECT " + spalte + " FROM aufgaben WHERE aufgaben_nr = " + std::to_string(nr));
-  if (z.empty()) throw std::runtime_error("no row " + std::to_string(nr));
+// The first value of the first row; a query without rows throws, so that the test fails
+// instead of reading past the rows.
+inline std::string db_wert(const fs::path& datei, const std::string& sql) {
+  auto z = db_zeilen(datei, sql);
+  if (z.empty() || z[0].empty()) throw std::runtime_error("no row: " + sql);
   return z[0][0];
+}
+
+inline std::string store_wert(const fs::path& ordner, const std::string& spalte, int nr) {
+  return db_wert(ordner / "progress.db", "SELECT " + spalte + " FROM aufgaben WHERE aufgaben_nr = " + std::to_string(nr));
 }
 
 // The value of a data attribute of the course page, un-escaped and parsed as JSON when asked.

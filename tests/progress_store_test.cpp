@@ -130,7 +130,7 @@ TEST(ProgressStore, RowCountRule) {
     progress_laden(aus.k, t.pfad.string(), b, &stand);
     const std::string& alter_stand = stand.alter_stand;
     bool neu_erstellt = zeilen != aufgaben;
-    EXPECT_EQ(aus.zeilen().size(), neu_erstellt ? 3u : 1u);
+    ASSERT_EQ(aus.zeilen().size(), neu_erstellt ? 3u : 1u);
     EXPECT_EQ(db_zeilen(t.pfad / "progress.db", "SELECT count(*) FROM aufgaben")[0][0], std::to_string(aufgaben));
     if (neu_erstellt) {
       // The old store is kept beside the new one, under a dated name that the console names.
@@ -138,7 +138,7 @@ TEST(ProgressStore, RowCountRule) {
       EXPECT_EQ(aus.zeilen()[1], "Bisheriger Fortschritt wird als '" + alter_stand + "' aufbewahrt");
       EXPECT_EQ(db_zeilen(t.pfad / alter_stand, "SELECT count(*) FROM aufgaben")[0][0], std::to_string(zeilen));
       if (zeilen > 0) {
-        EXPECT_EQ(db_zeilen(t.pfad / alter_stand, "SELECT eingabe FROM aufgaben WHERE aufgaben_nr = 1")[0][0], "gespeichert");
+        EXPECT_EQ(db_wert(t.pfad / alter_stand, "SELECT eingabe FROM aufgaben WHERE aufgaben_nr = 1"), "gespeichert");
       }
     } else {
       EXPECT_EQ(alter_stand, "unberührt");
@@ -442,8 +442,8 @@ TEST(ProgressStore, AStoreMovedAsideIsOfferedBackWhereItFits) {
   const std::string angeboten = frueherer_stand(ordner, zwei);
   ASSERT_FALSE(angeboten.empty());
   EXPECT_NE(angeboten, stand.alter_stand) << "the three-row store does not fit";
-  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, stand.alter_stand), anfrage_fehler);
-  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, "../progress.db"), anfrage_fehler);
+  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, stand.alter_stand), server_fehler);
+  EXPECT_THROW(frueheren_stand_holen(aus.k, ordner, zwei, "../progress.db"), server_fehler);
   frueheren_stand_holen(aus.k, ordner, zwei, angeboten);
   EXPECT_FALSE(fs::exists(t.pfad / angeboten));
   kurs_inhalt zurueck = kurs_mit({{"", ""}});

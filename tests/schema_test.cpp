@@ -137,7 +137,9 @@ TEST_F(schema_fixture, Route) {
   ausfuehren("CREATE TABLE kunde (name TEXT)");
   {
     std::lock_guard lock(r.k.zustand.mutex);
-    r.k.zustand.db_name = db;
+    auto kurs = std::make_shared<offener_kurs>();
+    kurs->db_name = db;
+    r.k.zustand.kurs = kurs;
   }
   antwort = r.client().Get("/schema-abfrage");
   ASSERT_TRUE(antwort);

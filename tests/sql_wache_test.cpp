@@ -45,7 +45,7 @@ struct wache_umgebung : kurs_umgebung {
     if (kurs_oeffnen(r, "kurs1")->status != 200) throw std::runtime_error("course did not open");
   }
 
-  std::string notizen() const { return db_zeilen(basis.pfad / anderer_store, "SELECT notizen FROM aufgaben")[0][0]; }
+  std::string notizen() const { return db_wert(basis.pfad / anderer_store, "SELECT notizen FROM aufgaben"); }
 
   // A fresh course folder whose course file is `kurs` and whose script ends with `mehr`, with a
   // second dataset's script ending with `pruef_mehr` when set, opened in the runner; what the

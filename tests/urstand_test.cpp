@@ -148,6 +148,7 @@ TEST(Urstand, LearnersChangesAreNeverTakenForTheShippedDatabase) {
     u.r.aus.leeren();
     EXPECT_EQ(u.zuruecksetzen(), json({{"success", true}}));
     EXPECT_EQ(u.kunden(), f.mitgeliefert ? zeilen{{"Mitgeliefert"}} : (zeilen{{"Anna"}, {"Bernd"}}));
+    ASSERT_GE(u.r.aus.zeilen().size(), 2u);
     EXPECT_EQ(u.r.aus.zeilen()[1], f.mitgeliefert ? "DB wird aus der mitgelieferten Fassung " +
                                                         utf8_aus_pfad(pfad_aus_utf8(u.ordner_name()) / ".urstand" / "kurs.db") +
                                                         " wiederhergestellt..."

@@ -308,6 +308,7 @@ TEST(VerdictRoutes, BuildCutShortLeavesNoDatabaseAndIsRepeated) {
   schreibe(u.ordner / "skript.sql", std::string(beispiel_skript()) + "INSERT INTO nix VALUES (1);\n");
   u.r.aus.leeren();
   u.oeffnen();
+  ASSERT_FALSE(u.r.aus.zeilen().empty());
   EXPECT_EQ(u.r.aus.zeilen()[0], "DB wird erstellt...");
   EXPECT_EQ(u.kunden(), (zeilen{{"Anna"}, {"Bernd"}}));
 }
@@ -466,7 +467,7 @@ TEST(VerdictRoutes, ProgressStoreThatNoLongerFitsIsMovedAside) {
                                                          "Progress-DB für Ordner '" + u.ordner_name() +
                                                              "' wird neu erstellt..."}));
   EXPECT_EQ(store_wert(u.ordner, "notizen", 3), "");
-  EXPECT_EQ(db_zeilen(u.ordner / alt, "SELECT notizen FROM aufgaben WHERE aufgaben_nr = 3")[0][0], "meine Notiz");
+  EXPECT_EQ(db_wert(u.ordner / alt, "SELECT notizen FROM aufgaben WHERE aufgaben_nr = 3"), "meine Notiz");
   // The course list and loading still see one course file.
   EXPECT_EQ(seiten_attribut(u.oeffnen(), "alter-stand"), "");
 }

@@ -29,3 +29,32 @@ if (knopf) {
     knopf.disabled = false;
   });
 }
+
+// A course folder as a zip (from "Kurs weitergeben" in the builder, or packed by the system):
+// the page reads the archive and the runner writes the folder beside the others.
+const zip_knopf = document.getElementById("zip-importieren");
+const zip_datei = document.getElementById("zip-datei");
+
+if (zip_knopf && zip_datei) {
+  zip_knopf.addEventListener("click", () => zip_datei.click());
+  zip_datei.addEventListener("change", async () => {
+    const datei = zip_datei.files?.[0];
+    zip_datei.value = "";
+    if (!datei) return;
+    zip_knopf.disabled = true;
+    meldung.textContent = `„${datei.name}“ wird gelesen …`;
+    try {
+      const { zip_importieren } = await import("./zip_lesen.js");
+      const daten = await zip_importieren(datei);
+      if (daten.success) {
+        meldung.textContent = `Kursordner „${daten.ordner}“ importiert. Die Liste wird neu geladen …`;
+        location.reload();
+        return;
+      }
+      meldung.textContent = `Nicht importiert: ${daten.fehler}`;
+    } catch (f) {
+      meldung.textContent = f?.name === "TypeError" ? "Das Programm antwortet nicht. Läuft es noch?" : `Nicht importiert: ${f.message}`;
+    }
+    zip_knopf.disabled = false;
+  });
+}

@@ -122,7 +122,7 @@ function csv_lesen(text) {
 
 test("die Klassenübersicht als CSV-Datei und auf Papier", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "klasse-csv-"));
-  const berichte = [["Anna", [true, false, true]], ['Jörg; der "Zweite"', [false, true, false]]].map(([name, geloest], i) => {
+  const berichte = [["Anna", [true, false, true]], ['Jörg; der "Zweite"', [false, true, false]], ['=HYPERLINK("x";"y")', [false, false, false]]].map(([name, geloest], i) => {
     const datei = join(basis, `bericht-${i}.html`);
     writeFileSync(datei, bericht(name, geloest));
     return datei;
@@ -132,7 +132,7 @@ test("die Klassenübersicht als CSV-Datei und auf Papier", { timeout: 120000 }, 
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId("klassen-uebersicht").click();
   await seite.getByTestId("klassen-berichte").setInputFiles(berichte);
-  await seite.waitForFunction(() => document.querySelectorAll("[data-testid=klassen-tabelle] thead th").length === 3);
+  await seite.waitForFunction(() => document.querySelectorAll("[data-testid=klassen-tabelle] thead th").length === 4);
   assert.match(await seite.getByTestId("klassen-titelquelle").innerText(), /^Aufgabentitel und Reihenfolge aus „Anna“/);
 
   const [download] = await Promise.all([seite.waitForEvent("download"), seite.getByTestId("klassen-csv").click()]);
@@ -142,6 +142,7 @@ test("die Klassenübersicht als CSV-Datei und auf Papier", { timeout: 120000 }, 
     ["Lernende", `1. ${TITEL}`, "2. Wahl", "3. Warum", "Gelöst"],
     ["Anna", "gelöst", "", "beantwortet", "1"],
     ['Jörg; der "Zweite"', "", "gelöst", "", "1"],
+    ['\'=HYPERLINK("x";"y")', "", "", "", "0"],
   ]);
 
   await seite.emulateMedia({ media: "print" });
@@ -149,7 +150,7 @@ test("die Klassenübersicht als CSV-Datei und auf Papier", { timeout: 120000 }, 
   for (const testid of ["klassen-csv", "klassen-drucken", "klassen-berichte"])
     assert.equal(await seite.getByTestId(testid).isVisible(), false, testid);
   // The cells are buttons on screen and the marks on paper.
-  assert.deepEqual(await seite.locator("[data-testid=klassen-tabelle] tbody tr").first().locator("td").allInnerTexts(), ["✓\nSQL", "✗\nSQL"]);
+  assert.deepEqual(await seite.locator("[data-testid=klassen-tabelle] tbody tr").first().locator("td").allInnerTexts(), ["✓\nSQL", "✗\nSQL", "✗\nSQL"]);
   assert.equal(await seite.getByTestId("klassen-titelquelle").isVisible(), true);
   await seite.screenshot({ path: bildPfad("klassen-papier.png"), fullPage: true });
   assert.deepEqual(seite.fehler, []);

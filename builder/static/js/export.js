@@ -10,6 +10,7 @@ import { kursdatei, skript_name, db_name, pruef_name } from "./modell.js";
 import { app, ist_windows, basis_setzen, waehlen, neu_zeichnen, db_mitliefern } from "./zustand.js";
 import { gesamt_pruefen } from "./pruefung.js";
 import { entwurf_exportiert } from "./entwurf.js";
+import { weitergeben_bereich } from "./weitergeben.js";
 
 function abbruch_fehler() {
   const f = new NetzFehler("Abgebrochen.");
@@ -293,6 +294,6 @@ async function ausfuehren(liste, meldung, lauf) {
     h("strong", {}, "Der Kurs ist exportiert. "),
     `Der Ordner „${name}“ enthält jetzt die Kursdatei „${name}.json“, das SQL-Skript und den Ordner vid. `,
     db_mitliefern() ? `Die Lernenden bekommen die mitgelieferte Datenbankdatei „${db_name(kurs)}“. ` : app.skript_text.trim() ? "Die Lernenden bekommen eine frische Datenbank aus dem SQL-Skript. " : "",
-    "Der Kursspieler zeigt den Kurs, wenn dieser Ordner in seinem Startordner liegt."));
+    "Der Kursspieler zeigt den Kurs, wenn dieser Ordner in seinem Startordner liegt."), weitergeben_bereich());
   return true;
 }

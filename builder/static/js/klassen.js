@@ -52,9 +52,12 @@ const zeilen_titel = (z) => `${z.nr}. ${z.titel ?? `Aufgabe ${z.nr}`}`;
 const mit_marken = (bericht) => aufgaben(bericht).some((a) => typeof a.geloest === "boolean");
 
 // A text as one field of a CSV line: quoted where it holds the separator, a quote or a line
-// break, its quotes doubled.
+// break, its quotes doubled. Names and titles come from learners' reports: one that begins like a
+// formula (=, +, -, @, a tab or CR) gets a leading apostrophe, so a spreadsheet shows it as text
+// instead of computing it (=HYPERLINK(...) would otherwise be a link the teacher is led to click).
 export function csv_feld(wert) {
-  const text = String(wert ?? "");
+  const roh = String(wert ?? "");
+  const text = /^[=+\-@\t\r]/.test(roh) ? `'${roh}` : roh;
   return /[;"\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 

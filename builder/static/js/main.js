@@ -19,6 +19,7 @@ import {
 } from "./panels.js";
 import { export_dialog, befund_liste } from "./export.js";
 import { klassen_uebersicht } from "./klassen.js";
+import { zip_laden_knopf } from "./weitergeben.js";
 import { druck_panel } from "./druck.js";
 
 const wurzel = document.getElementById("app");
@@ -440,7 +441,8 @@ async function start_zeigen() {
         }, "Neuer Kurs")),
       h("section", { class: "karte" },
         h("h2", {}, "Vorhandenen Kurs bearbeiten"),
-        kurse),
+        kurse,
+        h("p", { class: "zip-laden" }, zip_laden_knopf(kurs_laden))),
       h("section", { class: "karte" },
         h("h2", {}, "Klassenübersicht"),
         h("p", {}, "Fortschrittsberichte oder Kursordner der Lernenden nebeneinander: wer welche Aufgabe gelöst hat und mit welchem SQL."),

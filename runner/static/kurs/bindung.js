@@ -48,22 +48,32 @@ export async function kurs_neu_oeffnen() {
 }
 
 // Puts back what a reopen carried over, into the task records before the page is built, and
-// saves it in the course that is now open again.
+// saves it in the course that is now open again. The copy stays until its saves went through:
+// what one of them could not save is kept for the next opening, which puts it back again.
 export function entwuerfe_zurueckholen(aufgaben) {
   const text = sessionStorage.getItem(ablage);
-  if (text === null) return;
-  sessionStorage.removeItem(ablage);
+  if (text === null) return Promise.resolve();
   let eintraege;
   try {
     eintraege = JSON.parse(text);
   } catch {
-    return;
+    sessionStorage.removeItem(ablage);
+    return Promise.resolve();
   }
-  for (const { nr, key, wert, route, koerper } of Array.isArray(eintraege) ? eintraege : []) {
+  const offen = [];
+  const sendungen = [];
+  for (const eintrag of Array.isArray(eintraege) ? eintraege : []) {
+    const { nr, key, wert, route, koerper } = eintrag ?? {};
     const a = aufgaben[nr - 1];
     if (!a || typeof key !== "string") continue;
     if (!Object.prototype.hasOwnProperty.call(a.daten, key) && key === "sql-nutzereingabe") continue;
     a.daten[key] = wert;
-    if (route) senden(route, koerper).catch(() => {});
+    if (route) sendungen.push(senden(route, koerper).catch(() => { offen.push(eintrag); }));
   }
+  return Promise.all(sendungen).then(() => {
+    // A newer copy (this page gave way to another course meanwhile) is not this one's to change.
+    if (sessionStorage.getItem(ablage) !== text) return;
+    if (offen.length) sessionStorage.setItem(ablage, JSON.stringify(offen));
+    else sessionStorage.removeItem(ablage);
+  });
 }
