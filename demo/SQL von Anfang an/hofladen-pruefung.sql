@@ -77,7 +77,8 @@ CREATE TABLE alte_aktionen (
 
 INSERT INTO kategorien (id, name) VALUES
     (1, 'Obst'), (2, 'Gemüse'), (3, 'Milchprodukte'), (4, 'Backwaren'),
-    (5, 'Fleisch und Wurst'), (6, 'Getränke'), (7, 'Vorrat'), (8, 'Blumen'), (9, 'Eier');
+    (5, 'Fleisch und Wurst'), (6, 'Getränke'), (7, 'Vorrat'), (8, 'Blumen'), (9, 'Eier'),
+    (10, 'Gewürze');
 
 -- Andere Betriebe als in der Kursdatenbank, an anderen Nummern: In Freiburg sitzen hier die
 -- Lieferanten 3, 5 und 12, die Nummer 11 ist frei. Die Imkerei liefert auch etwas ohne Honig.
