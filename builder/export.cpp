@@ -85,6 +85,10 @@ void kurs_daten_speichern(builder_kontext& k, const json& body, httplib::Respons
   fs::path ziel = kursordner(z);
   ordner_machen(ziel);
   ordner_machen(ziel / "vid");
+  // The page's export asks for the folder first and for the course file last, once every file
+  // it names is in place: a cancelled export must leave no course file a learner could open
+  // with its script or videos missing, and an earlier complete one must stay as it was.
+  if (body.value("nur_ordner", false)) return antwort(res, true);
   kursdatei_schreiben(ziel / pfad_aus_utf8(z.kurs_name + ".json"), daten, k.platt.system);
   antwort(res, true);
 }

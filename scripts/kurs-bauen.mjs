@@ -8,7 +8,8 @@
 //
 // Videos come from DIR (what scripts/videos-machen wrote) or else from the course folder in
 // demo/ as it is. The check must report neither errors nor warnings, or nothing is replaced;
-// typical wrong answers that the course's data lets through are listed but stop nothing.
+// a typical wrong answer that the course's data lets through stops it too, unless its task
+// names that variant with a reason in `durchgelassen` (see kurse/hofladen/kurs.mjs).
 import { spawn } from "node:child_process";
 import { createHash } from "node:crypto";
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -17,6 +18,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { kurs } from "../kurse/hofladen/kurs.mjs";
+import { varianten_sortieren } from "./varianten_gruende.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const quelle = join(wurzel, "kurse", "hofladen");
@@ -140,6 +142,7 @@ async function kursEintragen(seite, adresse) {
   await seite.getByTestId("pruef-datei").setInputFiles(join(quelle, kurs.pruef_skript));
   await seite.getByTestId("db-name").fill(kurs.skript.replace(/\.sql$/, ".db"));
   if (kurs.fremdschluessel) await seite.getByTestId("fremdschluessel").check();
+  if (kurs.transaktionen) await seite.getByTestId("transaktionen").check();
   await seite.getByTestId("skript-probe").click();
   await seite.getByTestId("skript-probe-ergebnis").locator(".meldung.erfolg").waitFor();
 
@@ -176,8 +179,6 @@ async function pruefen(seite) {
   await bericht.locator(".meldung.erfolg, .befunde").first().waitFor({ timeout: 120000 });
   const fehler = await bericht.locator(".befunde.fehler li").allInnerTexts();
   const warnungen = await bericht.locator(".befunde.hinweise li:not(.variante)").allInnerTexts();
-  // Wrong answers that the course's data accepts: told, but they do not stop the export until
-  // the data is mended to catch them.
   const varianten = await bericht.locator(".befunde.hinweise li.variante").allInnerTexts();
   return { fehler, warnungen, varianten };
 }
@@ -218,7 +219,11 @@ async function main() {
     if (befund.fehler.length || befund.warnungen.length) {
       throw new Error(`Die Prüfung meldet:\n${[...befund.fehler, ...befund.warnungen].join("\n")}`);
     }
-    if (befund.varianten.length) schritt(`Typische Fehler, die die Daten durchlassen (${befund.varianten.length}):\n${befund.varianten.join("\n")}`);
+    const varianten = varianten_sortieren(befund.varianten, kurs.levels.flatMap((l) => l.aufgaben));
+    if (varianten.begruendet.length) schritt(`Typische Fehler, die keine Daten erkennen können (${varianten.begruendet.length}):\n${varianten.begruendet.join("\n")}`);
+    if (varianten.offen.length || varianten.veraltet.length) {
+      throw new Error(`Typische Fehler, die die Daten durchlassen, ohne Begründung in kurs.mjs (${varianten.offen.length}):\n${[...varianten.offen, ...varianten.veraltet].join("\n")}`);
+    }
     await exportieren(seite);
     if (fehlerSeite.length) throw new Error(`Fehler in der Seite:\n${fehlerSeite.join("\n")}`);
     const exportiert = join(basis, kurs.name);

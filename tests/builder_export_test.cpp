@@ -124,6 +124,47 @@ TEST_F(export_test, DateienLandenImKursordner) {
   EXPECT_EQ(eintraege(k), (std::vector<std::string>{"K.db", "K.json", "K.sql", "daten.db.bak", "kurs.sqlite", "progress.db", "vid"}));
 }
 
+// The page's order: the folder first (names checked, nothing of the course written), then every
+// file, the course file last. Until that last save an earlier export stays whole and byte for
+// byte, so a cancelled export leaves learners the course as it was, or none at all.
+TEST_F(export_test, KursdateiZuletztLaesstDenVorigenExportBisDahinStehen) {
+  test_builder b;
+  fs::path k = basis.pfad / "K";
+  auto nur_ordner = [&](const json& daten, const std::string& name) {
+    return antwort(b.post("/kurs-daten-speichern", {{"daten", daten}, {"dateiname", name}, {"nur_ordner", true}}));
+  };
+
+  // A first export, cut off after its script: a folder without a course file, which no list
+  // of course folders shows.
+  EXPECT_EQ(nur_ordner(kursdaten("", "K.sql"), "K"), wahr);
+  EXPECT_EQ(b.k.zustand.kurs_name, "K");
+  EXPECT_EQ(eintraege(k), (std::vector<std::string>{"vid"}));
+  EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "CREATE TABLE t(a);"}, {"name", "K.sql"}})), wahr);
+  EXPECT_EQ(eintraege(k), (std::vector<std::string>{"K.sql", "vid"}));
+  test_runner r;
+  EXPECT_EQ(r.client().Get("/")->body.find("Kurs Ä"), std::string::npos);
+
+  // Completed, then a second export that names a new video and is cut off before it.
+  EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten("", "K.sql")}, {"dateiname", "K"}})), wahr);
+  std::string vorher = lies(k / "K.json");
+  json neu = kursdaten("", "K.sql");
+  neu["levels"] = {{{"aufgaben", {{{"videos", {"neu.mp4"}}}}}}};
+  EXPECT_EQ(nur_ordner(neu, "K"), wahr);
+  EXPECT_EQ(antwort(b.post("/sql-skript-speichern", {{"text", "CREATE TABLE t(a, b);"}, {"name", "K.sql"}})), wahr);
+  EXPECT_EQ(lies(k / "K.json"), vorher);
+  EXPECT_NE(r.client().Get("/")->body.find("Kurs Ä"), std::string::npos);
+
+  // The first request refuses what the last would refuse, before anything changes.
+  json fremd = kursdaten("../x.db");
+  for (const auto& [daten, name] : std::vector<std::pair<json, std::string>>{{fremd, "K"}, {kursdaten(), "../aus"}, {kursdaten(), "K?"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(nur_ordner(daten, name), falsch);
+    EXPECT_EQ(b.k.zustand.kurs_name, "K");
+  }
+  EXPECT_EQ(eintraege(basis.pfad), (std::vector<std::string>{"K"}));
+  EXPECT_EQ(lies(k / "K.json"), vorher);
+}
+
 TEST_F(export_test, NamenAusDerAnfrageSindEinzelneKomponenten) {
   test_builder b;
   EXPECT_EQ(antwort(b.post("/kurs-daten-speichern", {{"daten", kursdaten()}, {"dateiname", "K"}})), wahr);

@@ -1,10 +1,13 @@
-// The bundled demo course as a learner meets it: every SQL task can be solved, a failure is
-// never praised, foreign keys hold, and the reset is the way back from data that no longer fit.
+// The bundled demo courses as a learner meets them: every SQL task can be solved, a failure is
+// never praised, foreign keys hold, and the reset is the way back from data that no longer fit;
+// on the beginner course, the table of learners' answers gets the verdicts a teacher expects.
 #include "frame/course_file.h"
 #include "kurs_fixture.h"
+#include "sql/checker.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace {
@@ -98,9 +101,18 @@ struct lieferkurs : ::testing::Test {
   temp_ordner basis;
   arbeitsordner cwd{basis.pfad};
   test_runner r;
+  std::map<std::string, int> nummer;  // task numbers by title, as tasks move when one is added
   void SetUp() override {
     fs::copy(fs::path(SOURCE_DIR) / "demo" / "SQL von Anfang an", basis.pfad / "kurs", fs::copy_options::recursive);
     ASSERT_EQ(kurs_oeffnen(r, "kurs")->status, 200);
+    json kurs = kursdatei_lesen(basis.pfad / "kurs" / "SQL von Anfang an.json");
+    int n = 0;
+    for (const auto& level : kurs["levels"])
+      for (const auto& a : level["aufgaben"]) nummer[a.value("titel", "")] = ++n;
+  }
+  json post(const std::string& route, json koerper) const {
+    koerper["ordner"] = "kurs";
+    return json::parse(r.post(route, koerper)->body);
   }
 };
 
@@ -118,11 +130,6 @@ TEST_F(lieferkurs, ChangeInTheRunsItsTextAsksForIsSolved) {
 // The shipped course's CREATE TABLE tasks judge the rules by what they do: a rule written
 // another way passes, a table that lets a wrong row in or has another type does not.
 TEST_F(lieferkurs, CreateTableTasksJudgeWhatTheRulesDo) {
-  json kurs = kursdatei_lesen(basis.pfad / "kurs" / "SQL von Anfang an.json");
-  std::map<std::string, int> nummer;
-  int n = 0;
-  for (const auto& level : kurs["levels"])
-    for (const auto& a : level["aufgaben"]) nummer[a.value("titel", "")] = ++n;
   const int gutscheine = nummer.at("Eine Tabelle für Gutscheine"), spalte = nummer.at("Eine neue Spalte");
   auto geloest = [&](const std::string& sql, int nr) {
     json test = json::parse(r.post("/query", {{"sql", sql}, {"aufgaben_nr", nr}, {"ordner", "kurs"}})->body)["test"];
@@ -155,4 +162,36 @@ TEST_F(lieferkurs, CreateTableTasksJudgeWhatTheRulesDo) {
     ASSERT_EQ(json::parse(r.post("/db-zuruecksetzen", {{"ordner", "kurs"}})->body), json({{"success", true}}));
     EXPECT_EQ(geloest(f.sql, f.nr), f.richtig);
   }
+}
+
+// The table of learners' answers (tests/faelle/lernenden_antworten.json; the course page's
+// browser test types some of them): each SQL answer runs through "/query" on the course
+// database as built, after the runs before it, and the last run's check is the verdict, by the
+// rule that marks a task solved; a diagram goes through "/diagramm-pruefen". Quizzes and text
+// answers are judged by the page alone and are left to the browser test.
+TEST_F(lieferkurs, LearnersAnswersGetTheVerdictsATeacherExpects) {
+  std::ifstream ein(fs::path(SOURCE_DIR) / "tests" / "faelle" / "lernenden_antworten.json");
+  ASSERT_TRUE(ein);
+  const json tabelle = json::parse(ein);
+  int faelle = 0;
+  for (const auto& art : tabelle.at("arten")) {
+    const std::string name = art.at("art");
+    if (name == "Quiz" || name == "Text") continue;
+    for (const auto& f : art.at("faelle")) {
+      SCOPED_TRACE(name + ", " + f.at("aufgabe").get<std::string>() + ": " + f.at("warum").get<std::string>());
+      ASSERT_TRUE(nummer.count(f.at("aufgabe")));
+      const int nr = nummer.at(f.at("aufgabe"));
+      bool angenommen = false;
+      if (name == "ER") {
+        angenommen = post("/diagramm-pruefen", {{"aufgaben_nr", nr}, {"erd", f.at("eingabe")}}).at("gleich") == true;
+      } else {
+        ASSERT_EQ(post("/db-zuruecksetzen", json::object()), json({{"success", true}}));
+        const json laeufe = f.contains("laeufe") ? f.at("laeufe") : json::array({f.at("eingabe")});
+        for (const auto& sql : laeufe) angenommen = urteil_erfolgreich(post("/query", {{"sql", sql}, {"aufgaben_nr", nr}}).at("test"));
+      }
+      EXPECT_EQ(angenommen, f.at("angenommen").get<bool>());
+      ++faelle;
+    }
+  }
+  EXPECT_GT(faelle, 0);
 }

@@ -94,17 +94,18 @@ INSERT INTO lieferanten (id, name, ort, telefon, bio) VALUES
     (10, 'Käserei Alpenrose', 'Todtnau', '07671 3030', 0);
 
 -- Produkte 37 bis 40 sind neu im Sortiment und wurden noch nie bestellt; 35 und 36 macht
--- der Hofladen selbst (kein Lieferant).
+-- der Hofladen selbst (kein Lieferant). Feldsalat, Zwetschgen und Bauernbrot kosten glatte
+-- 2, 3 und 4 Euro: An ihnen zeigt sich, ob eine Bedingung ihre Grenze mitnimmt.
 INSERT INTO produkte (id, name, kategorie_id, lieferant_id, preis, einheit, bestand) VALUES
     (1, 'Äpfel Elstar', 1, 1, 2.99, 'kg', 120),
     (2, 'Birnen Williams', 1, 1, 3.49, 'kg', 60),
     (3, 'Kirschen', 1, 9, 6.90, 'kg', 0),
-    (4, 'Zwetschgen', 1, 9, 3.20, 'kg', 45),
+    (4, 'Zwetschgen', 1, 9, 3.00, 'kg', 45),
     (5, 'Erdbeeren', 1, 2, 4.50, '500 g', 30),
     (6, 'Kartoffeln festkochend', 2, 2, 1.89, 'kg', 200),
     (7, 'Karotten', 2, 2, 1.49, 'kg', 150),
     (8, 'Kürbis Hokkaido', 2, 9, 2.80, 'Stück', 40),
-    (9, 'Feldsalat', 2, 2, 2.20, '200 g', 25),
+    (9, 'Feldsalat', 2, 2, 2.00, '200 g', 25),
     (10, 'Zwiebeln', 2, 9, 1.29, 'kg', 180),
     (11, 'Tomaten', 2, 2, 3.99, 'kg', 0),
     (12, 'Vollmilch', 3, 3, 1.39, 'Liter', 80),
@@ -113,7 +114,7 @@ INSERT INTO produkte (id, name, kategorie_id, lieferant_id, preis, einheit, best
     (15, 'Butter', 3, 3, 2.79, '250 g', 55),
     (16, 'Quark', 3, 3, 1.59, '500 g', 40),
     (17, 'Frischkäse Kräuter', 3, 10, 2.49, '200 g', 20),
-    (18, 'Bauernbrot', 4, 4, 4.20, 'Stück', 18),
+    (18, 'Bauernbrot', 4, 4, 4.00, 'Stück', 18),
     (19, 'Dinkelbrötchen', 4, 4, 0.65, 'Stück', 90),
     (20, 'Hefezopf', 4, 4, 5.50, 'Stück', 8),
     (21, 'Laugenbrezel', 4, 4, 0.85, 'Stück', 60),

@@ -9,6 +9,13 @@
 const stufen = (hilfe, erste, ...weitere) =>
   [hilfe ? `${erste}\n\nMehr dazu steht in der **SQL-Hilfe** unter „${hilfe}“.` : erste, ...weitere];
 
+// Typical wrong answers that the builder's check finds accepted on both datasets, but that no
+// row of any data could tell from the solution: each task lists them in `durchgelassen`, the
+// variant as the check shows it (between backticks) with the reason. scripts/kurs-bauen stops on
+// any other survivor, and on a reason whose variant no longer survives.
+const LEFT_JOIN_PFLICHT = (spalte) => `\`${spalte}\` ist NOT NULL und ein Fremdschlüssel: Jede Zeile findet ihren Partner, auf allen Daten liefern JOIN und LEFT JOIN dasselbe.`;
+const LEFT_JOIN_WHERE = (bedingung) => `Die Bedingung auf \`${bedingung}\` im WHERE verwirft jede Zeile ohne Partner wieder: Auf allen Daten liefern JOIN und LEFT JOIN dasselbe.`;
+
 // Check policies that recur.
 const EGAL = { reihenfolge: "egal" };
 const STRENG = { reihenfolge: "streng" };
@@ -17,10 +24,12 @@ const ZWEI = (p = EGAL) => ({ ...p, nachkommastellen: 2 });
 
 export const kurs = {
   name: "SQL von Anfang an",
-  beschreibung: "Der ganze Weg vom ersten SELECT bis zu Joins, Unterabfragen, Tabellenentwurf und Sichten – 60 Aufgaben am Beispiel eines Hofladens, für alle, die noch nie SQL geschrieben haben.",
+  beschreibung: "Der ganze Weg vom ersten SELECT bis zu Joins, Unterabfragen, Tabellenentwurf und Sichten – 61 Aufgaben am Beispiel eines Hofladens, für alle, die noch nie SQL geschrieben haben.",
   skript: "hofladen.sql",
   pruef_skript: "hofladen-pruefung.sql",
   fremdschluessel: true,
+  // BEGIN, COMMIT and ROLLBACK span the pieces of one run, for the task that teaches them.
+  transaktionen: true,
   lizenz: "Texte, Datenbank und Videos dieses Kurses dürfen frei verwendet, verändert und weitergegeben werden (CC0 1.0).",
   db_erklaerung: `Der Hofladen **Grünkorb** verkauft Obst, Gemüse, Käse, Brot und mehr aus der Region – im Laden und mit Lieferung. Seine Datenbank hat acht Tabellen, dazu ein Überbleibsel (\`alte_aktionen\`), um das du dich später kümmerst:
 
@@ -114,6 +123,19 @@ DELETE FROM kunden WHERE id = 121;
 - Jede Änderung bleibt gespeichert. Ging etwas schief, hilft **Datenbank zurücksetzen**.
 - Fremdschlüssel schützen Verweise: Zeilen, auf die noch andere zeigen, lassen sich nicht löschen.
 
+### Zusammen oder gar nicht: BEGIN, COMMIT, ROLLBACK
+
+\`\`\`sql
+BEGIN;
+UPDATE mitarbeiter SET rolle = 'Verkauf' WHERE id = 3;
+UPDATE mitarbeiter SET stundenlohn = 16.50 WHERE id = 3;
+COMMIT;     -- schreibt beide fest; ROLLBACK; nähme beide zurück
+\`\`\`
+
+- Nach \`BEGIN\` gehören alle folgenden Anweisungen zu einer **Transaktion**, bis \`COMMIT\` oder \`ROLLBACK\` sie beendet.
+- \`ROLLBACK\` macht alles seit \`BEGIN\` rückgängig, als wäre nichts geschehen – so kannst du eine Änderung gefahrlos ansehen.
+- Eine Transaktion, die am Ende deiner Anweisungen noch offen ist, wird zurückgenommen. Schreib also \`COMMIT\`, wenn es gelten soll.
+
 ### Tabellen: CREATE, ALTER, DROP
 
 \`\`\`sql
@@ -194,7 +216,7 @@ level("Erste Abfragen", "Du liest Daten aus der Datenbank des Hofladens: ganze T
   },
   {
     titel: "Rechnen in der Abfrage", art: "sql", typ: "SELECT",
-    text: "Am Samstag gibt es 10 % Rabatt auf alles. Zeige zu jedem Produkt den `name` und den Aktionspreis (`preis * 0.9`). Die zweite Spalte soll **`aktionspreis`** heißen.\n\nDu lernst: mit Spalten rechnen und Spalten mit `AS` benennen.",
+    text: "Am Samstag gibt es 10 % Rabatt auf alles. Zeige zu jedem Produkt den `name` und den Aktionspreis (`preis * 0.9`). Die zweite Spalte soll **`aktionspreis`** heißen.\n\nRunde nicht: Verglichen wird der genaue Wert. Winzige Rundungsreste, die Kommazahlen beim Rechnen mitbringen, zählen dabei nicht – `preis * 0.9`, `preis * 9 / 10` und `preis - preis * 0.1` gelten gleich.\n\nDu lernst: mit Spalten rechnen und Spalten mit `AS` benennen.",
     hinweise: stufen("Lesen: SELECT",
       "In der Spaltenliste darfst du rechnen: Ein Ausdruck wie `preis * 0.9` ergibt für jede Zeile einen neuen Wert. Kommazahlen schreibst du mit Punkt.",
       "Einen eigenen Namen bekommt eine Spalte mit `AS` direkt hinter ihrem Ausdruck. Hier zählt der Spaltenname mit.",
@@ -240,7 +262,7 @@ level("Erste Abfragen", "Du liest Daten aus der Datenbank des Hofladens: ganze T
 level("Zeilen filtern", "Mit `WHERE` wählst du aus, welche Zeilen du sehen willst: Vergleiche, mehrere Bedingungen, Muster, Listen, Bereiche und leere Werte.", [
   {
     titel: "Günstige Produkte", art: "sql", typ: "SELECT", videos: ["where.webm"],
-    text: "Welche Produkte kosten **weniger als 2 Euro**? Gib `name` und `preis` aus.\n\nDu lernst: Zeilen mit `WHERE` und einem Vergleich filtern.",
+    text: "Welche Produkte kosten **weniger als 2 Euro**? Gib `name` und `preis` aus. Was genau 2 Euro kostet, gehört nicht dazu.\n\nDu lernst: Zeilen mit `WHERE` und einem Vergleich filtern.",
     hinweise: stufen("Filtern: WHERE",
       "Welche Zeilen du siehst, bestimmt `WHERE` mit einer Bedingung. Es steht hinter `FROM`.",
       "Für „weniger als“ gibt es `<`. Zahlen schreibst du ohne Anführungszeichen.",
@@ -249,7 +271,7 @@ level("Zeilen filtern", "Mit `WHERE` wählst du aus, welche Zeilen du sehen will
   },
   {
     titel: "Günstiges Gemüse", art: "sql", typ: "SELECT",
-    text: "Gemüse hat die `kategorie_id` 2. Zeige `name` und `preis` aller Gemüse, die **unter 2 Euro** kosten.\n\nDu lernst: zwei Bedingungen mit `AND` verknüpfen – beide müssen zutreffen.",
+    text: "Gemüse hat die `kategorie_id` 2. Zeige `name` und `preis` aller Gemüse, die **unter 2 Euro** kosten (genau 2 Euro zählt nicht mit).\n\nDu lernst: zwei Bedingungen mit `AND` verknüpfen – beide müssen zutreffen.",
     hinweise: stufen("Filtern: WHERE",
       "Zwei Bedingungen, die beide zutreffen müssen, verbindest du mit `AND`.",
       "Die eine Bedingung prüft die Kategorie mit `=`, die andere den Preis mit `<`.",
@@ -258,7 +280,7 @@ level("Zeilen filtern", "Mit `WHERE` wählst du aus, welche Zeilen du sehen will
   },
   {
     titel: "Obst oder Gemüse unter 3 Euro", art: "sql", typ: "SELECT",
-    text: "Gesucht sind alle Produkte, die **Obst** (`kategorie_id` 1) **oder Gemüse** (`kategorie_id` 2) sind und dabei **unter 3 Euro** kosten. Gib `name`, `kategorie_id` und `preis` aus.\n\nDu lernst: `OR`, und warum Klammern wichtig sind.",
+    text: "Gesucht sind alle Produkte, die **Obst** (`kategorie_id` 1) **oder Gemüse** (`kategorie_id` 2) sind und dabei **unter 3 Euro** kosten (genau 3 Euro zählt nicht mit). Gib `name`, `kategorie_id` und `preis` aus.\n\nDu lernst: `OR`, und warum Klammern wichtig sind.",
     hinweise: stufen("Filtern: WHERE",
       "„Obst oder Gemüse“ ist ein `OR`, „und dabei unter 3 Euro“ ein `AND`.",
       "`AND` wird vor `OR` ausgewertet. Ohne Klammern gälte die Preisgrenze nur für eine der beiden Kategorien – du bekämst alles Obst, egal wie teuer.",
@@ -294,7 +316,7 @@ level("Zeilen filtern", "Mit `WHERE` wählst du aus, welche Zeilen du sehen will
   },
   {
     titel: "Mittlere Preislage", art: "sql", typ: "SELECT",
-    text: "Zeige `name` und `preis` aller Produkte, die **zwischen 2 und 4 Euro** kosten (2 und 4 Euro zählen mit).\n\nDu lernst: Bereiche mit `BETWEEN`.",
+    text: "Zeige `name` und `preis` aller Produkte, die **zwischen 2 und 4 Euro** kosten. Die Grenzen zählen mit: Ein Produkt für genau 2 Euro oder genau 4 Euro gehört dazu.\n\nDu lernst: Bereiche mit `BETWEEN`.",
     hinweise: stufen("Filtern: WHERE",
       "Für einen Bereich gibt es `BETWEEN … AND …`.",
       "`BETWEEN` schließt beide Grenzen ein, genau wie die Aufgabe es verlangt. Gleichbedeutend sind zwei Vergleiche mit `>=` und `<=`.",
@@ -358,7 +380,7 @@ level("Zählen und gruppieren", "Statt einzelner Zeilen fragst du nach Zahlen: W
   },
   {
     titel: "Produkte je Kategorie", art: "sql", typ: "SELECT",
-    text: "Wie viele Produkte gibt es **in jeder Kategorie**? Gib die `kategorie_id` und die Anzahl aus.\n\nDu lernst: Gruppen bilden mit `GROUP BY`.",
+    text: "Wie viele Produkte gibt es **in jeder Kategorie**? Gib die `kategorie_id` und die Anzahl aus. Kategorien ohne Produkte kommen in `produkte` nicht vor und gehören nicht ins Ergebnis (eine Zeile mit 0 ist nicht verlangt).\n\nDu lernst: Gruppen bilden mit `GROUP BY`.",
     hinweise: stufen("Gruppieren: GROUP BY und HAVING",
       "„In jeder Kategorie“ heißt: eine Zahl je Kategorie. Dafür bildest du Gruppen mit `GROUP BY`.",
       "`GROUP BY spalte` steht hinter `FROM`; `COUNT(*)` zählt dann die Zeilen jeder Gruppe statt aller Zeilen.",
@@ -399,6 +421,7 @@ level("Tabellen verknüpfen", "Die Daten des Hofladens liegen auf mehrere Tabell
       "Hinter `ON` steht, welche Zeilen zusammengehören: die `kategorie_id` des Produkts und die `id` der Kategorie.",
       "Mit Kürzeln wird es kurz: `FROM produkte p JOIN kategorien k ON … = …`. Beide Tabellen haben eine Spalte `name`; schreibe deshalb `p.name` und `k.name`."),
     loesung: "SELECT p.name, k.name FROM produkte p JOIN kategorien k ON k.id = p.kategorie_id;", pruefung: EGAL,
+    durchgelassen: { "LEFT JOIN kategorien": LEFT_JOIN_PFLICHT("produkte.kategorie_id") },
   },
   {
     titel: "Ware aus Freiburg", art: "sql", typ: "SELECT",
@@ -408,6 +431,7 @@ level("Tabellen verknüpfen", "Die Daten des Hofladens liegen auf mehrere Tabell
       "Verbunden wird über die `lieferant_id` des Produkts und die `id` des Lieferanten; die Bedingung auf den Ort steht im `WHERE` dahinter.",
       "`FROM produkte p JOIN lieferanten l ON … WHERE l.ort = …` – im `SELECT` stehen `p.name` und `l.name`."),
     loesung: "SELECT p.name, l.name FROM produkte p JOIN lieferanten l ON l.id = p.lieferant_id WHERE l.ort = 'Freiburg';", pruefung: EGAL,
+    durchgelassen: { "LEFT JOIN lieferanten": LEFT_JOIN_WHERE("l.ort") },
   },
   {
     titel: "Alle Produkte, mit oder ohne Lieferant", art: "sql", typ: "SELECT",
@@ -435,15 +459,17 @@ level("Tabellen verknüpfen", "Die Daten des Hofladens liegen auf mehrere Tabell
       "Vier Tabellen, drei `JOIN`s: `kunden` → `bestellungen` → `positionen` → `produkte`, jeweils über die Spalte, die auf die `id` der nächsten zeigt. Dahinter zwei Bedingungen im `WHERE`.",
       "Wer mehrmals Honig bestellt hat, erscheint mehrmals – `DISTINCT` streicht die Doppelten. Für den Honig passt `LIKE '%honig%'`."),
     loesung: "SELECT DISTINCT k.vorname, k.nachname FROM kunden k JOIN bestellungen b ON b.kunde_id = k.id JOIN positionen po ON po.bestellung_id = b.id JOIN produkte p ON p.id = po.produkt_id WHERE k.ort = 'Waldkirch' AND p.name LIKE '%honig%';", pruefung: EGAL,
+    durchgelassen: Object.fromEntries(["bestellungen", "positionen", "produkte"].map((t) => [`LEFT JOIN ${t}`, LEFT_JOIN_WHERE("p.name")])),
   },
   {
     titel: "Umsatz je Kategorie", art: "sql", typ: "SELECT",
-    text: "Wie viel Umsatz hat jede Kategorie gebracht? Der Umsatz einer Position ist `menge * preis`. Gib den Kategorienamen und den Umsatz aus, den größten zuerst (auf zwei Nachkommastellen geprüft).\n\nDu lernst: `JOIN`, `GROUP BY` und `ORDER BY` zusammen.",
+    text: "Wie viel Umsatz hat jede Kategorie gebracht? Der Umsatz einer Position ist `menge * preis`. Gib den Kategorienamen und den Umsatz aus, den größten zuerst (auf zwei Nachkommastellen geprüft). Jede Position zählt mit, auch die einer stornierten Bestellung.\n\nDu lernst: `JOIN`, `GROUP BY` und `ORDER BY` zusammen.",
     hinweise: stufen("Verknüpfen: JOIN",
       "Menge und Preis stehen in `positionen` und `produkte`, der Name der Kategorie in `kategorien`: Verbinde die drei.",
       "Dann gruppierst du je Kategorie und summierst den Umsatz der Positionen: `SUM(po.menge * p.preis)`.",
       "Den größten zuerst: `ORDER BY SUM(…) DESC`. `ROUND(…, 2)` macht die Zahl lesbar."),
     loesung: "SELECT k.name, ROUND(SUM(po.menge * p.preis), 2) FROM positionen po JOIN produkte p ON p.id = po.produkt_id JOIN kategorien k ON k.id = p.kategorie_id GROUP BY k.name ORDER BY SUM(po.menge * p.preis) DESC;", pruefung: ZWEI(STRENG),
+    durchgelassen: { "LEFT JOIN produkte": LEFT_JOIN_PFLICHT("positionen.produkt_id"), "LEFT JOIN kategorien": LEFT_JOIN_PFLICHT("produkte.kategorie_id") },
   },
   {
     titel: "Wer ist wessen Chef?", art: "sql", typ: "SELECT",
@@ -472,6 +498,9 @@ level("Unterabfragen", "Eine Abfrage in der Abfrage: für Vergleiche mit Durchsc
       "Eine Unterabfrage steht in runden Klammern und liefert hier genau einen Wert: `(SELECT AVG(…) FROM …)`.",
       "`WHERE preis > (…)` – in die Klammer gehört die Abfrage, die den Durchschnittspreis aller Produkte liefert."),
     loesung: "SELECT name, preis FROM produkte WHERE preis > (SELECT AVG(preis) FROM produkte);", pruefung: EGAL,
+    durchgelassen: {
+      "preis >= (SELECT AVG(preis) FROM produkte)": "Ein Preis, der genau auf den Durchschnitt fällt, hängt an einer Kommazahl-Rechnung über alle Preise; jede Änderung eines Preises, auch die der Aufgabe „Honig wird teurer“, verschiebt ihn wieder. Eine solche Zeile lässt sich nicht dauerhaft in die Daten legen.",
+    },
   },
   {
     titel: "Wer hat schon bestellt?", art: "sql", typ: "SELECT",
@@ -541,7 +570,10 @@ level("Daten ändern", "Jetzt schreibst du selbst in die Datenbank: neue Zeilen,
       "Der neue Wert darf aus dem alten gerechnet werden: `preis = preis * …`. Welche Produkte gemeint sind, sagt eine Bedingung mit `LIKE`, wie in „Alles mit Käse“.",
       "Probiere die Bedingung zuerst aus: `SELECT * FROM produkte WHERE name LIKE '%honig%';`. Stimmen die Zeilen, gehört genau diese Bedingung hinter dein `UPDATE`."),
     loesung: "UPDATE produkte SET preis = preis * 1.1 WHERE name LIKE '%honig%';",
-    test_abfrage: "SELECT abs(preis - 7.15) < 0.001 FROM produkte WHERE name = 'Blütenhonig'\nUNION ALL SELECT abs(preis - 8.69) < 0.001 FROM produkte WHERE name = 'Waldhonig'\nUNION ALL SELECT abs(preis - 2.99) < 0.001 FROM produkte WHERE name = 'Äpfel Elstar'\nUNION ALL SELECT abs(preis - 24.90) < 0.001 FROM produkte WHERE name = 'Bergkäse';",
+    // The prices expected afterwards, by id and name, of both datasets: each row meets only the
+    // dataset it belongs to. The second one keeps other products under the honeys' ids of the
+    // first, one more from the same beekeeper, and a honey whose name starts with it.
+    test_abfrage: "WITH erwartet(id, name, preis) AS (VALUES\n  (1, 'Äpfel Elstar', 2.99), (30, 'Blütenhonig', 7.15), (31, 'Waldhonig', 8.69), (32, 'Dinkelmehl', 2.10),\n  (1, 'Äpfel Boskop', 3.15), (30, 'Dinkelnudeln', 2.85), (31, 'Bienenwachskerze', 5.60), (44, 'Blütenhonig', 6.82), (45, 'Waldhonig', 9.24), (46, 'Honigsenf', 3.63))\nSELECT abs(p.preis - e.preis) < 0.001 FROM produkte p JOIN erwartet e ON e.id = p.id AND e.name = p.name\nUNION ALL SELECT COUNT(*) >= 4 FROM produkte p JOIN erwartet e ON e.id = p.id AND e.name = p.name;",
   },
   {
     titel: "Bestellung 21 ist angekommen", art: "sql", typ: "UPDATE",
@@ -574,6 +606,18 @@ level("Daten ändern", "Jetzt schreibst du selbst in die Datenbank: neue Zeilen,
     test_abfrage: "SELECT id FROM bestellungen WHERE status = 'storniert';\nSELECT bestellung_id FROM positionen WHERE bestellung_id NOT IN (SELECT id FROM bestellungen);\nSELECT id FROM bestellungen b WHERE NOT EXISTS (SELECT 1 FROM positionen po WHERE po.bestellung_id = b.id);\nSELECT 'zu viel gelöscht' WHERE NOT EXISTS (SELECT 1 FROM bestellungen WHERE status = 'offen') OR NOT EXISTS (SELECT 1 FROM bestellungen WHERE status = 'geliefert');",
   },
   {
+    titel: "Erst ansehen, dann festschreiben", art: "sql", typ: "UPDATE",
+    text: "Paul Fischer (`id` 7) wechselt vom Lager in den Verkauf: Seine `rolle` wird `'Verkauf'`, und seine Chefin ist ab jetzt Helga Brandt (`chef_id` 2). Die beiden Änderungen gehören zusammen – es darf nie nur eine davon gelten.\n\nDafür gibt es **Transaktionen**: Nach `BEGIN;` gehören alle folgenden Anweisungen zusammen. `COMMIT;` schreibt sie fest, `ROLLBACK;` nimmt sie alle zurück.\n\n1. Probiere zuerst, was `ROLLBACK` tut. Führe diese vier Zeilen auf einmal aus:\n   `BEGIN;` `DELETE FROM bewertungen WHERE sterne = 1;` `SELECT COUNT(*) FROM bewertungen;` `ROLLBACK;`\n   Zähle danach noch einmal mit `SELECT COUNT(*) FROM bewertungen;` – die gelöschten Bewertungen sind wieder da.\n2. Schreib jetzt die Änderung für Paul Fischer zwischen `BEGIN;` und `COMMIT;`.\n\nGeprüft wird, wie die Daten danach aussehen: Paul Fischer ist im Verkauf bei Helga Brandt, alles andere ist wie vorher. Eine Transaktion, die am Ende noch offen ist, wird zurückgenommen.\n\nDu lernst: `BEGIN`, `COMMIT` und `ROLLBACK`.",
+    hinweise: stufen("Zusammen oder gar nicht: BEGIN, COMMIT, ROLLBACK",
+      "`BEGIN;` öffnet eine Transaktion. Alles, was danach kommt, gilt erst mit `COMMIT;` – oder gar nicht, mit `ROLLBACK;`.",
+      "Zwei Spalten derselben Zeile ändern sich: zwei `UPDATE`s mit demselben `WHERE`, oder eines mit beiden Spalten im `SET`. Die Zeile wählst du über ihren Schlüssel.",
+      "Die Form: `BEGIN;`, dann `UPDATE mitarbeiter SET … WHERE id = …;` (ein- oder zweimal), dann `COMMIT;`. Mit `ROLLBACK;` statt `COMMIT;` wäre danach alles wie vorher."),
+    loesung: "BEGIN;\nUPDATE mitarbeiter SET rolle = 'Verkauf' WHERE id = 7;\nUPDATE mitarbeiter SET chef_id = 2 WHERE id = 7;\nCOMMIT;",
+    // Paul Fischer's row, the rows that a wider WHERE would change too, and the ratings that
+    // the ROLLBACK of the first step must bring back.
+    test_abfrage: "SELECT rolle = 'Verkauf' AND chef_id = 2 FROM mitarbeiter WHERE id = 7\nUNION ALL SELECT COUNT(*) = 1 FROM mitarbeiter WHERE rolle = 'Lager'\nUNION ALL SELECT COUNT(*) = 2 FROM mitarbeiter WHERE rolle = 'Lieferung'\nUNION ALL SELECT COUNT(*) > 0 FROM bewertungen WHERE sterne = 1;",
+  },
+  {
     titel: "Ohne WHERE", art: "frei",
     text: "Eine Frage zu den Fallen dieses Levels.",
     frage: "Was passiert, wenn du `UPDATE produkte SET preis = 1;` **ohne** `WHERE` ausführst? Und wie kannst du dich davor schützen?",
@@ -592,7 +636,7 @@ level("Tabellen anlegen und ändern", "Du baust selbst Tabellen: mit Primär- un
     loesung: "CREATE TABLE gutscheine (\n    id INTEGER PRIMARY KEY,\n    code TEXT NOT NULL UNIQUE,\n    kunde_id INTEGER REFERENCES kunden(id),\n    wert REAL CHECK (wert > 0),\n    eingeloest INTEGER NOT NULL DEFAULT 0\n);",
     tests: [
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'gutscheine';",
-      "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('gutscheine') WHERE name IN ('id', 'code', 'kunde_id', 'wert', 'eingeloest')) = 5\n  AND (SELECT COUNT(*) FROM pragma_table_info('gutscheine')) = 5\n  AND (SELECT COUNT(*) FROM pragma_table_info('gutscheine') WHERE name IN ('id', 'kunde_id', 'eingeloest') AND upper(type) IN ('INTEGER', 'INT')) = 3\n  AND (SELECT upper(type) IN ('TEXT', 'VARCHAR') FROM pragma_table_info('gutscheine') WHERE name = 'code')\n  AND (SELECT upper(type) IN ('REAL', 'FLOAT', 'DOUBLE') FROM pragma_table_info('gutscheine') WHERE name = 'wert');",
+      "SELECT 1 WHERE (SELECT COUNT(*) FROM pragma_table_info('gutscheine') WHERE name IN ('id', 'code', 'kunde_id', 'wert', 'eingeloest')) = 5\n  AND (SELECT COUNT(*) FROM pragma_table_info('gutscheine')) = 5\n  AND (SELECT COUNT(*) FROM pragma_table_info('gutscheine') WHERE name IN ('id', 'kunde_id', 'eingeloest') AND upper(type) IN ('INTEGER', 'INT')) = 3\n  AND (SELECT upper(type) IN ('TEXT', 'VARCHAR') OR upper(type) GLOB 'VARCHAR([0-9]*)' FROM pragma_table_info('gutscheine') WHERE name = 'code')\n  AND (SELECT upper(type) IN ('REAL', 'FLOAT', 'DOUBLE') FROM pragma_table_info('gutscheine') WHERE name = 'wert');",
       "SELECT name FROM pragma_table_info('gutscheine') WHERE pk = 1 AND name = 'id';",
       "SELECT 1 FROM pragma_foreign_key_list('gutscheine') WHERE \"table\" = 'kunden' AND \"from\" = 'kunde_id';",
     ],
@@ -692,7 +736,7 @@ level("Datenbanken entwerfen", "Bevor Tabellen entstehen, entsteht ein Plan: das
 level("Sichten und Abschluss", "Zum Schluss speicherst du eine Abfrage als Sicht und bringst alles zusammen, was du gelernt hast.", [
   {
     titel: "Eine Sicht für den Umsatz", art: "sql", typ: "CREATE TABLE",
-    text: "Lege die Sicht **`produkt_umsatz`** an: für jedes Produkt, das verkauft wurde, die Spalten **`name`** und **`umsatz`** (Summe von `menge * preis` über alle Positionen).\n\nEine Sicht verhält sich wie eine Tabelle, rechnet ihren Inhalt aber bei jeder Abfrage neu aus. Die Prüfung sieht nach, ob es sie gibt, ob ihre Spalten stimmen und ob sie das Richtige liefert.\n\nDu lernst: `CREATE VIEW … AS SELECT …`.",
+    text: "Lege die Sicht **`produkt_umsatz`** an: für jedes Produkt, das verkauft wurde, die Spalten **`name`** und **`umsatz`** (Summe von `menge * preis` über alle seine Positionen, gleich welchen Status die Bestellung hat – auch stornierte zählen mit).\n\nEine Sicht verhält sich wie eine Tabelle, rechnet ihren Inhalt aber bei jeder Abfrage neu aus. Die Prüfung sieht nach, ob es sie gibt, ob ihre Spalten stimmen und ob sie das Richtige liefert.\n\nDu lernst: `CREATE VIEW … AS SELECT …`.",
     hinweise: stufen("Sichten: CREATE VIEW",
       "Eine Sicht ist eine gespeicherte Abfrage: `CREATE VIEW name AS`, dahinter ein ganz gewöhnliches `SELECT`.",
       "Schreib das `SELECT` zuerst allein und probiere es aus: `positionen` mit `produkte` verbinden, je Produkt gruppieren, `SUM(po.menge * p.preis)` rechnen.",
@@ -707,21 +751,31 @@ level("Sichten und Abschluss", "Zum Schluss speicherst du eine Abfrage als Sicht
   },
   {
     titel: "Der Umsatz im Jahreslauf", art: "sql", typ: "SELECT",
-    text: "Wie viel Umsatz (`menge * preis`) hat der Laden **in jedem Monat** gemacht? Gib den Monat als zweistellige Zahl (`'01'` bis `'12'`) und den Umsatz aus, nach Monat sortiert. Den Monat eines Datums liefert `strftime('%m', datum)`.\n\nDu lernst: Funktionen auf Datumswerte und alles Bisherige zusammen.",
+    text: "Wie viel Umsatz (`menge * preis`) hat der Laden **in jedem Monat** gemacht? Gib den Monat als zweistellige Zahl (`'01'` bis `'12'`) und den Umsatz aus, nach Monat sortiert. Alle Bestellungen zählen, gleich welchen Status sie haben – auch stornierte. Den Monat eines Datums liefert `strftime('%m', datum)`.\n\nDu lernst: Funktionen auf Datumswerte und alles Bisherige zusammen.",
     hinweise: stufen("Gruppieren: GROUP BY und HAVING",
       "Den Monat liefert `strftime('%m', datum)`; nach diesem Ausdruck gruppierst du.",
       "Das Datum steht in `bestellungen`, Menge und Preis in `positionen` und `produkte`: drei Tabellen, zwei `JOIN`s.",
       "Gib dem Monat einen Namen (`AS monat`), dann kannst du `GROUP BY monat` und `ORDER BY monat` schreiben. Der Umsatz ist `SUM(po.menge * p.preis)`."),
     loesung: "SELECT strftime('%m', b.datum) AS monat, ROUND(SUM(po.menge * p.preis), 2) FROM bestellungen b JOIN positionen po ON po.bestellung_id = b.id JOIN produkte p ON p.id = po.produkt_id GROUP BY monat ORDER BY monat;", pruefung: ZWEI(STRENG),
+    durchgelassen: {
+      "LEFT JOIN positionen": "Eine Bestellung ohne Positionen brächte ihrem Monat nur ein NULL in die Summe, das SUM übergeht; jede Bestellung hat Positionen (die Aufgabe „Stornierte Bestellungen entfernen“ prüft das sogar), und jeder Monat hat Bestellungen.",
+      "LEFT JOIN produkte": LEFT_JOIN_PFLICHT("positionen.produkt_id"),
+      "ORDER BY monat": "SQLite bildet die Gruppen sortiert nach ihrem Schlüssel, hier dem Monat: Ohne ORDER BY kommen die Zeilen auf allen Daten schon in dieser Reihenfolge. Die Aufgabe verlangt ORDER BY trotzdem, denn SQL sagt die Reihenfolge sonst nicht zu.",
+    },
   },
   {
     titel: "Die besten Kunden", art: "sql", typ: "SELECT",
-    text: "Wer hat am meisten eingekauft? Gib `vorname`, `nachname` und den Gesamtumsatz der **drei** Kundinnen und Kunden mit dem größten Umsatz aus, den größten zuerst.\n\nDu lernst: Verknüpfen, Gruppieren, Sortieren und Begrenzen in einer Abfrage.",
+    text: "Wer hat am meisten eingekauft? Gib `vorname`, `nachname` und den Gesamtumsatz der **drei** Kundinnen und Kunden mit dem größten Umsatz aus, den größten zuerst. Alle Bestellungen zählen, auch stornierte; zwei verschiedene Personen können gleich heißen.\n\nDu lernst: Verknüpfen, Gruppieren, Sortieren und Begrenzen in einer Abfrage.",
     hinweise: stufen("Sortieren: ORDER BY und LIMIT",
       "Kunden, Bestellungen, Positionen, Produkte: Verbinde die vier Tabellen und summiere je Kunde den Umsatz.",
       "Gruppiere nach `k.id`, nicht nach dem Namen – Namen können doppelt vorkommen!",
       "Sortiere nach der Summe absteigend und nimm mit `LIMIT` nur so viele Zeilen, wie die Aufgabe verlangt."),
     loesung: "SELECT k.vorname, k.nachname, ROUND(SUM(po.menge * p.preis), 2) FROM kunden k JOIN bestellungen b ON b.kunde_id = k.id JOIN positionen po ON po.bestellung_id = b.id JOIN produkte p ON p.id = po.produkt_id GROUP BY k.id ORDER BY SUM(po.menge * p.preis) DESC LIMIT 3;", pruefung: ZWEI(STRENG),
+    durchgelassen: {
+      "LEFT JOIN bestellungen": "Kunden ohne Bestellung bekämen die Summe NULL, die beim absteigenden Sortieren zuletzt kommt, jenseits von LIMIT 3: dasselbe, solange drei Kunden bestellt haben.",
+      "LEFT JOIN positionen": "Eine Bestellung ohne Positionen trüge nur NULL zur Summe bei, das SUM übergeht; jede Bestellung hat Positionen.",
+      "LEFT JOIN produkte": LEFT_JOIN_PFLICHT("positionen.produkt_id"),
+    },
   },
   {
     titel: "Wer hat nichts bearbeitet?", art: "sql", typ: "SELECT",
@@ -740,6 +794,7 @@ level("Sichten und Abschluss", "Zum Schluss speicherst du eine Abfrage als Sicht
       "Gruppiere je Lieferant, nach `l.id`, und rechne `AVG(b.sterne)`.",
       "„Mindestens 3“ ist eine Bedingung an die Gruppe, nicht an eine Zeile: also `HAVING` mit `>=`."),
     loesung: "SELECT l.name, ROUND(AVG(b.sterne), 2) FROM lieferanten l JOIN produkte p ON p.lieferant_id = l.id JOIN bewertungen b ON b.produkt_id = p.id GROUP BY l.id HAVING AVG(b.sterne) >= 3;", pruefung: ZWEI(),
+    durchgelassen: Object.fromEntries(["produkte", "bewertungen"].map((t) => [`LEFT JOIN ${t}`, "Ein Lieferant ohne bewertete Produkte hat den Schnitt NULL und fällt durch `HAVING AVG(b.sterne) >= 3` heraus: Auf allen Daten liefern JOIN und LEFT JOIN dasselbe."])),
   },
   {
     titel: "Freies Üben", art: "sql", typ: "SELECT", test: false,

@@ -1,13 +1,17 @@
 // The beginner course as shipped in demo/: a learner who types every model answer into the
 // course page sees every judged task marked solved; one who types the typical wrong answers
-// of each level sees none of them judged solved; and the builder's page, loading the shipped
-// folder, finds neither errors nor warnings but the variants its data cannot tell apart.
+// of each level sees none of them judged solved; the answers of the case table marked for the
+// browser get the verdicts a teacher expects in the page; and the builder's page, loading the shipped
+// folder, finds neither errors nor warnings, and no wrong answer that its data lets through
+// but those for which the course's source gives a reason.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { kurs as kursquelle } from "../../kurse/hofladen/kurs.mjs";
+import { varianten_sortieren } from "../../scripts/varianten_gruende.mjs";
 import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad, nebeneinander } from "./umgebung.mjs";
 
 const KURS = "SQL von Anfang an";
@@ -15,6 +19,9 @@ const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const ordner = join(wurzel, "demo", KURS);
 const kursdatei = JSON.parse(readFileSync(join(ordner, `${KURS}.json`), "utf8"));
 const aufgaben = kursdatei.levels.flatMap((l) => l.aufgaben).map((a, i) => ({ ...a, nr: i + 1 }));
+// Learners' answers per task kind with the verdict a teacher expects (the C++ test of the
+// shipped course runs every SQL and diagram case of it through the runner's check).
+const antworten = JSON.parse(readFileSync(join(wurzel, "tests", "faelle", "lernenden_antworten.json"), "utf8"));
 
 // What the course page can judge: SQL with a check, multiple choice, a diagram with a model.
 const beurteilt = (a) => (a["sql-typ"] && a["sql-test"] === true) || a["quiz-art"] === "multiple-choice" || typeof a["erd-loesung"] === "string";
@@ -77,6 +84,8 @@ const FALSCH = [
     "Bestellung 21 ist angekommen": "UPDATE bestellungen SET status = 'geliefert' WHERE id = 21;",
     "Doppelt angemeldet": "DELETE FROM kunden WHERE vorname = 'Marie' AND nachname = 'Roth';",
     "Stornierte Bestellungen entfernen": "DELETE FROM bestellungen WHERE status = 'storniert';",
+    // the change looked at and taken back: nothing is left of it
+    "Erst ansehen, dann festschreiben": "BEGIN;\nUPDATE mitarbeiter SET rolle = 'Verkauf', chef_id = 2 WHERE id = 7;\nROLLBACK;",
   },
   { // Tabellen anlegen und ändern
     "Eine Tabelle für Gutscheine": "CREATE TABLE gutscheine (id INTEGER PRIMARY KEY, code TEXT, kunde_id INTEGER, wert REAL, eingeloest INTEGER);",
@@ -122,6 +131,7 @@ async function sqlAusfuehren(seite, text) {
 }
 
 async function ankreuzen(seite, texte) {
+  for (const box of await seite.locator(".quiz-option input").all()) await box.uncheck();
   for (const text of texte) {
     await seite.locator(".quiz-option").filter({ has: seite.locator(".quiz-text", { hasText: new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`) }) }).locator("input").check();
   }
@@ -142,6 +152,29 @@ async function diagrammPruefen(seite, text) {
 // The numbers of the tasks the navigation marks solved.
 async function geloeste(seite) {
   return (await seite.locator(".nav-aufgaben li.geloest").evaluateAll((l) => l.map((e) => Number(e.dataset.nr)))).sort((a, b) => a - b);
+}
+
+// One case of the table as the page shows it: whether the verdict accepts the answer. A text
+// answer counts as accepted when, once saved, the page offers the model answer beside it.
+async function urteilImBrowser(seite, art, fall) {
+  if (art === "Quiz") {
+    await ankreuzen(seite, fall.eingabe);
+    return (await seite.textContent(".quiz-auswertung .urteil-titel")) === "Alles richtig!";
+  }
+  if (art === "ER") {
+    await diagrammPruefen(seite, fall.eingabe);
+    return /stimmt mit der Musterlösung überein/.test(await seite.textContent(".erd-pruefung .urteil"));
+  }
+  if (art === "Text") {
+    const gespeichert = seite.waitForResponse((r) => r.url().endsWith("/text-speichern"));
+    await seite.fill(".abschnitt-text textarea", fall.eingabe);
+    await seite.locator(".abschnitt-text textarea").blur();
+    await gespeichert;
+    return seite.locator(".abschnitt-text details.musterantwort").isVisible();
+  }
+  let urteil = "";
+  for (const sql of fall.laeufe ?? [fall.eingabe]) urteil = await sqlAusfuehren(seite, sql);
+  return /Richtig!/.test(urteil);
 }
 
 async function kursOeffnen(seite, runner) {
@@ -227,7 +260,30 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
     assert.deepEqual(seite.fehler.filter((f) => !/status of 4\d\d/.test(f)), []);
   });
 
-  test("die Prüfung des Kursbaukastens findet am ausgelieferten Kurs nichts als Varianten, die seine Daten durchlassen", { timeout: 180000 }, async (t) => {
+  test("Antworten von Lernenden bekommen auf der Kursseite das Urteil, das eine Lehrkraft erwartet", { timeout: 300000 }, async (t) => {
+    const runner = await runnerStarten({ kurse: [KURS] });
+    t.after(() => runner.beenden());
+    const seite = await seiteOeffnen(browser);
+    await kursOeffnen(seite, runner);
+    const titel = new Map(aufgaben.map((a) => [a.titel, a]));
+    const arten = new Set();
+    for (const { art, faelle } of antworten.arten) {
+      for (const fall of faelle.filter((f) => f.im_browser)) {
+        const a = titel.get(fall.aufgabe);
+        assert.ok(a, `keine Aufgabe „${fall.aufgabe}“`);
+        // Each case starts on the course database as built, as in the C++ test.
+        const zurueck = await fetch(`${runner.adresse}/db-zuruecksetzen`, { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" });
+        assert.deepEqual(await zurueck.json(), { success: true });
+        await aufgabeWaehlen(seite, a.nr);
+        assert.equal(await urteilImBrowser(seite, art, fall), fall.angenommen, `${art}, „${fall.aufgabe}“: ${fall.warum}`);
+        arten.add(art);
+      }
+    }
+    assert.deepEqual([...arten].sort(), antworten.arten.map((a) => a.art).sort());
+    assert.deepEqual(seite.fehler.filter((f) => !/status of 4\d\d/.test(f)), []);
+  });
+
+  test("die Prüfung des Kursbaukastens findet am ausgelieferten Kurs nichts als begründete Varianten, die seine Daten durchlassen", { timeout: 180000 }, async (t) => {
     const basis = mkdtempSync(join(tmpdir(), "anfaengerkurs-"));
     cpSync(ordner, join(basis, KURS), { recursive: true });
     const builder = await builderStarten(basis);
@@ -241,6 +297,10 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
     // The variants its data lets through are the course data's to mend; anything else is a fault.
     const hinweise = bericht.locator(".befunde.hinweise li");
     assert.equal(await hinweise.count(), await bericht.locator(".befunde.hinweise li.variante").count(), await bericht.innerText());
+    // Each variant that gets through has its reason in the course's source, the rule that
+    // scripts/kurs-bauen.mjs holds the export to.
+    const varianten = varianten_sortieren(await bericht.locator(".befunde.hinweise li.variante").allInnerTexts(), kursquelle.levels.flatMap((l) => l.aufgaben));
+    assert.deepEqual([...varianten.offen, ...varianten.veraltet], []);
     assert.equal(await bericht.locator(".befunde.fehler li").count(), 0, await bericht.innerText());
     assert.match(await bericht.locator(".meldung.erfolg").innerText(), /^(Alles in Ordnung|Keine Fehler): Der Kurs kann exportiert werden\./);
     assert.deepEqual(seite.fehler, []);

@@ -220,7 +220,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
     const meldung = autor.getByTestId("export-dialog").locator(".meldung.fehler");
     await meldung.waitFor();
     assert.match(await meldung.innerText(), /Der Export ist nicht vollständig\. Der Kursbaukasten meldet einen Fehler \(Status 500\)[\s\S]*Es wurde nichts geschrieben/);
-    assert.match(await autor.getByTestId("export-dialog").locator(".schritt", { hasText: "Kursdatei" }).innerText(), /fehlgeschlagen/);
+    assert.match(await autor.getByTestId("export-dialog").locator(".schritt", { hasText: "Kursordner" }).innerText(), /fehlgeschlagen/);
     await bild(autor, "07-export-fehler");
     rmSync(join(basis, KURS));
     const erwartet = (f) => /status of 500/.test(f);

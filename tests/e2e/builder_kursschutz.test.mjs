@@ -77,13 +77,26 @@ test("der Kursbaukasten schützt den Kurs des Autors", { timeout: 240000 }, asyn
     await seite.getByTestId("navi-aufgabe-1").click();
     await seite.getByTestId("aufgabe-titel").fill("Alles aus t");
     // Kept a moment after the change, not only when the tab goes.
-    await seite.waitForFunction(() => (localStorage.getItem("kursbaukasten-entwurf") ?? "").includes("Alles aus t"));
+    const im_entwurf = () => seite.evaluate(() => new Promise((ok) => {
+      const r = indexedDB.open("kursbaukasten");
+      // Read only: a database this made before the page did would lack the page's store.
+      r.onupgradeneeded = () => r.transaction.abort();
+      r.onerror = () => ok(false);
+      r.onsuccess = () => {
+        const alle = r.result.transaction("entwuerfe").objectStore("entwuerfe").getAll();
+        alle.onsuccess = () => { r.result.close(); ok(alle.result.some((e) => e.kurs.includes("Alles aus t"))); };
+      };
+    }));
+    for (let i = 0; !(await im_entwurf()); i += 1) {
+      assert.ok(i < 300, "kein Entwurf mit „Alles aus t“");
+      await new Promise((weiter) => setTimeout(weiter, 50));
+    }
     await seite.close({ runBeforeUnload: false });
     seite = await kontext.newPage();
     seite.on("pageerror", (e) => assert.fail(String(e)));
     await seite.goto(`${builder.adresse}/`);
-    const angebot = seite.getByTestId("entwurf-angebot");
-    await angebot.waitFor();
+    const angebot = seite.getByTestId("entwuerfe");
+    await angebot.getByTestId("entwurf-angebot").waitFor();
     assert.match(await angebot.locator("h2").innerText(), /^Entwurf von \d\d:\d\d wiederherstellen\?$/);
     await bild(seite, "03-entwurf");
     await seite.getByTestId("entwurf-wiederherstellen").click();
@@ -126,11 +139,13 @@ test("der Kursbaukasten schützt den Kurs des Autors", { timeout: 240000 }, asyn
       "sql-hilfe": "", "erd-hilfe": "", "custom-css": "", "db-name": "", "sql-skript": "",
       "levels": [{ "titel": "Fälle", "beschreibung": "", "aufgaben": FAELLE.aufgaben.map((f) => ({ "titel": f.titel, "text": "", "videos": [], "level-nr": 1, "sql-nutzereingabe": "", ...f.aufgabe })) }],
     };
-    // Leaving a changed course keeps its draft, so the table's draft goes in on a fresh page.
+    // Handed over in the single slot of earlier versions of the page, which the page takes into
+    // its store of drafts beside the draft of the course before.
     await seite.goto(`${builder.adresse}/`);
     await seite.evaluate((e) => localStorage.setItem("kursbaukasten-entwurf", JSON.stringify(e)), { zeit: Date.now(), kurs, skript_text: FAELLE.skript, ordner: null, videos: [], db: null });
     await seite.reload();
-    await seite.getByTestId("entwurf-wiederherstellen").click();
+    await seite.getByTestId("entwurf-angebot").filter({ hasText: "Kaputt" }).waitFor();
+    await seite.getByTestId("entwurf-angebot").filter({ hasText: "Falltabelle" }).getByTestId("entwurf-wiederherstellen").click();
     await seite.getByTestId("kopf-kursname").filter({ hasText: "Falltabelle" }).waitFor();
 
     let faelle = 0;

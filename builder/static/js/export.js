@@ -1,13 +1,15 @@
-// The export: the check first, then the four save routes in their order (course file, script,
-// database file, videos), one request per video so that each shows its own progress and a
-// failure names the file it happened on.
+// The export: the check first, then the save routes in their order: the course folder, the
+// script, the database file, the videos (one request per video, so that each shows its own
+// progress and a failure names the file it happened on), and the course file last. A learner
+// sees a course only through its course file, so until every file it names is in place the
+// folder shows the last complete export, or no course at all.
 import { dazu, h } from "./dom.js";
 import { modal, melden } from "./dialog.js";
 import { senden, holen, body_mit_datei, groesse_text, NetzFehler } from "./netz.js";
 import { kursdatei, skript_name, db_name, pruef_name } from "./modell.js";
 import { app, ist_windows, basis_setzen, waehlen, neu_zeichnen, db_mitliefern } from "./zustand.js";
 import { gesamt_pruefen } from "./pruefung.js";
-import { entwurf_loeschen } from "./entwurf.js";
+import { entwurf_exportiert } from "./entwurf.js";
 import { weitergeben_bereich } from "./weitergeben.js";
 
 function abbruch_fehler() {
@@ -37,6 +39,7 @@ function schritt_zeile(titel) {
   const zeile = h("li", { class: "schritt" }, h("span", { class: "schritt-titel" }, titel), detail, status, balken);
   return {
     zeile,
+    titel,
     laeuft() { status.className = "schritt-status laeuft"; status.textContent = "läuft…"; },
     // Figures are those of the file itself, as the video list shows them, not of its
     // encoded form on the way.
@@ -49,7 +52,24 @@ function schritt_zeile(titel) {
     },
     fertig(text = "fertig") { status.className = "schritt-status fertig"; status.textContent = text; balken.hidden = true; },
     fehler() { status.className = "schritt-status fehlgeschlagen"; status.textContent = "fehlgeschlagen"; },
+    abgebrochen() { status.className = "schritt-status abgebrochen"; status.textContent = "abgebrochen"; balken.hidden = true; },
   };
+}
+
+// Step results that leave the folder as it was.
+const NICHTS_GESCHRIEBEN = new Set(["bereit", "kein Skript", "keine Datei", "keine Videos", "liegt schon im Ordner"]);
+
+// What a cancelled export left: the files written so far, and no new course file, so learners
+// see what they saw before.
+function abbruch_meldung(geschrieben, frueher, name) {
+  return h("div", { class: "meldung hinweis", role: "alert", "data-testid": "export-abgebrochen" },
+    h("strong", {}, "Der Export wurde abgebrochen. "),
+    geschrieben.length ? `Geschrieben wurde: ${geschrieben.join(", ")}. ` : "Es wurde nichts geschrieben. ",
+    !geschrieben.length ? ""
+      : frueher === true ? `Die Kursdatei blieb, wie sie war: Lernende sehen den Kurs „${name}“ weiter so, wie er zuletzt exportiert wurde. `
+        : frueher === false ? `Eine Kursdatei wurde nicht geschrieben, daher zeigt der Kursspieler den Ordner „${name}“ nicht als Kurs. `
+          : `Die Kursdatei wurde nicht geschrieben: Ein dort früher exportierter Kurs bleibt, wie er war; sonst zeigt der Kursspieler den Ordner „${name}“ nicht als Kurs. `,
+    "Ein neuer Export schreibt alles noch einmal.");
 }
 
 export async function export_dialog() {
@@ -168,9 +188,12 @@ async function ausfuehren(liste, meldung, lauf) {
     return z;
   };
 
-  schritt("Kursdatei", async (z) => {
-    const a = await senden("/kurs-daten-speichern", { daten: kursdatei(kurs, db_mitliefern(), !!app.pruef_text.trim()), dateiname: name });
-    if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
+  const daten = kursdatei(kurs, db_mitliefern(), !!app.pruef_text.trim());
+  // The names are checked here, before anything is written, as the course file's save checks them.
+  schritt("Kursordner", async () => {
+    const a = await senden("/kurs-daten-speichern", { daten, dateiname: name, nur_ordner: true });
+    if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat den Kursordner nicht angelegt. Prüfen Sie den Kursnamen „${name}“.`);
+    return "bereit";
   }, ursache_ordner);
   schritt("SQL-Skript", async () => {
     const a = await senden("/sql-skript-speichern", { text: app.skript_text, name: skript_name(kurs) });
@@ -220,21 +243,30 @@ async function ausfuehren(liste, meldung, lauf) {
       if (!a.success) throw new NetzFehler(`Das Video „${vname}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
     });
   }
+  schritt("Kursdatei", async () => {
+    const a = await senden("/kurs-daten-speichern", { daten, dateiname: name });
+    if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
+  }, ursache_ordner);
   liste.replaceChildren(...schritte.map((s) => s.z.zeile));
 
+  // Whether the folder held a complete export before this one (its course file stays until the
+  // last step); null where the page cannot tell, in a folder chosen on Windows.
+  const frueher = ist_windows() ? null : app.ordner_liste.some((e) => e.base_path === name);
+  const geschrieben = [];
   for (const [i, { z, tun, ursache }] of schritte.entries()) {
     z.laeuft();
     try {
       if (lauf.abgebrochen) throw abbruch_fehler();
-      z.fertig((await tun(z)) ?? "fertig");
+      const ergebnis = (await tun(z)) ?? "fertig";
+      z.fertig(ergebnis);
+      if (!NICHTS_GESCHRIEBEN.has(ergebnis)) geschrieben.push(ergebnis === "fertig" ? z.titel : `${z.titel} (${ergebnis})`);
     } catch (f) {
-      z.fehler();
       if (f.abgebrochen) {
-        meldung.replaceChildren(h("div", { class: "meldung hinweis", role: "alert", "data-testid": "export-abgebrochen" },
-          h("strong", {}, "Der Export wurde abgebrochen. "),
-          i === 0 ? "Es wurde nichts geschrieben." : "Was vor diesem Schritt fertig wurde, liegt schon im Kursordner; ein neuer Export schreibt alles noch einmal."));
+        z.abgebrochen();
+        meldung.replaceChildren(abbruch_meldung(geschrieben, frueher, name));
         return false;
       }
+      z.fehler();
       const vom_server = f instanceof NetzFehler && f.status >= 500;
       meldung.replaceChildren(h("div", { class: "meldung fehler", role: "alert" },
         h("strong", {}, "Der Export ist nicht vollständig. "), f.message,
@@ -253,7 +285,7 @@ async function ausfuehren(liste, meldung, lauf) {
   for (const v of app.videos.values()) v.aus_ordner = true;
   basis_setzen(name);
   app.geaendert = false;
-  entwurf_loeschen();
+  entwurf_exportiert(name);
   app.stand = "exportiert";
   if (!ist_windows() && !app.ordner_liste.some((e) => e.base_path === name)) {
     app.ordner_liste.push({ full_path: name, base_path: name });

@@ -8,7 +8,10 @@ import { editoren_schliessen } from "./editor.js";
 import { neuer_kurs, kurs_vorbereiten, alle_aufgaben, pruefen, level_nummern_setzen, test_setzen } from "./modell.js";
 import { app, ist_windows, hoeren, geaendert, basis_setzen, pruef_umgebung, video_setzen, liste_lesen } from "./zustand.js";
 import { gesamt_pruefen, varianten_text } from "./pruefung.js";
-import { entwurf_sichern, entwurf_lesen, entwurf_loeschen, entwurf_zeit } from "./entwurf.js";
+import {
+  entwurf_sichern, entwuerfe_lesen, entwurf_loeschen, entwurf_zeit, entwurf_zuordnen, ordner_schluessel,
+  entwurf_beobachten, entwurf_stoerung, anderer_tab, in_anderem_tab,
+} from "./entwurf.js";
 import { vergessen } from "./rueckgaengig.js";
 import {
   kurs_panel, texte_panel, aussehen_panel, datenbank_panel, videos_panel, level_panel, aufgabe_panel,
@@ -24,6 +27,9 @@ const kopfzeile = h("header", { class: "kopfzeile" });
 const navi = h("nav", { class: "navi", "aria-label": "Kursteile" });
 const inhalt = h("main", { class: "inhalt" });
 const flaeche = h("div", { class: "arbeitsflaeche" }, navi, inhalt);
+// What the page must say about its drafts, on every screen: one that cannot be kept, another
+// tab with the same course.
+const entwurf_leiste = h("div", { class: "entwurf-leiste", "aria-live": "polite" });
 let gepruft = false;
 
 // ---------------------------------------------------------------- header
@@ -46,6 +52,17 @@ function kopf_zeichnen() {
       h("button", { type: "button", class: "knopf", "data-testid": "drucken", onclick: () => waehlen_intern({ art: "druck" }) }, "Drucken"),
       h("button", { type: "button", class: "knopf", "data-testid": "pruefen", onclick: () => { gepruft = true; waehlen_intern({ art: "pruefung" }); } }, "Prüfen"),
       h("button", { type: "button", class: "knopf haupt", "data-testid": "exportieren", onclick: () => { gepruft = true; navi_zeichnen(); export_dialog(); } }, "Exportieren")) : null);
+}
+
+function entwurf_leiste_zeichnen() {
+  const stoerung = entwurf_stoerung();
+  const anderer = app.kurs ? anderer_tab() : null;
+  const name = app.kurs?.["kurs-name"] ? `„${app.kurs["kurs-name"]}“` : "Dieser Kurs";
+  leeren(entwurf_leiste,
+    stoerung ? h("div", { class: "meldung fehler", role: "alert", "data-testid": "entwurf-fehler" }, h("strong", {}, "Entwürfe werden nicht aufbewahrt. "), stoerung) : null,
+    anderer ? h("div", { class: "meldung hinweis", role: "alert", "data-testid": "anderer-tab" },
+      h("strong", {}, `${name} ist auch in einem anderen Tab geöffnet. `),
+      "Jeder Tab bewahrt seinen eigenen Entwurf auf; ein Export schreibt nur, was der exportierende Tab hält, nicht die Änderungen des anderen.") : null);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -212,7 +229,7 @@ function waehlen_intern(ort) {
 }
 
 function alles_zeichnen() {
-  if (app.kurs && !flaeche.isConnected) leeren(wurzel, kopfzeile, flaeche);
+  if (app.kurs && !flaeche.isConnected) leeren(wurzel, kopfzeile, entwurf_leiste, flaeche);
   kopf_zeichnen();
   if (!app.kurs) return;
   navi_zeichnen();
@@ -233,8 +250,12 @@ hoeren("neu_zeichnen", () => { kopf_zeichnen(); navi_zeichnen(); inhalt_zeichnen
 
 // ---------------------------------------------------------------- start and load
 
+// The open course's changes stay as its draft when another course is opened; only a draft the
+// browser does not keep makes that a loss to confirm.
 async function verwerfen_ok() {
   if (!app.kurs || !app.geaendert) return true;
+  clearTimeout(entwurf_warten);
+  if (await entwurf_sichern()) return true;
   return bestaetigen("Änderungen verwerfen?", "Der geöffnete Kurs hat Änderungen, die noch nicht exportiert sind. Sie gehen verloren.", "Verwerfen");
 }
 
@@ -245,7 +266,8 @@ async function pruefwerte_holen(aufgaben) {
   aufgaben.forEach((x, i) => test_setzen(x, a.test[i]));
 }
 
-async function kurs_oeffnen(kurs, { skript_text = "", pruef_text = "", db = null, videos = [], basis_name = null, herkunft_pfad = null, notizen = [], geaendert_seit = false }) {
+// `entwurf`: the stored draft this course comes from, whose record the tab then goes on writing.
+async function kurs_oeffnen(kurs, { skript_text = "", pruef_text = "", db = null, videos = [], basis_name = null, herkunft_pfad = null, notizen = [], geaendert_seit = false, entwurf = null }) {
   const notiz_liste = [...kurs_vorbereiten(kurs), ...notizen];
   await pruefwerte_holen(alle_aufgaben(kurs));
   app.kurs = kurs;
@@ -268,6 +290,8 @@ async function kurs_oeffnen(kurs, { skript_text = "", pruef_text = "", db = null
   app.auswahl = { art: "kurs" };
   app.befunde = null;
   gepruft = false;
+  if (entwurf) entwurf_zuordnen(entwurf.schluessel, entwurf.id);
+  else entwurf_zuordnen(ordner_schluessel(basis_name === null ? null : herkunft_pfad ?? (basis_name || kurs["kurs-name"] || "")));
   vergessen();
   alles_zeichnen();
 }
@@ -340,7 +364,7 @@ async function kurs_laden(eintrag, entwurf = null) {
       const basis_kurs = kurs;
       await kurs_oeffnen(basis_kurs, auf);
       const aufgaben_zahl = app.basis.aufgaben_zahl;
-      await kurs_oeffnen(entwurf.kurs, { ...auf, skript_text: entwurf.skript_text ?? "", pruef_text: entwurf.pruef_text ?? "", notizen: [], geaendert_seit: true });
+      await kurs_oeffnen(entwurf.kurs, { ...auf, skript_text: entwurf.skript_text ?? "", pruef_text: entwurf.pruef_text ?? "", notizen: [], geaendert_seit: true, entwurf });
       app.basis.aufgaben_zahl = aufgaben_zahl;
       return;
     }
@@ -352,6 +376,7 @@ async function kurs_laden(eintrag, entwurf = null) {
 }
 
 async function ordner_waehlen_und_laden(knopf) {
+  if (!(await entwuerfe_bleiben_ok("Kurs öffnen"))) return;
   knopf.disabled = true;
   knopf.textContent = "Ordnerauswahl ist offen…";
   try {
@@ -397,22 +422,22 @@ async function start_zeigen() {
       h("button", { type: "button", class: "knopf haupt", onclick: (e) => ordner_waehlen_und_laden(e.target), "data-testid": "ordner-waehlen" }, "Kursordner wählen…")]
     : app.ordner_liste.length
       ? h("ul", { class: "kursordner" }, app.ordner_liste.map((e) => h("li", {},
-        h("button", { type: "button", class: "ordner-knopf", "data-testid": `laden-${e.base_path}`, onclick: () => kurs_laden(e) },
+        h("button", { type: "button", class: "ordner-knopf", "data-testid": `laden-${e.base_path}`, onclick: () => ordner_oeffnen(e) },
           ordner_symbol(), h("span", {}, e.base_path)))))
       : h("p", { class: "leer" }, "Im Startordner liegt noch kein Kursordner. Ein Kursordner ist ein Unterordner mit genau einer Kursdatei (.json); der Kursbaukasten legt ihn beim Export an.");
 
-  leeren(wurzel, kopfzeile, h("main", { class: "start" },
+  leeren(wurzel, kopfzeile, entwurf_leiste, h("main", { class: "start" },
     h("div", { class: "start-kopf" },
       h("h1", {}, "Kursbaukasten"),
       h("p", {}, "Stellen Sie SQL-Kurse für den Kursspieler zusammen: Texte, Datenbank, Aufgaben mit Prüfung, Quiz und Videos.")),
-    app.kurs ? null : entwurf_angebot(),
+    entwuerfe_karte(),
     h("div", { class: "start-karten" },
       h("section", { class: "karte" },
         h("h2", {}, "Neuen Kurs beginnen"),
         h("p", {}, "Ein leerer Kurs mit einem Level und einer ersten Aufgabe."),
         h("button", {
           type: "button", class: "knopf haupt", "data-testid": "neuer-kurs",
-          onclick: async () => { if (await verwerfen_ok()) { entwurf_loeschen(); await kurs_oeffnen(neuer_kurs(), {}); } },
+          onclick: async () => { if (await entwuerfe_bleiben_ok("Neuen Kurs beginnen") && await verwerfen_ok()) await kurs_oeffnen(neuer_kurs(), {}); },
         }, "Neuer Kurs")),
       h("section", { class: "karte" },
         h("h2", {}, "Vorhandenen Kurs bearbeiten"),
@@ -426,35 +451,106 @@ async function start_zeigen() {
   kopf_zeichnen();
 }
 
-// The draft of the last session, offered before anything else is opened.
-function entwurf_angebot() {
-  const e = entwurf_lesen();
-  if (!e) return null;
-  const name = typeof e.kurs["kurs-name"] === "string" && e.kurs["kurs-name"].trim() ? `„${e.kurs["kurs-name"].trim()}“` : "ohne Namen";
+// The drafts offered on the start screen as drawn last; what "Neuer Kurs" and opening a folder
+// ask about.
+let angebotene = [];
+
+// The drafts of earlier sessions and other tabs, each with what it holds and its two actions.
+function entwuerfe_karte() {
+  const karte = h("section", { class: "karte entwurf", "data-testid": "entwuerfe", hidden: true });
+  angebotene = [];
+  const zeichnen = async () => {
+    let liste;
+    try {
+      liste = await entwuerfe_lesen();
+    } catch {
+      liste = [];
+    }
+    angebotene = liste;
+    karte.hidden = liste.length === 0;
+    leeren(karte,
+      h("h2", {}, liste.length === 1 ? `Entwurf ${entwurf_zeit(liste[0].zeit)} wiederherstellen?` : `${liste.length} Entwürfe wiederherstellen?`),
+      h("p", {}, liste.length === 1 ? "Diese Änderungen sind noch nicht exportiert. Der Browser hat sie aufbewahrt." : "Diese Änderungen sind noch nicht exportiert. Der Browser hat sie aufbewahrt, für jeden Kurs einzeln."),
+      h("ul", { class: "entwurf-liste" }, liste.map((e) => entwurf_eintrag(e, zeichnen, liste.filter((x) => x.schluessel === e.schluessel).length > 1))));
+  };
+  zeichnen();
+  entwurf_beobachten(() => {
+    entwurf_leiste_zeichnen();
+    if (karte.isConnected) zeichnen();
+  });
+  return karte;
+}
+
+function entwurf_name(e) {
+  return e.titel ? `„${e.titel}“` : "ohne Namen";
+}
+
+// `geschwister`: another draft of the same course is listed, and the time tells them apart.
+function entwurf_eintrag(e, neu_zeichnen, geschwister) {
   const fehlt = [];
   if (!e.ordner && e.videos?.length) fehlt.push(e.videos.length === 1 ? "das Video" : `die ${e.videos.length} Videos`);
   if (!e.ordner && e.db) fehlt.push(`die Datenbankdatei „${e.db.name}“`);
-  const karte = h("section", { class: "karte entwurf", "data-testid": "entwurf-angebot" },
-    h("h2", {}, `Entwurf ${entwurf_zeit(e.zeit)} wiederherstellen?`),
-    h("p", {}, `Der Kurs ${name} hatte beim letzten Mal Änderungen, die noch nicht exportiert waren. Der Browser hat sie aufbewahrt.`,
-      e.ordner ? ` Videos und Datenbankdatei kommen wieder aus dem Kursordner „${e.ordner.name}“.` : ""),
-    fehlt.length ? h("p", { class: "hilfe" }, `Nicht im Entwurf: ${fehlt.join(" und ")}. Fügen Sie sie nach dem Wiederherstellen erneut hinzu.`) : null,
+  const ordner = e.ordner ? (e.ordner.name || e.ordner.full_path || e.titel) : null;
+  return h("li", { class: "entwurf-eintrag", "data-testid": "entwurf-angebot" },
+    h("div", { class: "entwurf-text" },
+      h("strong", { class: "entwurf-titel" }, `Kurs ${entwurf_name(e)}`),
+      h("span", { class: "entwurf-ort" }, ordner ? `Kursordner „${ordner}“` : "neuer Kurs"),
+      h("span", { class: "entwurf-zeit" }, `Stand ${entwurf_zeit(e.zeit, geschwister)}`, e.ort ? `, zuletzt bei ${e.ort}` : ""),
+      in_anderem_tab(e.id) ? h("span", { class: "entwurf-tab" }, "gerade in einem anderen Tab geöffnet") : null,
+      e.ordner ? h("span", { class: "hilfe" }, `Videos und Datenbankdatei kommen wieder aus dem Kursordner „${ordner}“.`) : null,
+      fehlt.length ? h("span", { class: "hilfe" }, `Nicht im Entwurf: ${fehlt.join(" und ")}. Fügen Sie sie nach dem Wiederherstellen erneut hinzu.`) : null),
     h("div", { class: "knopfreihe" },
+      h("button", { type: "button", class: "knopf haupt", "data-testid": "entwurf-wiederherstellen", onclick: () => entwurf_wiederherstellen(e) }, "Wiederherstellen"),
       h("button", {
-        type: "button", class: "knopf haupt", "data-testid": "entwurf-wiederherstellen",
+        type: "button", class: "knopf leise", "data-testid": "entwurf-verwerfen",
         onclick: async () => {
-          const eintrag = e.ordner && !ist_windows() ? app.ordner_liste.find((o) => o.base_path === e.ordner.name) : null;
-          if (eintrag) await kurs_laden(eintrag, e);
-          else await kurs_oeffnen(e.kurs, { skript_text: e.skript_text ?? "", pruef_text: e.pruef_text ?? "", geaendert_seit: true });
-          entwurf_sichern();
+          if (!(await bestaetigen("Entwurf verwerfen?", `Die Änderungen am Kurs ${entwurf_name(e)} (Stand ${entwurf_zeit(e.zeit)}) sind nicht exportiert und gehen verloren.`, "Verwerfen"))) return;
+          await entwurf_loeschen(e.id);
+          await neu_zeichnen();
         },
-      }, "Wiederherstellen"),
-      h("button", { type: "button", class: "knopf leise", "data-testid": "entwurf-verwerfen", onclick: () => { entwurf_loeschen(); karte.remove(); } }, "Verwerfen")));
-  return karte;
+      }, "Verwerfen")));
+}
+
+async function entwurf_wiederherstellen(e) {
+  if (!(await verwerfen_ok())) return;
+  const eintrag = e.ordner && !ist_windows() ? app.ordner_liste.find((o) => o.base_path === e.ordner.name) : null;
+  if (eintrag) await kurs_laden(eintrag, e);
+  else await kurs_oeffnen(e.kurs, { skript_text: e.skript_text ?? "", pruef_text: e.pruef_text ?? "", geaendert_seit: true, entwurf: e });
+  entwurf_sichern();
+}
+
+// Before something else is opened while the start screen offers drafts: they stay, and the
+// author knows it before going on.
+async function entwuerfe_bleiben_ok(ja) {
+  if (!angebotene.length) return true;
+  const welche = angebotene.length === 1 ? `der Entwurf des Kurses ${entwurf_name(angebotene[0])} (Stand ${entwurf_zeit(angebotene[0].zeit)})` : `${angebotene.length} Entwürfe`;
+  return bestaetigen(`${ja}?`, `Auf der Startseite ${angebotene.length === 1 ? "wartet" : "warten"} ${welche}, nicht wiederhergestellt. ${angebotene.length === 1 ? "Er bleibt" : "Sie bleiben"} aufbewahrt und ${angebotene.length === 1 ? "steht" : "stehen"} weiter hier.`, ja);
+}
+
+// A folder whose course has a draft asks which of the two to open; the draft stays either way.
+async function ordner_oeffnen(eintrag) {
+  const eigener = angebotene.find((e) => e.schluessel === `ordner:${eintrag.full_path}`);
+  if (!eigener) {
+    if (await entwuerfe_bleiben_ok("Kurs öffnen")) await kurs_laden(eintrag);
+    return;
+  }
+  const wahl = await new Promise((erfuellt) => {
+    let antwort = null;
+    const d = modal(`Entwurf von „${eintrag.base_path}“ wiederherstellen?`,
+      h("p", {}, `Für diesen Kurs liegt ein Entwurf ${entwurf_zeit(eigener.zeit)} mit Änderungen, die noch nicht exportiert sind. Ohne ihn öffnen Sie den Kurs, wie er im Ordner liegt; der Entwurf bleibt dann aufbewahrt.`), [
+        h("button", { type: "button", class: "knopf", onclick: () => d.close() }, "Abbrechen"),
+        h("button", { type: "button", class: "knopf", "data-testid": "ohne-entwurf", onclick: () => { antwort = "ordner"; d.close(); } }, "Ohne Entwurf öffnen"),
+        h("button", { type: "button", class: "knopf haupt", "data-testid": "mit-entwurf", onclick: () => { antwort = "entwurf"; d.close(); } }, "Entwurf wiederherstellen"),
+      ]);
+    d.addEventListener("close", () => erfuellt(antwort));
+  });
+  if (wahl === "entwurf") await entwurf_wiederherstellen(eigener);
+  else if (wahl === "ordner") await kurs_laden(eintrag);
 }
 
 // The tab may also go without asking (closed by the system, a crash of the browser's tab).
 window.addEventListener("pagehide", () => { if (app.kurs && app.geaendert) entwurf_sichern(); });
+entwurf_beobachten(entwurf_leiste_zeichnen);
 
 window.addEventListener("beforeunload", (e) => {
   if (app.kurs && app.geaendert) {
