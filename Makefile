@@ -25,7 +25,7 @@ build: setup $(BUILD)/CMakeCache.txt
 # Serves a copy of the demo courses, so a learner's progress never lands in the source tree.
 run: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target pelmora pelmora_assets pelmora_vendor
-	@scripts/demo-base $(BUILD)/kurse
+	@scripts/demo_basis $(BUILD)/kurse
 	cd $(BUILD)/kurse && ../pelmora/pelmora
 
 vostrel: setup $(BUILD)/CMakeCache.txt
@@ -56,8 +56,8 @@ fuzz: setup
 # runner (about a minute), and a 1.5 GB video streamed to the real builder (its files live in a temp folder that
 # the test removes).
 soak: build
-	cd $(BUILD) && LAST_RUNDEN=200 ./tests/load_test --gtest_filter='Load.*'
-	cd $(BUILD) && VIDEO_MB=1536 ./tests/video_upload_test --gtest_filter='*BigVideo*'
+	cd $(BUILD) && LAST_RUNDEN=200 ./tests/last_test --gtest_filter='Load.*'
+	cd $(BUILD) && VIDEO_MB=1536 ./tests/video_hochladen_test --gtest_filter='*BigVideo*'
 
 # Release build, every benchmark in bench/, one table of figures against their baselines.
 bench: setup
@@ -67,7 +67,7 @@ bench: setup
 # folders, in build-win/pelmora and build-win/vostrel.
 windows:
 	@scripts/setup windows
-	@[ -f $(WIN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake \
+	@[ -f $(WIN_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows_mingw.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=OFF -DIN_UNITS=ON
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
@@ -120,7 +120,7 @@ dist:
 	cmake -S . -B build-dist -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
 	cmake --build build-dist -j $(JOBS)
 	cd build-dist && cpack
-	cmake -S . -B build-dist-win -DCMAKE_TOOLCHAIN_FILE=cmake/windows-mingw.cmake -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B build-dist-win -DCMAKE_TOOLCHAIN_FILE=cmake/windows_mingw.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF -DWINDOWS_DEPS=$(CURDIR)/$(WIN_BUILD)/deps
 	cmake --build build-dist-win -j $(JOBS)
 	cd build-dist-win && cpack

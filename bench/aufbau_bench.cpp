@@ -18,10 +18,10 @@
 // may be memory: a build that syncs too often must show. The shell baselines are left out
 // where no sqlite3 shell is installed.
 #include "bench/bench_zeile.h"
-#include "builder/routes.h"
-#include "frame/course_file.h"
+#include "builder/routen.h"
+#include "frame/kursdatei.h"
 #include "frame/pfad.h"
-#include "runner/routes.h"
+#include "runner/routen.h"
 
 #include <fcntl.h>
 #include <httplib.h>

@@ -11,12 +11,12 @@
 import { cpSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { runnerStarten, browserStarten, seiteOeffnen } from "../tests/e2e/umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen } from "../tests/e2e/umgebung.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const RUNDEN = 7;
 
-function benchZeile(name, wert, einheit, basis = null, ziel = "-") {
+function bench_zeile(name, wert, einheit, basis = null, ziel = "-") {
   const b = basis && basis > 0 ? `${basis.toPrecision(6)}\t${(wert / basis).toFixed(3)}` : "-\t-";
   console.log(`BENCH\t${name}\t${wert.toPrecision(6)}\t${einheit}\t${b}\t${ziel}`);
 }
@@ -24,7 +24,7 @@ function benchZeile(name, wert, einheit, basis = null, ziel = "-") {
 const median = (werte) => [...werte].sort((a, b) => a - b)[Math.floor(werte.length / 2)];
 
 // `levels` levels of 20 tasks each, made from the demo course's, in the folder `name`.
-function vieleAnlegen(basis, name, levels) {
+function viele_anlegen(basis, name, levels) {
   const demo = join(wurzel, "demo", "sql-grundlagen");
   const viele = join(basis, name);
   cpSync(demo, viele, { recursive: true, filter: (q) => !q.endsWith(".db") });
@@ -40,7 +40,7 @@ function vieleAnlegen(basis, name, levels) {
 }
 
 // A course whose one task selects 6000 rows, and ones of 200 and 2000 tasks.
-function kurseAnlegen(basis) {
+function kurse_anlegen(basis) {
   const gross = join(basis, "gross");
   mkdirSync(gross);
   writeFileSync(join(gross, "gross.sql"),
@@ -54,13 +54,13 @@ function kurseAnlegen(basis) {
       "sql-test": true, "sql-loesung": "SELECT * FROM kunde", "sql-nutzereingabe": "SELECT * FROM kunde" }] }],
   }));
 
-  vieleAnlegen(basis, "viele", 10);
-  vieleAnlegen(basis, "sehr-viele", 100);
+  viele_anlegen(basis, "viele", 10);
+  viele_anlegen(basis, "sehr-viele", 100);
 }
 
 // Click to drawn table: the click is made in the page, so that the clock starts with it; the
 // table counts as drawn once its first rows are in and a frame has been painted after that.
-async function tabelleMessen(seite) {
+async function tabelle_messen(seite) {
   return seite.evaluate(() => new Promise((fertig, fehler) => {
     const ausgabe = document.querySelector(".ergebnisse");
     const vorher = ausgabe.firstChild;
@@ -77,7 +77,7 @@ async function tabelleMessen(seite) {
   }));
 }
 
-async function abrufMessen(seite) {
+async function abruf_messen(seite) {
   return seite.evaluate(async () => {
     const ordner = document.getElementById("kurs").dataset.ordner;
     const t0 = performance.now();
@@ -93,7 +93,7 @@ async function abrufMessen(seite) {
 
 // Until the page can be used: the navigation lists every task and the first task's editor is
 // there, and a frame has been painted after that. Measured from the start of the navigation.
-async function kursOeffnenMessen(seite, adresse, anzahl) {
+async function kurs_oeffnen_messen(seite, adresse, anzahl) {
   await seite.goto(adresse, { waitUntil: "commit" });
   return seite.evaluate((n) => new Promise((fertig) => {
     const bereit = () => document.querySelectorAll(".nav-aufgaben li[data-nr]").length === n && document.querySelector(".cm-editor");
@@ -106,28 +106,28 @@ async function kursOeffnenMessen(seite, adresse, anzahl) {
 }
 
 // An empty document of the runner's origin until its first frame.
-async function leereSeiteMessen(seite, adresse) {
+async function leere_seite_messen(seite, adresse) {
   await seite.goto(adresse, { waitUntil: "commit" });
   return seite.evaluate(() => new Promise((fertig) => requestAnimationFrame(() => setTimeout(() => fertig(performance.now())))));
 }
 
-const runner = await runnerStarten({ kurse: kurseAnlegen });
-const browser = await browserStarten();
+const runner = await runner_starten({ kurse: kurse_anlegen });
+const browser = await browser_starten();
 try {
-  const seite = await seiteOeffnen(browser);
+  const seite = await seite_oeffnen(browser);
   await seite.goto(`${runner.adresse}/kurs?ordner=gross`);
   await seite.waitForSelector(".cm-editor");
   const tabelle = [];
   const abruf = [];
   for (let i = 0; i <= RUNDEN; i += 1) {
-    const t = await tabelleMessen(seite);
-    const a = await abrufMessen(seite);
+    const t = await tabelle_messen(seite);
+    const a = await abruf_messen(seite);
     if (i > 0) {
       tabelle.push(t);
       abruf.push(a);
     }
   }
-  benchZeile("browser.result_5006_rows_ms", median(tabelle), "ms", median(abruf));
+  bench_zeile("browser.result_5006_rows_ms", median(tabelle), "ms", median(abruf));
 
   const offen = [];
   const leer = [];
@@ -136,18 +136,18 @@ try {
   const leere_adresse = `${runner.adresse}/leere-seite`;
   await seite.route(leere_adresse, (r) => r.fulfill({ contentType: "text/html; charset=utf-8", body: "<!DOCTYPE html><title>leer</title>" }));
   for (let i = 0; i <= RUNDEN; i += 1) {
-    const t = await kursOeffnenMessen(seite, adresse, 200);
-    const l = await leereSeiteMessen(seite, leere_adresse);
-    const z = await kursOeffnenMessen(seite, `${runner.adresse}/kurs?ordner=sehr-viele`, 2000);
+    const t = await kurs_oeffnen_messen(seite, adresse, 200);
+    const l = await leere_seite_messen(seite, leere_adresse);
+    const z = await kurs_oeffnen_messen(seite, `${runner.adresse}/kurs?ordner=sehr-viele`, 2000);
     if (i > 0) {
       offen.push(t);
       leer.push(l);
       zehnfach.push(z);
     }
   }
-  benchZeile("browser.course_200_tasks_ready_ms", median(offen), "ms", median(leer), "<=5");
+  bench_zeile("browser.course_200_tasks_ready_ms", median(offen), "ms", median(leer), "<=5");
   // Ten times the tasks: the page's own work per task is what makes this ratio grow.
-  benchZeile("browser.course_2000_vs_200_tasks_ms", median(zehnfach), "ms", median(offen), "<=2.5");
+  bench_zeile("browser.course_2000_vs_200_tasks_ms", median(zehnfach), "ms", median(offen), "<=2.5");
   if (seite.fehler.length) throw new Error(seite.fehler.join("\n"));
 } finally {
   await browser.close();

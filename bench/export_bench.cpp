@@ -8,9 +8,9 @@
 // The files live in a temporary folder that is removed at the end.
 #include "bench/bench_zeile.h"
 #include "builder/base64.h"
-#include "builder/routes.h"
+#include "builder/routen.h"
 #include "frame/http_server.h"
-#include "frame/course_file.h"
+#include "frame/kursdatei.h"
 #include "frame/json.h"
 
 #include <httplib.h>

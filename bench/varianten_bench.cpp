@@ -8,10 +8,10 @@
 // whole check.
 // Usage: varianten_bench [course folder] (default: "demo/SQL von Anfang an", from the checkout)
 #include "bench/bench_zeile.h"
-#include "builder/routes.h"
-#include "frame/course_file.h"
+#include "builder/routen.h"
+#include "frame/kursdatei.h"
 #include "sql/skript.h"
-#include "sql/sql_runner.h"
+#include "sql/sql_ausfuehren.h"
 
 #include <algorithm>
 #include <chrono>

@@ -12,7 +12,7 @@
 // Plain values with no shared state; use one per payload, from one thread at a time.
 #pragma once
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 
 #include <cstddef>
 #include <cstdint>

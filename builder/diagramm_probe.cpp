@@ -2,8 +2,8 @@
 // {"erd-loesung": model text, "erd": a diagram a learner might write}; the answer is the one
 // the runner gives the learner for it, judged by the same reader and comparison, or success
 // false naming what keeps the model from being read. Touches no state and no file.
-#include "builder/routes.h"
-#include "frame/error.h"
+#include "builder/routen.h"
+#include "frame/fehler.h"
 #include "sql/er_diagramm.h"
 
 #include <stdexcept>

@@ -1,9 +1,9 @@
-#include "builder/routes.h"
+#include "builder/routen.h"
 #include "frame/pfad.h"
-#include "builder/streamed_body.h"
-#include "frame/course_file.h"
+#include "builder/strom_body.h"
+#include "frame/kursdatei.h"
 #include "frame/dateiname.h"
-#include "frame/error.h"
+#include "frame/fehler.h"
 #include "frame/file_names.h"
 #include "frame/text.h"
 

@@ -1,7 +1,7 @@
 #include "builder/laeufe.h"
 
-#include "builder/routes.h"
-#include "frame/error.h"
+#include "builder/routen.h"
+#include "frame/fehler.h"
 
 namespace {
 

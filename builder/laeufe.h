@@ -9,7 +9,7 @@
 
 #include "frame/json.h"
 #include "sql/skript.h"
-#include "sql/sql_runner.h"
+#include "sql/sql_ausfuehren.h"
 
 #include <httplib.h>
 

@@ -1,5 +1,5 @@
 // vostrel, the course builder: a local web server for course authors.
-#include "builder/routes.h"
+#include "builder/routen.h"
 #include "frame/programm.h"
 
 int main() {

@@ -1,6 +1,6 @@
 #include "builder/skript_vorrat.h"
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 #include "frame/pfad.h"
 #include "frame/pruefsumme.h"
 #include "frame/text.h"

@@ -1,5 +1,5 @@
-#include "builder/routes.h"
-#include "frame/course_file.h"
+#include "builder/routen.h"
+#include "frame/kursdatei.h"
 #include "frame/datei_ersetzen.h"
 #include "frame/dateiname.h"
 #include "frame/db_stand.h"

@@ -1,6 +1,6 @@
 #include "frame/datei_ersetzen.h"
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 #include "frame/text.h"
 
 #include <cerrno>

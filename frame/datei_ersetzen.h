@@ -7,7 +7,7 @@
 // to is never opened, whatever it is. The temporary file is created exclusively, so no entry
 // that appears under its name (a link planted by someone else included) is ever written
 // through. Everything that fails throws with a message fit for the console and leaves the
-// target as it was: server_fehler (frame/error.h), or on Windows a std::runtime_error
+// target as it was: server_fehler (frame/fehler.h), or on Windows a std::runtime_error
 // "[WinError N] message: 'path'" in the system's own numbers, for which no errno value stands.
 //
 // The calls touch only the files named; safe from any thread. The system-specific part lies

@@ -1,6 +1,6 @@
 #if !defined(_WIN32)
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 #include "frame/datei_ersetzen.h"
 
 #include "frame/pfad.h"

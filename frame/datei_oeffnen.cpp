@@ -1,7 +1,7 @@
 #include "frame/datei_oeffnen.h"
 
 #include "frame/pfad.h"
-#include "frame/error.h"
+#include "frame/fehler.h"
 
 #include <cerrno>
 #include <stdexcept>

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
-// The open file, read-only and binary. Throws server_fehler (frame/error.h) with a message fit
+// The open file, read-only and binary. Throws server_fehler (frame/fehler.h) with a message fit
 // for the console: "[Errno 21] Is a directory: '...'" for a folder, "[Errno N] ...: '...'" when
 // it cannot be opened, "Keine gewöhnliche Datei: '...'" for anything else that is no regular
 // file.

@@ -1,6 +1,6 @@
 #include "frame/datei_oeffnen.h"
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

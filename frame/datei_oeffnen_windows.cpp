@@ -3,7 +3,7 @@
 // was swapped in between.
 #include "frame/datei_oeffnen.h"
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 
 #include <winsock2.h>
 #include <windows.h>

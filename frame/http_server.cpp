@@ -1,6 +1,6 @@
 #include "frame/http_server.h"
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 #include "frame/netz.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 // Pure functions; safe from any thread.
 #pragma once
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 
 #include <nlohmann/json.hpp>
 

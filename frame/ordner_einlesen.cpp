@@ -1,6 +1,6 @@
 #include "frame/ordner_einlesen.h"
 
-#include "frame/course_file.h"
+#include "frame/kursdatei.h"
 #include "frame/datei_ersetzen.h"
 #include "frame/dateiname.h"
 #include "frame/file_names.h"

@@ -16,8 +16,8 @@
 // request's thread.
 #pragma once
 
-#include "frame/console.h"
-#include "frame/platform.h"
+#include "frame/konsole.h"
+#include "frame/plattform.h"
 
 #include <httplib.h>
 

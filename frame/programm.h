@@ -2,10 +2,10 @@
 // handler gets, the adapters that turn a handler into a route, and the whole of `main`.
 #pragma once
 
-#include "frame/body.h"
-#include "frame/console.h"
+#include "frame/json_body.h"
+#include "frame/konsole.h"
 #include "frame/json.h"
-#include "frame/platform.h"
+#include "frame/plattform.h"
 #include "frame/server.h"
 
 #include <httplib.h>

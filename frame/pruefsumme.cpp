@@ -1,7 +1,7 @@
 #include "frame/pruefsumme.h"
 
 #include "frame/datei_oeffnen.h"
-#include "frame/error.h"
+#include "frame/fehler.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "frame/server.h"
 
-#include "frame/body.h"
+#include "frame/json_body.h"
 #include "frame/ordner_einlesen.h"
 #include "frame/pfad.h"
 #include "frame/server_plattform.h"

@@ -12,7 +12,7 @@
 // Called from main and from tests, before the server starts.
 #pragma once
 
-#include "frame/console.h"
+#include "frame/konsole.h"
 #include "frame/http_server.h"
 
 #include <httplib.h>

@@ -1,7 +1,7 @@
 #include "frame/zip_schreiben.h"
 
 #include "frame/datei_oeffnen.h"
-#include "frame/error.h"
+#include "frame/fehler.h"
 #include "frame/pfad.h"
 #include "frame/pruefsumme.h"
 

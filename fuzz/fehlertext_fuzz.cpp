@@ -3,7 +3,7 @@
 // message that is valid UTF-8 reads back to the message. A byte that is not valid UTF-8 is
 // shown as \xHH, the same as the code point of that value, so there only the form is checked.
 #include "frame/text.h"
-#include "sql/error_text.h"
+#include "sql/fehlertext.h"
 
 #include <sqlite3.h>
 

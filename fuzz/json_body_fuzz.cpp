@@ -1,6 +1,6 @@
 // The request-body rules and the answer writer on arbitrary bodies: no crash, and whatever the
 // rules accept goes out as ASCII JSON that reads back to the same value.
-#include "frame/body.h"
+#include "frame/json_body.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // the last is a complete statement for SQLite with its ";", and none is complete at an
 // earlier ";" of its own.
 #include "frame/text.h"
-#include "sql/sql_runner.h"
+#include "sql/sql_ausfuehren.h"
 
 #include <sqlite3.h>
 

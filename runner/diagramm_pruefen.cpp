@@ -4,10 +4,10 @@
 // with the reader's message; a model that cannot be read is the course's fault and says so. A
 // diagram equal to the model marks the task solved. Holds the runner-state mutex: it reads the
 // open course's task record and writes its progress store.
-#include "frame/error.h"
-#include "runner/course_binding.h"
-#include "runner/progress_store.h"
-#include "runner/routes.h"
+#include "frame/fehler.h"
+#include "runner/kurs_bindung.h"
+#include "runner/fortschritt_schreiben.h"
+#include "runner/routen.h"
 #include "sql/er_diagramm.h"
 
 #include <stdexcept>

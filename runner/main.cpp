@@ -1,6 +1,6 @@
 // pelmora, the course runner: a local web server for learners.
 #include "frame/programm.h"
-#include "runner/routes.h"
+#include "runner/routen.h"
 
 int main() {
   return programm_main<runner_kontext>(runner_kontext_einrichten, runner_routen_einrichten,

@@ -36,7 +36,7 @@
 // database that no longer has that mark (or is a link) is built again too.
 #pragma once
 
-#include "frame/console.h"
+#include "frame/konsole.h"
 #include "frame/db_stand.h"
 
 #include <array>

@@ -13,8 +13,8 @@
 #include "frame/pfad.h"
 #include "frame/server.h"
 #include "frame/text.h"
-#include "runner/routes.h"
-#include "runner/video_path.h"
+#include "runner/routen.h"
+#include "runner/video_pfad.h"
 
 #include <array>
 #include <chrono>
@@ -186,7 +186,7 @@ struct lesestand {
 }  // namespace
 
 // Holds the mutex only while it takes the open course; the file is sent without it.
-void download_file(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
+void datei_herunterladen(runner_kontext& k, const httplib::Request& req, httplib::Response& res) {
   // The library would apply the request's ranges a second time, to our provider or to the
   // body of an error page; this handler answers ranges alone.
   const_cast<httplib::Request&>(req).ranges.clear();

@@ -1,7 +1,7 @@
 // The typical wrong answers that the builder's check finds accepted by a course's data, sorted
 // by whether the course's source gives a reason why no data could catch them: a task's
 // `durchgelassen` maps the variant as the check shows it (between backticks) to that reason.
-// Read by scripts/kurs-bauen.mjs, which stops on an unexplained one, and by the beginner
+// Read by scripts/kurs_bauen.mjs, which stops on an unexplained one, and by the beginner
 // course's browser test, which loads the shipped folder into the builder.
 
 // Wrong answers that the course's data accepts ("Aufgabe N: … `variant` wird ebenso akzeptiert."),

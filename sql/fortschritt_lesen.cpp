@@ -1,10 +1,10 @@
 #include "sql/fortschritt_lesen.h"
 #include "frame/pfad.h"
 
-#include "frame/course_file.h"
-#include "frame/error.h"
+#include "frame/kursdatei.h"
+#include "frame/fehler.h"
 #include "frame/text.h"
-#include "sql/checker.h"
+#include "sql/sql_testen.h"
 #include "sql/fortschritt_speicher.h"
 
 #include <optional>

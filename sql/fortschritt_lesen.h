@@ -21,7 +21,7 @@
 // with the bounds of sql/fortschritt_speicher.h.
 //
 // Opens the store read-only and never creates or changes a file. Throws server_fehler
-// (frame/error.h) when the course file cannot be read. Callers in the runner hold the
+// (frame/fehler.h) when the course file cannot be read. Callers in the runner hold the
 // runner-state mutex.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "sql/fortschritt_speicher.h"
 
-#include "frame/error.h"
+#include "frame/fehler.h"
 
 #include <set>
 #include <stdexcept>
@@ -19,7 +19,7 @@ namespace {
 using uhrzeit = std::chrono::steady_clock;
 
 // VM instructions between two looks at the clock, as for the learner's SQL.
-constexpr int fortschritt_schritte = 1000;
+constexpr int speicher_pruefschritte = 1000;
 
 int zeit_um(void* frist) { return uhrzeit::now() >= *static_cast<const uhrzeit::time_point*>(frist) ? 1 : 0; }
 
@@ -95,7 +95,7 @@ fortschritt_verbindung::fortschritt_verbindung(const std::string& pfad, int flag
   if (!einstellen(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0) || !einstellen(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0))
     throw server_fehler("Die Einstellungen für den Fortschrittsspeicher greifen nicht: '" + pfad + "'");
   sqlite3_busy_timeout(db, 5000);
-  sqlite3_progress_handler(db, fortschritt_schritte, zeit_um, &frist_);
+  sqlite3_progress_handler(db, speicher_pruefschritte, zeit_um, &frist_);
 }
 
 bool fortschritt_form_passt(sqlite3* db) {

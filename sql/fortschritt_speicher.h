@@ -1,5 +1,5 @@
 // Connections to a progress store ("progress.db" in a course folder) and the reads of it, for
-// both programs: the runner's progress store (runner/progress_store.h) works through them, and
+// both programs: the runner's progress store (runner/fortschritt_schreiben.h) works through them, and
 // so does the report reader (sql/fortschritt_lesen.h) behind the runner's report and the
 // builder's class overview. A store may come from someone else, in a course folder handed on or
 // handed in, so:
@@ -11,11 +11,11 @@
 // - every read takes at most the rows asked for, so no sort and no list grows with the file.
 //
 // A connection belongs to one thread and one operation; the callers hold their program's state
-// mutex. Failures of SQLite throw server_fehler (frame/error.h) with SQLite's message.
+// mutex. Failures of SQLite throw server_fehler (frame/fehler.h) with SQLite's message.
 #pragma once
 
 #include "frame/json.h"
-#include "sql/connection.h"
+#include "sql/sqlite_verbindung.h"
 
 #include <array>
 #include <chrono>

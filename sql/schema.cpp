@@ -1,8 +1,8 @@
 #include "sql/schema.h"
 #include "frame/pfad.h"
 
-#include "frame/error.h"
-#include "sql/connection.h"
+#include "frame/fehler.h"
+#include "sql/sqlite_verbindung.h"
 
 #include <sqlite3.h>
 

@@ -7,13 +7,13 @@
 #pragma once
 
 #include "frame/json.h"
-#include "sql/sql_runner.h"
+#include "sql/sql_ausfuehren.h"
 
 #include <cstdint>
 #include <string>
 
 // Throws server_fehler for any failure (not a database, locked too long, no such folder);
-// kursdatenbank_fehlt (sql/connection.h) when there is no file at `db_name`, which it never
+// kursdatenbank_fehlt (sql/sqlite_verbindung.h) when there is no file at `db_name`, which it never
 // creates.
 json schema_ermitteln(const std::string& db_name);
 

@@ -1,6 +1,6 @@
 #include "sql/skript.h"
 
-#include "sql/connection.h"
+#include "sql/sqlite_verbindung.h"
 
 #include <sqlite3.h>
 

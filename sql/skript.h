@@ -8,7 +8,7 @@
 // followed and ended from another thread through its `skript_stand`.
 #pragma once
 
-#include "sql/connection.h"
+#include "sql/sqlite_verbindung.h"
 
 #include <sqlite3.h>
 

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "frame/json.h"
-#include "sql/checker.h"
-#include "sql/sql_runner.h"
+#include "sql/sql_testen.h"
+#include "sql/sql_ausfuehren.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "builder/base64.h"
-#include "frame/course_file.h"
-#include "support/fake_dialog.h"
-#include "support/test_support.h"
+#include "frame/kursdatei.h"
+#include "support/dialog_attrappe.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 
@@ -344,7 +344,7 @@ TEST_F(export_test, FehlenderKursordnerGibt500) {
 
 TEST_F(export_test, WindowsBehaeltGewaehltenOrdnerUndSchreibtCrLf) {
   temp_ordner anderswo;
-  fake_dialog d;
+  dialog_attrappe d;
   d.antwort = anderswo.pfad.string();
   test_builder b("windows");
   b.k.platt.dialog = d.dialog();

@@ -1,7 +1,7 @@
 #include "builder/base64.h"
-#include "frame/course_file.h"
-#include "support/fake_dialog.h"
-#include "support/test_support.h"
+#include "frame/kursdatei.h"
+#include "support/dialog_attrappe.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST_F(import_test, ExportUndImportGebenAllesUnveraendertZurueck) {
 }
 
 TEST_F(import_test, WindowsSkriptMitCrLfKommtMitLfZurueck) {
-  fake_dialog d;
+  dialog_attrappe d;
   test_builder b("windows");
   b.k.platt.dialog = d.dialog();
   ASSERT_EQ(b.post("/kurs-daten-speichern", {{"daten", {{"db-name", ""}, {"sql-skript", ""}}}, {"dateiname", "W"}})->status, 200);

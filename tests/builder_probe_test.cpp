@@ -1,7 +1,7 @@
 // The builder's trial run, its check before an export and the removal of a stale database:
 // the routes over HTTP, as the author's page calls them.
-#include "frame/course_file.h"
-#include "support/test_support.h"
+#include "frame/kursdatei.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

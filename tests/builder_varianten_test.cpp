@@ -1,7 +1,7 @@
 // The check of a course's datasets against typical mistakes, over HTTP as the builder's page
 // asks for it: "/pruefen" names each variant its data accepts and counts them per task, and the
 // trial run does the same for one task on request.
-#include "support/test_support.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

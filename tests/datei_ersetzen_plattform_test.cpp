@@ -2,7 +2,7 @@
 // a name of any letters, a writer that fails half-way, a folder in the target's place; no
 // temporary file is left behind.
 #include "frame/datei_ersetzen.h"
-#include "support/test_support.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

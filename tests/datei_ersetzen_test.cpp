@@ -1,5 +1,5 @@
 #include "frame/datei_ersetzen.h"
-#include "support/test_support.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

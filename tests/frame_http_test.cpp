@@ -1,6 +1,6 @@
 // The rules every route shares, through the real route tables of both programs.
-#include "frame/body.h"
-#include "support/test_support.h"
+#include "frame/json_body.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // made of it: the progress store's rows and the data the course page hands to its script.
 #pragma once
 
-#include "support/test_support.h"
+#include "support/test_hilfen.h"
 
 #include <sqlite3.h>
 
@@ -96,7 +96,7 @@ inline std::string db_wert(const fs::path& datei, const std::string& sql) {
   return z[0][0];
 }
 
-inline std::string store_wert(const fs::path& ordner, const std::string& spalte, int nr) {
+inline std::string speicher_wert(const fs::path& ordner, const std::string& spalte, int nr) {
   return db_wert(ordner / "progress.db", "SELECT " + spalte + " FROM aufgaben WHERE aufgaben_nr = " + std::to_string(nr));
 }
 

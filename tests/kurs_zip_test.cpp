@@ -6,7 +6,7 @@
 #include "frame/pruefsumme.h"
 #include "frame/zip_schreiben.h"
 #include "runner/urstand.h"
-#include "support/test_support.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

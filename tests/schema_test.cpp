@@ -1,7 +1,7 @@
-#include "sql/connection.h"
+#include "sql/sqlite_verbindung.h"
 #include "sql/schema.h"
-#include "sql/sql_runner.h"
-#include "support/test_support.h"
+#include "sql/sql_ausfuehren.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "frame/dateiname.h"
 #include "kurs_fixture.h"
-#include "runner/course_loading.h"
+#include "runner/kurs_laden.h"
 #include "sql/skript.h"
-#include "sql/sql_runner.h"
-#include "support/test_support.h"
+#include "sql/sql_ausfuehren.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

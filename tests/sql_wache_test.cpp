@@ -4,7 +4,7 @@
 // builder's trial run and check. Each attempt is refused with the guard's message, no file comes
 // into being at the path it names, and another course's progress store keeps its notes.
 #include "kurs_fixture.h"
-#include "sql/connection.h"
+#include "sql/sqlite_verbindung.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // database. Also the content hash it tells files apart by.
 #include "kurs_fixture.h"
 #include "frame/pruefsumme.h"
-#include "sql/sql_runner.h"
+#include "sql/sql_ausfuehren.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // (builder_varianten_test.cpp).
 #include "sql/token.h"
 #include "sql/varianten.h"
-#include "support/test_support.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Timings are printed for the record; the assertions only ask that every request completes
 // within the socket timeout (5 s), far above what a blocked server would need to show.
 #include "support/roh.h"
-#include "support/test_support.h"
+#include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The beginner course „SQL von Anfang an“ as its author keeps it: every text, task, hint, model
-// answer and check policy. scripts/kurs-bauen enters all of it through the builder's page and
+// answer and check policy. scripts/kurs_bauen enters all of it through the builder's page and
 // exports the course folder into demo/. Task kinds: `sql` (with `typ`, and `test: false` for an
 // unjudged one), `mc`, `frei` (free quiz), `text` (with `muster`, its model answer) and `erd`.
 
@@ -11,7 +11,7 @@ const stufen = (hilfe, erste, ...weitere) =>
 
 // Typical wrong answers that the builder's check finds accepted on both datasets, but that no
 // row of any data could tell from the solution: each task lists them in `durchgelassen`, the
-// variant as the check shows it (between backticks) with the reason. scripts/kurs-bauen stops on
+// variant as the check shows it (between backticks) with the reason. scripts/kurs_bauen stops on
 // any other survivor, and on a reason whose variant no longer survives.
 const LEFT_JOIN_PFLICHT = (spalte) => `\`${spalte}\` ist NOT NULL und ein Fremdschlüssel: Jede Zeile findet ihren Partner, auf allen Daten liefern JOIN und LEFT JOIN dasselbe.`;
 const LEFT_JOIN_WHERE = (bedingung) => `Die Bedingung auf \`${bedingung}\` im WHERE verwirft jede Zeile ohne Partner wieder: Auf allen Daten liefern JOIN und LEFT JOIN dasselbe.`;

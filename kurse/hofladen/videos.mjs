@@ -1,4 +1,4 @@
-// The course's short videos as slides with a spoken text each; scripts/videos-machen turns
+// The course's short videos as slides with a spoken text each; scripts/videos_machen turns
 // every slide into a picture and speech and joins them into one WebM file per video.
 // `code` is shown as a block of SQL, `punkte` as a list; `sprache` is what the voice says.
 

@@ -12,7 +12,7 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { kurs as kursquelle } from "../../kurse/hofladen/kurs.mjs";
 import { varianten_sortieren } from "../../scripts/varianten_gruende.mjs";
-import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad, nebeneinander } from "./umgebung.mjs";
+import { runner_starten, builder_starten, browser_starten, seite_oeffnen, bild_pfad, nebeneinander } from "./umgebung.mjs";
 
 const KURS = "SQL von Anfang an";
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -108,14 +108,14 @@ const FALSCH = [
   },
 ];
 
-async function aufgabeWaehlen(seite, nr) {
+async function aufgabe_waehlen(seite, nr) {
   await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
   await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
 }
 
 // Runs SQL as a learner does; a statement the page warns about (DELETE without WHERE, DROP)
 // is confirmed. Gives the verdict's text.
-async function sqlAusfuehren(seite, text) {
+async function sql_ausfuehren(seite, text) {
   await seite.click(".abschnitt-sql .cm-content");
   await seite.keyboard.press("Control+A");
   await seite.keyboard.press("Delete");
@@ -141,7 +141,7 @@ async function ankreuzen(seite, texte) {
   await seite.waitForSelector(".quiz-auswertung .urteil-titel");
 }
 
-async function diagrammPruefen(seite, text) {
+async function diagramm_pruefen(seite, text) {
   await seite.locator(".abschnitt-erd textarea").fill(text);
   const antwort = seite.waitForResponse((r) => r.url().endsWith("/diagramm-pruefen"));
   await seite.getByTestId("diagramm-pruefen").click();
@@ -156,13 +156,13 @@ async function geloeste(seite) {
 
 // One case of the table as the page shows it: whether the verdict accepts the answer. A text
 // answer counts as accepted when, once saved, the page offers the model answer beside it.
-async function urteilImBrowser(seite, art, fall) {
+async function urteil_im_browser(seite, art, fall) {
   if (art === "Quiz") {
     await ankreuzen(seite, fall.eingabe);
     return (await seite.textContent(".quiz-auswertung .urteil-titel")) === "Alles richtig!";
   }
   if (art === "ER") {
-    await diagrammPruefen(seite, fall.eingabe);
+    await diagramm_pruefen(seite, fall.eingabe);
     return /stimmt mit der Musterlösung überein/.test(await seite.textContent(".erd-pruefung .urteil"));
   }
   if (art === "Text") {
@@ -173,11 +173,11 @@ async function urteilImBrowser(seite, art, fall) {
     return seite.locator(".abschnitt-text details.musterantwort").isVisible();
   }
   let urteil = "";
-  for (const sql of fall.laeufe ?? [fall.eingabe]) urteil = await sqlAusfuehren(seite, sql);
+  for (const sql of fall.laeufe ?? [fall.eingabe]) urteil = await sql_ausfuehren(seite, sql);
   return /Richtig!/.test(urteil);
 }
 
-async function kursOeffnen(seite, runner) {
+async function kurs_oeffnen(seite, runner) {
   await seite.goto(`${runner.adresse}/`);
   await seite.locator(".kurskarte a", { hasText: KURS }).click();
   await seite.waitForSelector(".nav-aufgaben");
@@ -186,30 +186,30 @@ async function kursOeffnen(seite, runner) {
 // Each test has a program and a base folder of its own, so the three run side by side.
 describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
   let browser;
-  before(async () => { browser = await browserStarten(); });
+  before(async () => { browser = await browser_starten(); });
   after(async () => { await browser?.close(); });
 
   test("die Musterantworten lösen jede beurteilte Aufgabe", { timeout: 300000 }, async (t) => {
-    const runner = await runnerStarten({ kurse: ["sql-grundlagen", KURS] });
+    const runner = await runner_starten({ kurse: ["sql-grundlagen", KURS] });
     t.after(() => runner.beenden());
-    const seite = await seiteOeffnen(browser);
+    const seite = await seite_oeffnen(browser);
     await seite.goto(`${runner.adresse}/`);
     const karten = await seite.locator(".kurskarte").allInnerTexts();
     assert.equal(karten.length, 2, karten.join("\n"));
     assert.ok(karten.some((k) => k.includes("SQL-Grundlagen – Die Stadtbibliothek")) && karten.some((k) => k.includes(KURS)), karten.join("\n"));
-    await seite.screenshot({ path: bildPfad("anfaengerkurs-liste.png") });
-    await kursOeffnen(seite, runner);
+    await seite.screenshot({ path: bild_pfad("anfaengerkurs-liste.png") });
+    await kurs_oeffnen(seite, runner);
 
     for (const a of aufgaben) {
-      await aufgabeWaehlen(seite, a.nr);
+      await aufgabe_waehlen(seite, a.nr);
       if (a["sql-typ"]) {
         const sql = a["sql-loesung"] ?? a["sql-nutzereingabe"];
-        const urteil = await sqlAusfuehren(seite, sql);
+        const urteil = await sql_ausfuehren(seite, sql);
         if (a["sql-test"] === true) assert.match(urteil, /Richtig!/, `Aufgabe ${a.nr} „${a.titel}“: ${urteil}`);
       } else if (a["quiz-art"] === "multiple-choice") {
         await ankreuzen(seite, a["quiz-loesungen"]);
       } else if (a["erd-loesung"]) {
-        await diagrammPruefen(seite, a["erd-loesung"]);
+        await diagramm_pruefen(seite, a["erd-loesung"]);
       } else if (a["quiz-art"] === "freies-quiz") {
         await seite.fill(".abschnitt-quiz textarea", "Meine Antwort in eigenen Worten.");
       } else {
@@ -221,16 +221,16 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
     await seite.ruhe();
     await seite.reload();
     await seite.waitForSelector(".nav-aufgaben");
-    await seite.screenshot({ path: bildPfad("anfaengerkurs-geloest.png"), fullPage: true });
+    await seite.screenshot({ path: bild_pfad("anfaengerkurs-geloest.png"), fullPage: true });
     assert.deepEqual(await geloeste(seite), aufgaben.filter(beurteilt).map((a) => a.nr));
     assert.deepEqual(seite.fehler, []);
   });
 
   test("typische Fehler gelten nirgends als gelöst", { timeout: 300000 }, async (t) => {
-    const runner = await runnerStarten({ kurse: [KURS] });
+    const runner = await runner_starten({ kurse: [KURS] });
     t.after(() => runner.beenden());
-    const seite = await seiteOeffnen(browser);
-    await kursOeffnen(seite, runner);
+    const seite = await seite_oeffnen(browser);
+    await kurs_oeffnen(seite, runner);
 
     const titel = new Map(aufgaben.map((a) => [a.titel, a]));
     let versucht = 0;
@@ -239,14 +239,14 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
         const a = titel.get(name);
         assert.ok(a, `keine Aufgabe „${name}“`);
         assert.equal(a["level-nr"], li + 1, `„${name}“ steht in Level ${a["level-nr"]}`);
-        await aufgabeWaehlen(seite, a.nr);
+        await aufgabe_waehlen(seite, a.nr);
         if (typeof falsch === "string") {
-          const urteil = await sqlAusfuehren(seite, falsch);
+          const urteil = await sql_ausfuehren(seite, falsch);
           assert.doesNotMatch(urteil, /Richtig!/, `Aufgabe ${a.nr} „${name}“ mit ${falsch}`);
         } else if (Array.isArray(falsch)) {
           await ankreuzen(seite, falsch);
         } else {
-          await diagrammPruefen(seite, falsch.erd);
+          await diagramm_pruefen(seite, falsch.erd);
         }
         versucht += 1;
       }
@@ -261,10 +261,10 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
   });
 
   test("Antworten von Lernenden bekommen auf der Kursseite das Urteil, das eine Lehrkraft erwartet", { timeout: 300000 }, async (t) => {
-    const runner = await runnerStarten({ kurse: [KURS] });
+    const runner = await runner_starten({ kurse: [KURS] });
     t.after(() => runner.beenden());
-    const seite = await seiteOeffnen(browser);
-    await kursOeffnen(seite, runner);
+    const seite = await seite_oeffnen(browser);
+    await kurs_oeffnen(seite, runner);
     const titel = new Map(aufgaben.map((a) => [a.titel, a]));
     const arten = new Set();
     for (const { art, faelle } of antworten.arten) {
@@ -274,8 +274,8 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
         // Each case starts on the course database as built, as in the C++ test.
         const zurueck = await fetch(`${runner.adresse}/db-zuruecksetzen`, { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" });
         assert.deepEqual(await zurueck.json(), { success: true });
-        await aufgabeWaehlen(seite, a.nr);
-        assert.equal(await urteilImBrowser(seite, art, fall), fall.angenommen, `${art}, „${fall.aufgabe}“: ${fall.warum}`);
+        await aufgabe_waehlen(seite, a.nr);
+        assert.equal(await urteil_im_browser(seite, art, fall), fall.angenommen, `${art}, „${fall.aufgabe}“: ${fall.warum}`);
         arten.add(art);
       }
     }
@@ -286,9 +286,9 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
   test("die Prüfung des Kursbaukastens findet am ausgelieferten Kurs nichts als begründete Varianten, die seine Daten durchlassen", { timeout: 180000 }, async (t) => {
     const basis = mkdtempSync(join(tmpdir(), "anfaengerkurs-"));
     cpSync(ordner, join(basis, KURS), { recursive: true });
-    const builder = await builderStarten(basis);
+    const builder = await builder_starten(basis);
     t.after(async () => { await builder.beenden(); rmSync(basis, { recursive: true, force: true }); });
-    const seite = await seiteOeffnen(browser);
+    const seite = await seite_oeffnen(browser);
     await seite.goto(`${builder.adresse}/`);
     await seite.getByTestId(`laden-${KURS}`).click();
     await seite.getByTestId("pruefen").click();
@@ -298,7 +298,7 @@ describe("der Anfängerkurs", { concurrency: nebeneinander }, () => {
     const hinweise = bericht.locator(".befunde.hinweise li");
     assert.equal(await hinweise.count(), await bericht.locator(".befunde.hinweise li.variante").count(), await bericht.innerText());
     // Each variant that gets through has its reason in the course's source, the rule that
-    // scripts/kurs-bauen.mjs holds the export to.
+    // scripts/kurs_bauen.mjs holds the export to.
     const varianten = varianten_sortieren(await bericht.locator(".befunde.hinweise li.variante").allInnerTexts(), kursquelle.levels.flatMap((l) => l.aufgaben));
     assert.deepEqual([...varianten.offen, ...varianten.veraltet], []);
     assert.equal(await bericht.locator(".befunde.fehler li").count(), 0, await bericht.innerText());

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { builderStarten, browserStarten, runnerImOrdnerStarten, seiteOeffnen } from "./umgebung.mjs";
+import { builder_starten, browser_starten, runner_im_ordner_starten, seite_oeffnen } from "./umgebung.mjs";
 
 const KURS = "Wanderkurs";
 const titel = ["A", "B", "C", "D", "E"];
@@ -31,11 +31,11 @@ describe("Aufgaben ändern, Eingaben der Lernenden behalten", () => {
   before(async () => {
     basis = mkdtempSync(join(tmpdir(), "aufgaben-ids-"));
     kurs_anlegen(basis);
-    builder = await builderStarten(basis);
-    runner = await runnerImOrdnerStarten(basis);
-    browser = await browserStarten();
-    autor = await seiteOeffnen(browser);
-    lerner = await seiteOeffnen(browser);
+    builder = await builder_starten(basis);
+    runner = await runner_im_ordner_starten(basis);
+    browser = await browser_starten();
+    autor = await seite_oeffnen(browser);
+    lerner = await seite_oeffnen(browser);
   });
 
   after(async () => {

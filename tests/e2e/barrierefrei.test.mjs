@@ -2,7 +2,7 @@
 // meets: a verdict, a checked quiz, a diagram with an error, the help panel, a dialog, a phone.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { runnerStarten, browserStarten, seiteOeffnen, barrierenFinden, nebeneinander } from "./umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen, barrieren_finden, nebeneinander } from "./umgebung.mjs";
 
 // `adresse`: the runner's, given to each state.
 async function kursseite(seite, adresse, nr) {
@@ -79,8 +79,8 @@ describe("die Seiten sind ohne Barrieren", { concurrency: nebeneinander }, () =>
       let runner;
       let browser;
       before(async () => {
-        runner = await runnerStarten();
-        browser = await browserStarten();
+        runner = await runner_starten();
+        browser = await browser_starten();
       });
 
       after(async () => {
@@ -90,12 +90,12 @@ describe("die Seiten sind ohne Barrieren", { concurrency: nebeneinander }, () =>
 
       for (const [name, herstellen] of zustaende) {
         test(`${name} (${breite} px)`, async () => {
-          const seite = await seiteOeffnen(browser, { breite, hoehe, pruefbar: true });
+          const seite = await seite_oeffnen(browser, { breite, hoehe, pruefbar: true });
           try {
             await herstellen(seite, runner.adresse);
             // Mermaid and the result rows draw after the answer; the audit looks at the settled page.
             await seite.waitForFunction(() => !document.querySelector(".ergebnisse[aria-busy]"));
-            assert.deepEqual(await barrierenFinden(seite), []);
+            assert.deepEqual(await barrieren_finden(seite), []);
             assert.deepEqual(seite.fehler, []);
           } finally {
             await seite.context().close();

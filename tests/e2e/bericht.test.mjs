@@ -5,18 +5,18 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad, aufgabeWaehlen } from "./umgebung.mjs";
+import { runner_starten, builder_starten, browser_starten, seite_oeffnen, bild_pfad, aufgabe_waehlen } from "./umgebung.mjs";
 
 let runner;
 let builder;
 let browser;
 let seite;
-let berichtDatei;
+let bericht_datei;
 
 const ER_NR = 11;
 const SQL = "SELECT titel, jahr FROM buecher";
 
-const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
+const aufgabe = (nr) => aufgabe_waehlen(seite, nr);
 
 async function pruefen() {
   const antwort = seite.waitForResponse((r) => r.url().endsWith("/diagramm-pruefen"));
@@ -31,9 +31,9 @@ async function pruefen() {
 
 describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
   before(async () => {
-    runner = await runnerStarten();
-    browser = await browserStarten();
-    seite = await seiteOeffnen(browser);
+    runner = await runner_starten();
+    browser = await browser_starten();
+    seite = await seite_oeffnen(browser);
   });
 
   after(async () => {
@@ -61,7 +61,7 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     assert.match(text, /„id“ sollte als Primärschlüssel \(PK\) markiert sein/);
     assert.match(text, /Das Attribut „kommentar“ fehlt/);
     assert.match(text, /Auf der Seite von „rezension“ steht „eins oder mehrere“, in der Musterlösung „keins oder mehrere“/);
-    await seite.locator(".abschnitt-erd").screenshot({ path: bildPfad("diagramm-pruefen.png") });
+    await seite.locator(".abschnitt-erd").screenshot({ path: bild_pfad("diagramm-pruefen.png") });
 
     await erd.fill("erDiagram\n  REZENSION }o--|| Buch : gehoert_zu\n  buch { integer ID pk\n text Titel }\n"
       + "  REZENSION { int id PK\n int buch_id FK\n int sterne\n text kommentar }\n");
@@ -92,10 +92,10 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     await seite.getByTestId("bericht-los").click();
     const download = await laden;
     assert.match(download.suggestedFilename(), /^Fortschritt – Anna .*SQL-Grundlagen.*\.html$/);
-    berichtDatei = await download.path();
+    bericht_datei = await download.path();
     await seite.waitForFunction(() => /Gespeichert im Kursordner/.test(document.querySelector("[data-testid=bericht-meldung]")?.textContent));
 
-    const html = readFileSync(berichtDatei, "utf8");
+    const html = readFileSync(bericht_datei, "utf8");
     assert.equal(readFileSync(join(runner.basis, "sql-grundlagen", "fortschritt-bericht.html"), "utf8"), html);
     assert.match(html, /SQL-Grundlagen – Die Stadtbibliothek/);
     assert.match(html, /Anna &lt;b&gt;Test&lt;\/b&gt;/, "name escaped");
@@ -110,21 +110,21 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     assert.match(html, /<img src="data:image\/svg\+xml;base64,/, "drawing of the ER diagram");
     assert.doesNotMatch(html, /<script|<link|src="(?!data:)|href=|@import|url\(/i, "nothing loaded from elsewhere");
 
-    const leser = await seiteOeffnen(browser);
+    const leser = await seite_oeffnen(browser);
     await leser.setContent(html);
     assert.equal(await leser.locator(".aufgabe").count(), 15);
     assert.ok(await leser.locator(".zeichnung img").evaluate((img) => img.complete && img.naturalWidth > 0), "the drawing shows");
-    await leser.screenshot({ path: bildPfad("bericht.png"), fullPage: true });
+    await leser.screenshot({ path: bild_pfad("bericht.png"), fullPage: true });
     assert.deepEqual(leser.fehler, []);
     await leser.close();
   });
 
   test("die Klassenübersicht des Baukastens zeigt Bericht und Kursordner", async () => {
-    builder = await builderStarten(runner.basis);
-    const lehrer = await seiteOeffnen(browser);
+    builder = await builder_starten(runner.basis);
+    const lehrer = await seite_oeffnen(browser);
     await lehrer.goto(builder.adresse + "/");
     await lehrer.getByTestId("klassen-uebersicht").click();
-    await lehrer.getByTestId("klassen-berichte").setInputFiles(berichtDatei);
+    await lehrer.getByTestId("klassen-berichte").setInputFiles(bericht_datei);
     // The report is read in the page and the folder by the builder: one after the other, so
     // that the columns come in a known order.
     await lehrer.waitForFunction(() => document.querySelectorAll("[data-testid=klassen-tabelle] thead th").length === 2);
@@ -150,7 +150,7 @@ describe("ER-Diagramm prüfen und Fortschrittsbericht", () => {
     await tabelle.getByRole("button", { name: new RegExp(`^sql-grundlagen, Aufgabe ${ER_NR}:`) }).click();
     assert.match(await details.textContent(), /REZENSION \}o--\|\| BUCH : hat/);
     assert.doesNotMatch(await details.textContent(), /Kardinalitäten nochmal üben/, "notes stay with the learner");
-    await lehrer.screenshot({ path: bildPfad("klassenuebersicht.png"), fullPage: true });
+    await lehrer.screenshot({ path: bild_pfad("klassenuebersicht.png"), fullPage: true });
     assert.deepEqual(lehrer.fehler, []);
   });
 

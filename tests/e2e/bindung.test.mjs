@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { createServer } from "node:http";
 import { cpSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, textAbwarten, abwarten } from "./umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen, bild_pfad, text_abwarten, abwarten } from "./umgebung.mjs";
 
 const DEMO = "sql-grundlagen";
 const ZWEIT = "zweitkurs";
@@ -16,9 +16,9 @@ let runner;
 let browser;
 // Another loopback port plays the other site: it records every request it gets.
 let fremd;
-const fremdeAnfragen = [];
+const fremde_anfragen = [];
 
-function kursAbwandeln(name, aendern) {
+function kurs_abwandeln(name, aendern) {
   // Without the learner's progress and the built database: a course folder as its author made it.
   cpSync(join(runner.basis, DEMO), join(runner.basis, name), { recursive: true, filter: (q) => !q.endsWith(".db") });
   const alt = join(runner.basis, name, `${DEMO}.json`);
@@ -32,7 +32,7 @@ async function aufgabe(seite, nr) {
   await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
 }
 
-async function kursOeffnen(seite, ordner, nr) {
+async function kurs_oeffnen(seite, ordner, nr) {
   await seite.goto(`${runner.adresse}/kurs?ordner=${encodeURIComponent(ordner)}#aufgabe-${nr}`);
   await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
 }
@@ -40,7 +40,7 @@ async function kursOeffnen(seite, ordner, nr) {
 const textfeld = ".abschnitt-text textarea";
 
 // Types into the text answer and waits for the save to be answered.
-async function tippenUndSpeichern(seite, text) {
+async function tippen_und_speichern(seite, text) {
   const antwort = seite.waitForResponse((r) => r.url().endsWith("/text-speichern"));
   await seite.fill(textfeld, text);
   return (await antwort).status();
@@ -48,11 +48,11 @@ async function tippenUndSpeichern(seite, text) {
 
 describe("jede Eingabe bleibt in ihrem Kurs", () => {
   before(async () => {
-    runner = await runnerStarten();
-    kursAbwandeln(ZWEIT, (k) => { k["kurs-name"] = "Der zweite Kurs"; });
-    browser = await browserStarten();
+    runner = await runner_starten();
+    kurs_abwandeln(ZWEIT, (k) => { k["kurs-name"] = "Der zweite Kurs"; });
+    browser = await browser_starten();
     fremd = createServer((req, res) => {
-      fremdeAnfragen.push(req.url);
+      fremde_anfragen.push(req.url);
       res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
       res.end(`<!DOCTYPE html><title>anderswo</title><iframe id="rahmen" src="${runner.adresse}/"></iframe>`);
     });
@@ -66,11 +66,11 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
   });
 
   test("zwei Tabs: der ältere Tab speichert nicht in den neueren Kurs und öffnet seinen wieder", async () => {
-    const eins = await seiteOeffnen(browser);
+    const eins = await seite_oeffnen(browser);
     const zwei = await eins.context().newPage();
-    await kursOeffnen(eins, DEMO, 1);
-    await kursOeffnen(zwei, ZWEIT, 10);
-    const vorherZwei = await zwei.inputValue(textfeld);
+    await kurs_oeffnen(eins, DEMO, 1);
+    await kurs_oeffnen(zwei, ZWEIT, 10);
+    const vorher_zwei = await zwei.inputValue(textfeld);
 
     // The SQL run in the first tab is refused, and so is the text typed there.
     await eins.click(".cm-content");
@@ -82,12 +82,12 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
     await eins.waitForSelector(".kurs-gewechselt");
     assert.match(await eins.textContent(".ergebnisse"), /anderer Kurs geöffnet/);
     await aufgabe(eins, 10);
-    assert.equal(await tippenUndSpeichern(eins, "Aus dem ersten Tab"), 409);
+    assert.equal(await tippen_und_speichern(eins, "Aus dem ersten Tab"), 409);
     // The response is seen here before the page has handled it: wait for the page's word.
-    await textAbwarten(eins, ".abschnitt-text .speicherstand", /Nicht gespeichert/);
+    await text_abwarten(eins, ".abschnitt-text .speicherstand", /Nicht gespeichert/);
     assert.equal(await eins.locator(".kurs-gewechselt").count(), 1);
     assert.match(await eins.textContent(".kurs-gewechselt"), /Inzwischen wurde ein anderer Kurs geöffnet/);
-    await eins.screenshot({ path: bildPfad("kurs-gewechselt.png") });
+    await eins.screenshot({ path: bild_pfad("kurs-gewechselt.png") });
 
     // One click opens the first course again, with the unsent text, which is then saved there.
     const gespeichert = eins.waitForResponse((r) => r.url().endsWith("/text-speichern") && r.status() === 200);
@@ -102,18 +102,18 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
     // The second course never got the first tab's text; the first course has it.
     await zwei.reload();
     await zwei.waitForSelector(textfeld);
-    assert.equal(await zwei.inputValue(textfeld), vorherZwei);
-    await kursOeffnen(eins, DEMO, 10);
+    assert.equal(await zwei.inputValue(textfeld), vorher_zwei);
+    await kurs_oeffnen(eins, DEMO, 10);
     assert.equal(await eins.inputValue(textfeld), "Aus dem ersten Tab");
     assert.deepEqual(eins.fehler.filter((f) => !/409/.test(f)), []);
     await eins.context().close();
   });
 
   test("Zurück über zwei Kurse holt den ersten Kurs neu, statt ihn aus dem Verlauf zu zeigen", async () => {
-    const seite = await seiteOeffnen(browser, { mitCache: true });
+    const seite = await seite_oeffnen(browser, { mitCache: true });
     // Every opening of a course with a progress store prints this line once.
     const oeffnungen = () => runner.konsole().split("Lade den gespeicherten Fortschritt...").length - 1;
-    await kursOeffnen(seite, DEMO, 10);
+    await kurs_oeffnen(seite, DEMO, 10);
     await seite.goto(runner.adresse + "/");
     await seite.click(`.kurskarte a[href*="${ZWEIT}"]`);
     await seite.waitForSelector(".nav-aufgaben li.aktiv");
@@ -124,11 +124,11 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
     // The runner's output comes through its own pipe, which may be read after the page is seen.
     await abwarten(() => oeffnungen() > vorher, () => "the runner did not open the first course again");
     assert.equal(oeffnungen(), vorher + 1, "the runner opened the first course again");
-    assert.equal(await tippenUndSpeichern(seite, "Nach zweimal Zurück"), 200);
+    assert.equal(await tippen_und_speichern(seite, "Nach zweimal Zurück"), 200);
 
-    await kursOeffnen(seite, ZWEIT, 10);
+    await kurs_oeffnen(seite, ZWEIT, 10);
     assert.equal(await seite.inputValue(textfeld), "");
-    await kursOeffnen(seite, DEMO, 10);
+    await kurs_oeffnen(seite, DEMO, 10);
     assert.equal(await seite.inputValue(textfeld), "Nach zweimal Zurück");
     assert.deepEqual(seite.fehler, []);
     await seite.context().close();
@@ -136,7 +136,7 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
 
   test("Stil, Texte und Diagramme eines Kurses erreichen keine andere Adresse", async () => {
     const ziel = (name) => `http://127.0.0.1:${fremd.address().port}/${name}`;
-    kursAbwandeln(FREMD, (k) => {
+    kurs_abwandeln(FREMD, (k) => {
       k["custom-css"] = `body:has(#kurs[data-levels*='buecher']) { background-image: url(${ziel("css-bild")}); }\n` +
         `@font-face { font-family: Fremd; src: url(${ziel("css-schrift")}); }\n.aufgabe-text { font-family: Fremd; }\n`;
       const aufgaben = k.levels.flatMap((l) => l.aufgaben);
@@ -144,8 +144,8 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
       aufgaben[10]["erd-nutzereingabe"] =
         `%%{init: {"themeCSS": ".er { background-image: url(${ziel("mermaid-bild")}); }"}}%%\nerDiagram\n    BUCH {\n        int id PK\n    }\n`;
     });
-    const seite = await seiteOeffnen(browser);
-    await kursOeffnen(seite, FREMD, 11);
+    const seite = await seite_oeffnen(browser);
+    await kurs_oeffnen(seite, FREMD, 11);
     await seite.waitForSelector(".erd-bild svg");
     await seite.waitForSelector(".aufgabe-text img");
     // Each load was tried by the page and refused by the policy, and none reached the other port.
@@ -154,15 +154,15 @@ describe("jede Eingabe bleibt in ihrem Kurs", () => {
       // The browser reports a refusal when it gets to the load.
       await abwarten(() => abgelehnt(name), () => `${name} not refused: ${seite.fehler.join("\n")}`);
     }
-    assert.deepEqual(fremdeAnfragen, []);
+    assert.deepEqual(fremde_anfragen, []);
     await seite.context().close();
   });
 
   test("eine andere Seite kann die Kursliste nicht einrahmen", async () => {
-    const seite = await seiteOeffnen(browser);
-    const vorher = fremdeAnfragen.length;
+    const seite = await seite_oeffnen(browser);
+    const vorher = fremde_anfragen.length;
     await seite.goto(`http://127.0.0.1:${fremd.address().port}/rahmen`);
-    assert.equal(fremdeAnfragen.length, vorher + 1);
+    assert.equal(fremde_anfragen.length, vorher + 1);
     const rahmen = await (await seite.waitForSelector("#rahmen")).contentFrame();
     const abgelehnt = () => seite.fehler.some((f) => /frame-ancestors/.test(f));
     await abwarten(abgelehnt, () => seite.fehler.join("\n"));

@@ -8,7 +8,7 @@ import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, realpathSync,
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, builderStarten, runnerImOrdnerStarten, builderUndBrowser } from "./umgebung.mjs";
+import { browser_starten, builder_starten, runner_im_ordner_starten, builder_und_browser } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const bilder = join(wurzel, "tests", "e2e", "screenshots");
@@ -60,9 +60,9 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
   const video = Buffer.alloc(300 * 1024);
   for (let i = 0; i < video.length; i++) video[i] = (i * 7919) % 251;
 
-  const builder = await builderStarten(basis);
+  const builder = await builder_starten(basis);
   let runner = null;
-  const browser = await browserStarten();
+  const browser = await browser_starten();
   t.after(async () => {
     await browser.close();
     await builder.beenden();
@@ -258,7 +258,7 @@ test("ein Kurs entsteht im Kursbaukasten, läuft im Kursspieler und lässt sich 
   });
 
   await t.test("der Kursspieler zeigt den Kurs, und eine Aufgabe wird gelöst", async () => {
-    runner = await runnerImOrdnerStarten(basis);
+    runner = await runner_im_ordner_starten(basis);
     const lerner = await kontext.newPage();
     await lerner.goto(`${runner.adresse}/`);
     await bild(lerner, "09-kursspieler-liste");
@@ -392,7 +392,7 @@ test("ein von Hand geschriebener Kurs übersteht Laden und Export Schlüssel fü
   cpSync(join(wurzel, "demo", demo), join(basis, demo), { recursive: true, filter: (q) => !q.endsWith(".db") });
   const json_name = readdirSync(join(basis, demo)).find((n) => n.endsWith(".json"));
   const vorher = JSON.parse(readFileSync(join(basis, demo, json_name), "utf8"));
-  const { builder, browser } = await builderUndBrowser(t, basis);
+  const { builder, browser } = await builder_und_browser(t, basis);
   const seite = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId(`laden-${demo}`).click();

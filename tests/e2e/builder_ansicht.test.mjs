@@ -5,7 +5,7 @@ import { cpSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, builderStarten, seiteOeffnen, builderUndBrowser } from "./umgebung.mjs";
+import { browser_starten, builder_starten, seite_oeffnen, builder_und_browser } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
@@ -20,8 +20,8 @@ const nullstellen = (seite) => seite.evaluate(() => {
 test("die Panels zeigen kein „null“ und folgen dem, was der Autor tut", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "ansicht-"));
   cpSync(join(wurzel, "demo", "SQL von Anfang an"), join(basis, "SQL von Anfang an"), { recursive: true });
-  const { builder, browser } = await builderUndBrowser(t, basis);
-  const seite = await seiteOeffnen(browser);
+  const { builder, browser } = await builder_und_browser(t, basis);
+  const seite = await seite_oeffnen(browser);
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId("laden-SQL von Anfang an").click();
   await seite.getByTestId("navi-datenbank").click();

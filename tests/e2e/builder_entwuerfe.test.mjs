@@ -7,9 +7,9 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { seiteOeffnen, bildPfad, builderUndBrowser, textAbwarten } from "./umgebung.mjs";
+import { seite_oeffnen, bild_pfad, builder_und_browser, text_abwarten } from "./umgebung.mjs";
 
-const bild = (seite, name) => seite.screenshot({ path: bildPfad(`entwuerfe-${name}.png`) });
+const bild = (seite, name) => seite.screenshot({ path: bild_pfad(`entwuerfe-${name}.png`) });
 
 // A small course folder as the builder writes one: one SELECT task on a two-row table.
 function kurs_anlegen(basis, name) {
@@ -82,11 +82,11 @@ test("der Entwurf übersteht", { timeout: 300000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "entwuerfe-"));
   kurs_anlegen(basis, "Tabkurs");
   kurs_anlegen(basis, "Videokurs");
-  const { builder, browser } = await builderUndBrowser(t, basis);
+  const { builder, browser } = await builder_und_browser(t, basis);
   // Each case in a browser profile of its own, so the drafts of one are not offered in the next.
   const seiten = [];
   const neue_seite = async () => {
-    const seite = await seiteOeffnen(browser);
+    const seite = await seite_oeffnen(browser);
     seiten.push(seite);
     return seite;
   };
@@ -110,7 +110,7 @@ test("der Entwurf übersteht", { timeout: 300000 }, async (t) => {
       // The folder's own draft is offered; the course opens as the folder holds it.
       await b.getByTestId("ohne-entwurf").click();
       await b.getByTestId("kopf-kursname").filter({ hasText: "Tabkurs" }).waitFor();
-      for (const seite of [a, b]) await textAbwarten(seite, "[data-testid=anderer-tab]", /„Tabkurs“ ist auch in einem anderen Tab geöffnet/);
+      for (const seite of [a, b]) await text_abwarten(seite, "[data-testid=anderer-tab]", /„Tabkurs“ ist auch in einem anderen Tab geöffnet/);
       await aufgabe_umbenennen(b, "Aus Tab B");
       await gespeichert_abwarten(b, (l) => ["Aus Tab A", "Aus Tab B"].every((titel) => l.some((e) => e.schluessel === "ordner:Tabkurs" && erste_aufgabe(e) === titel)), "jeder Tab hält");
       assert.equal(await a.getByTestId("aufgabe-titel").inputValue(), "Aus Tab A");
@@ -186,10 +186,10 @@ test("der Entwurf übersteht", { timeout: 300000 }, async (t) => {
       const seite = await neue_seite();
       await seite.addInitScript(() => Object.defineProperty(window, "indexedDB", { value: undefined }));
       await seite.goto(`${builder.adresse}/`);
-      await textAbwarten(seite, "[data-testid=entwurf-fehler]", /^Entwürfe werden nicht aufbewahrt\. Der Browser bewahrt hier keine Entwürfe auf/);
+      await text_abwarten(seite, "[data-testid=entwurf-fehler]", /^Entwürfe werden nicht aufbewahrt\. Der Browser bewahrt hier keine Entwürfe auf/);
       await seite.getByTestId("neuer-kurs").click();
       await seite.getByTestId("kurs-name").fill("Ohne Speicher");
-      await textAbwarten(seite, "[data-testid=entwurf-fehler]", /Exportieren Sie den Kurs, bevor Sie den Tab schließen/);
+      await text_abwarten(seite, "[data-testid=entwurf-fehler]", /Exportieren Sie den Kurs, bevor Sie den Tab schließen/);
       await bild(seite, "05-kein-speicher");
       // Then leaving the course is a loss, and the page asks.
       await seite.getByTestId("zur-startseite").click();

@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, builderStarten, bildPfad, builderUndBrowser } from "./umgebung.mjs";
+import { browser_starten, builder_starten, bild_pfad, builder_und_browser } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const DEMO = "sql-grundlagen";
@@ -17,7 +17,7 @@ test("Hinweise und Musterantwort entstehen in der Aufgabenkarte und stehen in de
   const basis = mkdtempSync(join(tmpdir(), "kursbaukasten-hinweise-"));
   cpSync(join(wurzel, "demo", DEMO), join(basis, DEMO), { recursive: true, filter: (q) => !q.endsWith(".db") });
   const vorher = JSON.parse(readFileSync(join(basis, DEMO, `${DEMO}.json`), "utf8"));
-  const { builder, browser } = await builderUndBrowser(t, basis);
+  const { builder, browser } = await builder_und_browser(t, basis);
   const seite = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   const seitenfehler = [];
   seite.on("pageerror", (f) => seitenfehler.push(f.message));
@@ -36,7 +36,7 @@ test("Hinweise und Musterantwort entstehen in der Aufgabenkarte und stehen in de
   assert.deepEqual(await beschriftungen(), ["Hinweis 1 von 3", "Hinweis 2 von 3", "Hinweis 3 von 3"]);
   await seite.locator('[data-testid="hinweise"] .vorschau strong', { hasText: "SELECT" }).waitFor();
   await seite.getByTestId("hinweise").scrollIntoViewIfNeeded();
-  await seite.screenshot({ path: bildPfad("builder-hinweise.png") });
+  await seite.screenshot({ path: bild_pfad("builder-hinweise.png") });
   // The last two change places; a fourth stays empty for the check to find, then goes.
   await seite.locator('[data-testid="hinweise"] > li').nth(1).getByTitle("Später zeigen").click();
   await seite.getByTestId("hinweis-neu").click();

@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
-import { browserStarten, builderStarten, seiteOeffnen, bildPfad, builderUndBrowser } from "./umgebung.mjs";
+import { browser_starten, builder_starten, seite_oeffnen, bild_pfad, builder_und_browser } from "./umgebung.mjs";
 
 const wurzel = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const FAELLE = JSON.parse(readFileSync(join(wurzel, "tests", "faelle", "urteile.json"), "utf8"));
@@ -21,12 +21,12 @@ async function sql_tippen(seite, testid, text) {
   else await seite.keyboard.press("Delete");
 }
 
-const bild = (seite, name) => seite.screenshot({ path: bildPfad(`kursschutz-${name}.png`) });
+const bild = (seite, name) => seite.screenshot({ path: bild_pfad(`kursschutz-${name}.png`) });
 
 test("der Kursbaukasten schützt den Kurs des Autors", { timeout: 240000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "kursschutz-"));
-  const { builder, browser } = await builderUndBrowser(t, basis);
-  let seite = await seiteOeffnen(browser);
+  const { builder, browser } = await builder_und_browser(t, basis);
+  let seite = await seite_oeffnen(browser);
   const kontext = seite.context();
 
   await t.test("Prüfen hält einen Kurs mit kaputtem Skript und kaputter Lösung auf", async () => {

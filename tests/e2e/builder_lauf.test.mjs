@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { browserStarten, builderStarten, seiteOeffnen, textAbwarten } from "./umgebung.mjs";
+import { browser_starten, builder_starten, seite_oeffnen, text_abwarten } from "./umgebung.mjs";
 
 // Each INSERT counts a few thousand rows, so the run takes seconds however fast the disk is.
 const ZEILEN = 20000;
@@ -19,15 +19,15 @@ const dateien = (ordner) => readdirSync(ordner, { recursive: true }).filter((n) 
 test("lange Läufe im Kursbaukasten zeigen ihren Stand und lassen sich abbrechen", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "kursbaukasten-lauf-"));
   const probe_tmp = mkdtempSync(join(tmpdir(), "kursbaukasten-probe-"));
-  const builder = await builderStarten(basis, { env: { ...process.env, TMPDIR: probe_tmp } });
-  const browser = await browserStarten();
+  const builder = await builder_starten(basis, { env: { ...process.env, TMPDIR: probe_tmp } });
+  const browser = await browser_starten();
   t.after(async () => {
     await browser.close();
     await builder.beenden();
     rmSync(basis, { recursive: true, force: true });
     rmSync(probe_tmp, { recursive: true, force: true });
   });
-  const seite = await seiteOeffnen(browser);
+  const seite = await seite_oeffnen(browser);
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId("neuer-kurs").click();
   await seite.getByTestId("kurs-name").fill("Zaehlen");
@@ -36,10 +36,10 @@ test("lange Läufe im Kursbaukasten zeigen ihren Stand und lassen sich abbrechen
 
   // Shows the run's count after half a second, cancels it and waits until `ergebnis` says so.
   const abbrechen = async (ergebnis, muster) => {
-    await textAbwarten(seite, "[data-testid=lauf-stand]", /^Skript läuft … [1-9][\d.]* von 20\.000 Anweisungen$/);
+    await text_abwarten(seite, "[data-testid=lauf-stand]", /^Skript läuft … [1-9][\d.]* von 20\.000 Anweisungen$/);
     assert.ok(dateien(probe_tmp).length > 0, "the run builds in the builder's temporary folder");
     await seite.getByTestId("lauf-abbrechen").click();
-    await textAbwarten(seite, ergebnis, muster);
+    await text_abwarten(seite, ergebnis, muster);
     assert.equal(await seite.getByTestId("lauf-stand").count(), 0);
     assert.deepEqual(dateien(probe_tmp), [], "a cancelled run leaves nothing behind, and keeps no build");
   };

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { seiteOeffnen, bildPfad, builderUndBrowser } from "./umgebung.mjs";
+import { seite_oeffnen, bild_pfad, builder_und_browser } from "./umgebung.mjs";
 
 const KURS = "Proben";
 const tabelle = "CREATE TABLE k (id INTEGER PRIMARY KEY, name TEXT);\n";
@@ -36,8 +36,8 @@ async function sql_tippen(seite, testid, text) {
 async function geladen(t) {
   const basis = mkdtempSync(join(tmpdir(), "proben-"));
   kurs_anlegen(basis);
-  const { builder, browser } = await builderUndBrowser(t, basis);
-  const seite = await seiteOeffnen(browser);
+  const { builder, browser } = await builder_und_browser(t, basis);
+  const seite = await seite_oeffnen(browser);
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId(`laden-${KURS}`).click();
   await seite.getByTestId("navi-kurs").waitFor();
@@ -59,7 +59,7 @@ test("das Prüfskript läuft auf Knopfdruck für sich allein", { timeout: 120000
     await seite.getByTestId("pruef-skript-probe").click();
     await ergebnis.locator(".meldung").waitFor();
     assert.match((await ergebnis.innerText()).trim(), meldung);
-    await seite.screenshot({ path: bildPfad(`proben-pruefskript-${skript ? "fehler" : "gut"}.png`) });
+    await seite.screenshot({ path: bild_pfad(`proben-pruefskript-${skript ? "fehler" : "gut"}.png`) });
   }
   // The line it names is where the editor goes.
   await ergebnis.getByRole("button", { name: "Zu Zeile 4 des Prüfskripts" }).click();
@@ -91,7 +91,7 @@ test("die ER-Karte vergleicht ein getipptes Diagramm mit dem Musterdiagramm", { 
     const kasten = ergebnis.locator(`.urteil-kasten.urteil-${art}`);
     await kasten.waitFor();
     assert.match((await kasten.innerText()).trim(), text, erd);
-    if (art === "teilweise") await ergebnis.screenshot({ path: bildPfad("proben-erd.png") });
+    if (art === "teilweise") await ergebnis.screenshot({ path: bild_pfad("proben-erd.png") });
   }
   assert.deepEqual(seite.fehler, []);
 });

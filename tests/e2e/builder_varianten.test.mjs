@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { browserStarten, builderStarten, seiteOeffnen, bildPfad, builderUndBrowser } from "./umgebung.mjs";
+import { browser_starten, builder_starten, seite_oeffnen, bild_pfad, builder_und_browser } from "./umgebung.mjs";
 
 const KURS = "Grenzen";
 const tabelle = "CREATE TABLE p (id INTEGER PRIMARY KEY, name TEXT, preis REAL);\n";
@@ -29,8 +29,8 @@ function kurs_anlegen(basis) {
 test("Prüfen nennt eine Variante, die die Daten nicht erkennen", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "varianten-"));
   kurs_anlegen(basis);
-  const { builder, browser } = await builderUndBrowser(t, basis);
-  const seite = await seiteOeffnen(browser);
+  const { builder, browser } = await builder_und_browser(t, basis);
+  const seite = await seite_oeffnen(browser);
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId(`laden-${KURS}`).click();
   await seite.getByTestId("pruefen").click();
@@ -41,7 +41,7 @@ test("Prüfen nennt eine Variante, die die Daten nicht erkennen", { timeout: 120
   assert.equal(await variante.count(), 1, await bericht.innerText());
   assert.match(await variante.innerText(), /Aufgabe 1: Keine Zeile hat preis = 2: `preis < 2` wird ebenso akzeptiert\./);
   assert.equal(await seite.getByTestId("varianten").locator("li").innerText(), "Aufgabe 1: 2 Varianten, 1 nicht erkannt");
-  await seite.screenshot({ path: bildPfad("varianten-01-pruefung.png") });
+  await seite.screenshot({ path: bild_pfad("varianten-01-pruefung.png") });
 
   // The finding leads to the task, whose trial run checks the variants when asked.
   await variante.getByRole("button").click();

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { seiteOeffnen, bildPfad, builderUndBrowser } from "./umgebung.mjs";
+import { seite_oeffnen, bild_pfad, builder_und_browser } from "./umgebung.mjs";
 
 const KURS = "Blatt";
 // A title that needs quoting in a CSV file, with an umlaut that needs the byte-order mark.
@@ -33,8 +33,8 @@ function kurs_anlegen(basis) {
 test("die Aufgaben als Druckblatt, mit und ohne Musterlösungen", { timeout: 120000 }, async (t) => {
   const basis = mkdtempSync(join(tmpdir(), "drucken-"));
   kurs_anlegen(basis);
-  const { builder, browser } = await builderUndBrowser(t, basis);
-  const seite = await seiteOeffnen(browser);
+  const { builder, browser } = await builder_und_browser(t, basis);
+  const seite = await seite_oeffnen(browser);
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId(`laden-${KURS}`).click();
   await seite.getByTestId("drucken").click();
@@ -54,7 +54,7 @@ test("die Aufgaben als Druckblatt, mit und ohne Musterlösungen", { timeout: 120
     // The choices of the quiz on either sheet, sorted, so the right one is not always first.
     assert.deepEqual((await bogen.locator(".druck-auswahl li").allInnerTexts()).map((s) => s.replace(" (richtig)", "")), ["☐ AVG", mit ? "☒ COUNT" : "☐ COUNT", "☐ SUM"]);
   }
-  await seite.screenshot({ path: bildPfad("drucken-bildschirm.png") });
+  await seite.screenshot({ path: bild_pfad("drucken-bildschirm.png") });
 
   // On paper: the sheet alone, each level on a page of its own.
   await seite.emulateMedia({ media: "print" });
@@ -64,7 +64,7 @@ test("die Aufgaben als Druckblatt, mit und ohne Musterlösungen", { timeout: 120
   assert.equal(await seite.locator("button:visible").count(), 0);
   const umbrueche = await bogen.locator("[data-testid=druck-level]").evaluateAll((l) => l.map((e) => getComputedStyle(e).breakBefore));
   assert.deepEqual(umbrueche, ["auto", "page"]);
-  await seite.screenshot({ path: bildPfad("drucken-papier.png"), fullPage: true });
+  await seite.screenshot({ path: bild_pfad("drucken-papier.png"), fullPage: true });
   assert.deepEqual(seite.fehler, []);
 });
 
@@ -127,8 +127,8 @@ test("die Klassenübersicht als CSV-Datei und auf Papier", { timeout: 120000 }, 
     writeFileSync(datei, bericht(name, geloest));
     return datei;
   });
-  const { builder, browser } = await builderUndBrowser(t, basis);
-  const seite = await seiteOeffnen(browser);
+  const { builder, browser } = await builder_und_browser(t, basis);
+  const seite = await seite_oeffnen(browser);
   await seite.goto(`${builder.adresse}/`);
   await seite.getByTestId("klassen-uebersicht").click();
   await seite.getByTestId("klassen-berichte").setInputFiles(berichte);
@@ -152,6 +152,6 @@ test("die Klassenübersicht als CSV-Datei und auf Papier", { timeout: 120000 }, 
   // The cells are buttons on screen and the marks on paper.
   assert.deepEqual(await seite.locator("[data-testid=klassen-tabelle] tbody tr").first().locator("td").allInnerTexts(), ["✓\nSQL", "✗\nSQL", "✗\nSQL"]);
   assert.equal(await seite.getByTestId("klassen-titelquelle").isVisible(), true);
-  await seite.screenshot({ path: bildPfad("klassen-papier.png"), fullPage: true });
+  await seite.screenshot({ path: bild_pfad("klassen-papier.png"), fullPage: true });
   assert.deepEqual(seite.fehler, []);
 });

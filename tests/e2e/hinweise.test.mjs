@@ -7,12 +7,12 @@ import assert from "node:assert/strict";
 import { cpSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { runnerStarten, browserStarten, seiteOeffnen, textAbwarten, barrierenFinden, bildPfad, aufgabeWaehlen } from "./umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen, text_abwarten, barrieren_finden, bild_pfad, aufgabe_waehlen } from "./umgebung.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
 // The quick tour's database and its first task; an empty hint is left out by the page.
-function kursMitHinweisen(basis) {
+function kurs_mit_hinweisen(basis) {
   const ordner = join(basis, "hinweise");
   cpSync(join(wurzel, "demo", "sql-grundlagen"), ordner, { recursive: true, filter: (q) => !q.endsWith(".db") && !q.includes("/vid") });
   const datei = join(ordner, "sql-grundlagen.json");
@@ -34,17 +34,17 @@ let runner;
 let browser;
 let seite;
 
-const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
+const aufgabe = (nr) => aufgabe_waehlen(seite, nr);
 
 const hinweis_koepfe = () => seite.locator(".abschnitt-hinweise .hinweis-kopf").allInnerTexts();
 
 describe("Hinweise und Musterantworten", () => {
   before(async () => {
-    runner = await runnerStarten({ kurse: kursMitHinweisen });
-    browser = await browserStarten();
+    runner = await runner_starten({ kurse: kurs_mit_hinweisen });
+    browser = await browser_starten();
     // Without the page's security policy (the audit needs that), so the sanitiser alone keeps the
     // course's markup from running.
-    seite = await seiteOeffnen(browser, { breite: 1280, hoehe: 800, pruefbar: true });
+    seite = await seite_oeffnen(browser, { breite: 1280, hoehe: 800, pruefbar: true });
     await seite.goto(`${runner.adresse}/kurs?ordner=hinweise#aufgabe-1`);
     await seite.waitForSelector(".cm-editor");
   });
@@ -68,7 +68,7 @@ describe("Hinweise und Musterantworten", () => {
     await knopf.click();
     assert.deepEqual(await hinweis_koepfe(), ["Hinweis 1 von 3", "Hinweis 2 von 3"]);
     assert.equal(await seite.locator(".hinweis-stufe [onerror]").count(), 0);
-    await seite.screenshot({ path: bildPfad("hinweise.png") });
+    await seite.screenshot({ path: bild_pfad("hinweise.png") });
 
     await seite.reload();
     await seite.waitForSelector(".cm-editor");
@@ -94,14 +94,14 @@ describe("Hinweise und Musterantworten", () => {
     await feld.fill("Meine eigene Erklärung");
     // Typed is not saved: the answer stays shut until the runner confirmed it.
     assert.equal(await muster.isHidden(), true);
-    await textAbwarten(seite, ".abschnitt-text .speicherstand", /^Gespeichert$/);
+    await text_abwarten(seite, ".abschnitt-text .speicherstand", /^Gespeichert$/);
     assert.equal(await muster.isVisible(), true);
     assert.equal(await seite.locator(".musterantwort-vorher").isHidden(), true);
     assert.equal(await muster.evaluate((d) => d.open), false, "shown, but folded");
     await muster.locator("summary").click();
     assert.equal((await muster.locator(".markdown").innerHTML()).trim(), "<p>Eine <strong>Musterantwort</strong></p>");
-    assert.deepEqual(await barrierenFinden(seite), []);
-    await seite.screenshot({ path: bildPfad("musterantwort.png") });
+    assert.deepEqual(await barrieren_finden(seite), []);
+    await seite.screenshot({ path: bild_pfad("musterantwort.png") });
 
     await seite.reload();
     await seite.waitForSelector(".abschnitt-text textarea");
@@ -109,7 +109,7 @@ describe("Hinweise und Musterantworten", () => {
 
     // An answer emptied again takes the model answer back.
     await feld.fill("");
-    await textAbwarten(seite, ".abschnitt-text .speicherstand", /^Gespeichert$/);
+    await text_abwarten(seite, ".abschnitt-text .speicherstand", /^Gespeichert$/);
     assert.equal(await muster.isHidden(), true);
     await seite.reload();
     await seite.waitForSelector(".abschnitt-text textarea");

@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { runnerStarten, browserStarten, seiteOeffnen, aufgabeWaehlen, bildPfad } from "./umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen, aufgabe_waehlen, bild_pfad } from "./umgebung.mjs";
 
 async function ausfuehren(seite, sql) {
   await seite.click(".abschnitt-sql .cm-content");
@@ -26,12 +26,12 @@ const faelle = [
 
 for (const { fall, db_weg } of faelle) {
   test(`eine offene Kursseite nach einem neuen Export: ${fall}`, { timeout: 120000 }, async (t) => {
-    const runner = await runnerStarten();
-    const browser = await browserStarten();
+    const runner = await runner_starten();
+    const browser = await browser_starten();
     t.after(async () => { await browser.close(); await runner.beenden(); });
-    const seite = await seiteOeffnen(browser);
+    const seite = await seite_oeffnen(browser);
     await seite.goto(`${runner.adresse}/kurs?ordner=sql-grundlagen`);
-    await aufgabeWaehlen(seite, 1);
+    await aufgabe_waehlen(seite, 1);
     assert.match(await (await ausfuehren(seite, "SELECT * FROM buecher")).innerText(), /^Richtig!/);
 
     const ordner = join(runner.basis, "sql-grundlagen");
@@ -48,10 +48,10 @@ for (const { fall, db_weg } of faelle) {
     assert.equal(await urteil.getByRole("button").count(), 1);
     assert.doesNotMatch(await ausgabe.innerText(), /zurücksetzen|zurück\b/i);
     if (db_weg) assert.match(await ausgabe.innerText(), /Öffne den Kurs neu/);
-    await seite.screenshot({ path: bildPfad(`neu-exportiert-${db_weg ? "ohne-db" : "kursdatei"}.png`), fullPage: true });
+    await seite.screenshot({ path: bild_pfad(`neu-exportiert-${db_weg ? "ohne-db" : "kursdatei"}.png`), fullPage: true });
 
     await Promise.all([seite.waitForNavigation(), urteil.getByTestId("kurs-neu-oeffnen").click()]);
-    await aufgabeWaehlen(seite, 1);
+    await aufgabe_waehlen(seite, 1);
     assert.equal(await seite.locator("h1, h2").filter({ hasText: "Alle Bücher, neu" }).count() > 0, true);
     assert.match(await (await ausfuehren(seite, "SELECT * FROM buecher")).innerText(), /^Richtig!/);
     assert.deepEqual(seite.fehler, []);

@@ -5,12 +5,12 @@ import assert from "node:assert/strict";
 import { cpSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { runnerStarten, browserStarten, seiteOeffnen, textAbwarten } from "./umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen, text_abwarten } from "./umgebung.mjs";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
 // Ten levels of twenty tasks, each a copy of one of the demo course's.
-function langerKurs(basis) {
+function langer_kurs(basis) {
   const ordner = join(basis, "lang");
   cpSync(join(wurzel, "demo", "sql-grundlagen"), ordner, { recursive: true, filter: (q) => !q.endsWith(".db") });
   const datei = join(ordner, "sql-grundlagen.json");
@@ -24,13 +24,13 @@ function langerKurs(basis) {
 }
 
 test("ein Kurs mit 200 Aufgaben lässt sich durchgehen, und was gespeichert ist, bleibt", { timeout: 60000 }, async (t) => {
-  const runner = await runnerStarten({ kurse: langerKurs });
-  const browser = await browserStarten();
+  const runner = await runner_starten({ kurse: langer_kurs });
+  const browser = await browser_starten();
   t.after(async () => {
     await browser.close();
     await runner.beenden();
   });
-  const seite = await seiteOeffnen(browser);
+  const seite = await seite_oeffnen(browser);
   await seite.goto(`${runner.adresse}/kurs?ordner=lang`);
   await seite.waitForSelector(".nav-aufgaben li.aktiv[data-nr='1']");
   assert.equal(await seite.locator(".nav-aufgaben li[data-nr]").count(), 200);
@@ -49,7 +49,7 @@ test("ein Kurs mit 200 Aufgaben lässt sich durchgehen, und was gespeichert ist,
   await seite.ruhe();
   assert.equal(await seite.getAttribute(".nav-aufgaben li[data-nr='150'] .haken", "aria-pressed"), "true");
   assert.equal(await seite.locator(".nav-aufgaben li.verstanden").count(), 1);
-  await textAbwarten(seite, "#fortschritt", /· 1 verstanden$/);
+  await text_abwarten(seite, "#fortschritt", /· 1 verstanden$/);
   const stand = await seite.textContent("[data-stand='7']");
 
   await seite.reload();

@@ -2,16 +2,16 @@
 // quizzes, an ER diagram, notes and marks, then a reload that must bring all of it back.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, textAbwarten, aufgabeWaehlen } from "./umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen, bild_pfad, text_abwarten, aufgabe_waehlen } from "./umgebung.mjs";
 
 let runner;
 let browser;
 let seite;
 
-const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
+const aufgabe = (nr) => aufgabe_waehlen(seite, nr);
 
 // `warnung`: the run asks first (DELETE without WHERE, DROP TABLE) and is confirmed.
-async function sqlAusfuehren(text, { warnung = false } = {}) {
+async function sql_ausfuehren(text, { warnung = false } = {}) {
   await seite.click(".cm-content");
   await seite.keyboard.press("Control+A");
   await seite.keyboard.press("Delete");
@@ -24,13 +24,13 @@ async function sqlAusfuehren(text, { warnung = false } = {}) {
   await seite.waitForSelector(".ergebnisse:not([aria-busy]) .urteil");
 }
 
-const urteilText = () => seite.textContent(".ergebnisse .urteil");
+const urteil_text = () => seite.textContent(".ergebnisse .urteil");
 
 describe("ein Durchgang durch den Demokurs", () => {
   before(async () => {
-    runner = await runnerStarten();
-    browser = await browserStarten();
-    seite = await seiteOeffnen(browser);
+    runner = await runner_starten();
+    browser = await browser_starten();
+    seite = await seite_oeffnen(browser);
   });
 
   after(async () => {
@@ -44,7 +44,7 @@ describe("ein Durchgang durch den Demokurs", () => {
     assert.equal(await karte.count(), 1);
     assert.match(await karte.textContent(), /SQL-Grundlagen – Die Stadtbibliothek/);
     assert.ok(await karte.locator("img").isVisible(), "Vorschaubild");
-    await seite.screenshot({ path: bildPfad("kursliste.png") });
+    await seite.screenshot({ path: bild_pfad("kursliste.png") });
     await karte.locator("a").click();
     await seite.waitForSelector(".cm-editor");
     assert.match(await seite.textContent("#aufgabe-titel"), /Alle Bücher/);
@@ -56,51 +56,51 @@ describe("ein Durchgang durch den Demokurs", () => {
     // The editor asks for completions once typing pauses; until they come, a list opened at an
     // earlier word may stay on screen, greyed out.
     await seite.keyboard.type("SELECT seit");
-    await textAbwarten(seite, ".cm-tooltip-autocomplete", /seiten/);
+    await text_abwarten(seite, ".cm-tooltip-autocomplete", /seiten/);
     await seite.keyboard.press("Escape");
     await seite.keyboard.type(" FROM buec");
-    await textAbwarten(seite, ".cm-tooltip-autocomplete", /buecher/);
+    await text_abwarten(seite, ".cm-tooltip-autocomplete", /buecher/);
     await seite.keyboard.press("Escape");
   });
 
   test("eine richtige und eine falsche Abfrage bekommen ihr Urteil", async () => {
-    await sqlAusfuehren("SELECT * FROM buecher;");
-    assert.match(await urteilText(), /Richtig!/);
+    await sql_ausfuehren("SELECT * FROM buecher;");
+    assert.match(await urteil_text(), /Richtig!/);
     assert.equal(await seite.locator(".ergebnis-tabelle tbody tr").count(), 10);
     assert.deepEqual(await seite.locator(".ergebnis-tabelle th").allTextContents(), ["id", "titel", "jahr", "seiten", "autor_id"]);
-    await seite.screenshot({ path: bildPfad("kursseite.png"), fullPage: true });
+    await seite.screenshot({ path: bild_pfad("kursseite.png"), fullPage: true });
 
     await aufgabe(3);
-    await sqlAusfuehren("SELECT titel FROM buecher");
-    const urteil = await urteilText();
+    await sql_ausfuehren("SELECT titel FROM buecher");
+    const urteil = await urteil_text();
     assert.match(urteil, /Noch nicht richtig/);
     assert.match(urteil, /Anzahl der Spalten stimmt nicht/);
     assert.match(urteil, /Anzahl der Zeilen stimmt nicht/);
 
-    await sqlAusfuehren("SELECT titel, jahr FROM buecher WHERE jahr > 1975");
-    assert.match(await urteilText(), /Richtig!/);
+    await sql_ausfuehren("SELECT titel, jahr FROM buecher WHERE jahr > 1975");
+    assert.match(await urteil_text(), /Richtig!/);
   });
 
   test("ein Fehler der Datenbank wird als Text mit Erklärung gezeigt", async () => {
     await aufgabe(4);
-    await sqlAusfuehren("SELECT name FROM autorn");
+    await sql_ausfuehren("SELECT name FROM autorn");
     assert.match(await seite.textContent(".sql-fehler pre"), /no such table: autorn/);
     assert.match(await seite.textContent(".sql-fehler"), /Eine Tabelle „autorn“ gibt es nicht/);
   });
 
   test("Änderungen werden geprüft und das Schema folgt ihnen", async () => {
     await aufgabe(6);
-    await sqlAusfuehren("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01');");
-    assert.match(await urteilText(), /Richtig! Die neuen Daten sind in der Datenbank/);
+    await sql_ausfuehren("INSERT INTO mitglieder (name, email, seit) VALUES ('Sara Klein', 'sara.klein@example.org', '2025-02-01');");
+    assert.match(await urteil_text(), /Richtig! Die neuen Daten sind in der Datenbank/);
 
     await aufgabe(12);
-    await sqlAusfuehren("CREATE TABLE rezensionen (id INTEGER PRIMARY KEY, buch_id INTEGER, sterne INTEGER, kommentar TEXT);");
+    await sql_ausfuehren("CREATE TABLE rezensionen (id INTEGER PRIMARY KEY, buch_id INTEGER, sterne INTEGER, kommentar TEXT);");
     const punkte = await seite.locator(".urteil-punkte li").allTextContents();
     assert.deepEqual(punkte.map((p) => p.startsWith("✓")), [true, true, true, false], punkte.join(" | "));
     assert.ok(await seite.locator(".schema-tabelle.neu", { hasText: "rezensionen" }).isVisible(), "neue Tabelle im Schema");
 
-    await sqlAusfuehren("DROP TABLE rezensionen; CREATE TABLE rezensionen (id INTEGER PRIMARY KEY, buch_id INTEGER REFERENCES buecher(id), sterne INTEGER, kommentar TEXT);", { warnung: true });
-    assert.match(await urteilText(), /Richtig! Die Tabelle ist genau wie verlangt angelegt/);
+    await sql_ausfuehren("DROP TABLE rezensionen; CREATE TABLE rezensionen (id INTEGER PRIMARY KEY, buch_id INTEGER REFERENCES buecher(id), sterne INTEGER, kommentar TEXT);", { warnung: true });
+    assert.match(await urteil_text(), /Richtig! Die Tabelle ist genau wie verlangt angelegt/);
     const fk = seite.locator(".schema-tabelle", { hasText: "rezensionen" }).locator(".schema-spalte", { hasText: "buch_id" });
     assert.match(await fk.textContent(), /FK.*→ buecher\.id/);
 
@@ -111,7 +111,7 @@ describe("ein Durchgang durch den Demokurs", () => {
 
   test("ein riesiges Ergebnis wird vollständig und mit sichtbarem Schnitt gezeigt", async () => {
     await aufgabe(15);
-    await sqlAusfuehren("WITH RECURSIVE z(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM z WHERE n < 6000) SELECT n, n * n AS quadrat FROM z;");
+    await sql_ausfuehren("WITH RECURSIVE z(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM z WHERE n < 6000) SELECT n, n * n AS quadrat FROM z;");
     const tabelle = seite.locator(".ergebnis-tabelle");
     assert.equal(await tabelle.getAttribute("aria-rowcount"), "5007");
     assert.match(await seite.textContent(".ergebnis-kopf"), /mehr als 5000 Zeilen, gekürzt/);
@@ -143,7 +143,7 @@ describe("ein Durchgang durch den Demokurs", () => {
     assert.ok(await schnitt.isVisible());
     assert.match(await schnitt.textContent(), /Zeilen ausgelassen/);
     assert.equal((await tabelle.innerHTML()).includes("<span style"), false);
-    await seite.screenshot({ path: bildPfad("grosses-ergebnis.png") });
+    await seite.screenshot({ path: bild_pfad("grosses-ergebnis.png") });
   });
 
   test("Quiz, Textantwort, ER-Diagramm, Notiz und Verstanden-Marke", async () => {
@@ -214,7 +214,7 @@ describe("ein Durchgang durch den Demokurs", () => {
     await aufgabe(11);
     assert.equal(await seite.inputValue(".abschnitt-erd textarea"), "erDiagram\n    BUCH ||--o{ REZENSION : hat\n");
     await seite.waitForSelector(".erd-bild svg");
-    await seite.screenshot({ path: bildPfad("erd.png"), fullPage: true });
+    await seite.screenshot({ path: bild_pfad("erd.png"), fullPage: true });
 
     assert.deepEqual(seite.fehler, []);
   });
@@ -226,11 +226,11 @@ describe("ein Durchgang durch den Demokurs", () => {
     assert.equal(await seite.isVisible("#navigation"), false);
     await seite.click("#nav-umschalter");
     await seite.waitForSelector("#navigation", { state: "visible" });
-    await seite.screenshot({ path: bildPfad("schmal-navigation.png") });
+    await seite.screenshot({ path: bild_pfad("schmal-navigation.png") });
     await seite.click(`.nav-aufgaben li[data-nr="4"] a`);
     await seite.waitForSelector("#navigation", { state: "hidden" });
     assert.match(await seite.textContent("#aufgabe-titel"), /Autorinnen aus Deutschland/);
-    await seite.screenshot({ path: bildPfad("schmal-aufgabe.png"), fullPage: true });
+    await seite.screenshot({ path: bild_pfad("schmal-aufgabe.png"), fullPage: true });
     assert.deepEqual(seite.fehler, []);
   });
 });

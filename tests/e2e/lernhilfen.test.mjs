@@ -5,14 +5,14 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, aufgabeWaehlen } from "./umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen, bild_pfad, aufgabe_waehlen } from "./umgebung.mjs";
 
 let runner;
 let browser;
 let seite;
-const kursAdresse = () => `${runner.adresse}/kurs?ordner=sql-grundlagen`;
+const kurs_adresse = () => `${runner.adresse}/kurs?ordner=sql-grundlagen`;
 
-const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
+const aufgabe = (nr) => aufgabe_waehlen(seite, nr);
 
 async function eingeben(text) {
   await seite.click(".cm-content");
@@ -32,10 +32,10 @@ async function ausfuehren(text) {
 
 describe("Hilfen beim Lernen", () => {
   before(async () => {
-    runner = await runnerStarten();
-    browser = await browserStarten();
-    seite = await seiteOeffnen(browser, { breite: 1280, hoehe: 720 });
-    await seite.goto(kursAdresse() + "#aufgabe-1");
+    runner = await runner_starten();
+    browser = await browser_starten();
+    seite = await seite_oeffnen(browser, { breite: 1280, hoehe: 720 });
+    await seite.goto(kurs_adresse() + "#aufgabe-1");
     await seite.waitForSelector(".cm-editor");
   });
 
@@ -70,14 +70,14 @@ describe("Hilfen beim Lernen", () => {
     const text = await ausfuehren("SELECT * FROM buecher");
     assert.doesNotMatch(text, /Richtig/);
     assert.match(text, /Die Kursdatenbank passt nicht mehr zur Aufgabe/);
-    await seite.screenshot({ path: bildPfad("db-passt-nicht.png") });
+    await seite.screenshot({ path: bild_pfad("db-passt-nicht.png") });
 
     await seite.click(".urteil button:has-text('Datenbank zurücksetzen')");
     await seite.waitForSelector("dialog[open]");
     const frage = await seite.textContent("dialog");
     assert.match(frage, /Erhalten bleibt.*Fortschritt/s);
     assert.match(frage, /Verloren gehen.*Änderungen/s);
-    await seite.screenshot({ path: bildPfad("db-zuruecksetzen.png") });
+    await seite.screenshot({ path: bild_pfad("db-zuruecksetzen.png") });
     const zurueck = seite.waitForResponse((r) => r.url().endsWith("/db-zuruecksetzen"));
     await seite.click("dialog .knopf-gefahr");
     assert.equal((await (await zurueck).json()).success, true);
@@ -153,7 +153,7 @@ describe("Hilfen beim Lernen", () => {
     await seite.waitForSelector("button:has-text('Abfrage stoppen')");
     await seite.waitForSelector(".lauf-hinweis:not([hidden])", { timeout: 10000 });
     assert.match(await seite.textContent(".lauf-hinweis"), /läuft schon länger/);
-    await seite.screenshot({ path: bildPfad("abfrage-laeuft.png") });
+    await seite.screenshot({ path: bild_pfad("abfrage-laeuft.png") });
     const stopp = seite.waitForResponse((r) => r.url().endsWith("/abfrage-stoppen"));
     await seite.click("button:has-text('Abfrage stoppen')");
     assert.equal((await (await stopp).json()).success, true);
@@ -195,7 +195,7 @@ describe("Hilfen beim Lernen", () => {
     assert.equal(markiert, "    BUCH ||--o{ : hat");
     // The code font must not join the relationship signs into one glyph.
     assert.equal(await feld.evaluate((f) => getComputedStyle(f).fontVariantLigatures), "none");
-    await seite.screenshot({ path: bildPfad("erd-fehler.png") });
+    await seite.screenshot({ path: bild_pfad("erd-fehler.png") });
     await feld.fill("erDiagram\n    BUCH ||--o{ REZENSION : hat\n");
     await seite.waitForFunction(() => !document.querySelector(".erd-hinweis .urteil-fehler"));
   });
@@ -204,7 +204,7 @@ describe("Hilfen beim Lernen", () => {
     await aufgabe(2);
     await eingeben("SELECT titel, jahr FROM buech");
     await aufgabe(4);
-    await seite.goto(kursAdresse());
+    await seite.goto(kurs_adresse());
     await seite.waitForSelector(".cm-editor");
     assert.match(await seite.textContent("#aufgabe-titel"), /Autorinnen aus Deutschland/);
     await aufgabe(2);
@@ -217,16 +217,16 @@ describe("Hilfen beim Lernen", () => {
     assert.match(await seite.textContent("#fortschritt"), /^3 von 12 gelöst/);
     await seite.goto(runner.adresse + "/");
     assert.match(await seite.textContent(".kurskarte-stand"), /3 von 12\s+Aufgaben gelöst/);
-    await seite.screenshot({ path: bildPfad("kursliste-geloest.png") });
+    await seite.screenshot({ path: bild_pfad("kursliste-geloest.png") });
   });
 
   test("bei 1280×720 bleiben Schema und Editor zugleich im Blick, auch in Aufgabe 1 mit Video", async () => {
-    await seite.goto(kursAdresse() + "#aufgabe-1");
+    await seite.goto(kurs_adresse() + "#aufgabe-1");
     await seite.waitForSelector(".cm-editor");
     const editor = await seite.locator(".editor").boundingBox();
     assert.ok(editor.y + 60 < 720, `Editor beginnt bei ${editor.y}`);
     await seite.locator(".cm-content").click();
-    await seite.screenshot({ path: bildPfad("aufgabe-1-1280.png") });
+    await seite.screenshot({ path: bild_pfad("aufgabe-1-1280.png") });
     await aufgabe(3);
     await ausfuehren("SELECT * FROM buecher");
     await seite.locator(".cm-content").click();
@@ -234,7 +234,7 @@ describe("Hilfen beim Lernen", () => {
     const feld = await seite.locator(".editor").boundingBox();
     assert.ok(schema.x >= feld.x + feld.width, "Schema neben dem Editor");
     assert.ok(schema.y < 720 && feld.y < 720, "beide im ersten Bild");
-    await seite.screenshot({ path: bildPfad("schema-neben-editor-1280.png") });
+    await seite.screenshot({ path: bild_pfad("schema-neben-editor-1280.png") });
   });
 
   test("die Textaufgabe nennt „Deine Antwort“ nur einmal, Codeblöcke sind per Tastatur erreichbar", async () => {
@@ -249,9 +249,9 @@ describe("Hilfen beim Lernen", () => {
   });
 
   test("auf dem Telefon bleibt „Lizenz“ sichtbar und breite Tabellen zeigen, dass sie rollen", async () => {
-    const telefon = await seiteOeffnen(browser, { breite: 390, hoehe: 844 });
+    const telefon = await seite_oeffnen(browser, { breite: 390, hoehe: 844 });
     try {
-      await telefon.goto(kursAdresse() + "#aufgabe-15");
+      await telefon.goto(kurs_adresse() + "#aufgabe-15");
       await telefon.waitForSelector(".cm-editor");
       const lizenz = await telefon.locator("[data-panel='lizenztext']").boundingBox();
       assert.ok(lizenz.x >= 0 && lizenz.x + lizenz.width <= 390, `Lizenz bei ${lizenz.x}+${lizenz.width}`);
@@ -262,7 +262,7 @@ describe("Hilfen beim Lernen", () => {
       await telefon.waitForSelector(".roll-hinweis:not([hidden])");
       assert.ok(await telefon.locator(".ergebnis-rahmen.rechts-mehr").count() === 1);
       await telefon.locator(".ergebnis-block").scrollIntoViewIfNeeded();
-      await telefon.screenshot({ path: bildPfad("telefon-tabelle.png") });
+      await telefon.screenshot({ path: bild_pfad("telefon-tabelle.png") });
       assert.deepEqual(telefon.fehler, []);
     } finally {
       await telefon.context().close();
@@ -275,10 +275,10 @@ describe("Hilfen beim Lernen", () => {
     kurs.levels.at(-1).aufgaben.push({ titel: "Neu", text: "Eine Aufgabe mehr." });
     writeFileSync(datei, JSON.stringify(kurs, null, 4));
     await seite.goto(runner.adresse + "/");
-    await seite.goto(kursAdresse() + "#aufgabe-1");
+    await seite.goto(kurs_adresse() + "#aufgabe-1");
     await seite.waitForSelector("#kurs-hinweis:not([hidden])");
     assert.match(await seite.textContent("#kurs-hinweis"), /früheren Antworten.*progress-\d{4}-\d{2}-\d{2}-\d{6}\.db/s);
-    await seite.screenshot({ path: bildPfad("alter-stand.png") });
+    await seite.screenshot({ path: bild_pfad("alter-stand.png") });
     assert.deepEqual(seite.fehler, []);
   });
 });

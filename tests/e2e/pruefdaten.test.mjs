@@ -5,7 +5,7 @@ import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { runnerStarten, builderStarten, browserStarten, seiteOeffnen, bildPfad } from "./umgebung.mjs";
+import { runner_starten, builder_starten, browser_starten, seite_oeffnen, bild_pfad } from "./umgebung.mjs";
 
 const KURS = "Prüfkurs";
 const SKRIPT = "CREATE TABLE buch (id INTEGER PRIMARY KEY, titel TEXT, autor TEXT, preis REAL);\n"
@@ -18,7 +18,7 @@ const NUR_DIESE = "Deine Abfrage liefert nur für diese Daten das richtige Ergeb
 let runner;
 let builder;
 let browser;
-let berichtDatei;
+let bericht_datei;
 
 async function sql_tippen(seite, testid, text) {
   await seite.locator(`[data-testid="${testid}"] .cm-content`).click();
@@ -28,9 +28,9 @@ async function sql_tippen(seite, testid, text) {
 
 describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
   before(async () => {
-    runner = await runnerStarten();
-    builder = await builderStarten(runner.basis);
-    browser = await browserStarten();
+    runner = await runner_starten();
+    builder = await builder_starten(runner.basis);
+    browser = await browser_starten();
   });
 
   after(async () => {
@@ -40,7 +40,7 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
   });
 
   test("der Kurs entsteht im Baukasten", async () => {
-    const autor = await seiteOeffnen(browser);
+    const autor = await seite_oeffnen(browser);
     await autor.goto(builder.adresse + "/");
     await autor.getByTestId("neuer-kurs").click();
     await autor.getByTestId("kurs-name").fill(KURS);
@@ -75,7 +75,7 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
     await autor.getByTestId("probelauf").click();
     await urteil.filter({ hasText: "hier zählt ihre Reihenfolge" }).waitFor();
     await autor.getByTestId("probe-ergebnis").scrollIntoViewIfNeeded();
-    await autor.screenshot({ path: bildPfad("pruefregeln-baukasten.png") });
+    await autor.screenshot({ path: bild_pfad("pruefregeln-baukasten.png") });
 
     // 2: an average, compared to two decimal places.
     await autor.getByTestId("neue-aufgabe-1").click();
@@ -110,7 +110,7 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
   });
 
   test("im Kursspieler fällt die feste Antwort auf, der Rest wird teils gelöst", async () => {
-    const seite = await seiteOeffnen(browser);
+    const seite = await seite_oeffnen(browser);
     await seite.goto(runner.adresse + "/kurs?ordner=" + encodeURIComponent(KURS));
     await seite.waitForSelector(".cm-editor");
     assert.equal(await seite.getByTestId("regel-zeile").innerText(), "Reihenfolge der Zeilen zählt · Spaltennamen zählen");
@@ -129,7 +129,7 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
     let antwort = await ausfuehren("SELECT 'Das doppelte Lottchen' AS titel UNION ALL SELECT 'Emil und die Detektive'");
     assert.equal(antwort.test.allgemein, false);
     await seite.locator(".urteil", { hasText: NUR_DIESE }).waitFor();
-    await seite.locator(".abschnitt-sql").screenshot({ path: bildPfad("nur-diese-daten.png") });
+    await seite.locator(".abschnitt-sql").screenshot({ path: bild_pfad("nur-diese-daten.png") });
     antwort = await ausfuehren("SELECT titel FROM buch WHERE autor = 'Kästner' ORDER BY titel");
     assert.deepEqual(antwort.test, { spalten: true, zeilen: true, erfolgreich: true, allgemein: true });
 
@@ -157,8 +157,8 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
     await seite.getByTestId("bericht-name").fill("Lena");
     const laden = seite.waitForEvent("download");
     await seite.getByTestId("bericht-los").click();
-    berichtDatei = await (await laden).path();
-    const html = readFileSync(berichtDatei, "utf8");
+    bericht_datei = await (await laden).path();
+    const html = readFileSync(bericht_datei, "utf8");
     assert.match(html, /Bücher von Kästner<\/h3>\s*<span class="stand stand-ja">✓ gelöst/);
     assert.match(html, /Durchschnittspreis<\/h3>\s*<span class="stand stand-ja">✓ gelöst/);
     assert.match(html, /Autoren und Bücher<\/h3>\s*<span class="stand stand-nein">nicht gelöst/);
@@ -169,16 +169,16 @@ describe("zweiter Datensatz, Prüfregeln, ER-Modell und Bericht", () => {
   });
 
   test("die Klassenübersicht zeigt den Bericht", async () => {
-    const lehrer = await seiteOeffnen(browser);
+    const lehrer = await seite_oeffnen(browser);
     await lehrer.goto(builder.adresse + "/");
     await lehrer.getByTestId("klassen-uebersicht").click();
-    await lehrer.getByTestId("klassen-berichte").setInputFiles(berichtDatei);
+    await lehrer.getByTestId("klassen-berichte").setInputFiles(bericht_datei);
     const tabelle = lehrer.getByTestId("klassen-tabelle");
     await lehrer.waitForFunction(() => document.querySelectorAll("[data-testid=klassen-tabelle] thead th").length === 2);
     assert.match((await tabelle.locator("thead th").allTextContents())[1], /^Lena2\/3 gelöst$/);
     await tabelle.getByRole("button", { name: /^Lena, Aufgabe 1:/ }).click();
     assert.match(await lehrer.getByTestId("klassen-einzelheiten").textContent(), /SELECT titel FROM buch WHERE autor = 'Kästner' ORDER BY titel/);
-    await lehrer.screenshot({ path: bildPfad("pruefkurs-klasse.png"), fullPage: true });
+    await lehrer.screenshot({ path: bild_pfad("pruefkurs-klasse.png"), fullPage: true });
     assert.deepEqual(lehrer.fehler, []);
     await lehrer.close();
   });

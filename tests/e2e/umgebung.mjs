@@ -9,9 +9,9 @@ import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
 
 const wurzel = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
-export const bildOrdner = join(wurzel, "tests/e2e/screenshots");
+export const bild_ordner = join(wurzel, "tests/e2e/screenshots");
 const programm = process.env.PELMORA_BIN ?? join(wurzel, "build/pelmora/pelmora");
-const builderProgramm = process.env.VOSTREL_BIN ?? join(wurzel, "build/vostrel/vostrel");
+const builder_programm = process.env.VOSTREL_BIN ?? join(wurzel, "build/vostrel/vostrel");
 // A browser test keeps Chromium and a program busy, about two CPUs' worth. The Makefile runs
 // JOBS / 2 test files at a time; tests within a file run side by side only where the CPUs given
 // to the run leave room for that too (on two CPUs, side by side, page loads waited past their
@@ -19,11 +19,11 @@ const builderProgramm = process.env.VOSTREL_BIN ?? join(wurzel, "build/vostrel/v
 export const nebeneinander = Number(process.env.JOBS || availableParallelism()) >= 8;
 // Set to Wine's loader to run the Windows build (make test-windows).
 const starter = process.env.PELMORA_STARTER;
-const browserPfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
+const browser_pfad = process.env.CHROMIUM_BIN ?? "/usr/bin/chromium";
 
 // One start of `pfad` in `basis`: resolves with the port of its start message, with 0 when it
-// lost its port to another program (see programmStarten). `env`: its environment.
-function einmalStarten(pfad, basis, startmeldung, env = process.env) {
+// lost its port to another program (see programm_starten). `env`: its environment.
+function einmal_starten(pfad, basis, startmeldung, env = process.env) {
   const prozess = starter
     ? spawn(starter, [pfad], { cwd: basis, env, stdio: ["ignore", "pipe", "pipe"] })
     : spawn(pfad, [], { cwd: basis, env, stdio: ["ignore", "pipe", "pipe"] });
@@ -55,17 +55,17 @@ function einmalStarten(pfad, basis, startmeldung, env = process.env) {
 // moment (by test files side by side, or by someone else on this machine) can choose the same
 // port: the later one cannot bind it and ends with status 1, without the message. Such a
 // start is made again.
-async function programmStarten(pfad, basis, startmeldung, { aufraeumen = true, env } = {}) {
+async function programm_starten(pfad, basis, startmeldung, { aufraeumen = true, env } = {}) {
   if (!existsSync(pfad)) throw new Error(`${pfad} fehlt: erst bauen (make build)`);
   for (let versuch = 0; ; versuch += 1) {
-    const lauf = einmalStarten(pfad, basis, startmeldung, env);
+    const lauf = einmal_starten(pfad, basis, startmeldung, env);
     const port = await lauf.port;
-    if (port) return laufendesProgramm(lauf, basis, port, aufraeumen);
+    if (port) return laufendes_programm(lauf, basis, port, aufraeumen);
     if (versuch === 9) throw new Error(`${pfad} fand keinen freien Port:\n${lauf.ausgabe}`);
   }
 }
 
-function laufendesProgramm(lauf, basis, port, aufraeumen) {
+function laufendes_programm(lauf, basis, port, aufraeumen) {
   const { prozess } = lauf;
   return {
     basis,
@@ -80,32 +80,32 @@ function laufendesProgramm(lauf, basis, port, aufraeumen) {
   };
 }
 
-const runnerMeldung = /gib '127\.0\.0\.1:(\d+)' ein/;
+const runner_meldung = /gib '127\.0\.0\.1:(\d+)' ein/;
 
 // `kurse`: the folders of demo/ to lay into the base folder (the quick tour alone unless a
 // test asks for more), or a function `kurse(basis)` that fills the base folder itself.
-export async function runnerStarten({ kurse = ["sql-grundlagen"] } = {}) {
+export async function runner_starten({ kurse = ["sql-grundlagen"] } = {}) {
   const basis = mkdtempSync(join(tmpdir(), "kurse-e2e-"));
   if (typeof kurse === "function") kurse(basis);
   else for (const kurs of kurse) cpSync(join(wurzel, "demo", kurs), join(basis, kurs), { recursive: true, filter: (q) => !q.endsWith(".db") });
-  return programmStarten(programm, basis, runnerMeldung);
+  return programm_starten(programm, basis, runner_meldung);
 }
 
 // The runner and the builder in a folder that someone else owns (a runner's base folder, the
 // folder a builder exports to): it is left in place when the program stops.
-export async function runnerImOrdnerStarten(basis) {
-  return programmStarten(programm, basis, runnerMeldung, { aufraeumen: false });
+export async function runner_im_ordner_starten(basis) {
+  return programm_starten(programm, basis, runner_meldung, { aufraeumen: false });
 }
 
 // `env`: the builder's environment (its temporary folder, for instance).
-export async function builderStarten(basis, { env } = {}) {
-  return programmStarten(builderProgramm, basis, /die Adresse 127\.0\.0\.1:(\d+) ein/, { aufraeumen: false, env });
+export async function builder_starten(basis, { env } = {}) {
+  return programm_starten(builder_programm, basis, /die Adresse 127\.0\.0\.1:(\d+) ein/, { aufraeumen: false, env });
 }
 
 // The builder in `basis` and a browser, both ended with the test `t`, and `basis` removed then.
-export async function builderUndBrowser(t, basis) {
-  const builder = await builderStarten(basis);
-  const browser = await browserStarten();
+export async function builder_und_browser(t, basis) {
+  const builder = await builder_starten(basis);
+  const browser = await browser_starten();
   t.after(async () => {
     await browser.close();
     await builder.beenden();
@@ -115,20 +115,20 @@ export async function builderUndBrowser(t, basis) {
 }
 
 // Opens task `nr` of the course page through its navigation and waits until it is the open one.
-export async function aufgabeWaehlen(seite, nr) {
+export async function aufgabe_waehlen(seite, nr) {
   await seite.click(`.nav-aufgaben li[data-nr="${nr}"] a`);
   await seite.waitForSelector(`.nav-aufgaben li.aktiv[data-nr="${nr}"]`);
 }
 
-export async function browserStarten() {
-  return chromium.launch({ executablePath: browserPfad, headless: true, args: ["--no-sandbox"] });
+export async function browser_starten() {
+  return chromium.launch({ executablePath: browser_pfad, headless: true, args: ["--no-sandbox"] });
 }
 
 // Pages report every script error; a test fails on any of them.
 // `pruefbar`: the accessibility audit injects its script, which the pages' own security policy
 // would refuse. `mitCache` leaves out the refusal of other addresses: routing requests turns the
 // browser's cache off, and a test of what Back shows needs it.
-export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefbar = false, mitCache = false } = {}) {
+export async function seite_oeffnen(browser, { breite = 1440, hoehe = 900, pruefbar = false, mitCache = false } = {}) {
   const kontext = await browser.newContext({ viewport: { width: breite, height: hoehe }, locale: "de-DE", bypassCSP: pruefbar });
   const seite = await kontext.newPage();
   seite.fehler = [];
@@ -150,7 +150,7 @@ export async function seiteOeffnen(browser, { breite = 1440, hoehe = 900, pruefb
 // page writes after an answer, in a timer or in a frame is not there yet when the event that set
 // it off is seen: a read at that moment may still find the state before. Fails with the text
 // last seen.
-export async function textAbwarten(seite, auswahl, muster) {
+export async function text_abwarten(seite, auswahl, muster) {
   try {
     await seite.waitForFunction(([a, quelle, flags]) => new RegExp(quelle, flags).test(document.querySelector(a)?.textContent ?? ""),
       [auswahl, muster.source, muster.flags]);
@@ -170,17 +170,17 @@ export async function abwarten(bedingung, meldung, { zeit = 30000 } = {}) {
   }
 }
 
-export function bildPfad(name) {
-  mkdirSync(bildOrdner, { recursive: true });
-  return join(bildOrdner, name);
+export function bild_pfad(name) {
+  mkdirSync(bild_ordner, { recursive: true });
+  return join(bild_ordner, name);
 }
 
-const axeQuelle = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+const axe_quelle = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 // The accessibility audit of the page as it is now (WCAG 2.1 A and AA and axe's best
 // practices); gives one line per violation with the elements it found.
-export async function barrierenFinden(seite) {
-  await seite.addScriptTag({ path: axeQuelle });
+export async function barrieren_finden(seite) {
+  await seite.addScriptTag({ path: axe_quelle });
   const ergebnis = await seite.evaluate(() => globalThis.axe.run(document, {
     runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "best-practice"] },
   }));

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { runnerStarten, browserStarten, seiteOeffnen, bildPfad, barrierenFinden, textAbwarten, aufgabeWaehlen } from "./umgebung.mjs";
+import { runner_starten, browser_starten, seite_oeffnen, bild_pfad, barrieren_finden, text_abwarten, aufgabe_waehlen } from "./umgebung.mjs";
 
 const KURS = "SQL von Anfang an";
 const kursdatei = join(resolve(dirname(fileURLToPath(import.meta.url)), "../../demo"), KURS, `${KURS}.json`);
@@ -20,9 +20,9 @@ const loesung = (nr) => aufgaben[nr - 1]["sql-loesung"];
 let runner;
 let browser;
 let seite;
-const kursAdresse = () => `${runner.adresse}/kurs?ordner=${encodeURIComponent(KURS)}`;
+const kurs_adresse = () => `${runner.adresse}/kurs?ordner=${encodeURIComponent(KURS)}`;
 
-const aufgabe = (nr) => aufgabeWaehlen(seite, nr);
+const aufgabe = (nr) => aufgabe_waehlen(seite, nr);
 
 // Types and runs as a learner does, with the keys, so that the focus stays in the editor.
 async function ausfuehren(nr, sql) {
@@ -42,10 +42,10 @@ async function ausfuehren(nr, sql) {
 
 describe("das Urteil, wie Lernende es sehen", () => {
   before(async () => {
-    runner = await runnerStarten({ kurse: [KURS] });
-    browser = await browserStarten();
-    seite = await seiteOeffnen(browser, { breite: 1280, hoehe: 800 });
-    await seite.goto(kursAdresse() + "#aufgabe-1");
+    runner = await runner_starten({ kurse: [KURS] });
+    browser = await browser_starten();
+    seite = await seite_oeffnen(browser, { breite: 1280, hoehe: 800 });
+    await seite.goto(kurs_adresse() + "#aufgabe-1");
     await seite.waitForSelector(".cm-editor");
   });
 
@@ -68,7 +68,7 @@ describe("das Urteil, wie Lernende es sehen", () => {
       }, null, { timeout: 5000 }).catch(() => assert.fail(`Urteil nicht im Bild: ${nr} ${sql}`));
       assert.ok(await seite.evaluate(() => !!document.activeElement?.closest(".cm-editor")), `Fokus im Editor: ${sql}`);
     }
-    await seite.screenshot({ path: bildPfad("urteil-im-bild.png") });
+    await seite.screenshot({ path: bild_pfad("urteil-im-bild.png") });
   });
 
   test("der Fortschritt zählt gelöste Aufgaben, „verstanden“ daneben", async () => {
@@ -79,11 +79,11 @@ describe("das Urteil, wie Lernende es sehen", () => {
     await ausfuehren(2, loesung(2));
     await seite.click('.nav-aufgaben li[data-nr="3"] .haken');
     // Task 1 was solved by the test before.
-    await textAbwarten(seite, "#fortschritt", new RegExp(`^2 von ${pruefbar} gelöst · 1 verstanden$`));
+    await text_abwarten(seite, "#fortschritt", new RegExp(`^2 von ${pruefbar} gelöst · 1 verstanden$`));
     assert.deepEqual(await seite.locator("#fortschritt progress").evaluate((p) => [p.value, p.max]), [2, pruefbar]);
     assert.equal(await seite.textContent('[data-stand="0"]'), `2/${levels[0].aufgaben.filter(geprueft).length}`);
     await seite.click('.nav-aufgaben li[data-nr="3"] .haken');
-    await textAbwarten(seite, "#fortschritt", / · 0 verstanden$/);
+    await text_abwarten(seite, "#fortschritt", / · 0 verstanden$/);
   });
 
   test("mehrere Anweisungen: jede mit ihren Spaltennamen", async () => {
@@ -126,7 +126,7 @@ describe("das Urteil, wie Lernende es sehen", () => {
     assert.equal(punkte[2], "Anweisung 3 wurde danach nicht mehr ausgeführt.");
     assert.match(punkte[3], /bleibt in der Datenbank/);
     assert.match(await ergebnisse.locator(".sql-fehler").textContent(), /FOREIGN KEY constraint failed/);
-    await seite.screenshot({ path: bildPfad("urteil-mehrere-anweisungen.png") });
+    await seite.screenshot({ path: bild_pfad("urteil-mehrere-anweisungen.png") });
   });
 
   test("ein zweimal ausgeführtes UPDATE führt zum Zurücksetzen", async () => {
@@ -136,7 +136,7 @@ describe("das Urteil, wie Lernende es sehen", () => {
     assert.match(await zweimal.textContent(), /Noch nicht richtig.*früherer Versuch die Daten schon verändert/s);
     await zweimal.locator(".urteil button:has-text('Datenbank zurücksetzen')").click();
     await seite.click("dialog button:has-text('Datenbank zurücksetzen')");
-    await textAbwarten(seite, ".ergebnisse", /frischen Datenbank noch einmal aus/);
+    await text_abwarten(seite, ".ergebnisse", /frischen Datenbank noch einmal aus/);
     assert.match(await (await ausfuehren(nr, loesung(nr))).textContent(), /Richtig!/);
   });
 
@@ -159,21 +159,21 @@ describe("das Urteil, wie Lernende es sehen", () => {
   });
 
   test("die Einführung eines Levels ist gut lesbar", async () => {
-    const pruef = await seiteOeffnen(browser, { breite: 1280, hoehe: 800, pruefbar: true });
+    const pruef = await seite_oeffnen(browser, { breite: 1280, hoehe: 800, pruefbar: true });
     try {
-      await pruef.goto(kursAdresse() + "#aufgabe-1");
+      await pruef.goto(kurs_adresse() + "#aufgabe-1");
       await pruef.waitForSelector(".level-einfuehrung[open]");
       await pruef.waitForSelector(".cm-editor");
-      assert.deepEqual((await barrierenFinden(pruef)).filter((v) => v.startsWith("color-contrast")), []);
+      assert.deepEqual((await barrieren_finden(pruef)).filter((v) => v.startsWith("color-contrast")), []);
     } finally {
       await pruef.context().close();
     }
   });
 
   test("auf dem Telefon schließt ein Tipp auf die aktuelle Aufgabe das Menü", async () => {
-    const telefon = await seiteOeffnen(browser, { breite: 390, hoehe: 844 });
+    const telefon = await seite_oeffnen(browser, { breite: 390, hoehe: 844 });
     try {
-      await telefon.goto(kursAdresse() + "#aufgabe-2");
+      await telefon.goto(kurs_adresse() + "#aufgabe-2");
       await telefon.waitForSelector(".cm-editor");
       for (const nr of [2, 3]) {
         await telefon.click("#nav-umschalter");

@@ -8,7 +8,7 @@ import { deflateRawSync } from "node:zlib";
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { bildPfad, builderStarten, browserStarten, runnerImOrdnerStarten, seiteOeffnen, textAbwarten } from "./umgebung.mjs";
+import { bild_pfad, builder_starten, browser_starten, runner_im_ordner_starten, seite_oeffnen, text_abwarten } from "./umgebung.mjs";
 
 const KURS = "Wanderkurs";
 
@@ -78,14 +78,14 @@ describe("Kurs weitergeben und importieren", () => {
     writeFileSync(join(lehrerin, "quelle", "quelle.json"), kursdatei(KURS));
     writeFileSync(join(lehrerin, "quelle", "w.sql"), SKRIPT);
     writeFileSync(join(lehrerin, "quelle", "vid", "weg.webm"), "kein echtes Video");
-    builder = await builderStarten(lehrerin);
-    runner = await runnerImOrdnerStarten(lehrerin);
-    fremder_runner = await runnerImOrdnerStarten(kollegin);
-    fremder_builder = await builderStarten(kollegin);
-    browser = await browserStarten();
-    autor = await seiteOeffnen(browser);
-    lerner = await seiteOeffnen(browser);
-    kollege = await seiteOeffnen(browser);
+    builder = await builder_starten(lehrerin);
+    runner = await runner_im_ordner_starten(lehrerin);
+    fremder_runner = await runner_im_ordner_starten(kollegin);
+    fremder_builder = await builder_starten(kollegin);
+    browser = await browser_starten();
+    autor = await seite_oeffnen(browser);
+    lerner = await seite_oeffnen(browser);
+    kollege = await seite_oeffnen(browser);
   });
 
   after(async () => {
@@ -128,7 +128,7 @@ describe("Kurs weitergeben und importieren", () => {
     const pfad = (await autor.getByTestId("weitergeben-pfad").innerText()).trim();
     assert.equal(pfad, join(lehrerin, `${KURS}.zip`));
     await autor.getByTestId("weitergeben-erfolg").scrollIntoViewIfNeeded();
-    await autor.getByTestId("export-dialog").screenshot({ path: bildPfad("weitergeben-export.png") });
+    await autor.getByTestId("export-dialog").screenshot({ path: bild_pfad("weitergeben-export.png") });
     const text = await autor.getByTestId("weitergeben-erfolg").innerText();
     for (const weg of ["progress.db", "fortschritt-bericht.html", ".urstand", "w.db"]) assert.match(text, new RegExp(weg.replace(".", "\\.")));
     assert.deepEqual(zip_namen(readFileSync(pfad)).sort(),
@@ -136,17 +136,17 @@ describe("Kurs weitergeben und importieren", () => {
 
     await zip_im_kursspieler(pfad);
     await kollege.locator(".kurskarte-titel", { hasText: KURS }).waitFor();
-    await kollege.screenshot({ path: bildPfad("weitergeben-kursliste.png"), fullPage: true });
+    await kollege.screenshot({ path: bild_pfad("weitergeben-kursliste.png"), fullPage: true });
     await kollege.locator(".kurskarte a", { hasText: KURS }).click();
     await kollege.waitForSelector(`.nav-aufgaben li[data-nr="3"]`);
-    await kollege.screenshot({ path: bildPfad("weitergeben-kursseite.png") });
+    await kollege.screenshot({ path: bild_pfad("weitergeben-kursseite.png") });
     const levels = JSON.parse(await kollege.locator("#kurs").getAttribute("data-levels"));
     assert.deepEqual(levels[0].aufgaben.map((a) => a["text-nutzereingabe"]), ["", "", ""]);
     assert.equal(readFileSync(join(kollegin, KURS, "vid", "weg.webm"), "utf8"), "kein echtes Video");
 
     // A second import of the same course leaves the colleague's folder and progress alone.
     await zip_im_kursspieler(pfad);
-    await textAbwarten(kollege, "#import-meldung", /Nicht importiert: Es gibt schon einen Kursordner „Wanderkurs“/);
+    await text_abwarten(kollege, "#import-meldung", /Nicht importiert: Es gibt schon einen Kursordner „Wanderkurs“/);
     assert.deepEqual(kollege.fehler, []);
   });
 
@@ -167,7 +167,7 @@ describe("Kurs weitergeben und importieren", () => {
         await kollege.locator(".kurskarte-titel", { hasText: f.ordner }).waitFor();
         assert.equal(readFileSync(join(kollegin, f.ordner, "w.sql"), "utf8"), SKRIPT);
       } else {
-        await textAbwarten(kollege, "#import-meldung", f.fehler);
+        await text_abwarten(kollege, "#import-meldung", f.fehler);
       }
       assert.ok(!existsSync(join(tmpdir(), "boese.txt")) && !existsSync(join(kollegin, "boese.txt")));
       assert.deepEqual(readdirSync(kollegin).filter((n) => n.startsWith(".")), []);
@@ -178,9 +178,9 @@ describe("Kurs weitergeben und importieren", () => {
     const pfad = join(ablage, "Buchkurs.zip");
     writeFileSync(pfad, zip_machen([["Buchkurs/", ""], ["Buchkurs/Buchkurs.json", kursdatei("Buchkurs", 2)], ["Buchkurs/w.sql", SKRIPT],
       ["__MACOSX/Buchkurs/._w.sql", "Beiwerk"], ["Buchkurs/.DS_Store", "Beiwerk"]]));
-    const seite = await seiteOeffnen(browser);
+    const seite = await seite_oeffnen(browser);
     await seite.goto(`${fremder_builder.adresse}/`);
-    await seite.screenshot({ path: bildPfad("weitergeben-baukasten-start.png") });
+    await seite.screenshot({ path: bild_pfad("weitergeben-baukasten-start.png") });
     await seite.setInputFiles('[data-testid="zip-laden"]', pfad);
     await seite.getByTestId("kopf-kursname").filter({ hasText: "Buchkurs" }).waitFor();
     assert.deepEqual(readdirSync(join(kollegin, "Buchkurs")).sort(), ["Buchkurs.json", "w.sql"]);

@@ -1,6 +1,6 @@
 #include "support/dateien.h"
 
-#include "frame/course_file.h"
+#include "frame/kursdatei.h"
 #include "frame/pfad.h"
 
 #if !defined(_WIN32)

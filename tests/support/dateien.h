@@ -3,7 +3,7 @@
 // whole-file reading and writing.
 #pragma once
 
-#include "frame/console.h"
+#include "frame/konsole.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "support/roh.h"
-#include "support/test_support.h"
+#include "support/test_hilfen.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { aufraeumen, starten, tempOrdner } from "./wine.mjs";
+import { aufraeumen, starten, temp_ordner } from "./wine.mjs";
 
 const werkzeuge = ["Xvfb", "xdotool"].every((w) => {
   try { execFileSync("sh", ["-c", `command -v ${w}`]); return true; } catch { return false; }
@@ -19,10 +19,10 @@ let anzeige;
 const ordner = [];
 
 // Wine shows Linux paths on drive Z:.
-const windowsPfad = (p) => "Z:" + p.replaceAll("/", "\\");
+const windows_pfad = (p) => "Z:" + p.replaceAll("/", "\\");
 const xdo = (...args) => execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: anzeige } }).toString().trim();
 
-async function dialogFenster() {
+async function dialog_fenster() {
   for (let i = 0; i < 300; i += 1) {
     try {
       const w = xdo("search", "--onlyvisible", "--name", "Select Folder").split("\n")[0];
@@ -58,24 +58,24 @@ describe("Ordner-Dialog unter Wine", { skip: grund }, () => {
   after(() => { xserver?.kill(); ordner.forEach(aufraeumen); });
 
   test("Builder: Dialog vorn, zweiter Aufruf sofort, gewählter Ordner als voller Pfad, Abbruch", async () => {
-    const basis = tempOrdner(); ordner.push(basis);
+    const basis = temp_ordner(); ordner.push(basis);
     // ASCII only: xdotool types what the keyboard map of the X server has.
     const ziel = join(basis, "Ziel");
     mkdirSync(ziel);
     const b = await starten("vostrel", basis, { DISPLAY: anzeige });
     try {
       const erste = fetch(b.adresse + "/ordner-auswahl");
-      const fenster = await dialogFenster();
+      const fenster = await dialog_fenster();
       assert.deepEqual(await json(fetch(b.adresse + "/ordner-auswahl")), { success: false });
       // The owner window is 1 x 1 and on top, so its dialog comes up in front of the browser.
       const oben = xdo("search", "--onlyvisible", "--name", "^$").split("\n");
       assert.ok(oben.some((w) => xdo("getwindowgeometry", w).includes("Geometry: 1x1")));
-      await waehlen(fenster, windowsPfad(ziel));
+      await waehlen(fenster, windows_pfad(ziel));
       assert.deepEqual(await json(erste), { success: true });
-      assert.ok(b.text().includes(`Ordner '${windowsPfad(ziel)}' gewählt\n`), b.text());
+      assert.ok(b.text().includes(`Ordner '${windows_pfad(ziel)}' gewählt\n`), b.text());
 
       const zweite = fetch(b.adresse + "/ordner-auswahl");
-      await waehlen(await dialogFenster(), null);
+      await waehlen(await dialog_fenster(), null);
       assert.deepEqual(await json(zweite), { success: false });
     } finally {
       assert.equal((await b.beenden()).code, 0);
@@ -83,7 +83,7 @@ describe("Ordner-Dialog unter Wine", { skip: grund }, () => {
   });
 
   test("Runner: Import kopiert den Kurs; Groß- und Kleinschreibung zählt bei den Ablehnungen nicht", async () => {
-    const wurzel = tempOrdner(); ordner.push(wurzel);
+    const wurzel = temp_ordner(); ordner.push(wurzel);
     const basis = join(wurzel, "Kurse");
     const quelle = join(wurzel, "anderswo", "Kurs1");
     mkdirSync(join(basis, "Drin"), { recursive: true });
@@ -92,16 +92,16 @@ describe("Ordner-Dialog unter Wine", { skip: grund }, () => {
     const r = await starten("pelmora", basis, { DISPLAY: anzeige });
     const importieren = async (pfad) => {
       const antwort = fetch(r.adresse + "/ordner-importieren");
-      await waehlen(await dialogFenster(), pfad);
+      await waehlen(await dialog_fenster(), pfad);
       return json(antwort);
     };
     try {
-      assert.deepEqual(await importieren(windowsPfad(quelle)), { success: true });
+      assert.deepEqual(await importieren(windows_pfad(quelle)), { success: true });
       assert.ok(existsSync(join(basis, "Kurs1", "k.json")));
       // The base folder itself and a folder inside it, named in other letters' case.
-      assert.deepEqual(await importieren(windowsPfad(basis).toUpperCase()), { success: false });
+      assert.deepEqual(await importieren(windows_pfad(basis).toUpperCase()), { success: false });
       assert.match(r.text(), /wird nicht importiert: er ist der Ordner der Anwendung oder enthält ihn\.\n/);
-      assert.deepEqual(await importieren(windowsPfad(join(basis, "drin")).toUpperCase()), { success: false });
+      assert.deepEqual(await importieren(windows_pfad(join(basis, "drin")).toUpperCase()), { success: false });
       assert.match(r.text(), /wird nicht importiert: er liegt schon im Ordner der Anwendung\.\n/);
       assert.ok(existsSync(join(basis, "Drin")));
     } finally {

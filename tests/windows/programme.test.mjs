@@ -5,11 +5,11 @@ import { after, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { cpSync, existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { aufraeumen, starten, tempOrdner, wurzel } from "./wine.mjs";
+import { aufraeumen, starten, temp_ordner, wurzel } from "./wine.mjs";
 
 const ordner = [];
 after(() => ordner.forEach(aufraeumen));
-const basis = () => { const o = tempOrdner(); ordner.push(o); return o; };
+const basis = () => { const o = temp_ordner(); ordner.push(o); return o; };
 
 async function post(adresse, pfad, body) {
   const r = await fetch(adresse + pfad, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });

@@ -16,11 +16,11 @@ export const startmeldung = {
   vostrel: /^Geben Sie im Browser die Adresse 127\.0\.0\.1:(\d+) ein, um die Anwendung zu starten\.$/m,
 };
 
-export function tempOrdner(vorsilbe = "kurse-wine-") {
+export function temp_ordner(vorsilbe = "kurse-wine-") {
   return mkdtempSync(join(tmpdir(), vorsilbe));
 }
 
-function einmalStarten(name, cwd, umgebung) {
+function einmal_starten(name, cwd, umgebung) {
   const prozess = spawn(wine, [exe(name)], { cwd, stdio: ["ignore", "pipe", "pipe"], env: { ...process.env, WINEDEBUG: "-all", ...umgebung } });
   const teile = [];
   let fehler = "";
@@ -48,7 +48,7 @@ function einmalStarten(name, cwd, umgebung) {
 // message, and is started again.
 export async function starten(name, cwd, umgebung = {}) {
   for (let versuch = 0; versuch < 10; versuch += 1) {
-    const p = einmalStarten(name, cwd, umgebung);
+    const p = einmal_starten(name, cwd, umgebung);
     const uhr = setTimeout(() => p.prozess.kill("SIGKILL"), 60000);
     const port = await p.port;
     clearTimeout(uhr);

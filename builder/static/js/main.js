@@ -18,7 +18,7 @@ import {
   level_hinzufuegen, aufgabe_hinzufuegen, aufgaben_abzeichen,
 } from "./panels.js";
 import { export_dialog, befund_liste } from "./export.js";
-import { klassen_uebersicht } from "./klassen.js";
+import { klassen_uebersicht } from "./klassen_uebersicht.js";
 import { zip_laden_knopf } from "./weitergeben.js";
 import { druck_panel } from "./druck.js";
 
