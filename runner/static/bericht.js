@@ -2,7 +2,8 @@
 // course page (one button in the header). The runner writes the report into the course folder;
 // the page draws the learner's ER diagrams for it with Mermaid first, then offers the file as
 // a download. Nothing leaves the computer.
-import { el, senden } from "./kurs/hilfen.js";
+import { el } from "./element.js";
+import { senden } from "./kurs/hilfen.js";
 import { alles_speichern } from "./kurs/speichern.js";
 import { zeichnen, als_bild_adresse } from "./kurs/diagramm.js";
 

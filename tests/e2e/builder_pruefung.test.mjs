@@ -8,7 +8,7 @@ import {
   neuer_kurs, neue_aufgabe, neues_level, pruefen, kursdatei, level_nummern_setzen, test_setzen,
   sql_setzen, pruefschluessel_setzen, quiz_setzen, text_setzen, kurs_vorbereiten, schema_aus_skript, alle_aufgaben, create_vorlagen,
 } from "../../builder/static/js/modell.js";
-import { body_mit_datei } from "../../builder/static/js/netz.js";
+import { body_mit_datei } from "../../builder/static/js/dateien.js";
 
 function fertiger_kurs() {
   const kurs = neuer_kurs();

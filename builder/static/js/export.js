@@ -3,9 +3,11 @@
 // progress and a failure names the file it happened on), and the course file last. A learner
 // sees a course only through its course file, so until every file it names is in place the
 // folder shows the last complete export, or no course at all.
-import { dazu, h } from "./dom.js";
-import { modal, melden } from "./dialog.js";
-import { senden, holen, body_mit_datei, groesse_text, NetzFehler } from "./netz.js";
+import { dazu, el } from "/static/element.js";
+import { modal, melden } from "/static/dialog.js";
+import { senden, holen } from "./netz.js";
+import { body_mit_datei, groesse_text } from "./dateien.js";
+import { netz_fehler } from "/static/anfrage.js";
 import { kursdatei, skript_name, db_name, pruef_name } from "./modell.js";
 import { app, ist_windows, basis_setzen, waehlen, neu_zeichnen, db_mitliefern } from "./zustand.js";
 import { gesamt_pruefen } from "./pruefung.js";
@@ -13,7 +15,7 @@ import { entwurf_exportiert } from "./entwurf.js";
 import { weitergeben_bereich } from "./weitergeben.js";
 
 function abbruch_fehler() {
-  const f = new NetzFehler("Abgebrochen.");
+  const f = new netz_fehler("Abgebrochen.");
   f.abgebrochen = true;
   return f;
 }
@@ -27,16 +29,16 @@ export function ort_text(ort) {
 }
 
 export function befund_liste(eintraege, klasse, schliessen) {
-  return h("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => h("li", { class: e.variante ? "variante" : null },
-    h("span", {}, e.text),
-    h("button", { type: "button", class: "knopf klein leise", onclick: () => { schliessen?.(); waehlen(e.ort); } }, ort_text(e.ort)))));
+  return el("ul", { class: `befunde ${klasse}` }, eintraege.map((e) => el("li", { class: e.variante ? "variante" : null },
+    el("span", {}, e.text),
+    el("button", { type: "button", class: "knopf klein leise", onclick: () => { schliessen?.(); waehlen(e.ort); } }, ort_text(e.ort)))));
 }
 
 function schritt_zeile(titel) {
-  const status = h("span", { class: "schritt-status wartet" }, "wartet");
-  const balken = h("progress", { max: 1, value: 0, hidden: true });
-  const detail = h("span", { class: "schritt-detail" });
-  const zeile = h("li", { class: "schritt" }, h("span", { class: "schritt-titel" }, titel), detail, status, balken);
+  const status = el("span", { class: "schritt-status wartet" }, "wartet");
+  const balken = el("progress", { max: 1, value: 0, hidden: true });
+  const detail = el("span", { class: "schritt-detail" });
+  const zeile = el("li", { class: "schritt" }, el("span", { class: "schritt-titel" }, titel), detail, status, balken);
   return {
     zeile,
     titel,
@@ -62,8 +64,8 @@ const NICHTS_GESCHRIEBEN = new Set(["bereit", "kein Skript", "keine Datei", "kei
 // What a cancelled export left: the files written so far, and no new course file, so learners
 // see what they saw before.
 function abbruch_meldung(geschrieben, frueher, name) {
-  return h("div", { class: "meldung hinweis", role: "alert", "data-testid": "export-abgebrochen" },
-    h("strong", {}, "Der Export wurde abgebrochen. "),
+  return el("div", { class: "meldung hinweis", role: "alert", "data-testid": "export-abgebrochen" },
+    el("strong", {}, "Der Export wurde abgebrochen. "),
     geschrieben.length ? `Geschrieben wurde: ${geschrieben.join(", ")}. ` : "Es wurde nichts geschrieben. ",
     !geschrieben.length ? ""
       : frueher === true ? `Die Kursdatei blieb, wie sie war: Lernende sehen den Kurs „${name}“ weiter so, wie er zuletzt exportiert wurde. `
@@ -73,8 +75,8 @@ function abbruch_meldung(geschrieben, frueher, name) {
 }
 
 export async function export_dialog() {
-  const stand = h("div", {});
-  const warte = modal("Der Kurs wird geprüft", [h("p", {}, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"), h("progress", {}), stand], [], { testid: "export-pruefung" });
+  const stand = el("div", {});
+  const warte = modal("Der Kurs wird geprüft", [el("p", {}, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"), el("progress", {}), stand], [], { testid: "export-pruefung" });
   warte.addEventListener("cancel", (e) => e.preventDefault());
   let befunde;
   try {
@@ -92,30 +94,30 @@ export async function export_dialog() {
 
   if (fehler.length) {
     dialog = modal("Der Kurs kann so noch nicht exportiert werden", [
-      h("p", {}, fehler.length === 1 ? "Bitte beheben Sie zuerst diesen Punkt:" : `Bitte beheben Sie zuerst diese ${fehler.length} Punkte:`),
+      el("p", {}, fehler.length === 1 ? "Bitte beheben Sie zuerst diesen Punkt:" : `Bitte beheben Sie zuerst diese ${fehler.length} Punkte:`),
       befund_liste(fehler, "fehler", schliessen),
-      hinweise.length ? [h("h3", {}, "Außerdem zu beachten"), befund_liste(hinweise, "hinweise", schliessen)] : null,
-    ], [h("button", { type: "button", class: "knopf haupt", onclick: schliessen }, "Schließen")], { breit: true, testid: "export-dialog" });
+      hinweise.length ? [el("h3", {}, "Außerdem zu beachten"), befund_liste(hinweise, "hinweise", schliessen)] : null,
+    ], [el("button", { type: "button", class: "knopf haupt", onclick: schliessen }, "Schließen")], { breit: true, testid: "export-dialog" });
     return;
   }
 
-  const ziel = h("div", { class: "ziel" });
-  const start = h("button", { type: "button", class: "knopf haupt", "data-testid": "export-starten" }, "Jetzt exportieren");
-  const abbrechen = h("button", { type: "button", class: "knopf", onclick: schliessen }, "Abbrechen");
+  const ziel = el("div", { class: "ziel" });
+  const start = el("button", { type: "button", class: "knopf haupt", "data-testid": "export-starten" }, "Jetzt exportieren");
+  const abbrechen = el("button", { type: "button", class: "knopf", onclick: schliessen }, "Abbrechen");
   let ziel_meldung = "";
   const ziel_zeichnen = () => {
     ziel.replaceChildren();
     if (!ist_windows()) {
       const basis = document.body.dataset.basisOrdner;
-      ziel.append(h("p", {}, "Der Kurs wird in den Ordner ", h("strong", {}, `„${name}“`), " im Startordner des Kursbaukastens geschrieben (dem Ordner, in dem das Programm gestartet wurde)",
-        basis ? [":", h("br"), h("code", { class: "zielpfad", "data-testid": "export-zielpfad" }, `${basis.replace(/\/+$/, "")}/${name}`)] : "."));
+      ziel.append(el("p", {}, "Der Kurs wird in den Ordner ", el("strong", {}, `„${name}“`), " im Startordner des Kursbaukastens geschrieben (dem Ordner, in dem das Programm gestartet wurde)",
+        basis ? [":", el("br"), el("code", { class: "zielpfad", "data-testid": "export-zielpfad" }, `${basis.replace(/\/+$/, "")}/${name}`)] : "."));
       return;
     }
     const braucht_wahl = app.basis && !app.ziel_gewaehlt;
     dazu(ziel,
-      h("p", {}, "Der Kursordner ", h("strong", {}, `„${name}“`), app.ziel_gewaehlt ? " wird im gewählten Ordner angelegt." : braucht_wahl ? " braucht einen Zielordner." : " wird im Startordner des Kursbaukastens angelegt, wenn Sie keinen anderen Ordner wählen."),
-      braucht_wahl ? h("p", { class: "hinweis" }, "Wählen Sie den Ordner, in dem der Kursordner liegen soll. Ohne neue Wahl entstünde er im geladenen Kursordner selbst.") : null,
-      h("button", {
+      el("p", {}, "Der Kursordner ", el("strong", {}, `„${name}“`), app.ziel_gewaehlt ? " wird im gewählten Ordner angelegt." : braucht_wahl ? " braucht einen Zielordner." : " wird im Startordner des Kursbaukastens angelegt, wenn Sie keinen anderen Ordner wählen."),
+      braucht_wahl ? el("p", { class: "hinweis" }, "Wählen Sie den Ordner, in dem der Kursordner liegen soll. Ohne neue Wahl entstünde er im geladenen Kursordner selbst.") : null,
+      el("button", {
         type: "button", class: "knopf",
         onclick: async (e) => {
           e.target.disabled = true;
@@ -129,16 +131,16 @@ export async function export_dialog() {
           ziel_zeichnen();
         },
       }, "Zielordner wählen…"),
-      ziel_meldung ? h("p", { class: "feldmeldung warnung" }, ziel_meldung) : null);
+      ziel_meldung ? el("p", { class: "feldmeldung warnung" }, ziel_meldung) : null);
     start.disabled = braucht_wahl;
   };
   ziel_zeichnen();
 
-  const schritte_liste = h("ol", { class: "schritte", hidden: true });
-  const meldung = h("div", { class: "export-meldung", "aria-live": "polite" });
+  const schritte_liste = el("ol", { class: "schritte", hidden: true });
+  const meldung = el("div", { class: "export-meldung", "aria-live": "polite" });
   dialog = modal("Kurs exportieren", [
     ziel,
-    hinweise.length ? [h("h3", {}, "Bitte beachten"), befund_liste(hinweise, "hinweise", schliessen)] : null,
+    hinweise.length ? [el("h3", {}, "Bitte beachten"), befund_liste(hinweise, "hinweise", schliessen)] : null,
     schritte_liste, meldung,
   ], [abbrechen, start], { breit: true, testid: "export-dialog" });
   // Escape must not hide a running export: its progress and any failure would go unseen.
@@ -192,18 +194,18 @@ async function ausfuehren(liste, meldung, lauf) {
   // The names are checked here, before anything is written, as the course file's save checks them.
   schritt("Kursordner", async () => {
     const a = await senden("/kurs-daten-speichern", { daten, dateiname: name, nur_ordner: true });
-    if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat den Kursordner nicht angelegt. Prüfen Sie den Kursnamen „${name}“.`);
+    if (!a.success) throw new netz_fehler(`Der Kursbaukasten hat den Kursordner nicht angelegt. Prüfen Sie den Kursnamen „${name}“.`);
     return "bereit";
   }, ursache_ordner);
   schritt("SQL-Skript", async () => {
     const a = await senden("/sql-skript-speichern", { text: app.skript_text, name: skript_name(kurs) });
-    if (!a.success) throw new NetzFehler(`Das SQL-Skript „${skript_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
+    if (!a.success) throw new netz_fehler(`Das SQL-Skript „${skript_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
     return app.skript_text ? "fertig" : "kein Skript";
   });
   if (app.pruef_text.trim()) {
     schritt("Prüfskript", async () => {
       const a = await senden("/pruef-skript-speichern", { text: app.pruef_text, name: pruef_name(kurs) });
-      if (!a.success) throw new NetzFehler(`Das Prüfskript „${pruef_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
+      if (!a.success) throw new netz_fehler(`Das Prüfskript „${pruef_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
       return "fertig";
     });
   }
@@ -214,7 +216,7 @@ async function ausfuehren(liste, meldung, lauf) {
       // none lies in the folder: an older one, built and changed there, goes.
       if (!app.skript_text.trim()) return "keine Datei";
       const a = await senden("/db-datei-entfernen", { name: db_name(kurs) });
-      if (!a.success) throw new NetzFehler(`Die alte Datenbankdatei „${db_name(kurs)}“ wurde nicht entfernt. Prüfen Sie ihren Dateinamen.`);
+      if (!a.success) throw new netz_fehler(`Die alte Datenbankdatei „${db_name(kurs)}“ wurde nicht entfernt. Prüfen Sie ihren Dateinamen.`);
       return a.entfernt ? "alte Datei entfernt" : "keine Datei";
     }
     const schon_da = db.aus_ordner && gleicher_ort;
@@ -223,7 +225,7 @@ async function ausfuehren(liste, meldung, lauf) {
       : db.datei ? await body_mit_datei('{"base64":"', db.datei, `","name":${JSON.stringify(db_name(kurs))}}`, (g, t) => z.fortschritt(g, t, "vorbereitet: "))
         : { base64: db.data_url, name: db_name(kurs) };
     const a = await senden("/db-datei-speichern", koerper, schon_da ? {} : { hoch: fortschritt, abbruch: lauf.abbruch });
-    if (!a.success) throw new NetzFehler(`Die Datenbankdatei „${db_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie ihren Dateinamen.`);
+    if (!a.success) throw new netz_fehler(`Die Datenbankdatei „${db_name(kurs)}“ wurde nicht geschrieben. Prüfen Sie ihren Dateinamen.`);
     return schon_da ? "liegt schon im Ordner" : "fertig";
   });
   if (videos.length === 0) {
@@ -240,12 +242,12 @@ async function ausfuehren(liste, meldung, lauf) {
         : { videos: [{ name: vname, base64: v.data_url }] };
       if (lauf.abgebrochen) throw abbruch_fehler();
       const a = await senden("/videos-speichern", koerper, { hoch: (g, t) => z.fortschritt(Math.round((g / t) * v.groesse), v.groesse), abbruch: lauf.abbruch });
-      if (!a.success) throw new NetzFehler(`Das Video „${vname}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
+      if (!a.success) throw new netz_fehler(`Das Video „${vname}“ wurde nicht geschrieben. Prüfen Sie seinen Dateinamen.`);
     });
   }
   schritt("Kursdatei", async () => {
     const a = await senden("/kurs-daten-speichern", { daten, dateiname: name });
-    if (!a.success) throw new NetzFehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
+    if (!a.success) throw new netz_fehler(`Der Kursbaukasten hat die Kursdatei nicht geschrieben. Prüfen Sie den Kursnamen „${name}“.`);
   }, ursache_ordner);
   liste.replaceChildren(...schritte.map((s) => s.z.zeile));
 
@@ -267,11 +269,11 @@ async function ausfuehren(liste, meldung, lauf) {
         return false;
       }
       z.fehler();
-      const vom_server = f instanceof NetzFehler && f.status >= 500;
-      meldung.replaceChildren(h("div", { class: "meldung fehler", role: "alert" },
-        h("strong", {}, "Der Export ist nicht vollständig. "), f.message,
-        vom_server ? h("p", {}, `${ursache} Genaueres steht im Terminal, in dem der Kursbaukasten läuft.`) : null,
-        h("p", {}, i === 0
+      const vom_server = f instanceof netz_fehler && f.status >= 500;
+      meldung.replaceChildren(el("div", { class: "meldung fehler", role: "alert" },
+        el("strong", {}, "Der Export ist nicht vollständig. "), f.message,
+        vom_server ? el("p", {}, `${ursache} Genaueres steht im Terminal, in dem der Kursbaukasten läuft.`) : null,
+        el("p", {}, i === 0
           ? "Es wurde nichts geschrieben. Beheben Sie die Ursache und versuchen Sie es erneut."
           : "Was vor diesem Schritt fertig wurde, liegt schon im Kursordner. Beheben Sie die Ursache und versuchen Sie es erneut; dabei wird alles noch einmal geschrieben.")));
       return false;
@@ -290,8 +292,8 @@ async function ausfuehren(liste, meldung, lauf) {
   if (!ist_windows() && !app.ordner_liste.some((e) => e.base_path === name)) {
     app.ordner_liste.push({ full_path: name, base_path: name });
   }
-  meldung.replaceChildren(h("div", { class: "meldung erfolg", role: "status", "data-testid": "export-erfolg" },
-    h("strong", {}, "Der Kurs ist exportiert. "),
+  meldung.replaceChildren(el("div", { class: "meldung erfolg", role: "status", "data-testid": "export-erfolg" },
+    el("strong", {}, "Der Kurs ist exportiert. "),
     `Der Ordner „${name}“ enthält jetzt die Kursdatei „${name}.json“, das SQL-Skript und den Ordner vid. `,
     db_mitliefern() ? `Die Lernenden bekommen die mitgelieferte Datenbankdatei „${db_name(kurs)}“. ` : app.skript_text.trim() ? "Die Lernenden bekommen eine frische Datenbank aus dem SQL-Skript. " : "",
     "Der Kursspieler zeigt den Kurs, wenn dieser Ordner in seinem Startordner liegt."), weitergeben_bereich());

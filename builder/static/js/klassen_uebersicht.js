@@ -3,7 +3,8 @@
 // side as a table of tasks × learners. Reports are read in this page; folders through the
 // builder program on this computer. Nothing leaves the computer: the table is printed from the
 // page and saved as CSV by the page itself (a download), for a spreadsheet.
-import { h, leeren, datei_knopf } from "./dom.js";
+import { el, leeren } from "/static/element.js";
+import { datei_knopf } from "./datei_knopf.js";
 import { senden } from "./netz.js";
 import { app, ist_windows } from "./zustand.js";
 
@@ -83,7 +84,7 @@ function csv_tabelle(nummern) {
 
 function csv_speichern(titel, nummern) {
   const url = URL.createObjectURL(new Blob([csv_text(csv_tabelle(nummern))], { type: "text/csv;charset=utf-8" }));
-  const a = h("a", { href: url, download: `Klassenübersicht ${titel.replace(/[<>:"/\\|?*\u0000-\u001f]/g, "_")}.csv` });
+  const a = el("a", { href: url, download: `Klassenübersicht ${titel.replace(/[<>:"/\\|?*\u0000-\u001f]/g, "_")}.csv` });
   document.body.append(a);
   a.click();
   a.remove();
@@ -93,11 +94,11 @@ function csv_speichern(titel, nummern) {
 function teil(titel, wert, code) {
   if (wert === undefined) return null;
   const leer = wert == null || (typeof wert === "string" && !wert.trim()) || (Array.isArray(wert) && !wert.length);
-  return h("div", { class: "feld" },
-    h("span", { class: "beschriftung" }, titel),
-    leer ? h("p", { class: "hinweis" }, "nichts eingegeben")
-      : Array.isArray(wert) ? h("ul", {}, wert.map((w) => h("li", {}, String(w))))
-        : h(code ? "pre" : "p", { class: code ? "code-block" : "antwort-text" }, String(wert)));
+  return el("div", { class: "feld" },
+    el("span", { class: "beschriftung" }, titel),
+    leer ? el("p", { class: "hinweis" }, "nichts eingegeben")
+      : Array.isArray(wert) ? el("ul", {}, wert.map((w) => el("li", {}, String(w))))
+        : el(code ? "pre" : "p", { class: code ? "code-block" : "antwort-text" }, String(wert)));
 }
 
 function einzelheiten(wurzel) {
@@ -105,11 +106,11 @@ function einzelheiten(wurzel) {
   const l = lernende[auswahl.lernender];
   const a = finden(l.bericht, auswahl.zeile);
   const nr = a?.nr ?? auswahl.zeile.nr;
-  leeren(wurzel, h("section", { class: "karte klassen-einzelheiten", "data-testid": "klassen-einzelheiten" },
-    h("h3", {}, `${l.name} · Aufgabe ${nr}${a?.titel ? ` „${a.titel}“` : ""}: ${marken_text(a)}`),
+  leeren(wurzel, el("section", { class: "karte klassen-einzelheiten", "data-testid": "klassen-einzelheiten" },
+    el("h3", {}, `${l.name} · Aufgabe ${nr}${a?.titel ? ` „${a.titel}“` : ""}: ${marken_text(a)}`),
     a ? [teil("Letzte SQL-Anweisung", a.sql, true), teil("Textantwort", a.text), teil("Antwort im Quiz", a.quiz),
       teil("Angekreuzt im Quiz", a.mc), teil("ER-Diagramm (Mermaid)", a.erd, true)]
-      : h("p", { class: "hinweis" }, "Diese Aufgabe kommt im Bericht nicht vor.")));
+      : el("p", { class: "hinweis" }, "Diese Aufgabe kommt im Bericht nicht vor.")));
 }
 
 // One table per course: reports of different courses do not share task numbers.
@@ -127,34 +128,34 @@ function tabellen(ziel, details) {
       return mit_marken(lernende[i].bericht)
         ? `${liste.filter((a) => a.geloest === true).length}/${liste.filter((a) => !offen_gefragt(a)).length} gelöst` : "–";
     };
-    return h("section", { class: "karte klassen-kurs" },
-      h("h3", {}, titel),
-      h("div", { class: "knopfreihe" },
-        h("button", { type: "button", class: "knopf klein", "data-testid": "klassen-csv", onclick: () => csv_speichern(titel, nummern) }, "Als CSV speichern")),
-      nummern.length > 1 ? h("p", { class: "hinweis", "data-testid": "klassen-titelquelle" },
+    return el("section", { class: "karte klassen-kurs" },
+      el("h3", {}, titel),
+      el("div", { class: "knopfreihe" },
+        el("button", { type: "button", class: "knopf klein", "data-testid": "klassen-csv", onclick: () => csv_speichern(titel, nummern) }, "Als CSV speichern")),
+      nummern.length > 1 ? el("p", { class: "hinweis", "data-testid": "klassen-titelquelle" },
         `Aufgabentitel und Reihenfolge aus „${lernende[nummern[0]].name}“; Aufgaben mit Aufgaben-ID werden über diese zugeordnet, andere über ihre Nummer.`) : null,
-      h("div", { class: "klassen-rahmen" }, h("table", { class: "klassen-tabelle", "data-testid": "klassen-tabelle" },
-        h("thead", {}, h("tr", {}, h("th", { scope: "col" }, "Aufgabe"),
-          nummern.map((i) => h("th", { scope: "col" }, lernende[i].name, h("span", { class: "summe" }, summe(i)))))),
-        h("tbody", {}, zeilen.map((z) => h("tr", {},
-          h("th", { scope: "row" }, zeilen_titel(z)),
+      el("div", { class: "klassen-rahmen" }, el("table", { class: "klassen-tabelle", "data-testid": "klassen-tabelle" },
+        el("thead", {}, el("tr", {}, el("th", { scope: "col" }, "Aufgabe"),
+          nummern.map((i) => el("th", { scope: "col" }, lernende[i].name, el("span", { class: "summe" }, summe(i)))))),
+        el("tbody", {}, zeilen.map((z) => el("tr", {},
+          el("th", { scope: "row" }, zeilen_titel(z)),
           nummern.map((i) => {
             const a = finden(lernende[i].bericht, z);
             const gewaehlt = auswahl?.lernender === i && dieselbe(auswahl.zeile, z);
-            return h("td", {},
-              h("button", {
+            return el("td", {},
+              el("button", {
                 type: "button", class: `klassen-zelle stand-${stand(a)}${gewaehlt ? " aktiv" : ""}`,
                 "aria-label": `${lernende[i].name}, Aufgabe ${z.nr}: ${marken_text(a)}`, "aria-pressed": String(gewaehlt),
                 onclick: () => { auswahl = { lernender: i, zeile: z }; tabellen(ziel, details); einzelheiten(details); },
-              }, marke(a), a?.sql?.trim() ? h("span", { class: "sql-zeichen", "aria-hidden": "true" }, "SQL") : null));
+              }, marke(a), a?.sql?.trim() ? el("span", { class: "sql-zeichen", "aria-hidden": "true" }, "SQL") : null));
           })))))));
   }));
 }
 
 export function klassen_uebersicht(wurzel, { zurueck }) {
-  const meldung = h("p", { class: "feldmeldung", role: "status", "aria-live": "polite", "data-testid": "klassen-meldung" });
-  const ziel = h("div", { class: "klassen-tabellen" });
-  const details = h("div", {});
+  const meldung = el("p", { class: "feldmeldung", role: "status", "aria-live": "polite", "data-testid": "klassen-meldung" });
+  const ziel = el("div", { class: "klassen-tabellen" });
+  const details = el("div", {});
   const zeigen = () => { tabellen(ziel, details); einzelheiten(details); };
 
   async function berichte(dateien) {
@@ -184,21 +185,21 @@ export function klassen_uebersicht(wurzel, { zurueck }) {
   }
 
   const ordner_wahl = !ist_windows() && app.ordner_liste.length
-    ? h("div", { class: "knopfreihe" }, h("span", {}, "Kursordner im Startordner:"),
-      app.ordner_liste.map((e) => h("button", { type: "button", class: "knopf klein", "data-testid": `klasse-ordner-${e.base_path}`, onclick: () => ordner(e.base_path) }, e.base_path)))
+    ? el("div", { class: "knopfreihe" }, el("span", {}, "Kursordner im Startordner:"),
+      app.ordner_liste.map((e) => el("button", { type: "button", class: "knopf klein", "data-testid": `klasse-ordner-${e.base_path}`, onclick: () => ordner(e.base_path) }, e.base_path)))
     : null;
 
-  leeren(wurzel, h("main", { class: "start klassen" },
-    h("div", { class: "start-kopf" },
-      h("h1", {}, "Klassenübersicht"),
-      h("p", {}, "Öffnen Sie die Fortschrittsberichte Ihrer Lernenden (HTML-Dateien aus dem Kursspieler) oder Kursordner mit gespeichertem Fortschritt. Ein Klick auf ein Feld zeigt die Eingaben. Alles bleibt auf diesem Computer.")),
-    h("section", { class: "karte" },
-      h("div", { class: "knopfreihe" },
+  leeren(wurzel, el("main", { class: "start klassen" },
+    el("div", { class: "start-kopf" },
+      el("h1", {}, "Klassenübersicht"),
+      el("p", {}, "Öffnen Sie die Fortschrittsberichte Ihrer Lernenden (HTML-Dateien aus dem Kursspieler) oder Kursordner mit gespeichertem Fortschritt. Ein Klick auf ein Feld zeigt die Eingaben. Alles bleibt auf diesem Computer.")),
+    el("section", { class: "karte" },
+      el("div", { class: "knopfreihe" },
         datei_knopf("Berichte öffnen…", { accept: ".html,.htm,text/html", mehrere: true, klasse: "knopf haupt", bei_wahl: berichte, testid: "klassen-berichte" }),
-        h("button", { type: "button", class: "knopf", onclick: () => { lernende.length = 0; auswahl = null; zeigen(); } }, "Leeren"),
-        h("button", { type: "button", class: "knopf", "data-testid": "klassen-drucken", onclick: () => print() }, "Drucken …")),
+        el("button", { type: "button", class: "knopf", onclick: () => { lernende.length = 0; auswahl = null; zeigen(); } }, "Leeren"),
+        el("button", { type: "button", class: "knopf", "data-testid": "klassen-drucken", onclick: () => print() }, "Drucken …")),
       ordner_wahl, meldung),
     ziel, details,
-    h("p", { class: "zurueck" }, h("button", { type: "button", class: "knopf leise", onclick: zurueck }, "Zurück"))));
+    el("p", { class: "zurueck" }, el("button", { type: "button", class: "knopf leise", onclick: zurueck }, "Zurück"))));
   zeigen();
 }

@@ -2,7 +2,7 @@
 // names its run ("lauf"); from half a second on the page asks how far it is ("/lauf-stand")
 // and shows it in `ort`, with a button that cancels it ("/lauf-abbrechen"). A cancelled run
 // answers {success: false, abgebrochen: true}. Short work shows nothing of this.
-import { h } from "./dom.js";
+import { el } from "/static/element.js";
 import { senden } from "./netz.js";
 
 const ERST_NACH_MS = 500;
@@ -20,8 +20,8 @@ export function stand_text(s) {
 
 export async function mit_stand(pfad, daten, ort) {
   const lauf = `${Date.now().toString(36)}-${++zaehler}-${Math.random().toString(36).slice(2, 10)}`;
-  const zeile = h("span", { "data-testid": "lauf-stand" }, "Läuft …");
-  const knopf = h("button", {
+  const zeile = el("span", { "data-testid": "lauf-stand" }, "Läuft …");
+  const knopf = el("button", {
     type: "button", class: "knopf klein", "data-testid": "lauf-abbrechen", hidden: true,
     onclick: () => {
       knopf.disabled = true;
@@ -29,7 +29,7 @@ export async function mit_stand(pfad, daten, ort) {
       senden("/lauf-abbrechen", { lauf }).catch(() => {});
     },
   }, "Abbrechen");
-  const kasten = h("div", { class: "lauf", role: "status" }, zeile, knopf);
+  const kasten = el("div", { class: "lauf", role: "status" }, zeile, knopf);
   let fertig = false;
   let uhr;
   const fragen = async () => {
@@ -56,4 +56,4 @@ export async function mit_stand(pfad, daten, ort) {
 }
 
 // What the page shows where a cancelled run's result would be.
-export const abgebrochen_meldung = (was) => h("p", { class: "meldung hinweis", "data-testid": "lauf-abgebrochen" }, `${was} wurde abgebrochen.`);
+export const abgebrochen_meldung = (was) => el("p", { class: "meldung hinweis", "data-testid": "lauf-abgebrochen" }, `${was} wurde abgebrochen.`);

@@ -1,9 +1,11 @@
 // The author's page: start (load a course folder or begin a new course), the navigation of
 // course parts, levels and tasks, the editing panel of the part chosen, the check and the
 // export.
-import { h, leeren } from "./dom.js";
-import { modal, melden, bestaetigen } from "./dialog.js";
-import { holen, senden, groesse_text, NetzFehler } from "./netz.js";
+import { el, leeren } from "/static/element.js";
+import { modal, melden, bestaetigen } from "/static/dialog.js";
+import { holen, senden } from "./netz.js";
+import { groesse_text } from "./dateien.js";
+import { netz_fehler } from "/static/anfrage.js";
 import { editoren_schliessen } from "./editor.js";
 import { neuer_kurs, kurs_vorbereiten, alle_aufgaben, pruefen, level_nummern_setzen, test_setzen } from "./modell.js";
 import { app, ist_windows, hoeren, geaendert, basis_setzen, pruef_umgebung, video_setzen, liste_lesen } from "./zustand.js";
@@ -23,13 +25,13 @@ import { zip_laden_knopf } from "./weitergeben.js";
 import { druck_panel } from "./druck.js";
 
 const wurzel = document.getElementById("app");
-const kopfzeile = h("header", { class: "kopfzeile" });
-const navi = h("nav", { class: "navi", "aria-label": "Kursteile" });
-const inhalt = h("main", { class: "inhalt" });
-const flaeche = h("div", { class: "arbeitsflaeche" }, navi, inhalt);
+const kopfzeile = el("header", { class: "kopfzeile" });
+const navi = el("nav", { class: "navi", "aria-label": "Kursteile" });
+const inhalt = el("main", { class: "inhalt" });
+const flaeche = el("div", { class: "arbeitsflaeche" }, navi, inhalt);
 // What the page must say about its drafts, on every screen: one that cannot be kept, another
 // tab with the same course.
-const entwurf_leiste = h("div", { class: "entwurf-leiste", "aria-live": "polite" });
+const entwurf_leiste = el("div", { class: "entwurf-leiste", "aria-live": "polite" });
 let gepruft = false;
 
 // ---------------------------------------------------------------- header
@@ -40,18 +42,18 @@ function kopf_zeichnen() {
   leeren(kopfzeile,
     // The way back to the start screen (courses, a new course, the class overview) from anywhere.
     offen
-      ? h("button", { type: "button", class: "marke marke-knopf", "data-testid": "zur-startseite", title: "Zur Startseite: Kurs öffnen, neuer Kurs, Klassenübersicht", onclick: start_zeigen },
-        h("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten", h("span", { class: "startseite-link" }, "Startseite"))
-      : h("div", { class: "marke" }, h("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten"),
-    offen ? h("div", { class: "kurstitel" },
-      h("span", { class: "name", "data-testid": "kopf-kursname" }, app.kurs["kurs-name"] || "Neuer Kurs"),
-      h("span", { class: "speicherstand" + (app.geaendert ? " ungespeichert" : ""), "data-testid": "speicherstand" },
-        app.geaendert ? "nicht exportierte Änderungen" : app.stand === "exportiert" ? "alles exportiert" : app.stand === "geladen" ? "unverändert seit dem Laden" : "")) : h("div", { class: "kurstitel" }),
-    offen ? h("div", { class: "knopfreihe" },
-      h("button", { type: "button", class: "knopf", onclick: start_zeigen }, "Kurs öffnen…"),
-      h("button", { type: "button", class: "knopf", "data-testid": "drucken", onclick: () => waehlen_intern({ art: "druck" }) }, "Drucken"),
-      h("button", { type: "button", class: "knopf", "data-testid": "pruefen", onclick: () => { gepruft = true; waehlen_intern({ art: "pruefung" }); } }, "Prüfen"),
-      h("button", { type: "button", class: "knopf haupt", "data-testid": "exportieren", onclick: () => { gepruft = true; navi_zeichnen(); export_dialog(); } }, "Exportieren")) : null);
+      ? el("button", { type: "button", class: "marke marke-knopf", "data-testid": "zur-startseite", title: "Zur Startseite: Kurs öffnen, neuer Kurs, Klassenübersicht", onclick: start_zeigen },
+        el("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten", el("span", { class: "startseite-link" }, "Startseite"))
+      : el("div", { class: "marke" }, el("img", { class: "logo", src: "/static/favicon.svg", alt: "" }), "Kursbaukasten"),
+    offen ? el("div", { class: "kurstitel" },
+      el("span", { class: "name", "data-testid": "kopf-kursname" }, app.kurs["kurs-name"] || "Neuer Kurs"),
+      el("span", { class: "speicherstand" + (app.geaendert ? " ungespeichert" : ""), "data-testid": "speicherstand" },
+        app.geaendert ? "nicht exportierte Änderungen" : app.stand === "exportiert" ? "alles exportiert" : app.stand === "geladen" ? "unverändert seit dem Laden" : "")) : el("div", { class: "kurstitel" }),
+    offen ? el("div", { class: "knopfreihe" },
+      el("button", { type: "button", class: "knopf", onclick: start_zeigen }, "Kurs öffnen…"),
+      el("button", { type: "button", class: "knopf", "data-testid": "drucken", onclick: () => waehlen_intern({ art: "druck" }) }, "Drucken"),
+      el("button", { type: "button", class: "knopf", "data-testid": "pruefen", onclick: () => { gepruft = true; waehlen_intern({ art: "pruefung" }); } }, "Prüfen"),
+      el("button", { type: "button", class: "knopf haupt", "data-testid": "exportieren", onclick: () => { gepruft = true; navi_zeichnen(); export_dialog(); } }, "Exportieren")) : null);
 }
 
 function entwurf_leiste_zeichnen() {
@@ -59,9 +61,9 @@ function entwurf_leiste_zeichnen() {
   const anderer = app.kurs ? anderer_tab() : null;
   const name = app.kurs?.["kurs-name"] ? `„${app.kurs["kurs-name"]}“` : "Dieser Kurs";
   leeren(entwurf_leiste,
-    stoerung ? h("div", { class: "meldung fehler", role: "alert", "data-testid": "entwurf-fehler" }, h("strong", {}, "Entwürfe werden nicht aufbewahrt. "), stoerung) : null,
-    anderer ? h("div", { class: "meldung hinweis", role: "alert", "data-testid": "anderer-tab" },
-      h("strong", {}, `${name} ist auch in einem anderen Tab geöffnet. `),
+    stoerung ? el("div", { class: "meldung fehler", role: "alert", "data-testid": "entwurf-fehler" }, el("strong", {}, "Entwürfe werden nicht aufbewahrt. "), stoerung) : null,
+    anderer ? el("div", { class: "meldung hinweis", role: "alert", "data-testid": "anderer-tab" },
+      el("strong", {}, `${name} ist auch in einem anderen Tab geöffnet. `),
       "Jeder Tab bewahrt seinen eigenen Entwurf auf; ein Export schreibt nur, was der exportierende Tab hält, nicht die Änderungen des anderen.") : null);
 }
 
@@ -73,8 +75,8 @@ function ort_gleich(a, b) {
 
 // `titel`: the whole name, shown on hover where the navigation cuts it short.
 function navi_eintrag(text, ort, { testid, klasse = "", extra, fehler, titel } = {}) {
-  return h("li", {},
-    h("button", {
+  return el("li", {},
+    el("button", {
       type: "button", title: titel, class: `navi-eintrag ${klasse}` + (ort_gleich(ort, app.auswahl) ? " aktiv" : "") + (fehler ? " mit-fehler" : ""),
       "data-testid": testid, "aria-current": ort_gleich(ort, app.auswahl) ? "page" : null, onclick: () => waehlen_intern(ort),
     }, text, extra));
@@ -127,34 +129,34 @@ function navi_zeichnen() {
   const fehlerorte = gepruft ? [...pruefen(k, pruef_umgebung()).fehler, ...(app.befunde?.programm_fehler ?? [])].map((f) => f.ort) : [];
   const hat_fehler = (pred) => fehlerorte.some(pred);
   let nr = 0;
-  const levels = k.levels.map((level, li) => h("li", { class: "level" },
-    h("ul", { "data-level": li },
-      navi_eintrag(h("span", { class: "level-titel" }, h("span", { class: "nr" }, `Level ${li + 1}`), typeof level.titel === "string" ? level.titel : ""), { art: "level", level: li },
+  const levels = k.levels.map((level, li) => el("li", { class: "level" },
+    el("ul", { "data-level": li },
+      navi_eintrag(el("span", { class: "level-titel" }, el("span", { class: "nr" }, `Level ${li + 1}`), typeof level.titel === "string" ? level.titel : ""), { art: "level", level: li },
         { testid: `navi-level-${li + 1}`, klasse: "level-knopf", titel: typeof level.titel === "string" && level.titel.trim() ? `Level ${li + 1}: ${level.titel.trim()}` : null, fehler: hat_fehler((o) => o.art === "level" && o.level === li) }),
       level.aufgaben.map((a, ai) => {
         nr++;
         const titel = (typeof a.titel === "string" && a.titel.trim()) || "(ohne Titel)";
-        return navi_eintrag(h("span", { class: "aufgaben-titel" }, h("span", { class: "nr" }, nr), titel), { art: "aufgabe", level: li, aufgabe: ai },
-          { testid: `navi-aufgabe-${nr}`, titel: `${nr}. ${titel}`, klasse: "aufgaben-knopf", extra: h("span", { class: "abzeichen-reihe" }, aufgaben_abzeichen(a)), fehler: hat_fehler((o) => o.art === "aufgabe" && o.level === li && o.aufgabe === ai) });
+        return navi_eintrag(el("span", { class: "aufgaben-titel" }, el("span", { class: "nr" }, nr), titel), { art: "aufgabe", level: li, aufgabe: ai },
+          { testid: `navi-aufgabe-${nr}`, titel: `${nr}. ${titel}`, klasse: "aufgaben-knopf", extra: el("span", { class: "abzeichen-reihe" }, aufgaben_abzeichen(a)), fehler: hat_fehler((o) => o.art === "aufgabe" && o.level === li && o.aufgabe === ai) });
       }),
-      h("li", {}, h("button", { type: "button", class: "navi-neu", "data-testid": `neue-aufgabe-${li + 1}`, onclick: () => aufgabe_hinzufuegen(li) }, "+ Aufgabe")))));
+      el("li", {}, el("button", { type: "button", class: "navi-neu", "data-testid": `neue-aufgabe-${li + 1}`, onclick: () => aufgabe_hinzufuegen(li) }, "+ Aufgabe")))));
 
   const zahl = alle_aufgaben(k).length;
   const warnung = app.basis && zahl !== app.basis.aufgaben_zahl
-    ? h("p", { class: "navi-warnung", role: "note" }, `Die Aufgabenzahl hat sich geändert (${app.basis.aufgaben_zahl} → ${zahl}). Nach dem Export beginnen Lernende, die den Kurs schon bearbeitet haben, ohne ihre gespeicherten Eingaben.`)
+    ? el("p", { class: "navi-warnung", role: "note" }, `Die Aufgabenzahl hat sich geändert (${app.basis.aufgaben_zahl} → ${zahl}). Nach dem Export beginnen Lernende, die den Kurs schon bearbeitet haben, ohne ihre gespeicherten Eingaben.`)
     : null;
 
   navi.replaceChildren(
-    h("h2", {}, "Kurs"),
-    h("ul", { class: "navi-gruppe" },
+    el("h2", {}, "Kurs"),
+    el("ul", { class: "navi-gruppe" },
       navi_eintrag("Kursdaten", { art: "kurs" }, { testid: "navi-kurs", fehler: hat_fehler((o) => o.art === "kurs") }),
       navi_eintrag("Hilfetexte", { art: "texte" }, { testid: "navi-texte" }),
       navi_eintrag("Aussehen", { art: "aussehen" }, { testid: "navi-aussehen" }),
       navi_eintrag("Datenbank", { art: "datenbank" }, { testid: "navi-datenbank", fehler: hat_fehler((o) => o.art === "datenbank") }),
       navi_eintrag(`Videos (${app.videos.size})`, { art: "videos" }, { testid: "navi-videos", fehler: hat_fehler((o) => o.art === "videos") })),
-    h("h2", {}, "Levels und Aufgaben"),
-    h("ul", { class: "navi-baum" }, levels),
-    h("button", { type: "button", class: "navi-neu level-neu", "data-testid": "neues-level", onclick: level_hinzufuegen }, "+ Level"),
+    el("h2", {}, "Levels und Aufgaben"),
+    el("ul", { class: "navi-baum" }, levels),
+    el("button", { type: "button", class: "navi-neu level-neu", "data-testid": "neues-level", onclick: level_hinzufuegen }, "+ Level"),
     warnung ?? "");
   navi.querySelectorAll("ul[data-level]").forEach((ul) => {
     const li = Number(ul.dataset.level);
@@ -170,23 +172,23 @@ function navi_zeichnen() {
 // ---------------------------------------------------------------- panels
 
 function pruefung_panel() {
-  const warten = h("section", { class: "karte" }, h("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"));
-  const ergebnis = h("div", { "aria-live": "polite" }, warten);
+  const warten = el("section", { class: "karte" }, el("p", { class: "hilfe" }, "Das SQL-Skript und alle Musterlösungen laufen auf einer Probedatenbank …"));
+  const ergebnis = el("div", { "aria-live": "polite" }, warten);
   gesamt_pruefen(warten).then(({ fehler, hinweise, varianten }) => {
     leeren(ergebnis,
       fehler.length === 0
-        ? h("section", { class: "karte" }, h("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
-        : h("section", { class: "karte" }, h("h3", {}, `Fehler (${fehler.length})`), h("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")),
-      hinweise.length ? h("section", { class: "karte" }, h("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null,
-      varianten.length ? h("section", { class: "karte", "data-testid": "varianten" }, h("h3", {}, "Typische Fehler"),
-        h("p", { class: "hilfe" }, "Zu jeder geprüften Aufgabe laufen Abwandlungen der Musterlösung, wie Lernende sie falsch schreiben, auf beiden Datensätzen. Eine nicht erkannte steht oben unter den Hinweisen: Die Daten sollten eine Zeile enthalten, an der sie scheitert."),
-        h("ul", { class: "varianten-liste" }, varianten.map((v) => h("li", { class: v.nicht_erkannt ? "nicht-erkannt" : null, "data-aufgabe": v.aufgaben_nr },
+        ? el("section", { class: "karte" }, el("p", { class: "meldung erfolg" }, hinweise.length ? "Keine Fehler: Der Kurs kann exportiert werden. Lesen Sie vorher die Hinweise." : "Alles in Ordnung: Der Kurs kann exportiert werden."))
+        : el("section", { class: "karte" }, el("h3", {}, `Fehler (${fehler.length})`), el("p", { class: "hilfe" }, "Solange einer dieser Punkte offen ist, kann der Kurs nicht exportiert werden, oder er liefe im Kursspieler nicht."), befund_liste(fehler, "fehler")),
+      hinweise.length ? el("section", { class: "karte" }, el("h3", {}, `Hinweise (${hinweise.length})`), befund_liste(hinweise, "hinweise")) : null,
+      varianten.length ? el("section", { class: "karte", "data-testid": "varianten" }, el("h3", {}, "Typische Fehler"),
+        el("p", { class: "hilfe" }, "Zu jeder geprüften Aufgabe laufen Abwandlungen der Musterlösung, wie Lernende sie falsch schreiben, auf beiden Datensätzen. Eine nicht erkannte steht oben unter den Hinweisen: Die Daten sollten eine Zeile enthalten, an der sie scheitert."),
+        el("ul", { class: "varianten-liste" }, varianten.map((v) => el("li", { class: v.nicht_erkannt ? "nicht-erkannt" : null, "data-aufgabe": v.aufgaben_nr },
           `Aufgabe ${v.aufgaben_nr}: ${varianten_text(v)}`)))) : null);
     navi_zeichnen();
-  }, (f) => ergebnis.replaceChildren(h("div", { class: f.abgebrochen ? "meldung hinweis" : "meldung fehler", "data-testid": f.abgebrochen ? "lauf-abgebrochen" : null }, f.message)));
-  return h("div", { class: "panel", "data-testid": "pruefung" },
-    h("div", { class: "panel-kopf" }, h("div", {}, h("h2", {}, "Prüfung"), h("p", { class: "unterzeile" }, "Was vor dem Export noch zu tun ist: das Kursformat, die Namen, das SQL-Skript und jede Musterlösung in der Reihenfolge des Kurses.")),
-      h("div", { class: "knopfreihe" }, h("button", { type: "button", class: "knopf", onclick: () => waehlen_intern({ art: "pruefung" }) }, "Erneut prüfen"))),
+  }, (f) => ergebnis.replaceChildren(el("div", { class: f.abgebrochen ? "meldung hinweis" : "meldung fehler", "data-testid": f.abgebrochen ? "lauf-abgebrochen" : null }, f.message)));
+  return el("div", { class: "panel", "data-testid": "pruefung" },
+    el("div", { class: "panel-kopf" }, el("div", {}, el("h2", {}, "Prüfung"), el("p", { class: "unterzeile" }, "Was vor dem Export noch zu tun ist: das Kursformat, die Namen, das SQL-Skript und jede Musterlösung in der Reihenfolge des Kurses.")),
+      el("div", { class: "knopfreihe" }, el("button", { type: "button", class: "knopf", onclick: () => waehlen_intern({ art: "pruefung" }) }, "Erneut prüfen"))),
     ergebnis);
 }
 
@@ -208,9 +210,9 @@ function inhalt_zeichnen({ oben = true } = {}) {
   const rollen = inhalt.scrollTop;
   editoren_schliessen();
   const notizen = app.notizen.length
-    ? h("div", { class: "meldung hinweis notizen", role: "status" },
-      h("strong", {}, "Beim Laden aufgefallen:"), h("ul", {}, app.notizen.map((n) => h("li", {}, n))),
-      h("button", { type: "button", class: "knopf klein leise", onclick: () => { app.notizen = []; inhalt_zeichnen({ oben: false }); } }, "Ausblenden"))
+    ? el("div", { class: "meldung hinweis notizen", role: "status" },
+      el("strong", {}, "Beim Laden aufgefallen:"), el("ul", {}, app.notizen.map((n) => el("li", {}, n))),
+      el("button", { type: "button", class: "knopf klein leise", onclick: () => { app.notizen = []; inhalt_zeichnen({ oben: false }); } }, "Ausblenden"))
     : null;
   leeren(inhalt, notizen, panel_bauen(app.auswahl));
   inhalt.scrollTop = oben ? 0 : rollen;
@@ -256,7 +258,7 @@ async function verwerfen_ok() {
   if (!app.kurs || !app.geaendert) return true;
   clearTimeout(entwurf_warten);
   if (await entwurf_sichern()) return true;
-  return bestaetigen("Änderungen verwerfen?", "Der geöffnete Kurs hat Änderungen, die noch nicht exportiert sind. Sie gehen verloren.", "Verwerfen");
+  return bestaetigen({ titel: "Änderungen verwerfen?", inhalt: "Der geöffnete Kurs hat Änderungen, die noch nicht exportiert sind. Sie gehen verloren.", ja: "Verwerfen" });
 }
 
 // Whether each task asks for a check is the runner's rule on the value the course file holds;
@@ -297,9 +299,9 @@ async function kurs_oeffnen(kurs, { skript_text = "", pruef_text = "", db = null
 }
 
 function lade_fenster() {
-  const text = h("p", {}, "Die Kursdaten werden gelesen…");
-  const menge = h("p", { class: "hilfe" });
-  const balken = h("progress", {});
+  const text = el("p", {}, "Die Kursdaten werden gelesen…");
+  const menge = el("p", { class: "hilfe" });
+  const balken = el("progress", {});
   const d = modal("Kurs wird geladen", [text, balken, menge], [], { testid: "lade-dialog" });
   d.addEventListener("cancel", (e) => e.preventDefault());
   return {
@@ -324,22 +326,22 @@ async function kurs_laden(eintrag, entwurf = null) {
     try {
       antwort = await senden("/ordnerdaten-laden", eintrag ? { ordner_name: eintrag.full_path } : {}, { runter: fenster.fortschritt });
     } catch (f) {
-      if (f instanceof NetzFehler && f.status === 500) {
-        throw new NetzFehler(`Die Kursdatei in ${wo} ließ sich nicht verwenden. Meist fehlt darin „sql-skript“ oder „db-name“, oder sie enthält kein JSON-Objekt.`);
+      if (f instanceof netz_fehler && f.status === 500) {
+        throw new netz_fehler(`Die Kursdatei in ${wo} ließ sich nicht verwenden. Meist fehlt darin „sql-skript“ oder „db-name“, oder sie enthält kein JSON-Objekt.`);
       }
       throw f;
     }
     if (!antwort.success) {
-      throw new NetzFehler(`In ${wo} liegt keine lesbare Kursdatei. Ein Kursordner enthält genau eine Datei mit der Endung „.json“.`);
+      throw new netz_fehler(`In ${wo} liegt keine lesbare Kursdatei. Ein Kursordner enthält genau eine Datei mit der Endung „.json“.`);
     }
     const kurs = antwort["kurs-daten"];
-    if (!kurs || typeof kurs !== "object" || Array.isArray(kurs)) throw new NetzFehler(`Die Kursdatei in ${wo} enthält kein JSON-Objekt.`);
+    if (!kurs || typeof kurs !== "object" || Array.isArray(kurs)) throw new netz_fehler(`Die Kursdatei in ${wo} enthält kein JSON-Objekt.`);
     fenster.text("Die Videos werden gelesen…");
     let videos;
     try {
       videos = await holen("/videos-laden", { runter: fenster.fortschritt });
     } catch (f) {
-      if (f instanceof NetzFehler && f.status === 500) throw new NetzFehler(`Die Videos in ${wo} ließen sich nicht lesen. Der Ordner vid darf nur Dateien enthalten, keine Unterordner.`);
+      if (f instanceof netz_fehler && f.status === 500) throw new netz_fehler(`Die Videos in ${wo} ließen sich nicht lesen. Der Ordner vid darf nur Dateien enthalten, keine Unterordner.`);
       throw f;
     }
     // Names in the course file that lead out of its folder were refused; the server says why.
@@ -418,36 +420,36 @@ async function start_zeigen() {
   editoren_schliessen();
   if (app.kurs) await ordnerliste_auffrischen();
   const kurse = ist_windows()
-    ? [h("p", {}, "Wählen Sie im Dialog den Kursordner selbst, also den Ordner mit der Kursdatei (.json)."),
-      h("button", { type: "button", class: "knopf haupt", onclick: (e) => ordner_waehlen_und_laden(e.target), "data-testid": "ordner-waehlen" }, "Kursordner wählen…")]
+    ? [el("p", {}, "Wählen Sie im Dialog den Kursordner selbst, also den Ordner mit der Kursdatei (.json)."),
+      el("button", { type: "button", class: "knopf haupt", onclick: (e) => ordner_waehlen_und_laden(e.target), "data-testid": "ordner-waehlen" }, "Kursordner wählen…")]
     : app.ordner_liste.length
-      ? h("ul", { class: "kursordner" }, app.ordner_liste.map((e) => h("li", {},
-        h("button", { type: "button", class: "ordner-knopf", "data-testid": `laden-${e.base_path}`, onclick: () => ordner_oeffnen(e) },
-          ordner_symbol(), h("span", {}, e.base_path)))))
-      : h("p", { class: "leer" }, "Im Startordner liegt noch kein Kursordner. Ein Kursordner ist ein Unterordner mit genau einer Kursdatei (.json); der Kursbaukasten legt ihn beim Export an.");
+      ? el("ul", { class: "kursordner" }, app.ordner_liste.map((e) => el("li", {},
+        el("button", { type: "button", class: "ordner-knopf", "data-testid": `laden-${e.base_path}`, onclick: () => ordner_oeffnen(e) },
+          ordner_symbol(), el("span", {}, e.base_path)))))
+      : el("p", { class: "leer" }, "Im Startordner liegt noch kein Kursordner. Ein Kursordner ist ein Unterordner mit genau einer Kursdatei (.json); der Kursbaukasten legt ihn beim Export an.");
 
-  leeren(wurzel, kopfzeile, entwurf_leiste, h("main", { class: "start" },
-    h("div", { class: "start-kopf" },
-      h("h1", {}, "Kursbaukasten"),
-      h("p", {}, "Stellen Sie SQL-Kurse für den Kursspieler zusammen: Texte, Datenbank, Aufgaben mit Prüfung, Quiz und Videos.")),
+  leeren(wurzel, kopfzeile, entwurf_leiste, el("main", { class: "start" },
+    el("div", { class: "start-kopf" },
+      el("h1", {}, "Kursbaukasten"),
+      el("p", {}, "Stellen Sie SQL-Kurse für den Kursspieler zusammen: Texte, Datenbank, Aufgaben mit Prüfung, Quiz und Videos.")),
     entwuerfe_karte(),
-    h("div", { class: "start-karten" },
-      h("section", { class: "karte" },
-        h("h2", {}, "Neuen Kurs beginnen"),
-        h("p", {}, "Ein leerer Kurs mit einem Level und einer ersten Aufgabe."),
-        h("button", {
+    el("div", { class: "start-karten" },
+      el("section", { class: "karte" },
+        el("h2", {}, "Neuen Kurs beginnen"),
+        el("p", {}, "Ein leerer Kurs mit einem Level und einer ersten Aufgabe."),
+        el("button", {
           type: "button", class: "knopf haupt", "data-testid": "neuer-kurs",
           onclick: async () => { if (await entwuerfe_bleiben_ok("Neuen Kurs beginnen") && await verwerfen_ok()) await kurs_oeffnen(neuer_kurs(), {}); },
         }, "Neuer Kurs")),
-      h("section", { class: "karte" },
-        h("h2", {}, "Vorhandenen Kurs bearbeiten"),
+      el("section", { class: "karte" },
+        el("h2", {}, "Vorhandenen Kurs bearbeiten"),
         kurse,
-        h("p", { class: "zip-laden" }, zip_laden_knopf(kurs_laden))),
-      h("section", { class: "karte" },
-        h("h2", {}, "Klassenübersicht"),
-        h("p", {}, "Fortschrittsberichte oder Kursordner der Lernenden nebeneinander: wer welche Aufgabe gelöst hat und mit welchem SQL."),
-        h("button", { type: "button", class: "knopf", "data-testid": "klassen-uebersicht", onclick: () => klassen_uebersicht(wurzel, { zurueck: start_zeigen }) }, "Klassenübersicht öffnen"))),
-    app.kurs ? h("p", { class: "zurueck" }, h("button", { type: "button", class: "knopf leise", onclick: alles_zeichnen }, `Zurück zu „${app.kurs["kurs-name"] || "Neuer Kurs"}“`)) : null));
+        el("p", { class: "zip-laden" }, zip_laden_knopf(kurs_laden))),
+      el("section", { class: "karte" },
+        el("h2", {}, "Klassenübersicht"),
+        el("p", {}, "Fortschrittsberichte oder Kursordner der Lernenden nebeneinander: wer welche Aufgabe gelöst hat und mit welchem SQL."),
+        el("button", { type: "button", class: "knopf", "data-testid": "klassen-uebersicht", onclick: () => klassen_uebersicht(wurzel, { zurueck: start_zeigen }) }, "Klassenübersicht öffnen"))),
+    app.kurs ? el("p", { class: "zurueck" }, el("button", { type: "button", class: "knopf leise", onclick: alles_zeichnen }, `Zurück zu „${app.kurs["kurs-name"] || "Neuer Kurs"}“`)) : null));
   kopf_zeichnen();
 }
 
@@ -457,7 +459,7 @@ let angebotene = [];
 
 // The drafts of earlier sessions and other tabs, each with what it holds and its two actions.
 function entwuerfe_karte() {
-  const karte = h("section", { class: "karte entwurf", "data-testid": "entwuerfe", hidden: true });
+  const karte = el("section", { class: "karte entwurf", "data-testid": "entwuerfe", hidden: true });
   angebotene = [];
   const zeichnen = async () => {
     let liste;
@@ -469,9 +471,9 @@ function entwuerfe_karte() {
     angebotene = liste;
     karte.hidden = liste.length === 0;
     leeren(karte,
-      h("h2", {}, liste.length === 1 ? `Entwurf ${entwurf_zeit(liste[0].zeit)} wiederherstellen?` : `${liste.length} Entwürfe wiederherstellen?`),
-      h("p", {}, liste.length === 1 ? "Diese Änderungen sind noch nicht exportiert. Der Browser hat sie aufbewahrt." : "Diese Änderungen sind noch nicht exportiert. Der Browser hat sie aufbewahrt, für jeden Kurs einzeln."),
-      h("ul", { class: "entwurf-liste" }, liste.map((e) => entwurf_eintrag(e, zeichnen, liste.filter((x) => x.schluessel === e.schluessel).length > 1))));
+      el("h2", {}, liste.length === 1 ? `Entwurf ${entwurf_zeit(liste[0].zeit)} wiederherstellen?` : `${liste.length} Entwürfe wiederherstellen?`),
+      el("p", {}, liste.length === 1 ? "Diese Änderungen sind noch nicht exportiert. Der Browser hat sie aufbewahrt." : "Diese Änderungen sind noch nicht exportiert. Der Browser hat sie aufbewahrt, für jeden Kurs einzeln."),
+      el("ul", { class: "entwurf-liste" }, liste.map((e) => entwurf_eintrag(e, zeichnen, liste.filter((x) => x.schluessel === e.schluessel).length > 1))));
   };
   zeichnen();
   entwurf_beobachten(() => {
@@ -491,20 +493,20 @@ function entwurf_eintrag(e, neu_zeichnen, geschwister) {
   if (!e.ordner && e.videos?.length) fehlt.push(e.videos.length === 1 ? "das Video" : `die ${e.videos.length} Videos`);
   if (!e.ordner && e.db) fehlt.push(`die Datenbankdatei „${e.db.name}“`);
   const ordner = e.ordner ? (e.ordner.name || e.ordner.full_path || e.titel) : null;
-  return h("li", { class: "entwurf-eintrag", "data-testid": "entwurf-angebot" },
-    h("div", { class: "entwurf-text" },
-      h("strong", { class: "entwurf-titel" }, `Kurs ${entwurf_name(e)}`),
-      h("span", { class: "entwurf-ort" }, ordner ? `Kursordner „${ordner}“` : "neuer Kurs"),
-      h("span", { class: "entwurf-zeit" }, `Stand ${entwurf_zeit(e.zeit, geschwister)}`, e.ort ? `, zuletzt bei ${e.ort}` : ""),
-      in_anderem_tab(e.id) ? h("span", { class: "entwurf-tab" }, "gerade in einem anderen Tab geöffnet") : null,
-      e.ordner ? h("span", { class: "hilfe" }, `Videos und Datenbankdatei kommen wieder aus dem Kursordner „${ordner}“.`) : null,
-      fehlt.length ? h("span", { class: "hilfe" }, `Nicht im Entwurf: ${fehlt.join(" und ")}. Fügen Sie sie nach dem Wiederherstellen erneut hinzu.`) : null),
-    h("div", { class: "knopfreihe" },
-      h("button", { type: "button", class: "knopf haupt", "data-testid": "entwurf-wiederherstellen", onclick: () => entwurf_wiederherstellen(e) }, "Wiederherstellen"),
-      h("button", {
+  return el("li", { class: "entwurf-eintrag", "data-testid": "entwurf-angebot" },
+    el("div", { class: "entwurf-text" },
+      el("strong", { class: "entwurf-titel" }, `Kurs ${entwurf_name(e)}`),
+      el("span", { class: "entwurf-ort" }, ordner ? `Kursordner „${ordner}“` : "neuer Kurs"),
+      el("span", { class: "entwurf-zeit" }, `Stand ${entwurf_zeit(e.zeit, geschwister)}`, e.ort ? `, zuletzt bei ${e.ort}` : ""),
+      in_anderem_tab(e.id) ? el("span", { class: "entwurf-tab" }, "gerade in einem anderen Tab geöffnet") : null,
+      e.ordner ? el("span", { class: "hilfe" }, `Videos und Datenbankdatei kommen wieder aus dem Kursordner „${ordner}“.`) : null,
+      fehlt.length ? el("span", { class: "hilfe" }, `Nicht im Entwurf: ${fehlt.join(" und ")}. Fügen Sie sie nach dem Wiederherstellen erneut hinzu.`) : null),
+    el("div", { class: "knopfreihe" },
+      el("button", { type: "button", class: "knopf haupt", "data-testid": "entwurf-wiederherstellen", onclick: () => entwurf_wiederherstellen(e) }, "Wiederherstellen"),
+      el("button", {
         type: "button", class: "knopf leise", "data-testid": "entwurf-verwerfen",
         onclick: async () => {
-          if (!(await bestaetigen("Entwurf verwerfen?", `Die Änderungen am Kurs ${entwurf_name(e)} (Stand ${entwurf_zeit(e.zeit)}) sind nicht exportiert und gehen verloren.`, "Verwerfen"))) return;
+          if (!(await bestaetigen({ titel: "Entwurf verwerfen?", inhalt: `Die Änderungen am Kurs ${entwurf_name(e)} (Stand ${entwurf_zeit(e.zeit)}) sind nicht exportiert und gehen verloren.`, ja: "Verwerfen" }))) return;
           await entwurf_loeschen(e.id);
           await neu_zeichnen();
         },
@@ -524,7 +526,7 @@ async function entwurf_wiederherstellen(e) {
 async function entwuerfe_bleiben_ok(ja) {
   if (!angebotene.length) return true;
   const welche = angebotene.length === 1 ? `der Entwurf des Kurses ${entwurf_name(angebotene[0])} (Stand ${entwurf_zeit(angebotene[0].zeit)})` : `${angebotene.length} Entwürfe`;
-  return bestaetigen(`${ja}?`, `Auf der Startseite ${angebotene.length === 1 ? "wartet" : "warten"} ${welche}, nicht wiederhergestellt. ${angebotene.length === 1 ? "Er bleibt" : "Sie bleiben"} aufbewahrt und ${angebotene.length === 1 ? "steht" : "stehen"} weiter hier.`, ja);
+  return bestaetigen({ titel: `${ja}?`, inhalt: `Auf der Startseite ${angebotene.length === 1 ? "wartet" : "warten"} ${welche}, nicht wiederhergestellt. ${angebotene.length === 1 ? "Er bleibt" : "Sie bleiben"} aufbewahrt und ${angebotene.length === 1 ? "steht" : "stehen"} weiter hier.`, ja });
 }
 
 // A folder whose course has a draft asks which of the two to open; the draft stays either way.
@@ -537,10 +539,10 @@ async function ordner_oeffnen(eintrag) {
   const wahl = await new Promise((erfuellt) => {
     let antwort = null;
     const d = modal(`Entwurf von „${eintrag.base_path}“ wiederherstellen?`,
-      h("p", {}, `Für diesen Kurs liegt ein Entwurf ${entwurf_zeit(eigener.zeit)} mit Änderungen, die noch nicht exportiert sind. Ohne ihn öffnen Sie den Kurs, wie er im Ordner liegt; der Entwurf bleibt dann aufbewahrt.`), [
-        h("button", { type: "button", class: "knopf", onclick: () => d.close() }, "Abbrechen"),
-        h("button", { type: "button", class: "knopf", "data-testid": "ohne-entwurf", onclick: () => { antwort = "ordner"; d.close(); } }, "Ohne Entwurf öffnen"),
-        h("button", { type: "button", class: "knopf haupt", "data-testid": "mit-entwurf", onclick: () => { antwort = "entwurf"; d.close(); } }, "Entwurf wiederherstellen"),
+      el("p", {}, `Für diesen Kurs liegt ein Entwurf ${entwurf_zeit(eigener.zeit)} mit Änderungen, die noch nicht exportiert sind. Ohne ihn öffnen Sie den Kurs, wie er im Ordner liegt; der Entwurf bleibt dann aufbewahrt.`), [
+        el("button", { type: "button", class: "knopf", onclick: () => d.close() }, "Abbrechen"),
+        el("button", { type: "button", class: "knopf", "data-testid": "ohne-entwurf", onclick: () => { antwort = "ordner"; d.close(); } }, "Ohne Entwurf öffnen"),
+        el("button", { type: "button", class: "knopf haupt", "data-testid": "mit-entwurf", onclick: () => { antwort = "entwurf"; d.close(); } }, "Entwurf wiederherstellen"),
       ]);
     d.addEventListener("close", () => erfuellt(antwort));
   });

@@ -2,8 +2,8 @@
 // it with the runner's own statement runner and checker, on a scratch database built from the
 // page's current script (or the database file that will be shipped), and the page shows the
 // answer in the runner's own words (the shared verdict module).
-import { h } from "./dom.js";
-import { als_data_url } from "./netz.js";
+import { el } from "/static/element.js";
+import { als_data_url } from "./dateien.js";
 import { mit_stand } from "./lauf.js";
 import { alle_aufgaben } from "./modell.js";
 import { app } from "./zustand.js";
@@ -38,15 +38,15 @@ function wert_text(w) {
 
 function ergebnis_tabelle(zeilen, spalten, titel) {
   const geschnitten = zeilen.some((z) => z.length && z.every((w) => w === SCHNITT));
-  const kopf = h("h4", {}, titel, h("span", { class: "hilfe" }, ergebnis_beschreibung(zeilen, spalten, geschnitten)));
+  const kopf = el("h4", {}, titel, el("span", { class: "hilfe" }, ergebnis_beschreibung(zeilen, spalten, geschnitten)));
   if (!zeilen.length && !spalten?.length) return kopf;
   const breite = Math.max(spalten?.length ?? 0, zeilen[0]?.length ?? 0);
   const namen = Array.from({ length: breite }, (_, i) => spalten?.[i] ?? `Spalte ${i + 1}`);
-  return [kopf, h("div", { class: "probe-tabelle" },
-    h("table", {},
-      h("thead", {}, h("tr", {}, namen.map((s) => h("th", {}, s)))),
-      h("tbody", {}, zeilen.slice(0, ZEIGEN).map((z) => h("tr", {}, z.map((w) => h("td", { class: w === null ? "null" : null }, wert_text(w))))))),
-    zeilen.length > ZEIGEN ? h("p", { class: "hilfe" }, `${ZEIGEN} von ${zeilen.length} Zeilen.`) : null)];
+  return [kopf, el("div", { class: "probe-tabelle" },
+    el("table", {},
+      el("thead", {}, el("tr", {}, namen.map((s) => el("th", {}, s)))),
+      el("tbody", {}, zeilen.slice(0, ZEIGEN).map((z) => el("tr", {}, z.map((w) => el("td", { class: w === null ? "null" : null }, wert_text(w))))))),
+    zeilen.length > ZEIGEN ? el("p", { class: "hilfe" }, `${ZEIGEN} von ${zeilen.length} Zeilen.`) : null)];
 }
 
 // The statement result as the runner's page shows it: the error with its help, or the rows of
@@ -54,10 +54,10 @@ function ergebnis_tabelle(zeilen, spalten, titel) {
 export function ergebnis_zeigen(ergebnis) {
   if (ergebnis.fehlermeldung) {
     const tipp = fehler_tipp(ergebnis.fehlermeldung);
-    return h("div", { class: "meldung fehler" }, h("strong", {}, "Fehlermeldung der Datenbank: "), h("code", {}, ergebnis.fehlermeldung), tipp ? h("p", {}, tipp) : null);
+    return el("div", { class: "meldung fehler" }, el("strong", {}, "Fehlermeldung der Datenbank: "), el("code", {}, ergebnis.fehlermeldung), tipp ? el("p", {}, tipp) : null);
   }
   const listen = ergebnis.tupel ?? [];
-  if (!listen.length) return h("p", { class: "leer" }, "Es wurde keine Anweisung ausgeführt.");
+  if (!listen.length) return el("p", { class: "leer" }, "Es wurde keine Anweisung ausgeführt.");
   return listen.map((zeilen, i) => ergebnis_tabelle(zeilen, i === listen.length - 1 ? ergebnis.spalten : null, listen.length > 1 ? `Anweisung ${i + 1}` : "Ergebnis"));
 }
 
@@ -68,10 +68,10 @@ export function urteil_zeigen(antwort, aufgabe) {
 
 // A verdict of the shared module ({art, titel, punkte}) as a box.
 export function urteil_kasten(u, { testid, test } = {}) {
-  return h("div", { class: `urteil-kasten urteil-${u.art}`, role: "status", "data-testid": testid, "data-test": test },
-    h("p", { class: "urteil-titel" }, u.titel),
-    u.punkte.length ? h("ul", { class: "urteil-punkte" }, u.punkte.map((p) => h("li", { class: p.ok === true ? "ok" : p.ok === false ? "nicht-ok" : "hinweis-punkt" },
-      p.ok === null ? null : h("span", { class: "zeichen", "aria-hidden": "true" }, p.ok ? "✓" : "✗"), p.text))) : null);
+  return el("div", { class: `urteil-kasten urteil-${u.art}`, role: "status", "data-testid": testid, "data-test": test },
+    el("p", { class: "urteil-titel" }, u.titel),
+    u.punkte.length ? el("ul", { class: "urteil-punkte" }, u.punkte.map((p) => el("li", { class: p.ok === true ? "ok" : p.ok === false ? "nicht-ok" : "hinweis-punkt" },
+      p.ok === null ? null : el("span", { class: "zeichen", "aria-hidden": "true" }, p.ok ? "✓" : "✗"), p.text))) : null);
 }
 
 // `wer`: which of the course's two scripts failed.

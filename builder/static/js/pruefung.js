@@ -1,7 +1,7 @@
 // The whole check before an export: the page's own rules on the course format (modell.js),
 // then the builder program's ("/pruefen"): names every system takes, the script on a scratch
 // database, every solution and test query in course order, and the target folder as it is.
-import { NetzFehler } from "./netz.js";
+import { netz_fehler } from "/static/anfrage.js";
 import { mit_stand } from "./lauf.js";
 import { pruefen, alle_aufgaben, aufgaben_ort, skript_name, db_name } from "./modell.js";
 import { app, pruef_umgebung, herkunft, db_mitliefern } from "./zustand.js";
@@ -22,7 +22,7 @@ export function varianten_text({ zahl, nicht_erkannt }) {
 // {fehler, hinweise, skript_fehler, varianten}; the program's findings first, since they say
 // whether the course runs at all. Kept in `app.befunde` for the marks in the navigation. A
 // warning about a variant keeps its mark; `varianten` holds the count per task. `ort` shows how
-// far the program is; a cancelled check fails with a NetzFehler whose `abgebrochen` is set.
+// far the program is; a cancelled check fails with a netz_fehler whose `abgebrochen` is set.
 export async function gesamt_pruefen(ort) {
   const kurs = app.kurs;
   const eigene = pruefen(kurs, pruef_umgebung());
@@ -31,7 +31,7 @@ export async function gesamt_pruefen(ort) {
     ...(await datenbank_quelle()), aufgaben: alle_aufgaben(kurs), geladen_aus: herkunft(), db_mitliefern: db_mitliefern(),
   }, ort);
   if (a.abgebrochen) {
-    const f = new NetzFehler("Die Prüfung wurde abgebrochen.");
+    const f = new netz_fehler("Die Prüfung wurde abgebrochen.");
     f.abgebrochen = true;
     throw f;
   }

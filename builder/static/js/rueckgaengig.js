@@ -1,6 +1,6 @@
 // Undo for deleting a task or a level. A deletion happens at once; a notice confirms it and
 // offers to take it back, and so does Ctrl+Z (outside text fields, which keep their own undo).
-import { h } from "./dom.js";
+import { el } from "/static/element.js";
 
 const stapel = [];
 let leiste = null;
@@ -14,10 +14,10 @@ function zeigen() {
   leiste = null;
   const oben = stapel.at(-1);
   if (!oben) return;
-  leiste = h("div", { class: "loesch-hinweis", role: "status", "data-testid": "loesch-hinweis" },
-    h("span", {}, oben.text),
-    h("button", { type: "button", class: "knopf klein", "data-testid": "rueckgaengig", onclick: rueckgaengig }, "Rückgängig (Strg+Z)"),
-    h("button", { type: "button", class: "knopf symbol leise", title: "Hinweis schließen", onclick: () => { leiste?.remove(); leiste = null; } }, "✕"));
+  leiste = el("div", { class: "loesch-hinweis", role: "status", "data-testid": "loesch-hinweis" },
+    el("span", {}, oben.text),
+    el("button", { type: "button", class: "knopf klein", "data-testid": "rueckgaengig", onclick: rueckgaengig }, "Rückgängig (Strg+Z)"),
+    el("button", { type: "button", class: "knopf symbol leise", title: "Hinweis schließen", onclick: () => { leiste?.remove(); leiste = null; } }, "✕"));
   document.body.append(leiste);
 }
 

@@ -3,40 +3,42 @@
 // aus Zip-Datei laden" on the start screen makes a course folder of such a zip (or of one an
 // archiver made) in the start folder, for the start screen to load. The archive is read by the
 // module both programs' pages share.
-import { h, datei_knopf } from "./dom.js";
-import { melden } from "./dialog.js";
-import { senden, groesse_text } from "./netz.js";
+import { el } from "/static/element.js";
+import { datei_knopf } from "./datei_knopf.js";
+import { melden } from "/static/dialog.js";
+import { senden } from "./netz.js";
+import { groesse_text } from "./dateien.js";
 import { app, ist_windows } from "./zustand.js";
 import { zip_importieren } from "/static/zip_lesen.js";
 
 export function weitergeben_bereich() {
-  const ergebnis = h("div", { "aria-live": "polite" });
-  const knopf = h("button", {
+  const ergebnis = el("div", { "aria-live": "polite" });
+  const knopf = el("button", {
     type: "button", class: "knopf", "data-testid": "kurs-weitergeben",
     onclick: async () => {
       knopf.disabled = true;
-      ergebnis.replaceChildren(h("p", { class: "hilfe" }, "Die Zip-Datei wird geschrieben …"));
+      ergebnis.replaceChildren(el("p", { class: "hilfe" }, "Die Zip-Datei wird geschrieben …"));
       try {
         const a = await senden("/kurs-weitergeben", {});
         if (!a.success) {
-          ergebnis.replaceChildren(h("p", { class: "meldung fehler", role: "alert" }, a.fehler));
+          ergebnis.replaceChildren(el("p", { class: "meldung fehler", role: "alert" }, a.fehler));
         } else {
-          ergebnis.replaceChildren(h("div", { class: "meldung erfolg", role: "status", "data-testid": "weitergeben-erfolg" },
-            h("p", {}, `Die Zip-Datei „${a.name}“ (${groesse_text(a.groesse)}, ${a.eintraege.filter((n) => !n.endsWith("/")).length} Dateien) liegt neben dem Kursordner:`),
-            h("code", { class: "zielpfad", "data-testid": "weitergeben-pfad" }, a.pfad),
-            h("p", {}, a.ausgelassen.length
+          ergebnis.replaceChildren(el("div", { class: "meldung erfolg", role: "status", "data-testid": "weitergeben-erfolg" },
+            el("p", {}, `Die Zip-Datei „${a.name}“ (${groesse_text(a.groesse)}, ${a.eintraege.filter((n) => !n.endsWith("/")).length} Dateien) liegt neben dem Kursordner:`),
+            el("code", { class: "zielpfad", "data-testid": "weitergeben-pfad" }, a.pfad),
+            el("p", {}, a.ausgelassen.length
               ? `Nicht darin, weil es den Lernenden oder dem Kursspieler gehört: ${a.ausgelassen.join(", ")}.`
               : "Im Kursordner lag nichts von Lernenden."),
-            h("p", { class: "hilfe" }, "Im Kursspieler und im Kursbaukasten lädt „aus Zip-Datei“ sie wieder als Kursordner.")));
+            el("p", { class: "hilfe" }, "Im Kursspieler und im Kursbaukasten lädt „aus Zip-Datei“ sie wieder als Kursordner.")));
         }
       } catch (f) {
-        ergebnis.replaceChildren(h("p", { class: "meldung fehler", role: "alert" }, f.message));
+        ergebnis.replaceChildren(el("p", { class: "meldung fehler", role: "alert" }, f.message));
       }
       knopf.disabled = false;
     },
   }, "Kurs weitergeben (Zip-Datei)");
-  return h("div", { class: "weitergeben" },
-    h("p", {}, "Für Kolleginnen und Kollegen: der Kursordner als eine Zip-Datei, ohne Fortschritt, Berichte und die vom Kursspieler gebaute Datenbank."),
+  return el("div", { class: "weitergeben" },
+    el("p", {}, "Für Kolleginnen und Kollegen: der Kursordner als eine Zip-Datei, ohne Fortschritt, Berichte und die vom Kursspieler gebaute Datenbank."),
     knopf, ergebnis);
 }
 

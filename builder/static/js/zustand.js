@@ -2,7 +2,7 @@
 // course's videos, and what was loaded (to tell the author what an export does to learners'
 // saved progress). One record, shared by the panels; the page layout registers how it reacts.
 import { alle_aufgaben } from "./modell.js";
-import { data_url_groesse } from "./netz.js";
+import { data_url_groesse } from "./dateien.js";
 
 export const app = {
   os: document.body.dataset.os || "",

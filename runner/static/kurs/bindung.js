@@ -2,7 +2,8 @@
 // belongs to a course that is no longer the open one, and the runner refuses it. The page then
 // says so and offers to open its own course again with one click. What the learner typed and
 // could not save travels through the tab's sessionStorage and is put back into the reopened page.
-import { el, kurs_ordner, senden } from "./hilfen.js";
+import { el } from "../element.js";
+import { kurs_ordner, senden } from "./hilfen.js";
 import { alles_speichern, ungespeichert } from "./speichern.js";
 import { editor_texte } from "./sql_editor.js";
 

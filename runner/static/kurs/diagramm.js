@@ -1,6 +1,7 @@
 // Mermaid drawings: the learner's own ER diagrams and the diagram of the course database.
 // The library is large, so it is loaded the first time a diagram is shown.
-import { el, neue_id, senden } from "./hilfen.js";
+import { el, neue_id } from "../element.js";
+import { senden } from "./hilfen.js";
 import { diagramm_urteil } from "../urteil_texte.js";
 
 let bibliothek = null;

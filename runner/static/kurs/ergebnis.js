@@ -1,6 +1,6 @@
 // What a run of the learner's SQL gives back: the rows of every statement, the error text,
 // and the verdict of the automatic check, put into words.
-import { el } from "./hilfen.js";
+import { el } from "../element.js";
 import { aenderung_text, ergebnis_beschreibung, fehler_tipp, unterschied_saetze, urteil_fassen } from "../urteil_texte.js";
 
 // The runner puts this text in every value of the row that stands for the rows it left out.

@@ -1,7 +1,7 @@
 // The course database's structure as the schema listing gives it: per table a list of
 // 14-value rows (six of the column, eight of a foreign key it takes part in; a column that is
 // in several foreign keys comes once per key).
-import { el } from "./hilfen.js";
+import { el } from "../element.js";
 import { schema_diagramm, zeichnen } from "./diagramm.js";
 
 export function schema_ordnen(liste) {

@@ -2,8 +2,9 @@
 // task offers. The page is built once from the course data in the template; after that it
 // talks to the runner only through the JSON routes, and keeps the learner's latest input in
 // the task records so that moving between tasks never needs a reload.
-import { el, neue_id, senden, holen, json_attribut, als_text, eingabe_text, kurs_ordner } from "./hilfen.js";
-import { markdown_einsetzen } from "./markdown.js";
+import { el, neue_id } from "../element.js";
+import { senden, holen, json_attribut, eingabe_text, kurs_ordner } from "./hilfen.js";
+import { als_text, markdown_einsetzen } from "../markdown.js";
 import { Speicherer, alles_speichern } from "./speichern.js";
 import { SchemaPanel, schema_ordnen, vervollstaendigung } from "./schema.js";
 import { ergebnis_zeigen } from "./ergebnis.js";
@@ -11,9 +12,12 @@ import { editor_oeffnen, editor_schliessen, editor_text, schema_setzen } from ".
 import { zeichnen, diagramm_pruefung } from "./diagramm.js";
 import "../bericht.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
-import { bestaetigen } from "./dialog.js";
+import { bestaetigen, dialog_aussehen } from "../dialog.js";
 import { urteil_fassen, regel_zeile, wird_geprueft, sql_geprueft } from "../urteil_texte.js";
 import { entwuerfe_zurueckholen, kurs_neu_oeffnen } from "./bindung.js";
+
+// The dialogs' buttons in this page's own look.
+dialog_aussehen({ haupt: "knopf knopf-haupt", gefahr: "knopf knopf-gefahr", zweit: "knopf knopf-zweit" });
 
 const quelle = document.getElementById("kurs");
 

@@ -1,17 +1,28 @@
-// Course texts (task texts, questions, help panels) are Markdown written by the author. They
-// are rendered and then sanitised, so a course file can never bring script into the page.
-import { marked, DOMPurify } from "../vendor/markdown.js";
-import { als_text } from "./hilfen.js";
+// Course texts (task texts, questions, help panels) are Markdown written by the author. Both
+// pages render them here, the course page for learners and the builder's preview and print
+// view for the author, with one set of settings (GitHub flavour, single line breaks kept) and
+// one sanitiser, so a course file can never bring script into either page and the author sees
+// what learners will see.
+import { marked, DOMPurify } from "./vendor/markdown.js";
 
 marked.setOptions({ gfm: true, breaks: true, async: false });
 
 DOMPurify.addHook("afterSanitizeAttributes", (knoten) => {
-  // Links in a course lead away from the course; they open beside it, never in its place.
+  // Links in a course lead away from it; they open beside the page, never in its place, where
+  // they would end the learner's task or the author's unsaved course.
   if (knoten.tagName === "A" && knoten.getAttribute("href")) {
     knoten.setAttribute("target", "_blank");
     knoten.setAttribute("rel", "noopener noreferrer");
   }
 });
+
+// Text that a field of the course may hold: only text and numbers are shown as they are.
+export function als_text(wert) {
+  if (wert === null || wert === undefined) return "";
+  if (typeof wert === "string") return wert;
+  if (typeof wert === "number" || typeof wert === "boolean") return String(wert);
+  return JSON.stringify(wert, null, 2);
+}
 
 export function markdown_html(wert) {
   const html = marked.parse(als_text(wert));
