@@ -15,10 +15,11 @@ import {
   entwurf_beobachten, entwurf_stoerung, anderer_tab, in_anderem_tab,
 } from "./entwurf.js";
 import { vergessen } from "./rueckgaengig.js";
-import {
-  kurs_panel, texte_panel, aussehen_panel, datenbank_panel, videos_panel, level_panel, aufgabe_panel,
-  level_hinzufuegen, aufgabe_hinzufuegen, aufgaben_abzeichen,
-} from "./panels.js";
+import { kurs_panel, texte_panel, aussehen_panel } from "./kurs_panel.js";
+import { datenbank_panel } from "./datenbank_panel.js";
+import { videos_panel } from "./videos_panel.js";
+import { level_panel, level_hinzufuegen, aufgabe_hinzufuegen, aufgaben_abzeichen } from "./level_panel.js";
+import { aufgabe_panel } from "./aufgabe_panel.js";
 import { export_dialog, befund_liste } from "./export.js";
 import { klassen_uebersicht } from "./klassen_uebersicht.js";
 import { zip_laden_knopf } from "./weitergeben.js";
