@@ -1,8 +1,8 @@
 // The progress store on its own: creation, loading with the row-count rule, updates.
 #include "kurs_fixture.h"
-#include "runner/fortschritt_schreiben.h"
-#include "sql/fortschritt_lesen.h"
-#include "sql/fortschritt_speicher.h"
+#include "kurs/fortschritt_schreiben.h"
+#include "kurs/fortschritt_lesen.h"
+#include "kurs/fortschritt_speicher.h"
 
 #include <gtest/gtest.h>
 

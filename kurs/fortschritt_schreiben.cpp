@@ -1,9 +1,9 @@
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/fortschritt_schreiben.h"
 
 #include "frame/pfad.h"
 #include "frame/fehler.h"
 #include "sql/sqlite_verbindung.h"
-#include "sql/lerner_dateien.h"
+#include "kurs/lerner_dateien.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 // Connections to a progress store ("progress.db" in a course folder) and the reads of it, for
-// both programs: the runner's progress store (runner/fortschritt_schreiben.h) works through them, and
-// so does the report reader (sql/fortschritt_lesen.h) behind the runner's report and the
+// both programs: the runner's progress store (kurs/fortschritt_schreiben.h) works through them, and
+// so does the report reader (kurs/fortschritt_lesen.h) behind the runner's report and the
 // builder's class overview. A store may come from someone else, in a course folder handed on or
 // handed in, so:
 //

@@ -1,4 +1,4 @@
-#include "sql/fortschritt_speicher.h"
+#include "kurs/fortschritt_speicher.h"
 
 #include "frame/fehler.h"
 
