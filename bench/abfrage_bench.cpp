@@ -16,7 +16,7 @@
 // within 1.5x of its in-process SELECT, the small query within 1.3x and the 6000-row one within
 // 1.2x of all their SQLite work; video at least 0.8x the throughput of plain reading.
 #include "bench/bench_zeile.h"
-#include "frame/kursdatei.h"
+#include "frame/datei_ersetzen.h"
 #include "frame/http_server.h"
 #include "runner/routen.h"
 

@@ -19,7 +19,7 @@
 // where no sqlite3 shell is installed.
 #include "bench/bench_zeile.h"
 #include "builder/routen.h"
-#include "frame/kursdatei.h"
+#include "frame/datei_ersetzen.h"
 #include "frame/pfad.h"
 #include "runner/routen.h"
 

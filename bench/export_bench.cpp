@@ -10,7 +10,7 @@
 #include "builder/base64.h"
 #include "builder/routen.h"
 #include "frame/http_server.h"
-#include "frame/kursdatei.h"
+#include "frame/datei_lesen.h"
 #include "frame/json.h"
 
 #include <httplib.h>

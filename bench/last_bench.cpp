@@ -10,7 +10,7 @@
 //   header byte every 100 ms (more than there are workers)  vs  the same GET with no other
 //   connection. Goal: within 2x, slow clients cost GET "/" nothing that matters.
 #include "bench/bench_zeile.h"
-#include "frame/kursdatei.h"
+#include "frame/datei_ersetzen.h"
 #include "frame/http_server.h"
 #include "runner/routen.h"
 

@@ -9,7 +9,7 @@
 // Usage: varianten_bench [course folder] (default: "demo/SQL von Anfang an", from the checkout)
 #include "bench/bench_zeile.h"
 #include "builder/routen.h"
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "sql/skript.h"
 #include "sql/sql_ausfuehren.h"
 

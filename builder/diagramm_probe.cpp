@@ -4,7 +4,7 @@
 // false naming what keeps the model from being read. Touches no state and no file.
 #include "builder/routen.h"
 #include "frame/fehler.h"
-#include "sql/er_diagramm.h"
+#include "kurs/er_diagramm.h"
 
 #include <stdexcept>
 

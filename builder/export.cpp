@@ -1,10 +1,11 @@
 #include "builder/routen.h"
 #include "frame/pfad.h"
 #include "builder/strom_body.h"
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
+#include "frame/datei_ersetzen.h"
 #include "frame/dateiname.h"
 #include "frame/fehler.h"
-#include "frame/file_names.h"
+#include "kurs/kurs_dateinamen.h"
 #include "frame/text.h"
 
 namespace fs = std::filesystem;

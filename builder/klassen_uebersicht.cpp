@@ -4,8 +4,8 @@
 // notes are private and never part of it. Reads only; holds the state mutex while it reads.
 #include "builder/routen.h"
 #include "frame/pfad.h"
-#include "frame/file_names.h"
-#include "sql/fortschritt_lesen.h"
+#include "frame/dateiname.h"
+#include "kurs/fortschritt_lesen.h"
 
 void fortschritt_laden(builder_kontext& k, const json& body, httplib::Response& res) {
   const std::string& name = body.at("ordner").get_ref<const std::string&>();

@@ -1,6 +1,6 @@
 #include "builder/routen.h"
 
-#include "frame/ordner_einlesen.h"
+#include "kurs/ordner_einlesen.h"
 #include "frame/pfad.h"
 #include "frame/programm.h"
 

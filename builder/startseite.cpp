@@ -1,6 +1,6 @@
 #include "builder/routen.h"
 #include "frame/pfad.h"
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "frame/ordner_wahl.h"
 #include "frame/seiten.h"
 

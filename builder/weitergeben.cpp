@@ -1,13 +1,12 @@
 #include "builder/routen.h"
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "frame/datei_ersetzen.h"
 #include "frame/dateiname.h"
-#include "frame/db_stand.h"
-#include "frame/file_names.h"
+#include "kurs/db_stand.h"
 #include "frame/pfad.h"
 #include "frame/text.h"
 #include "frame/zip_schreiben.h"
-#include "sql/lerner_dateien.h"
+#include "kurs/lerner_dateien.h"
 
 #include <algorithm>
 
@@ -16,7 +15,7 @@ namespace fs = std::filesystem;
 // "Kurs weitergeben": one zip of the course folder the last export wrote (or the last load
 // read), as a colleague should get it: the course file, the scripts, the videos and the
 // database only when its author shipped it. Left out is everything of the folder's learners
-// (sql/lerner_dateien.h), the runner's `.urstand`, a database the runner built from the script,
+// (kurs/lerner_dateien.h), the runner's `.urstand`, a database the runner built from the script,
 // and every hidden entry (temporary files of the programs). A link is never followed: a folder
 // received from someone else could otherwise put any file of this machine into the archive.
 // The archive lies beside the course folder, named after it, and replaces one of that name

@@ -1,8 +1,12 @@
 #include "frame/dateiname.h"
 
+#include "frame/pfad.h"
 #include "frame/text.h"
 
+#include <algorithm>
 #include <array>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,4 +45,25 @@ std::string dateiname_fehler(std::string_view name) {
     return "ist zu lang (" + std::to_string(name.size()) + " Bytes; Dateisysteme nehmen höchstens " +
            std::to_string(dateiname_max_bytes) + ")";
   return "";
+}
+
+bool einzelner_name(std::string_view name, const std::string& system) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find_first_of("/\\") != std::string_view::npos) return false;
+  if (name.find('\0') != std::string_view::npos) return false;
+  if (system == "windows" && name.find(':') != std::string_view::npos) return false;
+  return true;
+}
+
+bool bleibt_im_ordner(const fs::path& ordner, const std::string& name) {
+  std::error_code ec;
+  fs::path eintrag = ordner / pfad_aus_utf8(name);
+  if (!fs::exists(fs::symlink_status(eintrag, ec))) return true;
+  if (!fs::is_symlink(fs::symlink_status(eintrag, ec))) return true;
+  fs::path wurzel = fs::canonical(ordner, ec);
+  if (ec) return false;
+  fs::path ziel = fs::weakly_canonical(eintrag, ec);
+  if (ec) return false;
+  auto [w, z] = std::mismatch(wurzel.begin(), wurzel.end(), ziel.begin(), ziel.end());
+  return w == wurzel.end() && z != ziel.end();
 }

@@ -14,7 +14,7 @@
 // Failures that a caller always handles on the spot are values instead, and the work that
 // finds them prints nothing: the caller prints what it carries (the results of
 // sql/sql_ausfuehren.h, the difference of sql/sql_testen.h, the course record and the database build
-// of runner/kurs_laden.h, the loaders of the builder's import).
+// of kurs/kurs_laden.h, the loaders of the builder's import).
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "frame/seiten.h"
 
-#include "frame/kursdatei.h"
+#include "frame/datei_lesen.h"
 #include "frame/fehler.h"
 #include "frame/pfad.h"
 

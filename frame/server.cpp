@@ -1,7 +1,6 @@
 #include "frame/server.h"
 
 #include "frame/json_body.h"
-#include "frame/ordner_einlesen.h"
 #include "frame/pfad.h"
 #include "frame/server_plattform.h"
 #include "frame/text.h"
@@ -56,7 +55,7 @@ bool body_vorab_erlaubt(const server_regeln& regeln, http_server& srv, const htt
     return verweigern(415);
   }
   if (req.method == "POST" && enthalten(regeln.binaer_pfade, req.path) &&
-      !ordner_einlesen_medientyp_passt(req.get_header_value("Content-Type"))) {
+      !binaer_medientyp_passt(req.get_header_value("Content-Type"))) {
     res.set_content("Die Anfrage muss Dateien senden (application/octet-stream).", text_plain);
     return verweigern(415);
   }
@@ -69,6 +68,11 @@ bool body_vorab_erlaubt(const server_regeln& regeln, http_server& srv, const htt
 }
 
 }  // namespace
+
+bool binaer_medientyp_passt(const std::string& content_type) {
+  std::string t = klein(leerraum_entfernen(content_type.substr(0, content_type.find(';'))));
+  return t == binaer_medientyp;
+}
 
 // Scripts and style sheets come from the program alone, and nothing on a page may reach
 // another address: a course's style sheet, Markdown or diagram text is written by whoever made

@@ -31,8 +31,8 @@ struct server_regeln {
   std::vector<std::string> json_pfade;
   // POST paths that read their body as it arrives, so that its size never reaches memory.
   std::vector<std::string> strom_pfade;
-  // POST paths whose body must be application/octet-stream (frame/ordner_einlesen.h), checked
-  // as the JSON media type is: another site's page cannot send that type without asking first.
+  // POST paths whose body must be binaer_medientyp (a course folder's files, kurs/ordner_einlesen.h),
+  // checked as the JSON media type is: another site's page cannot send that type without asking first.
   std::vector<std::string> binaer_pfade;
   // The longest body any other request may send, in bytes; a longer one is answered 413
   // unread, and one without a length ends the connection at that point.
@@ -41,6 +41,12 @@ struct server_regeln {
   // allows that, and still no code from anywhere but the program.
   bool webassembly = false;
 };
+
+// The media type of the bodies of server_regeln::binaer_pfade.
+inline constexpr const char* binaer_medientyp = "application/octet-stream";
+
+// True when a Content-Type is binaer_medientyp, parameters and case aside.
+bool binaer_medientyp_passt(const std::string& content_type);
 
 // The Content-Security-Policy header every answer carries (see server.cpp for the reasons).
 std::string inhalts_regeln(bool webassembly);

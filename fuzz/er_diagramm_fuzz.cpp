@@ -3,7 +3,7 @@
 // also when compared through a second reading of the same text, and comparing it with a fixed
 // model always ends.
 #include "frame/text.h"
-#include "sql/er_diagramm.h"
+#include "kurs/er_diagramm.h"
 
 #include <cstdint>
 #include <cstdlib>

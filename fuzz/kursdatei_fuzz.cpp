@@ -1,6 +1,6 @@
 // The course-file reader on arbitrary text, and the write format on whatever it accepts: the
 // written text must read back to the same object, on both line-end conventions.
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 
 #include <cmath>
 #include <cstdint>

@@ -13,7 +13,7 @@
 #include "builder/json_string.h"
 #include "builder/strom_body.h"
 #include "frame/json_body.h"
-#include "frame/kursdatei.h"
+#include "frame/datei_lesen.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // change task, join its writes in the progress store (fortschritt_schreiben.h) before the check,
 // which replays them all on the second dataset.
 #include "runner/kurs_bindung.h"
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/fortschritt_schreiben.h"
 #include "runner/routen.h"
 #include "runner/urstand.h"
 #include "sql/sql_testen.h"

@@ -10,15 +10,15 @@
 // page drew them. The file "fortschritt-bericht.html" in the course folder is replaced whole,
 // and the answer carries its text for the download. With "nur_daten" true nothing is written
 // and the answer carries the report's data ("bericht"), notes left out.
-#include "frame/kursdatei.h"
+#include "frame/datei_ersetzen.h"
 #include "frame/pfad.h"
 #include "frame/fehler.h"
 #include "frame/seiten.h"
 #include "frame/text.h"
 #include "runner/kurs_bindung.h"
 #include "runner/routen.h"
-#include "sql/fortschritt_lesen.h"
-#include "sql/lerner_dateien.h"
+#include "kurs/fortschritt_lesen.h"
+#include "kurs/lerner_dateien.h"
 
 #include <ctime>
 #include <stdexcept>

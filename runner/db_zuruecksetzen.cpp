@@ -4,8 +4,8 @@
 // that); otherwise the script builds it again. The progress store is not touched: every answer, note and solved mark stays. The new
 // database replaces the old one whole, so a failure leaves the old one as it was.
 #include "frame/pfad.h"
-#include "runner/kurs_laden.h"
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/kurs_laden.h"
+#include "kurs/fortschritt_schreiben.h"
 #include "runner/routen.h"
 #include "runner/urstand.h"
 

@@ -6,9 +6,9 @@
 // open course's task record and writes its progress store.
 #include "frame/fehler.h"
 #include "runner/kurs_bindung.h"
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/fortschritt_schreiben.h"
 #include "runner/routen.h"
-#include "sql/er_diagramm.h"
+#include "kurs/er_diagramm.h"
 
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 // two saves.
 #include "frame/fehler.h"
 #include "runner/kurs_bindung.h"
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/fortschritt_schreiben.h"
 #include "runner/routen.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "runner/kurs_bindung.h"
 
-#include "frame/file_names.h"
+#include "frame/dateiname.h"
 #include "frame/pfad.h"
 #include "runner/urstand.h"
 

@@ -1,9 +1,9 @@
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "frame/pfad.h"
 #include "frame/seiten.h"
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/fortschritt_schreiben.h"
 #include "runner/routen.h"
-#include "sql/fortschritt_lesen.h"
+#include "kurs/fortschritt_lesen.h"
 
 #include <httplib.h>
 

@@ -4,13 +4,13 @@
 // the new course's folder stays). The opening holds the mutex throughout, builds from a script
 // included: each is bounded (`skript_frist`), and every request that needs the runner state
 // waits for them, so none works on files the opening is writing.
-#include "frame/kursdatei.h"
+#include "frame/datei_lesen.h"
 #include "frame/fehler.h"
 #include "frame/seiten.h"
 #include "frame/pfad.h"
 #include "runner/kurs_bindung.h"
-#include "runner/kurs_laden.h"
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/kurs_laden.h"
+#include "kurs/fortschritt_schreiben.h"
 #include "runner/routen.h"
 #include "runner/urstand.h"
 

@@ -1,6 +1,6 @@
 #include "runner/routen.h"
 
-#include "frame/ordner_einlesen.h"
+#include "kurs/ordner_einlesen.h"
 #include "frame/programm.h"
 
 void runner_routen_einrichten(http_server& srv, runner_kontext& k) {

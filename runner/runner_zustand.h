@@ -14,7 +14,7 @@
 
 #include "frame/json.h"
 #include "frame/programm.h"
-#include "runner/kurs_inhalt.h"
+#include "kurs/kurs_inhalt.h"
 #include "sql/sql_testen.h"
 #include "sql/schema.h"
 #include "sql/skript.h"

@@ -1,13 +1,13 @@
 #include "runner/urstand.h"
 
-#include "frame/kursdatei.h"
+#include "frame/datei_lesen.h"
 #include "frame/datei_ersetzen.h"
 #include "frame/datei_oeffnen.h"
 #include "frame/fehler.h"
 #include "frame/json.h"
 #include "frame/pfad.h"
 #include "frame/pruefsumme.h"
-#include "runner/kurs_laden.h"
+#include "kurs/kurs_laden.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -37,7 +37,7 @@
 #pragma once
 
 #include "frame/konsole.h"
-#include "frame/db_stand.h"
+#include "kurs/db_stand.h"
 
 #include <array>
 #include <cstdint>

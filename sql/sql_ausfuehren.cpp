@@ -236,115 +236,52 @@ struct zeilen_leser {
     liste.zeile_fertig();
   }
 
-  // The current row in a compact form: per value a type byte, then 8 bytes of number or an
-  // 8-byte length and the bytes. `puffer` keeps its capacity from row to row, so reading past
-  // the kept head of the first row list allocates nothing.
+  // The current row in the compact form of erste_zeilen (sql/zeilen_liste.h). `puffer` keeps
+  // its capacity from row to row, so reading past the kept head of the first row list
+  // allocates nothing.
   void kompakt(std::string& puffer) {
     puffer.clear();
     for (int i = 0; i < n; ++i) {
       sqlite3_value* v = wert(i);
       int typ = sqlite3_value_type(v);
-      puffer += static_cast<char>(typ);
       switch (typ) {
-        case SQLITE_INTEGER: {
-          std::int64_t x = sqlite3_value_int64(v);
-          puffer.append(reinterpret_cast<const char*>(&x), 8);
+        case SQLITE_INTEGER:
+          kompakt_ganzzahl(puffer, static_cast<std::int64_t>(sqlite3_value_int64(v)));
           break;
-        }
-        case SQLITE_FLOAT: {
-          double x = sqlite3_value_double(v);
-          puffer.append(reinterpret_cast<const char*>(&x), 8);
+        case SQLITE_FLOAT:
+          kompakt_gleitzahl(puffer, sqlite3_value_double(v));
           break;
-        }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
           std::size_t len = laenge(v);
-          if (belegt + puffer.size() + len > g.speicher) throw speicher_fehler(g);
+          // Charged with the value's type byte, before the bytes are fetched.
+          if (belegt + puffer.size() + 1 + len > g.speicher) throw speicher_fehler(g);
           const unsigned char* p = typ == SQLITE_TEXT ? text_lesen(v, i, len) : blob_lesen(v, len);
-          std::uint64_t l = len;
-          puffer.append(reinterpret_cast<const char*>(&l), 8);
-          if (len) puffer.append(reinterpret_cast<const char*>(p), len);
+          kompakt_bytes(puffer, typ == SQLITE_TEXT ? sql_art::text : sql_art::blob,
+                        std::string_view(reinterpret_cast<const char*>(p), len));
           break;
         }
         default:
-          break;
+          kompakt_null(puffer);
       }
     }
   }
 };
 
-void kompakt_anhaengen(zeilen_liste& liste, const std::string& puffer) {
-  std::size_t i = 0;
-  while (i < puffer.size()) {
-    int typ = static_cast<unsigned char>(puffer[i++]);
-    switch (typ) {
-      case SQLITE_INTEGER: {
-        std::int64_t v;
-        std::memcpy(&v, puffer.data() + i, 8);
-        i += 8;
-        liste.ganzzahl_anhaengen(v);
-        break;
-      }
-      case SQLITE_FLOAT: {
-        double v;
-        std::memcpy(&v, puffer.data() + i, 8);
-        i += 8;
-        liste.gleitzahl_anhaengen(v);
-        break;
-      }
-      case SQLITE_TEXT:
-      case SQLITE_BLOB: {
-        std::uint64_t l;
-        std::memcpy(&l, puffer.data() + i, 8);
-        i += 8;
-        liste.bytes_anhaengen(typ == SQLITE_TEXT ? sql_art::text : sql_art::blob, std::string_view(puffer.data() + i, l));
-        i += l;
-        break;
-      }
-      default:
-        liste.null_anhaengen();
-    }
+// The next row of the first row list, into its head or its ring; a ring slot's bytes are
+// charged to the bound like kept values, and the row it held goes.
+void erste_zeile(erste_zeilen& erste, zeilen_leser& l) {
+  if (erste.im_kopf()) {
+    l.zeile(erste.kopf());
+  } else {
+    std::string& platz = erste.ring_platz();
+    l.belegt -= platz.size();
+    l.kompakt(platz);
+    l.belegt += platz.size();
+    l.pruefen();
   }
-  liste.zeile_fertig();
+  erste.weiter();
 }
-
-// The first row list: its head kept as it comes, every later row only into a ring of the last
-// few, in compact form; so its memory does not grow with its length. Cut when it ends.
-struct erste_liste {
-  zeilen_liste kopf;
-  std::string ring[schluss_zeilen];
-  std::size_t anzahl = 0;
-
-  explicit erste_liste(int spalten) : kopf(static_cast<std::size_t>(spalten)) {}
-
-  void zeile(zeilen_leser& l) {
-    if (anzahl < kopf_zeilen) {
-      l.zeile(kopf);
-    } else {
-      // The slot's bytes are charged to the bound like kept values; the row it held goes.
-      std::string& platz = ring[(anzahl - kopf_zeilen) % schluss_zeilen];
-      l.belegt -= platz.size();
-      l.kompakt(platz);
-      l.belegt += platz.size();
-      l.pruefen();
-    }
-    ++anzahl;
-  }
-
-  zeilen_liste schneiden() {
-    if (anzahl > kopf_zeilen) {
-      // The last rows are taken before the marker overwrites a head row that may be one of them.
-      for (std::size_t i = anzahl - schluss_zeilen; i < anzahl; ++i) {
-        if (i < kopf_zeilen)
-          kopf.zeile_kopieren(i);
-        else
-          kompakt_anhaengen(kopf, ring[(i - kopf_zeilen) % schluss_zeilen]);
-      }
-      kopf.zeile_fuellen(kopf_zeilen - 1, markierungs_wert);
-    }
-    return std::move(kopf);
-  }
-};
 
 // Keeps the stop slot pointing at one live connection, and empties it before that connection
 // closes: declared after the connection, so it is destroyed first.
@@ -432,8 +369,8 @@ struct lauf {
                                                              "übergeben.")};
       zeilen_leser l{a.get(), sqlite3_column_count(a.get()), g, belegt};
       if (erg.tupel.empty()) {
-        erste_liste erste(l.n);
-        while ((rc = sqlite3_step(a.get())) == SQLITE_ROW) erste.zeile(l);
+        erste_zeilen erste(static_cast<std::size_t>(l.n));
+        while ((rc = sqlite3_step(a.get())) == SQLITE_ROW) erste_zeile(erste, l);
         if (rc != SQLITE_DONE) throw sqlite_fehler(v.get(), rc, u, g);
         // The ring's charge stays: its rows live on as the last rows of the cut list.
         liste = erste.schneiden();
@@ -599,81 +536,6 @@ anweisungs_ergebnis ausfuehren(konsole& aus, F stuecke_holen, const std::string&
 }
 
 }  // namespace
-
-void zeilen_liste::bytes_anhaengen(sql_art art, std::string_view b) {
-  zelle c{{0}, static_cast<std::uint32_t>(b.size()), art};
-  c.anfang = bytes_.size();
-  bytes_.append(b);
-  zellen_.push_back(c);
-}
-
-void zeilen_liste::zeile_kopieren(std::size_t zeile) {
-  // Indexing, not iterators: the cells may move while the copy is appended.
-  assert(zeile < zeilen_ && zellen_.size() == zeilen_ * spalten_);
-  zellen_.reserve(zellen_.size() + spalten_);
-  for (std::size_t i = 0; i < spalten_; ++i) zellen_.push_back(zellen_[zeile * spalten_ + i]);
-  ++zeilen_;
-}
-
-void zeilen_liste::zeile_fuellen(std::size_t zeile, std::string_view text) {
-  assert(zeile < zeilen_);
-  // One copy of the bytes serves every value of the row.
-  zelle c{{0}, static_cast<std::uint32_t>(text.size()), sql_art::text};
-  c.anfang = bytes_.size();
-  bytes_.append(text);
-  for (std::size_t i = 0; i < spalten_; ++i) zellen_[zeile * spalten_ + i] = c;
-}
-
-json zeilen_liste::als_json() const {
-  json::array_t zeilen;
-  zeilen.reserve(zeilen_);
-  for (std::size_t z = 0; z < zeilen_; ++z) {
-    json::array_t zeile;
-    zeile.reserve(spalten_);
-    for (std::size_t i = 0; i < spalten_; ++i) {
-      sql_wert w = wert(z, i);
-      switch (w.art) {
-        case sql_art::ganzzahl: zeile.emplace_back(w.ganz); break;
-        case sql_art::gleitzahl: zeile.emplace_back(w.gleit); break;
-        case sql_art::text: zeile.emplace_back(json::string_t(w.bytes)); break;
-        case sql_art::blob:
-          zeile.emplace_back(json::binary(json::binary_t::container_type(w.bytes.begin(), w.bytes.end())));
-          break;
-        case sql_art::null: zeile.emplace_back(nullptr); break;
-      }
-    }
-    zeilen.emplace_back(std::move(zeile));
-  }
-  return json(std::move(zeilen));
-}
-
-void zeilen_liste::json_anhaengen(std::string& aus) const {
-  json_schreiber s(aus);
-  json_schreiben(s);
-}
-
-void zeilen_liste::json_schreiben(json_schreiber& aus) const {
-  // Room for the usual case, so that the text grows a few times and not a few dozen.
-  aus.vorsorgen(bytes_.size() + zellen_.size() * 8 + zeilen_ * 4 + 2);
-  aus.roh('[');
-  for (std::size_t z = 0; z < zeilen_; ++z) {
-    if (z) aus.roh(", ");
-    aus.roh('[');
-    for (std::size_t i = 0; i < spalten_; ++i) {
-      if (i) aus.roh(", ");
-      const zelle& c = zellen_[z * spalten_ + i];
-      switch (c.art) {
-        case sql_art::ganzzahl: aus.ganzzahl(c.ganz); break;
-        case sql_art::gleitzahl: aus.zahl(c.gleit); break;
-        case sql_art::text: aus.string(std::string_view(bytes_.data() + c.anfang, c.laenge)); break;
-        case sql_art::blob: binaer_ohne_form();
-        case sql_art::null: aus.roh("null"); break;
-      }
-    }
-    aus.roh(']');
-  }
-  aus.roh(']');
-}
 
 json anweisungs_ergebnis::als_json() const {
   json j = json::object();

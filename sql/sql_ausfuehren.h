@@ -19,11 +19,11 @@
 #include "frame/konsole.h"
 #include "frame/json.h"
 #include "sql/sqlite_verbindung.h"
+#include "sql/zeilen_liste.h"
 
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cassert>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -32,86 +32,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The kind of one stored value: what SQLite returned for it, value by value.
-enum class sql_art : std::uint8_t { null, ganzzahl, gleitzahl, text, blob };
-
-// One value as read from a row list. `bytes` (of a text or a BLOB) points into the list.
-struct sql_wert {
-  sql_art art = sql_art::null;
-  std::int64_t ganz = 0;
-  double gleit = 0;
-  std::string_view bytes;
-};
-
-// The rows of one statement, every row with the same number of values. Stored flat, one small
-// cell per value and the bytes of all texts and BLOBs in one buffer: a large result then costs a
-// few allocations instead of one or two per value, and goes away as fast. Its bounds hold
-// between two calls: `size() * spalten()` cells, or one row more being filled, and every text
-// within the buffer (checked in debug builds).
-class zeilen_liste {
- public:
-  explicit zeilen_liste(std::size_t spalten = 0) : spalten_(spalten) {}
-
-  std::size_t size() const { return zeilen_; }
-  bool empty() const { return zeilen_ == 0; }
-  std::size_t spalten() const { return spalten_; }
-  sql_wert wert(std::size_t zeile, std::size_t spalte) const {
-    assert(zeile < zeilen_ && spalte < spalten_);
-    const zelle& c = zellen_[zeile * spalten_ + spalte];
-    sql_wert w;
-    w.art = c.art;
-    if (c.art == sql_art::ganzzahl) w.ganz = c.ganz;
-    if (c.art == sql_art::gleitzahl) w.gleit = c.gleit;
-    if (c.art == sql_art::text || c.art == sql_art::blob) w.bytes = std::string_view(bytes_.data() + c.anfang, c.laenge);
-    return w;
-  }
-
-  // Filling, value by value; a row is complete after `spalten()` values and `zeile_fertig()`.
-  void null_anhaengen() { zellen_.push_back(zelle{{0}, 0, sql_art::null}); }
-  void ganzzahl_anhaengen(std::int64_t v) {
-    zelle c{{0}, 0, sql_art::ganzzahl};
-    c.ganz = v;
-    zellen_.push_back(c);
-  }
-  void gleitzahl_anhaengen(double v) {
-    zelle c{{0}, 0, sql_art::gleitzahl};
-    c.gleit = v;
-    zellen_.push_back(c);
-  }
-  void bytes_anhaengen(sql_art art, std::string_view b);  // art: text or blob
-  void zeile_fertig() {
-    assert(zellen_.size() == (zeilen_ + 1) * spalten_);
-    ++zeilen_;
-  }
-  // Appends a copy of row `zeile` of this list.
-  void zeile_kopieren(std::size_t zeile);
-  // Makes every value of row `zeile` the text `text`.
-  void zeile_fuellen(std::size_t zeile, std::string_view text);
-
-  // The rows as json arrays of values: integer, double, string, null, json::binary for a BLOB.
-  json als_json() const;
-  // Appends the same text json_anhaengen writes for als_json(); a BLOB throws json_ohne_form.
-  void json_anhaengen(std::string& aus) const;
-  void json_schreiben(json_schreiber& aus) const;
-
- private:
-  struct zelle {
-    union {
-      std::int64_t ganz;
-      double gleit;
-      std::uint64_t anfang;  // of a text or BLOB in bytes_
-    };
-    std::uint32_t laenge;  // SQLite hands out at most INT_MAX bytes per value
-    sql_art art;
-  };
-  static_assert(sizeof(zelle) == 16);
-
-  std::size_t spalten_;
-  std::size_t zeilen_ = 0;
-  std::vector<zelle> zellen_;
-  std::string bytes_;
-};
 
 // What one statement that ran to its end left to tell: its column names and the rows it
 // changed (as in `geaendert`).
@@ -256,9 +176,3 @@ struct sql_stueck {
 // TRIGGER does not cut. The ";" that cuts belongs to neither piece; the text after the last cut
 // is the last piece. Drops the pieces that are empty once trimmed.
 std::vector<sql_stueck> sql_aufteilen(std::string_view bereinigt);
-
-// The text of every value of the marker row.
-inline constexpr std::string_view markierungs_wert = "<span style ='color: red;'>...";
-// Rows of the first row list returned from its start and from its end when it is cut.
-inline constexpr std::size_t kopf_zeilen = 5001;
-inline constexpr std::size_t schluss_zeilen = 5;

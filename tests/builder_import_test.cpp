@@ -1,5 +1,5 @@
 #include "builder/base64.h"
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "support/dialog_attrappe.h"
 #include "support/test_hilfen.h"
 

@@ -1,6 +1,6 @@
 // The builder's trial run, its check before an export and the removal of a stale database:
 // the routes over HTTP, as the author's page calls them.
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "support/test_hilfen.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The bundled demo courses as a learner meets them: every SQL task can be solved, a failure is
 // never praised, foreign keys hold, and the reset is the way back from data that no longer fit;
 // on the beginner course, the table of learners' answers gets the verdicts a teacher expects.
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "kurs_fixture.h"
 #include "sql/sql_testen.h"
 

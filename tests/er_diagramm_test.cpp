@@ -1,4 +1,4 @@
-#include "sql/er_diagramm.h"
+#include "kurs/er_diagramm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The progress store on its own: creation, loading with the row-count rule, updates.
 #include "kurs_fixture.h"
-#include "runner/fortschritt_schreiben.h"
-#include "sql/fortschritt_lesen.h"
-#include "sql/fortschritt_speicher.h"
+#include "kurs/fortschritt_schreiben.h"
+#include "kurs/fortschritt_lesen.h"
+#include "kurs/fortschritt_speicher.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ const std::string acht_spalten =
     "aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, quiz_eingabe TEXT, mc_antworten TEXT, "
     "verstanden TEXT, notizen TEXT";
 // An endless row source with the store's column names.
-const std::string endlos =
+const std::string endlose_zeilen =
     "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS aufgaben_nr, '' AS sql_code, "
     "'' AS eingabe, '' AS erd, '' AS quiz_eingabe, '' AS mc_antworten, 'None' AS verstanden, '' AS notizen FROM r";
 
@@ -195,8 +195,8 @@ TEST(ProgressStore, StoreShape) {
        "CREATE TABLE Aufgaben (NOTIZEN TEXT, aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, "
        "quiz_eingabe TEXT, mc_antworten TEXT, verstanden TEXT);",
        true},
-      {"a view without end, sorted", "CREATE VIEW aufgaben AS " + endlos + " ORDER BY n;", false},
-      {"a view that never yields a row", "CREATE VIEW aufgaben AS " + endlos + " WHERE n < 0;", false},
+      {"a view without end, sorted", "CREATE VIEW aufgaben AS " + endlose_zeilen + " ORDER BY n;", false},
+      {"a view that never yields a row", "CREATE VIEW aufgaben AS " + endlose_zeilen + " WHERE n < 0;", false},
       {"a virtual table",
        "CREATE VIRTUAL TABLE aufgaben USING fts4(aufgaben_nr, sql_code, eingabe, erd, quiz_eingabe, mc_antworten, "
        "verstanden, notizen);",
@@ -253,7 +253,7 @@ TEST(ProgressStore, NothingOfTheSchemaRunsAndEveryReadIsBounded) {
   const fs::path datei = t.pfad / "progress.db";
   store_bauen(datei,
               "CREATE TRIGGER t AFTER UPDATE ON aufgaben BEGIN UPDATE aufgaben SET notizen = 'vom Trigger'; END;"
-              "CREATE VIEW endlos AS " + endlos + " ORDER BY n;"
+              "CREATE VIEW endlos AS " + endlose_zeilen + " ORDER BY n;"
               "WITH RECURSIVE r(n) AS (SELECT 4 UNION ALL SELECT n + 1 FROM r WHERE n < 1000) "
               "INSERT INTO aufgaben (aufgaben_nr) SELECT n FROM r;");
 

@@ -1,6 +1,6 @@
 // The course content on its own: numbering through the levels, the range, and records that
 // stay the content's own when it is copied or moved.
-#include "runner/kurs_inhalt.h"
+#include "kurs/kurs_inhalt.h"
 
 #include "frame/fehler.h"
 

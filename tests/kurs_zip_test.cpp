@@ -2,7 +2,7 @@
 // reader of this file, not by the code under test), the builder's "/kurs-weitergeben" with the
 // learner's files and the runner's database left out, and "/kurs-importieren" of both programs
 // with the names it must refuse.
-#include "frame/db_stand.h"
+#include "kurs/db_stand.h"
 #include "frame/pruefsumme.h"
 #include "frame/zip_schreiben.h"
 #include "runner/urstand.h"

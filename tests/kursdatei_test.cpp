@@ -1,4 +1,4 @@
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "support/dateien.h"
 
 #include <gtest/gtest.h>

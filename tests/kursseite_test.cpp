@@ -1,7 +1,7 @@
 // Opening a course through GET "/kurs": the state it leaves, the database built once, the
 // progress store, and the page's variables.
 #include "kurs_fixture.h"
-#include "runner/kurs_laden.h"
+#include "kurs/kurs_laden.h"
 
 #include <gtest/gtest.h>
 

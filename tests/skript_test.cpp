@@ -1,6 +1,6 @@
 #include "frame/dateiname.h"
 #include "kurs_fixture.h"
-#include "runner/kurs_laden.h"
+#include "kurs/kurs_laden.h"
 #include "sql/skript.h"
 #include "sql/sql_ausfuehren.h"
 #include "support/test_hilfen.h"

@@ -1,4 +1,4 @@
-#include "runner/kurs_laden.h"
+#include "kurs/kurs_laden.h"
 #include "sql/sqlite_verbindung.h"
 #include "sql/skript.h"
 #include "sql/sql_ausfuehren.h"

@@ -2,9 +2,9 @@
 // course database, a database that goes missing or whose build was cut short, the difference to
 // the expected result, the stop, the changed rows, foreign keys, the folder binding of each
 // route, and a progress store that is moved aside instead of deleted.
-#include "frame/kursdatei.h"
+#include "frame/datei_lesen.h"
 #include "kurs_fixture.h"
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/fortschritt_schreiben.h"
 #include "sql/sql_ausfuehren.h"
 
 #include <gtest/gtest.h>

@@ -88,7 +88,7 @@ export function sql_geprueft(aufgabe = {}) {
 
 // Whether anything of a task can be solved: judged SQL, a multiple-choice quiz or an ER
 // diagram with a model. A task with only a text answer or a free quiz never is. The runner's
-// report and course list count by the same rule (sql/fortschritt_lesen.h).
+// report and course list count by the same rule (kurs/fortschritt_lesen.h).
 export function wird_geprueft(aufgabe = {}) {
   const hat = (key) => Object.prototype.hasOwnProperty.call(aufgabe, key);
   const erd = aufgabe["erd-loesung"];

@@ -1,6 +1,7 @@
 #include "support/dateien.h"
 
-#include "frame/kursdatei.h"
+#include "frame/datei_ersetzen.h"
+#include "frame/datei_lesen.h"
 #include "frame/pfad.h"
 
 #if !defined(_WIN32)

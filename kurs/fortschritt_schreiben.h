@@ -5,14 +5,14 @@
 // Every operation takes the course folder and knows nothing of the runner state; its callers
 // hold the runner-state mutex, so that two saves never interleave. Each operation opens its
 // own connection and closes it before returning, with the store's settings and bounds
-// (sql/fortschritt_speicher.h); values are always bound as parameters.
+// (kurs/fortschritt_speicher.h); values are always bound as parameters.
 // Failures throw server_fehler (frame/fehler.h) with SQLite's message.
 #pragma once
 
 #include "frame/konsole.h"
 #include "frame/json.h"
-#include "runner/kurs_inhalt.h"
-#include "sql/fortschritt_speicher.h"
+#include "kurs/kurs_inhalt.h"
+#include "kurs/fortschritt_speicher.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +52,7 @@ struct geladener_stand {
 // SQLite cannot read, or a read that runs out of time, throws and leaves the file as it is.
 // Fills `stand` when given (the marks read on the same connection).
 //
-// A course whose tasks all carry distinct ids (aufgaben_ids, sql/fortschritt_speicher.h) keeps
+// A course whose tasks all carry distinct ids (aufgaben_ids, kurs/fortschritt_speicher.h) keeps
 // them beside the rows. A store without ids whose count fits keeps its rows by position and
 // gets the ids; one whose ids are not the course's, in order, is moved aside just the same, but
 // the new store takes over each row, its solved mark and its writes by id: from the old store,

@@ -1,16 +1,12 @@
-#include "runner/fortschritt_schreiben.h"
+#include "kurs/fortschritt_schreiben.h"
 
 #include "frame/pfad.h"
 #include "frame/fehler.h"
-#include "sql/sqlite_verbindung.h"
-#include "sql/lerner_dateien.h"
-
-#include <sqlite3.h>
+#include "kurs/lerner_dateien.h"
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <regex>
 #include <stdexcept>
 
@@ -19,68 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string store_datei(fortschritt_datei_name);
-
-// One connection for one operation, with throwing helpers; closing it rolls back whatever was
-// not committed.
-struct verbindung {
-  fortschritt_verbindung handle;
-  sqlite3* db = nullptr;
-
-  verbindung(const std::string& pfad, int flags) : handle(pfad, flags), db(handle.get()) {}
-
-  [[noreturn]] void fehler() const { throw server_fehler(sqlite3_errmsg(db)); }
-
-  void ausfuehren(const char* sql) {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fehler();
-  }
-};
-
-struct anweisung {
-  verbindung& v;
-  sqlite_anweisung handle;
-  sqlite3_stmt* st = nullptr;
-
-  anweisung(verbindung& v_, const char* sql) : v(v_) {
-    if (sqlite3_prepare_v2(v.db, sql, -1, handle.ziel(), nullptr) != SQLITE_OK) v.fehler();
-    st = handle.get();
-  }
-
-  void text(int i, const std::string& s) {
-    if (sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT) != SQLITE_OK) v.fehler();
-  }
-  void zahl(int i, int64_t n) {
-    if (sqlite3_bind_int64(st, i, n) != SQLITE_OK) v.fehler();
-  }
-  // A request value as it arrived; the column's TEXT affinity turns numbers into text.
-  void wert(int i, const json& w) {
-    int rc = SQLITE_OK;
-    switch (w.type()) {
-      case json::value_t::string: text(i, w.get_ref<const std::string&>()); return;
-      case json::value_t::null: rc = sqlite3_bind_null(st, i); break;
-      case json::value_t::boolean: rc = sqlite3_bind_int64(st, i, w.get<bool>() ? 1 : 0); break;
-      case json::value_t::number_integer: rc = sqlite3_bind_int64(st, i, w.get<int64_t>()); break;
-      case json::value_t::number_unsigned:
-        if (w.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-          throw server_fehler("Zahl zu groß für eine SQLite-Ganzzahl: " + w.dump());
-        rc = sqlite3_bind_int64(st, i, w.get<int64_t>());
-        break;
-      case json::value_t::number_float: rc = sqlite3_bind_double(st, i, w.get<double>()); break;
-      default:
-        throw server_fehler(std::string("Wert vom Typ ") + w.type_name() + " kann nicht gespeichert werden");
-    }
-    if (rc != SQLITE_OK) v.fehler();
-  }
-  bool schritt() {
-    int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    v.fehler();
-  }
-  void zuruecksetzen() {
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-  }
-};
 
 std::string speicher_pfad(const std::string& ordner) { return utf8_aus_pfad(pfad_aus_utf8(ordner) / store_datei); }
 
@@ -141,9 +75,9 @@ std::string text_form(const json& datensatz, const char* key) {
 namespace {
 
 // The id of each row by its position, inside the caller's transaction.
-void ids_schreiben(verbindung& v, const std::vector<std::string>& ids) {
+void ids_schreiben(fortschritt_verbindung& v, const std::vector<std::string>& ids) {
   v.ausfuehren("CREATE TABLE aufgaben_ids (aufgaben_nr INTEGER PRIMARY KEY, aufgaben_id TEXT NOT NULL UNIQUE)");
-  anweisung id(v, "INSERT INTO aufgaben_ids VALUES (?, ?)");
+  fortschritt_anweisung id(v.get(), "INSERT INTO aufgaben_ids VALUES (?, ?)");
   for (size_t i = 0; i < ids.size(); ++i) {
     id.zahl(1, static_cast<int64_t>(i + 1));
     id.text(2, ids[i]);
@@ -155,12 +89,12 @@ void ids_schreiben(verbindung& v, const std::vector<std::string>& ids) {
 // Fills a new store inside the caller's transaction: `aufgaben` with one row per task and, in a
 // course with ids, `aufgaben_ids`. Task i takes over `alt[i]` when there; the others start from
 // the course file's own texts.
-void zeilen_anlegen(verbindung& v, const kurs_inhalt& inhalt, const std::optional<std::vector<std::string>>& ids,
+void zeilen_anlegen(fortschritt_verbindung& v, const kurs_inhalt& inhalt, const std::optional<std::vector<std::string>>& ids,
                     const std::vector<std::optional<fortschritt_zeile>>& alt = {}) {
   v.ausfuehren(
       "CREATE TABLE aufgaben (aufgaben_nr INTEGER PRIMARY KEY, sql_code TEXT, eingabe TEXT, erd TEXT, "
       "quiz_eingabe TEXT, mc_antworten TEXT, verstanden TEXT, notizen TEXT)");
-  anweisung ins(v, "INSERT INTO aufgaben VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+  fortschritt_anweisung ins(v.get(), "INSERT INTO aufgaben VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
   inhalt.fuer_jede([&](int64_t nr, const json& a) {
     ins.zahl(1, nr);
     const size_t i = static_cast<size_t>(nr - 1);
@@ -218,14 +152,13 @@ struct mitgenommen {
 // the course database only when `db` is the store the course last ran with; from an older one
 // their history is unknown, since the database may have been reset or built since, so any
 // writes kept there make the second dataset judge nothing for that task until the next reset.
-std::optional<mitgenommen> mitnehmen(verbindung& v, const std::string& id, bool aktuell) {
-  auto gefunden = zeile_zur_id(v.db, id);
+std::optional<mitgenommen> mitnehmen(fortschritt_verbindung& v, const std::string& id, bool aktuell) {
+  auto gefunden = zeile_zur_id(v.get(), id);
   if (!gefunden) return std::nullopt;
-  mitgenommen m{gefunden->zeile, ist_geloest(v.db, gefunden->nr), {}};
-  anweisung da(v, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'aenderungen'");
-  if (!da.schritt() || sqlite3_column_int64(da.st, 0) == 0) return m;
+  mitgenommen m{gefunden->zeile, ist_geloest(v.get(), gefunden->nr), {}};
+  if (!fortschritt_tabelle_da(v.get(), "aenderungen")) return m;
   // One row beyond the bound keeps "not all known" as it was.
-  anweisung sel(v, "SELECT sql FROM aenderungen WHERE aufgaben_nr = ? ORDER BY rowid LIMIT ?");
+  fortschritt_anweisung sel(v.get(), "SELECT sql FROM aenderungen WHERE aufgaben_nr = ? ORDER BY rowid LIMIT ?");
   sel.zahl(1, gefunden->nr);
   sel.zahl(2, static_cast<int64_t>(aenderungen_grenze + 1));
   while (sel.schritt()) {
@@ -233,9 +166,8 @@ std::optional<mitgenommen> mitnehmen(verbindung& v, const std::string& id, bool 
       m.aenderungen = {std::nullopt};
       break;
     }
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(sel.st, 0));
-    if (sqlite3_column_type(sel.st, 0) == SQLITE_NULL) m.aenderungen.emplace_back();
-    else m.aenderungen.emplace_back(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(sel.st, 0))));
+    if (sel.spalte_null(0)) m.aenderungen.emplace_back();
+    else m.aenderungen.emplace_back(sel.spalte_text(0));
   }
   return m;
 }
@@ -267,9 +199,9 @@ void ids_folgen(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, co
   std::vector<std::optional<mitgenommen>> neu(ids.size());
   size_t vorher = 0, aus_aktuellem = 0;
   if (lesbar) {
-    verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READONLY);
-    anweisung zahl(v, "SELECT count(*) FROM aufgaben");
-    vorher = zahl.schritt() ? static_cast<size_t>(sqlite3_column_int64(zahl.st, 0)) : 0;
+    fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READONLY);
+    fortschritt_anweisung zahl(v.get(), "SELECT count(*) FROM aufgaben");
+    vorher = zahl.schritt() ? static_cast<size_t>(zahl.spalte_zahl(0)) : 0;
     for (size_t i = 0; i < ids.size(); ++i)
       if ((neu[i] = mitnehmen(v, ids[i], true))) ++aus_aktuellem;
   }
@@ -279,8 +211,8 @@ void ids_folgen(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, co
   for (const auto& alt : frueher) {
     if (std::all_of(neu.begin(), neu.end(), [](const auto& m) { return m.has_value(); })) break;
     try {
-      verbindung v(utf8_aus_pfad(pfad_aus_utf8(ordner) / pfad_aus_utf8(alt)), SQLITE_OPEN_READONLY);
-      if (!fortschritt_form_passt(v.db)) continue;
+      fortschritt_verbindung v(utf8_aus_pfad(pfad_aus_utf8(ordner) / pfad_aus_utf8(alt)), SQLITE_OPEN_READONLY);
+      if (!fortschritt_form_passt(v.get())) continue;
       for (size_t i = 0; i < ids.size(); ++i)
         if (!neu[i]) neu[i] = mitnehmen(v, ids[i], false);
     } catch (const std::exception&) {
@@ -299,12 +231,12 @@ void ids_folgen(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, co
     if (neu[i]->geloest) geloest.push_back(static_cast<int64_t>(i + 1));
   }
   {
-    verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     v.ausfuehren("BEGIN IMMEDIATE");
     zeilen_anlegen(v, inhalt, ids, zeilen);
     if (!geloest.empty()) {
       v.ausfuehren("CREATE TABLE geloest (aufgaben_nr INTEGER PRIMARY KEY)");
-      anweisung ins(v, "INSERT INTO geloest VALUES (?)");
+      fortschritt_anweisung ins(v.get(), "INSERT INTO geloest VALUES (?)");
       for (int64_t nr : geloest) {
         ins.zahl(1, nr);
         ins.schritt();
@@ -316,11 +248,11 @@ void ids_folgen(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, co
       if (!neu[i] || neu[i]->aenderungen.empty()) continue;
       if (!tabelle) v.ausfuehren("CREATE TABLE aenderungen (aufgaben_nr INTEGER NOT NULL, sql TEXT)");
       tabelle = true;
-      anweisung ins(v, "INSERT INTO aenderungen VALUES (?, ?)");
+      fortschritt_anweisung ins(v.get(), "INSERT INTO aenderungen VALUES (?, ?)");
       for (const auto& t : neu[i]->aenderungen) {
         ins.zahl(1, static_cast<int64_t>(i + 1));
         if (t) ins.text(2, *t);
-        else sqlite3_bind_null(ins.st, 2);
+        else ins.null(2);
         ins.schritt();
         ins.zuruecksetzen();
       }
@@ -347,13 +279,13 @@ void ids_folgen(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt, co
 
 void fortschritt_db_erzeugen(konsole& aus, const std::string& ordner, const kurs_inhalt& inhalt) {
   aus.zeile(einsetzen("Progress-DB für Ordner '{}' wird neu erstellt...", ordner));
-  verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   // The table and its rows go in together, under the write lock from the start: a failure
   // half-way leaves no table, and a second runner opening the course for the first time at the
   // same moment waits here and then finds the store made, with the same rows, instead of
   // failing on a table that already exists.
   v.ausfuehren("BEGIN IMMEDIATE");
-  if (anweisung(v, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'aufgaben'").schritt()) {
+  if (fortschritt_anweisung(v.get(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'aufgaben'").schritt()) {
     v.ausfuehren("COMMIT");
     return;
   }
@@ -374,20 +306,20 @@ void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt
   bool ids_da = false;
   std::vector<std::string> gespeicherte_ids;
   {
-    verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
+    fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
     // Under the write lock: a runner making this store at the same moment holds it until its
     // table and rows are in, and a reader before that would find an empty store and set it aside.
     v.ausfuehren("BEGIN IMMEDIATE");
-    passt = fortschritt_form_passt(v.db);
+    passt = fortschritt_form_passt(v.get());
     // A store with nothing in it (one whose making was cut short, or that another runner has
     // only just created) holds nothing to keep aside.
-    leer = !passt && !anweisung(v, "SELECT 1 FROM sqlite_master").schritt();
+    leer = !passt && !fortschritt_anweisung(v.get(), "SELECT 1 FROM sqlite_master").schritt();
     if (passt) {
       // One row more than the tasks tells that there are too many, without reading the rest.
-      zeilen = fortschritt_zeilen_lesen(v.db, inhalt.anzahl() + 1);
-      geloest = geloest_lesen(v.db, inhalt.anzahl());
-      ids_da = ids_tabelle_da(v.db);
-      if (ids && ids_da) gespeicherte_ids = ids_lesen(v.db, inhalt.anzahl());
+      zeilen = fortschritt_zeilen_lesen(v.get(), inhalt.anzahl() + 1);
+      geloest = geloest_lesen(v.get(), inhalt.anzahl());
+      ids_da = ids_tabelle_da(v.get());
+      if (ids && ids_da) gespeicherte_ids = ids_lesen(v.get(), inhalt.anzahl());
       // Rows kept by position no longer vouch for the ids they were stored with.
       if (!ids && ids_da && zeilen.size() == inhalt.anzahl()) v.ausfuehren("DROP TABLE aufgaben_ids");
     }
@@ -417,7 +349,7 @@ void progress_laden(konsole& aus, const std::string& ordner, kurs_inhalt& inhalt
   if (stand) stand->geloest = std::move(geloest);
   // A store from before ids kept its rows by position, the ids now stand beside them.
   if (ids && !ids_da) {
-    verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
+    fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
     v.ausfuehren("BEGIN IMMEDIATE");
     ids_schreiben(v, *ids);
     v.ausfuehren("COMMIT");
@@ -430,11 +362,11 @@ namespace {
 // Whether the course could take back the store moved aside as `name` as it is (frueherer_stand).
 bool nimmt_zurueck(const std::string& ordner, const std::string& name, const kurs_inhalt& inhalt, bool mit_ids) {
   try {
-    verbindung v(utf8_aus_pfad(pfad_aus_utf8(ordner) / pfad_aus_utf8(name)), SQLITE_OPEN_READONLY);
-    if (!fortschritt_form_passt(v.db) || (mit_ids && ids_tabelle_da(v.db))) return false;
-    anweisung zahl(v, "SELECT count(*) FROM (SELECT 1 FROM aufgaben LIMIT ?)");
+    fortschritt_verbindung v(utf8_aus_pfad(pfad_aus_utf8(ordner) / pfad_aus_utf8(name)), SQLITE_OPEN_READONLY);
+    if (!fortschritt_form_passt(v.get()) || (mit_ids && ids_tabelle_da(v.get()))) return false;
+    fortschritt_anweisung zahl(v.get(), "SELECT count(*) FROM (SELECT 1 FROM aufgaben LIMIT ?)");
     zahl.zahl(1, static_cast<int64_t>(inhalt.anzahl() + 1));
-    return zahl.schritt() && static_cast<size_t>(sqlite3_column_int64(zahl.st, 0)) == inhalt.anzahl();
+    return zahl.schritt() && static_cast<size_t>(zahl.spalte_zahl(0)) == inhalt.anzahl();
   } catch (const std::exception&) {
     return false;
   }
@@ -465,38 +397,28 @@ void frueheren_stand_holen(konsole& aus, const std::string& ordner, const kurs_i
 }
 
 void fortschritt_db_schreiben(const std::string& ordner, fortschritt_spalte spalte, const json& wert, int64_t aufgaben_nr) {
-  verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
-  std::string sql = std::string("UPDATE aufgaben SET ") + spalten_name(spalte) + " = ? WHERE aufgaben_nr = ?";
-  anweisung upd(v, sql.c_str());
+  fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
+  fortschritt_anweisung upd(v.get(), std::string("UPDATE aufgaben SET ") + spalten_name(spalte) + " = ? WHERE aufgaben_nr = ?");
   upd.wert(1, wert);
   upd.zahl(2, aufgaben_nr);
   upd.schritt();
 }
 
 void geloest_setzen(const std::string& ordner, int64_t aufgaben_nr, bool geloest) {
-  verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
+  fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
   v.ausfuehren("CREATE TABLE IF NOT EXISTS geloest (aufgaben_nr INTEGER PRIMARY KEY)");
-  anweisung a(v, geloest ? "INSERT OR IGNORE INTO geloest VALUES (?)" : "DELETE FROM geloest WHERE aufgaben_nr = ?");
+  fortschritt_anweisung a(v.get(), geloest ? "INSERT OR IGNORE INTO geloest VALUES (?)" : "DELETE FROM geloest WHERE aufgaben_nr = ?");
   a.zahl(1, aufgaben_nr);
   a.schritt();
 }
-
-namespace {
-
-bool aenderungs_tabelle_da(verbindung& v) {
-  anweisung a(v, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'aenderungen'");
-  return a.schritt() && sqlite3_column_int64(a.st, 0) > 0;
-}
-
-}  // namespace
 
 std::optional<std::vector<std::string>> aenderungen_anhaengen(const std::string& ordner, int64_t aufgaben_nr,
                                                               const std::vector<std::string>& neue) {
   std::error_code ec;
   if (!fs::is_regular_file(pfad_aus_utf8(speicher_pfad(ordner)), ec)) return std::nullopt;
-  verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
+  fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
   std::vector<std::string> alle;
-  if (!aenderungs_tabelle_da(v)) {
+  if (!fortschritt_tabelle_da(v.get(), "aenderungen")) {
     if (neue.empty()) return alle;
     v.ausfuehren("CREATE TABLE IF NOT EXISTS aenderungen (aufgaben_nr INTEGER NOT NULL, sql TEXT)");
   }
@@ -505,29 +427,27 @@ std::optional<std::vector<std::string>> aenderungen_anhaengen(const std::string&
   std::size_t bytes = 0;
   {
     // One row beyond the bound tells that there are more, without reading them.
-    anweisung sel(v, "SELECT sql FROM aenderungen WHERE aufgaben_nr = ? ORDER BY rowid LIMIT ?");
+    fortschritt_anweisung sel(v.get(), "SELECT sql FROM aenderungen WHERE aufgaben_nr = ? ORDER BY rowid LIMIT ?");
     sel.zahl(1, aufgaben_nr);
     sel.zahl(2, static_cast<int64_t>(aenderungen_grenze + 1));
     while (ganz && sel.schritt()) {
-      if (sqlite3_column_type(sel.st, 0) == SQLITE_NULL) {
+      if (sel.spalte_null(0)) {
         ganz = false;
         break;
       }
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(sel.st, 0));
-      std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(sel.st, 0));
-      bytes += n;
-      alle.emplace_back(p ? p : "", n);
+      alle.push_back(sel.spalte_text(0));
+      bytes += alle.back().size();
       if (alle.size() > aenderungen_grenze || bytes > aenderungen_bytes) ganz = false;
     }
   }
   if (ganz && !neue.empty()) {
     std::size_t dazu = 0;
     for (const auto& t : neue) dazu += t.size();
-    anweisung ins(v, "INSERT INTO aenderungen VALUES (?, ?)");
+    fortschritt_anweisung ins(v.get(), "INSERT INTO aenderungen VALUES (?, ?)");
     if (alle.size() + neue.size() > aenderungen_grenze || bytes + dazu > aenderungen_bytes) {
       ganz = false;
       ins.zahl(1, aufgaben_nr);
-      sqlite3_bind_null(ins.st, 2);
+      ins.null(2);
       ins.schritt();
     } else {
       for (const auto& t : neue) {
@@ -547,16 +467,16 @@ std::optional<std::vector<std::string>> aenderungen_anhaengen(const std::string&
 void aenderungen_vergessen(const std::string& ordner) {
   std::error_code ec;
   if (!fs::is_regular_file(pfad_aus_utf8(speicher_pfad(ordner)), ec)) return;
-  verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
-  if (aenderungs_tabelle_da(v)) v.ausfuehren("DELETE FROM aenderungen");
+  fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READWRITE);
+  if (fortschritt_tabelle_da(v.get(), "aenderungen")) v.ausfuehren("DELETE FROM aenderungen");
 }
 
 size_t geloest_zaehlen(const std::string& ordner, size_t n) {
   std::error_code ec;
   if (!fs::is_regular_file(pfad_aus_utf8(speicher_pfad(ordner)), ec)) return 0;
   try {
-    verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READONLY);
-    return fortschritt_form_passt(v.db) ? geloest_lesen(v.db, n).size() : 0;
+    fortschritt_verbindung v(speicher_pfad(ordner), SQLITE_OPEN_READONLY);
+    return fortschritt_form_passt(v.get()) ? geloest_lesen(v.get(), n).size() : 0;
   } catch (const std::exception&) {
     return 0;
   }

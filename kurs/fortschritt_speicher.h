@@ -1,7 +1,7 @@
-// Connections to a progress store ("progress.db" in a course folder) and the reads of it, for
-// both programs: the runner's progress store (runner/fortschritt_schreiben.h) works through them, and
-// so does the report reader (sql/fortschritt_lesen.h) behind the runner's report and the
-// builder's class overview. A store may come from someone else, in a course folder handed on or
+// Connections to a progress store ("progress.db" in a course folder), its statements and the
+// reads of it, for both programs: the runner's writes (kurs/fortschritt_schreiben.h) work
+// through them, and so does the report reader (kurs/fortschritt_lesen.h) behind the runner's
+// report and the builder's class overview; nothing else opens a store. A store may come from someone else, in a course folder handed on or
 // handed in, so:
 //
 // - every connection to a store runs with triggers and views switched off, so nothing of the
@@ -47,10 +47,45 @@ class fortschritt_verbindung {
 
   sqlite3* get() const { return v_.get(); }
 
+  // Runs statements without parameters or rows (a transaction's BEGIN, a CREATE TABLE).
+  void ausfuehren(const char* sql);
+
  private:
   std::chrono::steady_clock::time_point frist_;
   sqlite_verbindung v_;  // after frist_, so that it closes before the clock goes
 };
+
+// One statement on a store's connection, for the reads here and the runner's writes
+// (kurs/fortschritt_schreiben.h) alike: every step that SQLite refuses throws server_fehler
+// with SQLite's message, and values are only ever bound as parameters.
+class fortschritt_anweisung {
+ public:
+  fortschritt_anweisung(sqlite3* db, const std::string& sql);
+
+  void zahl(int i, std::int64_t n);
+  void text(int i, const std::string& s);
+  void null(int i);
+  // A request value as it arrived; the column's TEXT affinity turns numbers into text. A value
+  // without a column form (a list, an object, a number beyond 64 bits) throws.
+  void wert(int i, const json& w);
+
+  // True for a row, false when the statement is done.
+  bool schritt();
+  // Back to before the first step, without bindings, for the next row of an insert.
+  void zuruecksetzen();
+
+  // The columns of the current row; a NULL reads as "" or 0.
+  std::string spalte_text(int i) const;
+  std::int64_t spalte_zahl(int i) const;
+  bool spalte_null(int i) const;
+
+ private:
+  sqlite3* db_;
+  sqlite_anweisung st_;
+};
+
+// Whether the store has a table `name`.
+bool fortschritt_tabelle_da(sqlite3* db, const char* name);
 
 // Whether the store is of the runner's shape: `aufgaben` a real table (not a view, not a
 // virtual table) whose columns are exactly `aufgaben_nr` and the seven, none of them generated;

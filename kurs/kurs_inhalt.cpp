@@ -1,4 +1,4 @@
-#include "runner/kurs_inhalt.h"
+#include "kurs/kurs_inhalt.h"
 
 #include "frame/fehler.h"
 #include "frame/text.h"

@@ -1,17 +1,6 @@
-#include "frame/file_names.h"
-#include "frame/pfad.h"
+#include "kurs/kurs_dateinamen.h"
 
-#include <algorithm>
-
-namespace fs = std::filesystem;
-
-bool einzelner_name(std::string_view name, const std::string& system) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.find_first_of("/\\") != std::string_view::npos) return false;
-  if (name.find('\0') != std::string_view::npos) return false;
-  if (system == "windows" && name.find(':') != std::string_view::npos) return false;
-  return true;
-}
+#include "frame/dateiname.h"
 
 std::string kurs_dateinamen_fehler(const json& kurs, const std::string& system) {
   if (!kurs.is_object()) return "";
@@ -34,17 +23,4 @@ std::string kurs_dateinamen_fehler(const json& kurs, const std::string& system) 
     }
   }
   return "";
-}
-
-bool bleibt_im_ordner(const fs::path& ordner, const std::string& name) {
-  std::error_code ec;
-  fs::path eintrag = ordner / pfad_aus_utf8(name);
-  if (!fs::exists(fs::symlink_status(eintrag, ec))) return true;
-  if (!fs::is_symlink(fs::symlink_status(eintrag, ec))) return true;
-  fs::path wurzel = fs::canonical(ordner, ec);
-  if (ec) return false;
-  fs::path ziel = fs::weakly_canonical(eintrag, ec);
-  if (ec) return false;
-  auto [w, z] = std::mismatch(wurzel.begin(), wurzel.end(), ziel.begin(), ziel.end());
-  return w == wurzel.end() && z != ziel.end();
 }

@@ -11,7 +11,7 @@
 
 #include "frame/json.h"
 #include "frame/plattform.h"
-#include "runner/kurs_inhalt.h"
+#include "kurs/kurs_inhalt.h"
 #include "sql/skript.h"
 
 #include <chrono>

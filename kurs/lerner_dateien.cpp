@@ -1,4 +1,4 @@
-#include "sql/lerner_dateien.h"
+#include "kurs/lerner_dateien.h"
 
 #include <string>
 

@@ -1,9 +1,8 @@
-#include "frame/ordner_einlesen.h"
+#include "kurs/ordner_einlesen.h"
 
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "frame/datei_ersetzen.h"
 #include "frame/dateiname.h"
-#include "frame/file_names.h"
 #include "frame/json.h"
 #include "frame/pfad.h"
 #include "frame/text.h"
@@ -129,11 +128,6 @@ struct leser_stand {
 };
 
 }  // namespace
-
-bool ordner_einlesen_medientyp_passt(const std::string& content_type) {
-  std::string t = klein(leerraum_entfernen(content_type.substr(0, content_type.find(';'))));
-  return t == ordner_einlesen_medientyp;
-}
 
 void ordner_einlesen(const plattform& p, konsole& aus, httplib::Response& res, const httplib::ContentReader& leser) {
   const fs::path basis = basis_ordner(p);

@@ -1,11 +1,11 @@
-#include "sql/fortschritt_lesen.h"
+#include "kurs/fortschritt_lesen.h"
 #include "frame/pfad.h"
 
-#include "frame/kursdatei.h"
+#include "kurs/kursdatei.h"
 #include "frame/fehler.h"
 #include "frame/text.h"
 #include "sql/sql_testen.h"
-#include "sql/fortschritt_speicher.h"
+#include "kurs/fortschritt_speicher.h"
 
 #include <optional>
 #include <set>

@@ -3,9 +3,11 @@
 // builder's index, export and import. Plain functions; they touch only the files named.
 //
 // Readers throw server_fehler (frame/fehler.h; or std::filesystem::filesystem_error)
-// with a message fit for the console; each caller reports that in its own way.
+// with a message fit for the console; each caller reports that in its own way. The file
+// itself is read through frame/datei_lesen.h.
 #pragma once
 
+#include "frame/datei_lesen.h"
 #include "frame/json.h"
 #include "frame/plattform.h"
 
@@ -19,16 +21,6 @@
 // order in which the system lists the folder.
 std::vector<std::string> json_eintraege(const std::filesystem::path& ordner);
 
-// The whole file's bytes. A folder or a missing file throws.
-std::string datei_lesen(const std::filesystem::path& datei);
-
-// Any JSON value from the text of a file named `name` (for messages). Throws for invalid UTF-8,
-// a byte-order mark, invalid JSON.
-json json_aus_text(std::string_view text, const std::string& name);
-
-// Any JSON value from a UTF-8 file. Throws for invalid UTF-8, a byte-order mark, invalid JSON.
-json json_datei_lesen(const std::filesystem::path& datei);
-
 // As json_datei_lesen, and the top-level value must be an object.
 json kursdatei_lesen(const std::filesystem::path& datei);
 
@@ -36,7 +28,7 @@ json kursdatei_lesen(const std::filesystem::path& datei);
 // key order kept, no final line end, CR LF line ends when `system` is "windows".
 std::string kursdatei_text(const json& daten, const std::string& system);
 
-// Writes kursdatei_text into `datei` through datei_schreiben.
+// Writes kursdatei_text into `datei` through datei_schreiben (frame/datei_ersetzen.h).
 void kursdatei_schreiben(const std::filesystem::path& datei, const json& daten, const std::string& system);
 
 // The course folders of the base folder: every folder in it (links to folders followed) that
@@ -47,14 +39,8 @@ void kursdatei_schreiben(const std::filesystem::path& datei, const json& daten, 
 void kursordner_lesen(const plattform& p, const std::function<void(const std::string& ref, json daten)>& gefunden,
                       const std::function<void(const std::string& ref, const std::exception&)>& fehler = nullptr);
 
-// Writes bytes into `datei`, replacing it whole through datei_ersetzen. Throws on failure.
-void datei_schreiben(const std::filesystem::path& datei, std::string_view inhalt);
-
 // A text would become a path in the system's narrow encoding, not as UTF-8: callers convert
 // with pfad_aus_utf8 (frame/pfad.h).
 std::vector<std::string> json_eintraege(const std::string&) = delete;
-std::string datei_lesen(const std::string&) = delete;
-json json_datei_lesen(const std::string&) = delete;
 json kursdatei_lesen(const std::string&) = delete;
 void kursdatei_schreiben(const std::string&, const json&, const std::string&) = delete;
-void datei_schreiben(const std::string&, std::string_view) = delete;

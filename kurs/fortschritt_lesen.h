@@ -18,7 +18,7 @@
 // null. "aufgaben_id" is there only in a course whose tasks all carry distinct ids
 // (aufgaben_ids); a store with ids is then read by id, each task getting its own row wherever
 // the store holds it, as the runner would take it over, whatever the count. The store is read
-// with the bounds of sql/fortschritt_speicher.h.
+// with the bounds of kurs/fortschritt_speicher.h.
 //
 // Opens the store read-only and never creates or changes a file. Throws server_fehler
 // (frame/fehler.h) when the course file cannot be read. Callers in the runner hold the

@@ -1,6 +1,6 @@
-#include "frame/db_stand.h"
+#include "kurs/db_stand.h"
 
-#include "frame/kursdatei.h"
+#include "frame/datei_lesen.h"
 #include "frame/datei_oeffnen.h"
 #include "frame/json.h"
 #include "frame/pfad.h"
