@@ -2,7 +2,7 @@
 // types.
 import { el, neue_id } from "../element.js";
 import { eingabe_text } from "./hilfen.js";
-import { Speicherer } from "./speichern.js";
+import { speicherer } from "./speichern.js";
 
 export function abschnitt(titel, klasse, ...inhalt) {
   const id = neue_id("abschnitt");
@@ -18,7 +18,7 @@ export function status_anzeige() {
 export function textfeld({ a, key, route, koerper, label, zeilen = 5, platzhalter, klasse = "", gesichert = null }) {
   const id = neue_id("feld");
   const stand = status_anzeige();
-  const speicher = new Speicherer(route, koerper, stand, { feld: { nr: a.nr, key } });
+  const speicher = new speicherer(route, koerper, stand, { feld: { nr: a.nr, key } });
   speicher.nachher = gesichert;
   const feld = el("textarea", { id, rows: zeilen, class: klasse, placeholder: platzhalter, spellcheck: klasse.includes("code") ? "false" : null });
   feld.value = eingabe_text(a.daten[key]);

@@ -41,7 +41,7 @@ function spalten_zeile(s) {
 
 // The schema panel beside the SQL editor: tables as lists, or the whole database as an
 // ER diagram. `zeigen(tabellen)` refreshes it after every run.
-export class SchemaPanel {
+export class schema_tafel {
   constructor() {
     this.tabellen = [];
     this.ansicht = "tabellen";

@@ -7,7 +7,7 @@ const offen = new Set();
 // Savers whose latest value the runner has not confirmed yet: pending, on its way, or refused.
 const ungesichert = new Set();
 
-export class Speicherer {
+export class speicherer {
   // route: the save route; koerper(wert): the request body; anzeige: element for the state;
   // feld: {nr, key}, the task record key the value mirrors, so that a value still unsent can
   // be put back after the page is opened anew.

@@ -3,7 +3,7 @@
 import { el } from "../element.js";
 import { senden, holen, eingabe_text } from "./hilfen.js";
 import { als_text } from "../markdown.js";
-import { SchemaPanel, schema_ordnen, vervollstaendigung } from "./schema.js";
+import { schema_tafel, schema_ordnen, vervollstaendigung } from "./schema.js";
 import { ergebnis_zeigen } from "./ergebnis.js";
 import { editor_oeffnen, editor_schliessen, editor_text, schema_setzen } from "./sql_editor.js";
 import { anweisungen, art, warnungen } from "./anweisungen.js";
@@ -57,7 +57,7 @@ export function sql_abschnitt(a) {
   const d = a.daten;
   const editor_ort = el("div", { class: "editor" });
   const ausgabe = el("div", { class: "ergebnisse", "aria-live": "polite" });
-  const schema_panel = new SchemaPanel();
+  const schema_panel = new schema_tafel();
   schema_panel.zeigen(tabellen);
   offenes_schema = schema_panel;
   const knopf = el("button", { type: "button", class: "knopf knopf-haupt", onclick: () => ausfuehren() },
