@@ -39,6 +39,12 @@ int warten(pollfd* fds, size_t n, int ms);
 // The text of the last failed socket call of this thread, for a console line.
 std::string letzter_fehler();
 
+// Whether a connection to `ziel` is taken within a bound (true), or refused (false). A listener
+// whose queue is full (one that stopped accepting) drops the request without an answer, and a
+// blocking connect would wait minutes for it; on loopback a connection is taken or refused at
+// once, so one that neither happens within the bound counts as taken.
+bool verbindung_angenommen(const sockaddr* ziel, socklen_t laenge);
+
 void nicht_blockierend(socket_t s);
 void ohne_verzoegerung(socket_t s);
 void schliessen(socket_t s);  // both directions shut down first

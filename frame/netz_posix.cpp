@@ -84,6 +84,23 @@ int warten(pollfd* fds, size_t n, int ms) {
 
 std::string letzter_fehler() { return std::strerror(errno); }
 
+bool verbindung_angenommen(const sockaddr* ziel, socklen_t laenge) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  bool belegt = false;
+  if (connect(fd, ziel, laenge) == 0) {
+    belegt = true;
+  } else if (errno == EINPROGRESS) {
+    pollfd p{fd, POLLOUT, 0};
+    int fehler = 0;
+    socklen_t n = sizeof fehler;
+    int bereit = poll(&p, 1, 1000);
+    belegt = bereit == 0 || (bereit > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &fehler, &n) == 0 && fehler == 0);
+  }
+  close(fd);
+  return belegt;
+}
+
 void nicht_blockierend(socket_t s) { ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK); }
 
 void ohne_verzoegerung(socket_t s) {

@@ -81,6 +81,31 @@ int warten(pollfd* fds, size_t n, int ms) {
 
 std::string letzter_fehler() { return "Fehler " + std::to_string(WSAGetLastError()); }
 
+// Windows retries a refused connection for about two seconds even on loopback, hence the
+// longer bound; select, because WSAPoll of older Windows versions never reports a failed
+// connection.
+bool verbindung_angenommen(const sockaddr* ziel, socklen_t laenge) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s == INVALID_SOCKET) return false;
+  u_long nicht_blockieren = 1;
+  ioctlsocket(s, FIONBIO, &nicht_blockieren);
+  bool belegt = false;
+  if (connect(s, ziel, laenge) == 0) {
+    belegt = true;
+  } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+    fd_set schreiben, fehler;
+    FD_ZERO(&schreiben);
+    FD_ZERO(&fehler);
+    FD_SET(s, &schreiben);
+    FD_SET(s, &fehler);
+    timeval frist{3, 0};
+    int bereit = select(0, nullptr, &schreiben, &fehler, &frist);
+    belegt = bereit == 0 || (bereit > 0 && FD_ISSET(s, &schreiben) && !FD_ISSET(s, &fehler));
+  }
+  closesocket(s);
+  return belegt;
+}
+
 void nicht_blockierend(socket_t s) {
   u_long an = 1;
   ::ioctlsocket(s, FIONBIO, &an);

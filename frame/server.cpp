@@ -1,6 +1,7 @@
 #include "frame/server.h"
 
 #include "frame/json_body.h"
+#include "frame/netz.h"
 #include "frame/pfad.h"
 #include "frame/server_plattform.h"
 #include "frame/text.h"
@@ -213,6 +214,17 @@ void ende_nach(std::chrono::milliseconds frist) {
 }
 
 bool an_port_binden(http_server& srv, int port) { return srv.binden("127.0.0.1", port); }
+
+bool port_wird_genutzt(int port) {
+  addrinfo hinweis{};
+  hinweis.ai_family = AF_INET;
+  hinweis.ai_socktype = SOCK_STREAM;
+  addrinfo* liste = nullptr;
+  if (getaddrinfo("localhost", std::to_string(port).c_str(), &hinweis, &liste) != 0 || !liste) return false;
+  bool belegt = netz::verbindung_angenommen(liste->ai_addr, static_cast<socklen_t>(liste->ai_addrlen));
+  freeaddrinfo(liste);
+  return belegt;
+}
 
 int programm_starten(konsole& aus, const std::string& startmeldung,
                      const std::function<void(http_server&)>& einrichten) {

@@ -57,39 +57,6 @@ void prozess_vorbereiten() {
   SetConsoleCtrlHandler(steuerung, TRUE);
 }
 
-bool port_wird_genutzt(int port) {
-  addrinfo hinweis{};
-  hinweis.ai_family = AF_INET;
-  hinweis.ai_socktype = SOCK_STREAM;
-  addrinfo* liste = nullptr;
-  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-  if (s == INVALID_SOCKET) return false;
-  u_long nicht_blockieren = 1;
-  ioctlsocket(s, FIONBIO, &nicht_blockieren);
-  bool belegt = false;
-  if (getaddrinfo("localhost", std::to_string(port).c_str(), &hinweis, &liste) == 0 && liste) {
-    // As on other systems, a listener that stopped accepting leaves the request unanswered,
-    // so the wait is bounded. Windows retries a refused connection for about two seconds
-    // even on loopback, hence the longer bound; select, because WSAPoll of older Windows
-    // versions never reports a failed connection.
-    if (connect(s, liste->ai_addr, static_cast<int>(liste->ai_addrlen)) == 0) {
-      belegt = true;
-    } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
-      fd_set schreiben, fehler;
-      FD_ZERO(&schreiben);
-      FD_ZERO(&fehler);
-      FD_SET(s, &schreiben);
-      FD_SET(s, &fehler);
-      timeval frist{3, 0};
-      int bereit = select(0, nullptr, &schreiben, &fehler, &frist);
-      belegt = bereit == 0 || (bereit > 0 && FD_ISSET(s, &schreiben) && !FD_ISSET(s, &fehler));
-    }
-    freeaddrinfo(liste);
-  }
-  closesocket(s);
-  return belegt;
-}
-
 bool bedienen_bis_stopp(http_server& srv) {
   std::atomic<bool> fertig{false};
   std::thread waechter([&] {
