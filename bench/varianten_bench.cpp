@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   const std::string pruef = datei.contains("pruef-skript") ? datei_text(kurs / datei["pruef-skript"].get<std::string>()) : "";
   sql_optionen o;
   o.fremdschluessel = datei.value("fremdschluessel", false);
+  o.transaktionen = datei.value("transaktionen", false) == true;
 
   std::string muster = (fs::temp_directory_path() / "varianten-bench-XXXXXX").string();
   if (!mkdtemp(muster.data())) throw std::runtime_error("mkdtemp");
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
   builder_kontext_einrichten(k, p, stumm);
 
   json body = {{"kurs_name", "Bench"}, {"skript_name", "Bench.sql"}, {"db_name", "Bench.db"}, {"skript", skript},
-               {"pruef_skript", pruef}, {"fremdschluessel", o.fremdschluessel}, {"aufgaben", aufgaben}};
+               {"pruef_skript", pruef}, {"fremdschluessel", o.fremdschluessel}, {"transaktionen", o.transaktionen},
+               {"aufgaben", aufgaben}};
   std::size_t varianten = 0;
   auto pruefen_lauf = [&](bool mit) {
     body["varianten"] = mit;
