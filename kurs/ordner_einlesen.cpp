@@ -7,6 +7,10 @@
 #include "frame/pfad.h"
 #include "frame/text.h"
 
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -36,6 +40,7 @@ struct leser_stand {
   fs::path zwischen;
   std::string kurs;  // the folder's name, from the first entry
   std::set<std::string> namen;
+  std::map<std::string, std::string> gefaltet;  // case-folded, composed name -> first name
   std::optional<abgelehnt> fehler;
 
   // The entry being read: its head gathered in `kopf`, then its bytes into `datei`.
@@ -46,6 +51,16 @@ struct leser_stand {
   bool in_daten = false;
   std::unique_ptr<neue_datei> datei;
   fs::path ziel;
+
+  static std::string falten(const std::string& n) {
+    utf8proc_uint8_t* aus = nullptr;
+    auto laenge = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(n.data()), static_cast<utf8proc_ssize_t>(n.size()), &aus,
+                               static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+    if (laenge < 0) return n;
+    std::string f(reinterpret_cast<const char*>(aus), static_cast<size_t>(laenge));
+    std::free(aus);
+    return f;
+  }
 
   static std::uint64_t zahl(std::string_view b) {
     std::uint64_t v = 0;
@@ -75,6 +90,13 @@ struct leser_stand {
     if (teile.front() != kurs)
       throw abgelehnt{"Das Archiv enthält mehr als einen Ordner („" + kurs + "“ und „" + teile.front() + "“)."};
     if (!namen.insert(name).second) throw abgelehnt{"Der Name „" + name + "“ steht zweimal im Archiv."};
+    // Windows and macOS take names that differ only in letter case (or in the composition of an
+    // umlaut) for the same file, so one entry would silently replace the other there; a course
+    // travels between systems, so such a pair is refused everywhere.
+    auto [stelle, neu] = gefaltet.emplace(falten(name), name);
+    if (!neu)
+      throw abgelehnt{"Die Namen „" + stelle->second + "“ und „" + name +
+                      "“ im Archiv unterscheiden sich nur in der Schreibweise; Windows und macOS halten sie für dieselbe Datei."};
     fs::path p = zwischen;
     for (const auto& t : teile) p /= pfad_aus_utf8(t);
     if (ordner) {
@@ -141,7 +163,7 @@ void ordner_einlesen(const plattform& p, konsole& aus, httplib::Response& res, c
   fs::path zwischen = basis / pfad_aus_utf8(".import-" + zufall_hex());
   fs::create_directory(zwischen);
   z.pfad = zwischen;
-  leser_stand s{p.system, zwischen, {}, {}, {}, {}, 0, {}, 0, false, nullptr, {}};
+  leser_stand s{p.system, zwischen, {}, {}, {}, {}, {}, 0, {}, 0, false, nullptr, {}};
   bool ganz = leser([&](const char* daten, size_t n) {
     if (s.fehler) return true;  // the rest is read and dropped, so the answer reaches the page
     try {

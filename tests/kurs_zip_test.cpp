@@ -274,6 +274,7 @@ TEST_F(weitergabe_test, ImportNimmtNurKursordnerMitGueltigenNamen) {
       {"zwei Ordner", paket({{"Neu/Neu.json", kursdatei}, {"Anders/x.sql", "x"}}), "mehr als einen Ordner"},
       {"Datei ohne Ordner", paket({{"Neu.json", kursdatei}}), "in keinem Kursordner"},
       {"zweimal derselbe Name", paket({{"Neu/Neu.json", kursdatei}, {"Neu/Neu.json", kursdatei}}), "zweimal"},
+      {"Namen, die nur die Schreibweise trennt", paket({{"Neu/Neu.json", kursdatei}, {"Neu/vid/Ä.webm", "a"}, {"Neu/vid/a\u0308.WEBM", "b"}}), "Schreibweise"},
       {"ohne Kursdatei", paket({{"Neu/a.sql", "x"}}), "genau eine Kursdatei"},
       {"bricht mitten in einer Datei ab", paket({{"Neu/Neu.json", kursdatei}}).substr(0, 30), "mitten in einer Datei"},
       {"leer", "", "leer"},
