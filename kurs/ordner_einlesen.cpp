@@ -9,6 +9,7 @@
 
 #include <utf8proc.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -149,6 +150,20 @@ struct leser_stand {
   bool mitten_drin() const { return in_daten || !kopf.empty(); }
 };
 
+// An import cut short by a killed program leaves its hidden folder. Another import may be
+// writing one of the same kind at this moment (a large video takes a while), so only folders a
+// day old are taken for leftovers; a link of that name is removed itself, never followed.
+void alte_importe_entfernen(const fs::path& basis) {
+  const auto grenze = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  std::error_code ec;
+  for (fs::directory_iterator it(basis, ec), ende; !ec && it != ende; it.increment(ec)) {
+    if (utf8_aus_pfad(it->path().filename()).rfind(".import-", 0) != 0) continue;
+    std::error_code ec2;
+    if (it->symlink_status(ec2).type() != fs::file_type::directory || fs::last_write_time(it->path(), ec2) < grenze)
+      fs::remove_all(it->path(), ec2);
+  }
+}
+
 }  // namespace
 
 void ordner_einlesen(const plattform& p, konsole& aus, httplib::Response& res, const httplib::ContentReader& leser) {
@@ -159,6 +174,7 @@ void ordner_einlesen(const plattform& p, konsole& aus, httplib::Response& res, c
     json_antwort(res, a);
   };
 
+  alte_importe_entfernen(basis);
   zwischen_ordner z;
   fs::path zwischen = basis / pfad_aus_utf8(".import-" + zufall_hex());
   fs::create_directory(zwischen);

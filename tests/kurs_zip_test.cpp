@@ -308,6 +308,22 @@ TEST_F(weitergabe_test, ImportNimmtNurKursordnerMitGueltigenNamen) {
   }
 }
 
+// A killed import leaves its hidden folder; the next import removes it once it is a day old,
+// and leaves a younger one (another import may be writing it).
+TEST_F(weitergabe_test, ImportRaeumtAlteZwischenordnerAuf) {
+  schreibe(basis.pfad / ".import-alt" / "Neu" / "vid" / "gross.webm", "halb");
+  fs::create_directories(basis.pfad / ".import-jung" / "Neu");
+  std::error_code ec;
+  fs::last_write_time(basis.pfad / ".import-alt", fs::file_time_type::clock::now() - std::chrono::hours(25), ec);
+  // The C++ library of the Windows build cannot set a folder's time (it opens folders as files).
+  if (ec) GTEST_SKIP() << "cannot age a folder here: " << ec.message();
+  test_runner r;
+  json a = antwort(r.client().Post("/kurs-importieren", paket({{"Neu/Neu.json", "{}"}}), "application/octet-stream"));
+  EXPECT_EQ(a["success"], true) << a.dump();
+  EXPECT_FALSE(fs::exists(basis.pfad / ".import-alt"));
+  EXPECT_TRUE(fs::exists(basis.pfad / ".import-jung" / "Neu"));
+}
+
 TEST_F(weitergabe_test, ImportVerlangtDateienVonDerEigenenSeite) {
   test_runner r;
   test_builder b;
