@@ -110,14 +110,14 @@ struct umgebung {
                  {"levels", json::array({{{"aufgaben", json::array({{{"sql-typ", "SELECT"},
                                                                       {"level-nr", 1},
                                                                       {"sql-nutzereingabe", ""}}})}}})}};
-    datei_schreiben(kurs / "bench.json", daten.dump());
+    datei_ersetzen(kurs / "bench.json", daten.dump());
     std::string skript =
         "CREATE TABLE kunde (id INTEGER PRIMARY KEY, name TEXT, email TEXT, ort TEXT, jahrgang INTEGER, umsatz REAL);\n"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000)\n"
         "INSERT INTO kunde SELECT i, 'Kunde ' || i, 'kunde' || i || '@example.org', 'Ort ' || (i % 97),\n"
         "  1950 + i % 60, i * 1.25 FROM n;\n"
         "CREATE TABLE bestellung (id INTEGER PRIMARY KEY, kunde_id INTEGER REFERENCES kunde(id), betrag REAL);\n";
-    datei_schreiben(kurs / "bench.sql", skript);
+    datei_ersetzen(kurs / "bench.sql", skript);
   }
 
   void video_anlegen() {

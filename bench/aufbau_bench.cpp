@@ -82,9 +82,9 @@ json kursdatei(bool pruef) {
 
 void kurs_anlegen(const fs::path& ordner, const std::string& skript, const std::string& pruef) {
   fs::create_directories(ordner / "vid");
-  datei_schreiben(ordner / "kurs.json", kursdatei(!pruef.empty()).dump());
-  datei_schreiben(ordner / "kurs.sql", skript);
-  if (!pruef.empty()) datei_schreiben(ordner / "pruef.sql", pruef);
+  datei_ersetzen(ordner / "kurs.json", kursdatei(!pruef.empty()).dump());
+  datei_ersetzen(ordner / "kurs.sql", skript);
+  if (!pruef.empty()) datei_ersetzen(ordner / "pruef.sql", pruef);
 }
 
 bool shell_da() { return std::system("sqlite3 -version >/dev/null 2>&1") == 0; }
@@ -147,8 +147,8 @@ int main() {
   };
 
   const std::string gross = dump(20000, 0), gross2 = dump(20000, 7), klein = dump(1, 0), klein2 = dump(1, 7);
-  datei_schreiben(basis / "gross.sql", gross);
-  datei_schreiben(basis / "gross2.sql", gross2);
+  datei_ersetzen(basis / "gross.sql", gross);
+  datei_ersetzen(basis / "gross2.sql", gross2);
   const double shell_gross = mit_shell ? median({shell(basis / "gross.sql", basis / "s.db"), shell(basis / "gross.sql", basis / "s.db"),
                                                  shell(basis / "gross.sql", basis / "s.db")})
                                        : 0;
@@ -209,7 +209,7 @@ int main() {
   }
   {
     const std::string skript = dump(10000, 0);
-    datei_schreiben(basis / "zehn.sql", skript);
+    datei_ersetzen(basis / "zehn.sql", skript);
     const double shell_zehn = mit_shell ? median({shell(basis / "zehn.sql", basis / "s.db"), shell(basis / "zehn.sql", basis / "s.db"),
                                                   shell(basis / "zehn.sql", basis / "s.db")})
                                         : 0;

@@ -141,8 +141,8 @@ int main() {
   if (!mkdtemp(muster.data())) throw std::runtime_error("mkdtemp");
   fs::path basis = muster;
   fs::create_directories(basis / "last");
-  datei_schreiben(basis / "last" / "last.json", kurs(clients).dump());
-  datei_schreiben(basis / "last" / "last.sql", "CREATE TABLE t (a INTEGER);\n");
+  datei_ersetzen(basis / "last" / "last.json", kurs(clients).dump());
+  datei_ersetzen(basis / "last" / "last.sql", "CREATE TABLE t (a INTEGER);\n");
   fs::current_path(basis);
 
   konsole stumm;

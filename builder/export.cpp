@@ -54,7 +54,7 @@ void skript_schreiben(const builder_kontext& k, const std::string& datei, const 
       else inhalt += c;
     }
   }
-  datei_schreiben(kursordner(z) / pfad_aus_utf8(datei), inhalt);
+  datei_ersetzen(kursordner(z) / pfad_aus_utf8(datei), inhalt);
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ struct sammlung {
       const bool oben = innen.empty();
       std::error_code ec;
       auto st = e.symlink_status(ec);
-      if (oben && (name == db_name || sqlite_nebendatei(name, db_name))) continue;  // taken on its own below
-      if (name.front() == '.' || (oben && lerner_eintrag(name)) || fs::is_symlink(st) ||
+      if (oben && name == db_name) continue;  // taken on its own below
+      if (name.front() == '.' || (oben && (lerner_eintrag(name) || sqlite_nebendatei(name, db_name))) || fs::is_symlink(st) ||
           !einzelner_name(name, system) || !dateiname_fehler(name).empty()) {
         ausgelassen.push_back(relativ);
       } else if (fs::is_directory(st)) {
@@ -85,8 +85,6 @@ void kurs_weitergeben(builder_kontext& k, const json&, httplib::Response& res) {
     const fs::path db = kurs / pfad_aus_utf8(db_name);
     if (auto p = mitgelieferte_db(kurs_text, db_name)) s.eintraege.push_back({name + "/" + db_name, *p});
     else if (fs::exists(fs::symlink_status(db, ec))) s.ausgelassen.push_back(db_name);
-    for (const auto& e : fs::directory_iterator(kurs))
-      if (sqlite_nebendatei(utf8_aus_pfad(e.path().filename()), db_name)) s.ausgelassen.push_back(utf8_aus_pfad(e.path().filename()));
   }
 
   const fs::path ziel = kurs.parent_path() / pfad_aus_utf8(name + ".zip");

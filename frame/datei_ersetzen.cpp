@@ -22,7 +22,6 @@ void datei_ersetzen(const fs::path& ziel, std::string_view inhalt) {
   datei_ersetzen(ziel, [inhalt](neue_datei& d) { d.schreiben(inhalt); });
 }
 
-void datei_schreiben(const fs::path& datei, std::string_view inhalt) { datei_ersetzen(datei, inhalt); }
 
 void stueckweise_kopieren(std::FILE* quelle, const fs::path& quelle_pfad, neue_datei& ziel) {
   std::vector<char> puffer(1 << 20);

@@ -59,13 +59,11 @@ class neue_datei {
 // The name of a temporary file: ".teil-<random>.tmp", or `name_anfang` and the random part.
 std::string neuer_dateiname(std::string_view name_anfang);
 
-// Replaces `ziel` by a file holding `inhalt`.
+// Replaces `ziel` by a file holding `inhalt`. Throws on failure.
 void datei_ersetzen(const std::filesystem::path& ziel, std::string_view inhalt);
-// The same under the name the writers of whole files know it by. Throws on failure.
-void datei_schreiben(const std::filesystem::path& datei, std::string_view inhalt);
 // A text would become a path in the system's narrow encoding, not as UTF-8: callers convert
 // with pfad_aus_utf8 (frame/pfad.h).
-void datei_schreiben(const std::string&, std::string_view) = delete;
+void datei_ersetzen(const std::string&, std::string_view) = delete;
 // Replaces `ziel` by what `schreiber` writes. When the writer throws, the target stays as it
 // was and the exception passes on.
 void datei_ersetzen(const std::filesystem::path& ziel, const std::function<void(neue_datei&)>& schreiber);

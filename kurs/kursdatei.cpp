@@ -128,5 +128,5 @@ std::string kursdatei_text(const json& daten, const std::string& system) {
 }
 
 void kursdatei_schreiben(const fs::path& datei, const json& daten, const std::string& system) {
-  datei_schreiben(datei, kursdatei_text(daten, system));
+  datei_ersetzen(datei, kursdatei_text(daten, system));
 }

@@ -28,7 +28,7 @@ json kursdatei_lesen(const std::filesystem::path& datei);
 // key order kept, no final line end, CR LF line ends when `system` is "windows".
 std::string kursdatei_text(const json& daten, const std::string& system);
 
-// Writes kursdatei_text into `datei` through datei_schreiben (frame/datei_ersetzen.h).
+// Writes kursdatei_text into `datei` through datei_ersetzen (frame/datei_ersetzen.h).
 void kursdatei_schreiben(const std::filesystem::path& datei, const json& daten, const std::string& system);
 
 // The course folders of the base folder: every folder in it (links to folders followed) that

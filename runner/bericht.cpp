@@ -185,7 +185,7 @@ void bericht_speichern(runner_kontext& k, const json& body, httplib::Response& r
   d.set("daten_json", json_text(daten));
   std::string html = seite_rendern(k.templates, "bericht.html", d);
 
-  datei_schreiben(ordner / bericht_datei, html);
+  datei_ersetzen(ordner / bericht_datei, html);
   k.ausgabe->zeile(einsetzen("Fortschrittsbericht '{}' geschrieben", utf8_aus_pfad(ordner / bericht_datei)));
   json_antwort(res, {{"success", true}, {"datei", bericht_datei}, {"html", html}});
 }

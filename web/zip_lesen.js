@@ -31,18 +31,13 @@ function crc32_weiter(crc, bytes) {
   return c >>> 0;
 }
 
+// Many archivers write UTF-8 without setting the flag; only a name without it that is no UTF-8
+// is CP437.
 function name_lesen(bytes, utf8_flag) {
-  if (utf8_flag || bytes.every((b) => b < 0x80)) {
-    try {
-      return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-    } catch {
-      throw new zip_fehler("Ein Name im Archiv ist kein gültiger UTF-8-Text.");
-    }
-  }
-  // Many archivers write UTF-8 without setting the flag; only what is no UTF-8 is CP437.
   try {
     return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
   } catch {
+    if (utf8_flag) throw new zip_fehler("Ein Name im Archiv ist kein gültiger UTF-8-Text.");
     return Array.from(bytes, (b) => (b < 0x80 ? String.fromCharCode(b) : CP437_OBEN[b - 0x80])).join("");
   }
 }

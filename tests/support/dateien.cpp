@@ -64,7 +64,7 @@ void mitschrift::leeren() {
 
 void schreibe(const fs::path& datei, const std::string& inhalt) {
   if (datei.has_parent_path()) fs::create_directories(datei.parent_path());
-  datei_schreiben(datei, inhalt);
+  datei_ersetzen(datei, inhalt);
 }
 
 std::string lies(const fs::path& datei) { return datei_lesen(datei); }
